@@ -1,0 +1,133 @@
+#include "configfile.h"
+
+#include "errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace rpx {
+
+namespace {
+
+FileResult Failure(int number, QString reason)
+{
+    return FileResult{false, number, std::move(reason)};
+}
+
+FileResult TooLong()
+{
+    return Failure(err::Overflow, QStringLiteral("the file is longer than 32767 bytes"));
+}
+
+} // namespace
+
+FileResult ReadConfigFile(QIODevice& device, Entries& data)
+{
+    if (!device.isReadable())
+        return Failure(err::None, QStringLiteral("the file is not open for reading"));
+
+    if (!device.isSequential() && device.size() > kMaxConfigFileSize)
+        return TooLong();
+    // Reading one byte more than the limit tells a file that is too long from one that fits.
+    QByteArray bytes(kMaxConfigFileSize + 1, '\0');
+    qint64 total = 0;
+    while (total < bytes.size()) {
+        const qint64 n = device.read(bytes.data() + total, bytes.size() - total);
+        if (n < 0)
+            return Failure(err::None, device.errorString().isEmpty()
+                                          ? QStringLiteral("the file could not be read")
+                                          : device.errorString());
+        if (n == 0)
+            break;
+        total += n;
+    }
+    if (total > kMaxConfigFileSize)
+        return TooLong();
+    bytes.truncate(total);
+
+    // Read into a copy; the caller's entries change only when every line was accepted.
+    Entries result = data;
+    qsizetype start = 0;
+    int line = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        const qsizetype next = end < 0 ? bytes.size() : end + 1;
+        if (end < 0)
+            end = bytes.size();
+        qsizetype len = end - start;
+        if (end < bytes.size() && len > 0 && bytes.at(end - 1) == '\r')
+            --len;
+        if (line >= kMaxConfigLines)
+            return Failure(err::None, QStringLiteral("the file has more than 101 lines"));
+        QByteArray text = bytes.mid(start, len);
+        const qsizetype eq = text.indexOf('=');
+        if (eq >= 0)
+            text = text.mid(eq + 1);
+        result[static_cast<std::size_t>(line)] = QString::fromLatin1(text);
+        ++line;
+        start = next;
+    }
+    data = std::move(result);
+    return FileResult{true, err::None, {}};
+}
+
+FileResult ReadConfigFile(const QString& path, Entries& data)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        return Failure(err::FileNotFound, QStringLiteral("the file does not exist"));
+    if (info.size() > kMaxConfigFileSize)
+        return TooLong();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Failure(err::None, file.errorString());
+    return ReadConfigFile(file, data);
+}
+
+bool HasConfigExtension(const QString& name)
+{
+    return name.endsWith(QLatin1String(".410"), Qt::CaseSensitive);
+}
+
+FileResult WriteConfigFile(QIODevice& device, const Entries& data)
+{
+    if (!device.isWritable())
+        return Failure(err::None, QStringLiteral("the file is not open for writing"));
+    QByteArray bytes;
+    for (std::size_t i = 0; i < kConfigEntries; ++i) {
+        bytes += data[i].toLatin1();
+        bytes += "\r\n";
+    }
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = device.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            return Failure(err::None, device.errorString().isEmpty()
+                                          ? QStringLiteral("the data could not be written")
+                                          : device.errorString());
+        written += n;
+    }
+    return FileResult{true, err::None, {}};
+}
+
+FileResult WriteConfigFile(const QString& path, const Entries& data)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Failure(err::None, file.errorString());
+    FileResult result = WriteConfigFile(file, data);
+    // Qt 6.4's commit() ignores a failure to flush its buffer (a full disk, a size limit) and
+    // would put a cut-short file in place of the old one, so the flush is checked first.
+    if (result.ok && !file.flush())
+        result = Failure(err::None, file.errorString());
+    if (!result.ok) {
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit())
+        return Failure(err::None, file.errorString());
+    return result;
+}
+
+} // namespace rpx

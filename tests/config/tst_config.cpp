@@ -1,0 +1,391 @@
+// The configuration table, its snapshot, and the .410 reader and writer.
+#include "config/configfile.h"
+#include "config/configuration.h"
+#include "config/errors.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace rpx;
+
+namespace {
+
+// A device that delivers or accepts `limit` bytes and then fails, like a disk that goes away.
+class FailingDevice : public QIODevice {
+public:
+    FailingDevice(QByteArray data, qint64 limit) : data_(std::move(data)), limit_(limit) {}
+    bool isSequential() const override { return true; }
+    QByteArray written;
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        if (pos_ >= qint64(data_.size()))
+            return 0;
+        if (pos_ >= limit_) {
+            setErrorString(QStringLiteral("simulated read error"));
+            return -1;
+        }
+        const qint64 n = std::min({max, limit_ - pos_, qint64(data_.size()) - pos_});
+        memcpy(out, data_.constData() + pos_, size_t(n));
+        pos_ += n;
+        return n;
+    }
+    qint64 writeData(const char* in, qint64 len) override
+    {
+        if (qint64(written.size()) >= limit_) {
+            setErrorString(QStringLiteral("simulated write error"));
+            return -1;
+        }
+        const qint64 n = std::min(len, limit_ - qint64(written.size()));
+        written.append(in, n);
+        return n;
+    }
+
+private:
+    QByteArray data_;
+    qint64 limit_;
+    qint64 pos_ = 0;
+};
+
+QByteArray Lines(int count, const char* prefix = "line", const char* eol = "\r\n")
+{
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += QByteArray(prefix) + QByteArray::number(i) + eol;
+    return out;
+}
+
+Entries Marked()
+{
+    Entries e;
+    for (std::size_t i = 0; i < e.size(); ++i)
+        e[i] = QStringLiteral("old%1").arg(i);
+    return e;
+}
+
+QByteArray DefaultsFile()
+{
+    QByteArray out;
+    for (const char* d : DefaultEntries())
+        out += QByteArray(d) + "\r\n";
+    return out;
+}
+
+} // namespace
+
+class TestConfig : public QObject {
+    Q_OBJECT
+
+private slots:
+    void defaults()
+    {
+        Configuration c;
+        QVERIFY(c.DataUnchanged()); // both tables empty at start
+        c.ControllerData[60] = QStringLiteral("extra");
+        c.LoadDefaults();
+        QCOMPARE(c.ControllerData[0], QStringLiteral("RPX-410"));
+        QCOMPARE(c.ControllerData[1], QStringLiteral("10011101"));
+        QCOMPARE(c.ControllerData[9], QStringLiteral("4826193"));
+        QCOMPARE(c.ControllerData[35], QStringLiteral("RPX410/R"));
+        QCOMPARE(c.ControllerData[47], QStringLiteral("595,012"));
+        for (int i : {18, 19, 26, 29, 30})
+            QVERIFY2(c.ControllerData[size_t(i)].isEmpty(), qPrintable(QString::number(i)));
+        for (int i : {5, 6, 7, 8})
+            QCOMPARE(c.ControllerData[size_t(i)], QStringLiteral("00000000"));
+        QCOMPARE(c.ControllerData[60], QStringLiteral("extra")); // spare entries untouched
+        QVERIFY(!c.DataUnchanged());
+        c.MarkSaved();
+        QVERIFY(c.DataUnchanged());
+    }
+
+    void factoryUnlockNumberComesFromItsSetting()
+    {
+        Configuration c;
+        c.FactoryUnlockNumber = QStringLiteral("1234567");
+        c.LoadDefaults();
+        QCOMPARE(c.ControllerData[9], QStringLiteral("1234567"));
+    }
+
+    void changeDetection()
+    {
+        Configuration c;
+        c.LoadDefaults();
+        c.MarkSaved();
+        c.ControllerData[20] = QStringLiteral("181");
+        QVERIFY(!c.DataUnchanged());
+        c.ControllerData[20] = QStringLiteral("180");
+        QVERIFY(c.DataUnchanged()); // putting the saved value back counts as unchanged
+        c.ControllerData[35] = QStringLiteral("rpx410/r");
+        QVERIFY(!c.DataUnchanged()); // case counts
+        c.ControllerData[35] = QStringLiteral("RPX410/R");
+        c.ControllerData[48] = QStringLiteral("x");
+        c.ControllerData[100] = QStringLiteral("y");
+        QVERIFY(c.DataUnchanged()); // entries 48 to 100 are no part of the configuration
+    }
+
+    void readTolerance_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("expectFirst"); // entries 0.. as expected after the read
+        QTest::addColumn<int>("untouchedFrom");       // first entry that keeps its old value
+
+        QTest::newRow("crlf") << QByteArray("A\r\nB\r\nC\r\n") << QStringList{"A", "B", "C"} << 3;
+        QTest::newRow("lf") << QByteArray("A\nB\nC\n") << QStringList{"A", "B", "C"} << 3;
+        QTest::newRow("no end on last line") << QByteArray("A\r\nB\r\nC") << QStringList{"A", "B", "C"} << 3;
+        QTest::newRow("empty lines kept") << QByteArray("A\r\n\r\n\r\nD\r\n")
+                                          << QStringList{"A", "", "", "D"} << 4;
+        QTest::newRow("key=value") << QByteArray("Header=RPX-410\r\nZone1=101\r\n")
+                                   << QStringList{"RPX-410", "101"} << 2;
+        QTest::newRow("two equals") << QByteArray("a=b=c\r\n") << QStringList{"b=c"} << 1;
+        QTest::newRow("just equals") << QByteArray("=\r\n") << QStringList{""} << 1;
+        QTest::newRow("cr inside a line") << QByteArray("a\rb\r\n") << QStringList{"a\rb"} << 1;
+        QTest::newRow("empty file") << QByteArray() << QStringList{} << 0;
+        QTest::newRow("latin-1 bytes") << QByteArray("\xe9\xff\x01\r\n")
+                                       << QStringList{QString::fromLatin1("\xe9\xff\x01")} << 1;
+    }
+
+    void readTolerance()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, expectFirst);
+        QFETCH(int, untouchedFrom);
+        QBuffer buffer(&file);
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        Entries data = Marked();
+        const FileResult r = ReadConfigFile(buffer, data);
+        QVERIFY2(r.ok, qPrintable(r.reason));
+        for (int i = 0; i < expectFirst.size(); ++i)
+            QCOMPARE(data[size_t(i)], expectFirst[i]);
+        for (size_t i = size_t(untouchedFrom); i < kEntryCount; ++i)
+            QCOMPARE(data[i], QStringLiteral("old%1").arg(i));
+    }
+
+    void lineCounts_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("10 lines") << 10 << true;
+        QTest::newRow("48 lines") << 48 << true;
+        QTest::newRow("49 lines") << 49 << true;
+        QTest::newRow("101 lines") << 101 << true;
+        QTest::newRow("102 lines") << 102 << false;
+        QTest::newRow("500 lines") << 500 << false;
+    }
+
+    void lineCounts()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, ok);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lines.410"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(Lines(lines));
+        f.close();
+        Entries data = Marked();
+        const FileResult r = ReadConfigFile(path, data);
+        QCOMPARE(r.ok, ok);
+        if (!ok) {
+            QCOMPARE(r.errorNumber, 0); // reported only as the open error
+            QCOMPARE(data, Marked());   // nothing changed, not even the first lines
+            return;
+        }
+        for (int i = 0; i < lines; ++i)
+            QCOMPARE(data[size_t(i)], QStringLiteral("line%1").arg(i));
+        for (size_t i = size_t(lines); i < kEntryCount; ++i)
+            QCOMPARE(data[i], QStringLiteral("old%1").arg(i));
+    }
+
+    void fileSizeLimit_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("32767 bytes") << 32767 << true;
+        QTest::newRow("32768 bytes") << 32768 << false;
+        QTest::newRow("70000 bytes") << 70000 << false;
+    }
+
+    void fileSizeLimit()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, ok);
+        QByteArray content = "RPX-410\r\n";
+        content += QByteArray(size - content.size(), 'x');
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("big.410"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        Entries data = Marked();
+        const FileResult r = ReadConfigFile(path, data);
+        QCOMPARE(r.ok, ok);
+        if (ok) {
+            QCOMPARE(data[1].size(), size - 9);
+        } else {
+            QCOMPARE(r.errorNumber, err::Overflow);
+            QCOMPARE(data, Marked());
+        }
+        // The same limit holds on a device whose size is not known in advance.
+        FailingDevice seq(content, content.size());
+        QVERIFY(seq.open(QIODevice::ReadOnly));
+        Entries fromDevice = Marked();
+        const FileResult rs = ReadConfigFile(seq, fromDevice);
+        QCOMPARE(rs.ok, ok);
+        if (!ok)
+            QCOMPARE(rs.errorNumber, err::Overflow);
+    }
+
+    void missingFile()
+    {
+        QTemporaryDir dir;
+        Entries data = Marked();
+        const FileResult r = ReadConfigFile(dir.filePath(QStringLiteral("none.410")), data);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.errorNumber, err::FileNotFound);
+        QCOMPARE(data, Marked());
+    }
+
+    void readErrorPartWayChangesNothing()
+    {
+        FailingDevice device(DefaultsFile(), 100); // fails after about a dozen lines
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        Entries data = Marked();
+        const FileResult r = ReadConfigFile(device, data);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.errorNumber, 0);
+        QCOMPARE(data, Marked());
+    }
+
+    void extension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("plain") << "/tmp/a.410" << true;
+        QTest::newRow("just extension") << ".410" << true;
+        QTest::newRow("upper-case letters elsewhere") << "/X/REPEATER.410" << true;
+        QTest::newRow("other extension") << "/tmp/a.txt" << false;
+        QTest::newRow("no extension") << "/tmp/a" << false;
+        QTest::newRow("more after .410") << "/tmp/a.4100" << false;
+        QTest::newRow("410 without dot") << "/tmp/a410" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void extension()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, ok);
+        QCOMPARE(HasConfigExtension(name), ok);
+    }
+
+    void writeDefaultsByteExact()
+    {
+        Configuration c;
+        c.LoadDefaults();
+        c.ControllerData[70] = QStringLiteral("never written");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Default.410"));
+        QVERIFY(WriteConfigFile(path, c.ControllerData).ok);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QCOMPARE(bytes, DefaultsFile());
+        QVERIFY(bytes.startsWith("RPX-410\r\n10011101\r\n10010001\r\n11110000\r\n10101010\r\n"));
+        QVERIFY(bytes.endsWith("\r\n595,012\r\n"));
+
+        Configuration back;
+        QVERIFY(ReadConfigFile(path, back.ControllerData).ok);
+        back.SavedData = c.ControllerData;
+        QVERIFY(back.DataUnchanged());
+    }
+
+    void roundTripEveryByte()
+    {
+        // Every byte value but the line end and "=" survives a write and a read.
+        Entries data;
+        QByteArray all;
+        for (int b = 0; b < 256; ++b) {
+            if (b != '\n' && b != '\r' && b != '=')
+                all += char(b);
+        }
+        data[0] = QStringLiteral("RPX-410");
+        data[1] = QString::fromLatin1(all);
+        data[2] = QString::fromLatin1("a\rb"); // a CR inside an entry, not at its end
+        data[3] = QString();
+        QTemporaryDir dir;
+        const QString first = dir.filePath(QStringLiteral("one.410"));
+        const QString second = dir.filePath(QStringLiteral("two.410"));
+        QVERIFY(WriteConfigFile(first, data).ok);
+        Entries back;
+        QVERIFY(ReadConfigFile(first, back).ok);
+        for (size_t i = 0; i < kConfigEntries; ++i)
+            QCOMPARE(back[i], data[i]);
+        QVERIFY(WriteConfigFile(second, back).ok);
+        QFile a(first), b(second);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(a.readAll(), b.readAll());
+    }
+
+    void writeFailureReportedOnDevice()
+    {
+        Configuration c;
+        c.LoadDefaults();
+        FailingDevice device({}, 50);
+        QVERIFY(device.open(QIODevice::WriteOnly));
+        const FileResult r = WriteConfigFile(device, c.ControllerData);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.reason.isEmpty());
+    }
+
+    void writeFailureKeepsOldFile()
+    {
+        // A file-size limit makes the disk refuse the new file part-way, like a full disk.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("keep.410"));
+        const QByteArray old = "RPX-410\r\nold contents\r\n";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        Entries data;
+        data[0] = QStringLiteral("RPX-410");
+        data[1] = QString(20000, QLatin1Char('1'));
+
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const FileResult r = WriteConfigFile(path, data);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QVERIFY(!r.ok);
+        QVERIFY(!r.reason.isEmpty());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.410"}); // no leftovers
+    }
+
+    void writeToMissingFolderFails()
+    {
+        QTemporaryDir dir;
+        Entries data;
+        const FileResult r =
+            WriteConfigFile(dir.filePath(QStringLiteral("no/such/folder/x.410")), data);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.reason.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfig)
+#include "tst_config.moc"

@@ -1,0 +1,192 @@
+// The rpx410 command-line tool, run as a real process on real files.
+#include "config/configuration.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace rpx;
+
+namespace {
+
+QString Tool(const char* name)
+{
+    return qEnvironmentVariable("RPX410_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
+}
+
+struct Run {
+    int status;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run Rpx410(const QStringList& args)
+{
+    QProcess p;
+    p.start(Tool("rpx410"), args);
+    if (!p.waitForFinished(30000))
+        return {-1, {}, "did not finish"};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const Entries& data)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        for (size_t i = 0; i < kConfigEntries; ++i)
+            f.write(data[i].toLatin1() + "\r\n");
+    }
+    return path;
+}
+
+// The image of the factory defaults, derived by hand from the entry layout.
+QByteArray DefaultImage()
+{
+    QByteArray image(544, '\0');
+    auto put = [&](int offset, const char* hex) {
+        const QByteArray bytes = QByteArray::fromHex(hex);
+        image.replace(offset, bytes.size(), bytes);
+    };
+    put(0, "b9890f55");                 // zones 10011101 10010001 11110000 10101010
+    put(8, "0704080206010903");         // 7, unlock 4826193
+    put(16, "03030602");                // 362
+    put(24, "03030803");                // 383
+    put(32, "03050407");                // 547
+    put(40, "03070209");                // 729
+    put(48, "0406030407");              // 6347
+    put(56, "0406030506");              // 6356
+    put(64, "0406030602");              // 6362
+    put(72, "03090604");                // 964
+    put(96, "00b400b401e0025800 3c0258"); // 180 180 480 600 60 600
+    put(110, "000a0028");               // 10 40
+    put(118, "05010204");               // beeps
+    put(128, "05024b000404380 00a072e"); // 275,004,456,010,746
+    put(160, "04010b010c010d010e");     // 111,112,113,114
+    put(192, "03032c065f0135");         // 344,695,153
+    put(224, "030860021701 38");        // 896,223,156
+    put(256, "030451021701 3b");        // 481,223,159
+    put(288, "030432081801 3e");        // 450,824,162
+    put(320, "05024b000404380 00a0236"); // 275,004,456,010,254
+    put(352, "02053d0638");             // 561,656
+    put(384, "02053d0636");             // 561,654
+    put(416, "03053d08260640");         // 561,838,664
+    put(448, "02055f000b");             // 595,011
+    put(480, "02055f000c");             // 595,012
+    put(512, "081b19210401 00241b");    // RPX410/R
+    return image;
+}
+
+QByteArray ParseHexLines(const QByteArray& text, QString* problem)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.size() != 18 || !lines.last().isEmpty()) {
+        *problem = QStringLiteral("expected 17 lines, got %1").arg(lines.size() - 1);
+        return {};
+    }
+    QByteArray bytes;
+    for (int i = 0; i < 17; ++i) {
+        const QList<QByteArray> fields = lines[i].split(' ');
+        if (fields.size() != 32) {
+            *problem = QStringLiteral("line %1 has %2 fields").arg(i + 1).arg(fields.size());
+            return {};
+        }
+        for (const QByteArray& f : fields) {
+            if (f.size() != 2 || f != f.toLower()) {
+                *problem = QStringLiteral("bad field '%1'").arg(QString::fromLatin1(f));
+                return {};
+            }
+            bytes += QByteArray::fromHex(f);
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void imageOfDefaults()
+    {
+        QTemporaryDir dir;
+        Configuration c;
+        c.LoadDefaults();
+        const Run r = Rpx410({QStringLiteral("image"), WriteFile(dir, "Default.410", c.ControllerData)});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.err.isEmpty(), r.err.constData());
+        QString problem;
+        const QByteArray bytes = ParseHexLines(r.out, &problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QCOMPARE(bytes.toHex(' '), DefaultImage().toHex(' '));
+    }
+
+    void imageOfAToleratedFile()
+    {
+        // A hand-made file with key=value lines and LF line ends gives the same image.
+        QTemporaryDir dir;
+        QByteArray text;
+        for (const char* d : DefaultEntries())
+            text += QByteArray("Entry=") + d + "\n";
+        const QString path = dir.filePath(QStringLiteral("hand.410"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        const Run r = Rpx410({QStringLiteral("image"), path});
+        QCOMPARE(r.status, 0);
+        QString problem;
+        QCOMPARE(ParseHexLines(r.out, &problem).toHex(' '), DefaultImage().toHex(' '));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("entry"); // entry to spoil, -1 for none
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << "none.410" << -1 << "" << false << "error 53";
+        QTest::newRow("wrong extension") << "conf.txt" << -1 << "" << true << ".410";
+        QTest::newRow("timer not a number") << "bad.410" << 20 << "3 min" << true
+                                            << "error 13 (type mismatch) in entry 20";
+        QTest::newRow("beep too large") << "bad.410" << 33 << "300" << true
+                                        << "error 6 (overflow) in entry 33";
+    }
+
+    void failures()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, entry);
+        QFETCH(QString, value);
+        QFETCH(bool, create);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        Configuration c;
+        c.LoadDefaults();
+        if (entry >= 0)
+            c.ControllerData[size_t(entry)] = value;
+        const QString path = create ? WriteFile(dir, name, c.ControllerData) : dir.filePath(name);
+        const Run r = Rpx410({QStringLiteral("image"), path});
+        QCOMPARE(r.status, 1);
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY2(r.err.contains(message.toLatin1()), r.err.constData());
+    }
+
+    void usage()
+    {
+        const Run help = Rpx410({QStringLiteral("--help")});
+        QCOMPARE(help.status, 0);
+        QVERIFY(help.out.contains("image FILE"));
+        QCOMPARE(Rpx410({}).status, 2);
+        QCOMPARE(Rpx410({QStringLiteral("frobnicate")}).status, 2);
+        QCOMPARE(Rpx410({QStringLiteral("image")}).status, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
