@@ -1,9 +1,16 @@
 #include "cli.h"
 
+#include "app/uiservices.h"
 #include "config/configfile.h"
+#include "config/configuration.h"
 #include "config/errors.h"
+#include "config/settingsstore.h"
+#include "upload/pacer.h"
+#include "upload/serialport.h"
 #include "upload/uploadimage.h"
+#include "upload/uploadlink.h"
 
+#include <QMap>
 #include <QTextStream>
 
 namespace rpx::cli {
@@ -18,6 +25,15 @@ const char* const kUsage =
     "Commands:\n"
     "  image FILE     Print the 544 bytes an upload of FILE sends to the controller:\n"
     "                 17 lines of 32 two-digit hexadecimal bytes.\n"
+    "  upload FILE (--device PATH | --port N)\n"
+    "                 Upload FILE to the controller through the LK-410 interface module on\n"
+    "                 the serial device PATH, or on serial port N (1 to 4) as the editor's\n"
+    "                 settings map it. Prints each status and the final message. The\n"
+    "                 controller must be in programming mode (dip switch 8 on, power applied).\n"
+    "  find-port [--device N=PATH ...]\n"
+    "                 Look for the interface module on serial ports 4 to 1 and print the\n"
+    "                 port number found as the last line. --device maps port N to PATH for\n"
+    "                 this run; the stored settings are not changed.\n"
     "  --help         Show this help.\n"
     "\n"
     "Exit status: 0 on success, 1 on a failure (reported on standard error),\n"
@@ -54,6 +70,53 @@ bool BuildImage(const Entries& data, UploadImage& image, QTextStream& err)
     return true;
 }
 
+// The command line's screen: status texts and messages become lines of output.
+class ConsoleScreen : public UiServices, public UploadView {
+public:
+    explicit ConsoleScreen(QTextStream& out) : out_(out) {}
+    MsgAnswer message(const QString& text, const QString&, MsgIcon, MsgButtons buttons) override
+    {
+        for (const QString& line : text.split(QStringLiteral("\r\n")))
+            out_ << line << '\n';
+        out_.flush();
+        return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+    }
+    void beep() override {}
+    std::optional<QString> fileDialog(const FileDialogRequest&) override { return std::nullopt; }
+    void setWaitCursor(bool) override {}
+    QString statusText() const override { return status_; }
+    void setStatusText(const QString& text) override
+    {
+        status_ = text;
+        if (!text.isEmpty()) {
+            out_ << text << '\n';
+            out_.flush();
+        }
+    }
+    void setProgress(int) override {}
+    void setMenusEnabled(bool) override {}
+
+private:
+    QTextStream& out_;
+    QString status_;
+};
+
+// Takes "--name VALUE" options out of args; returns false on a malformed option.
+bool TakeOptions(QStringList& args, const QString& name, QStringList& values)
+{
+    for (qsizetype i = 0; i < args.size();) {
+        if (args[i] != name) {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return false;
+        values << args[i + 1];
+        args.remove(i, 2);
+    }
+    return true;
+}
+
 int Usage(QTextStream& err, const QString& problem)
 {
     err << "rpx410: " << problem << "\n\n" << kUsage;
@@ -72,6 +135,93 @@ int Image(const QStringList& args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+int Upload(QStringList args, QTextStream& out, QTextStream& err)
+{
+    QStringList devices;
+    QStringList ports;
+    if (!TakeOptions(args, QStringLiteral("--device"), devices) ||
+        !TakeOptions(args, QStringLiteral("--port"), ports))
+        return Usage(err, QStringLiteral("--device and --port need a value"));
+    if (args.size() != 1 || devices.size() + ports.size() != 1)
+        return Usage(err, QStringLiteral("upload takes one FILE and one of --device or --port"));
+    int portNumber = 1;
+    if (!ports.isEmpty()) {
+        bool ok = false;
+        portNumber = ports[0].toInt(&ok);
+        if (!ok || portNumber < 1 || portNumber > 4)
+            return Usage(err, QStringLiteral("--port takes a number from 1 to 4"));
+    }
+
+    Configuration config;
+    if (!LoadFile(args[0], config.ControllerData, err))
+        return 1;
+    SettingsStore settings;
+    const QString device = devices.value(0);
+    QtSerialPortControl port([&](int n) {
+        return device.isEmpty() ? SerialDeviceForPort(n, &settings) : device;
+    });
+    EventLoopPacer pacer;
+    ConsoleScreen screen(out);
+    UploadLink link(config, port, pacer, screen, screen);
+    link.SerialPortNumber = portNumber;
+    const UploadOutcome outcome = link.UploadConfiguration();
+    switch (outcome) {
+    case UploadOutcome::Completed:
+        return 0;
+    case UploadOutcome::PortNotOpened:
+        err << "rpx410: serial port " << portNumber << " could not be opened";
+        if (!port.lastError().isEmpty())
+            err << ": " << port.lastError();
+        err << '\n';
+        return 1;
+    case UploadOutcome::InternalError:
+        if (!link.LastImageResult.ok)
+            BuildImage(config.ControllerData, link.UploadBuffer, err);
+        return 1;
+    default:
+        if (!port.lastError().isEmpty())
+            err << "rpx410: serial port: " << port.lastError() << '\n';
+        return 1;
+    }
+}
+
+int FindPort(QStringList args, QTextStream& out, QTextStream& err)
+{
+    QStringList mappings;
+    if (!TakeOptions(args, QStringLiteral("--device"), mappings))
+        return Usage(err, QStringLiteral("--device needs N=PATH"));
+    if (!args.isEmpty())
+        return Usage(err, QStringLiteral("find-port takes only --device N=PATH options"));
+    QMap<int, QString> overrides;
+    for (const QString& m : mappings) {
+        const qsizetype eq = m.indexOf(QLatin1Char('='));
+        bool ok = false;
+        const int n = m.left(eq).toInt(&ok);
+        if (eq < 0 || !ok || n < 1 || n > 4 || eq + 1 >= m.size())
+            return Usage(err, QStringLiteral("--device takes N=PATH with N from 1 to 4"));
+        overrides[n] = m.mid(eq + 1);
+    }
+    SettingsStore settings;
+    auto deviceOf = [&](int n) {
+        return overrides.contains(n) ? overrides[n] : SerialDeviceForPort(n, &settings);
+    };
+    QtSerialPortControl port(deviceOf);
+    EventLoopPacer pacer;
+    ConsoleScreen screen(out);
+    Configuration config;
+    UploadLink link(config, port, pacer, screen, screen);
+    const int found = link.FindSerialPort([&](int n) {
+        const QString device = deviceOf(n);
+        out << "Trying Serial Port " << n << " ("
+            << (device.isEmpty() ? QStringLiteral("no device") : device) << ")\n";
+        out.flush();
+    });
+    if (found < 1)
+        return 1;
+    out << found << '\n';
+    return 0;
+}
+
 } // namespace
 
 int Run(const QStringList& arguments, QTextStream& out, QTextStream& err)
@@ -87,6 +237,10 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err)
     }
     if (command == QLatin1String("image"))
         return Image(rest, out, err);
+    if (command == QLatin1String("upload"))
+        return Upload(rest, out, err);
+    if (command == QLatin1String("find-port"))
+        return FindPort(rest, out, err);
     return Usage(err, QStringLiteral("unknown command \"%1\"").arg(command));
 }
 

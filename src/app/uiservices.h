@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace rpx {
+
+// Message box icons, valued as the classic message box style numbers.
+enum class MsgIcon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
+enum class MsgButtons { Ok, YesNo };
+enum class MsgAnswer { Ok, Yes, No };
+
+// How a file dialog is to be set up.
+struct FileDialogRequest {
+    enum class Kind { Open, Save };
+    Kind kind = Kind::Open;
+    QString filter;        // e.g. "RPX-410 File(s) *.410)|*.410"
+    QString startFolder;   // the folder the dialog opens in
+    bool confirmOverwrite = false;
+};
+
+// Everything the program asks of the person at the screen: message boxes, the system beep,
+// the file dialogs and the wait cursor. Windows and flows use nothing else for these, so a
+// test can install a recorder that logs each call and answers from a script.
+class UiServices {
+public:
+    virtual ~UiServices() = default;
+    // Shows text (lines may be separated by CR LF) with a title, an icon and buttons; returns
+    // the button chosen. An empty title shows the program's name.
+    virtual MsgAnswer message(const QString& text, const QString& title, MsgIcon icon,
+                              MsgButtons buttons = MsgButtons::Ok) = 0;
+    virtual void beep() = 0;
+    // The chosen file's full path, or nothing when the user cancelled.
+    virtual std::optional<QString> fileDialog(const FileDialogRequest& request) = 0;
+    virtual void setWaitCursor(bool on) = 0;
+};
+
+} // namespace rpx

@@ -1,0 +1,77 @@
+// rpx410-sim: an RPX-410 controller in programming mode on a pseudo-terminal, for trying the
+// editor and its upload without hardware.
+#include "simulator.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* const kUsage =
+    "Usage: rpx410-sim [options]\n"
+    "\n"
+    "Simulates an RPX-410 controller in programming mode, with its LK-410 interface module,\n"
+    "on a new pseudo-terminal. The first line of output is the device path: point the editor\n"
+    "or `rpx410 upload --device PATH` at it. Then one line per event.\n"
+    "\n"
+    "Options:\n"
+    "  --out FILE              after each complete upload, write the 544 received bytes to\n"
+    "                          FILE (17 lines of 32 hexadecimal bytes, as `rpx410 image`)\n"
+    "  --exit-after-upload     end after the first complete upload\n"
+    "  --silent                never answer\n"
+    "  --no-answer-packet N    give no answer to packet N (1 to 17)\n"
+    "  --nak-packet N          answer packet N with NAK\n"
+    "  --garbage-packet N      answer packet N (0: the SOH) with a garbage byte instead of ACK\n"
+    "  --probe-delay MS        answer the port probe only after MS milliseconds\n"
+    "  --help                  show this help\n";
+
+bool Number(const char* text, int& out)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!*text || *end || v < 0 || v > 1000000)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    rpx::sim::Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](int& out) {
+            if (i + 1 >= argc || !Number(argv[i + 1], out)) {
+                std::fprintf(stderr, "rpx410-sim: %s needs a number\n", arg.c_str());
+                std::exit(2);
+            }
+            ++i;
+        };
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--out" && i + 1 < argc) {
+            options.outFile = argv[++i];
+        } else if (arg == "--exit-after-upload") {
+            options.exitAfterUpload = true;
+        } else if (arg == "--silent") {
+            options.silent = true;
+        } else if (arg == "--no-answer-packet") {
+            value(options.noAnswerPacket);
+        } else if (arg == "--nak-packet") {
+            value(options.nakPacket);
+        } else if (arg == "--garbage-packet") {
+            value(options.garbagePacket);
+        } else if (arg == "--probe-delay") {
+            value(options.probeDelayMs);
+        } else {
+            std::fprintf(stderr, "rpx410-sim: unknown option %s\n\n%s", arg.c_str(), kUsage);
+            return 2;
+        }
+    }
+    return rpx::sim::Run(options);
+}

@@ -1,0 +1,277 @@
+#include "uploadlink.h"
+
+#include "app/uiservices.h"
+#include "config/configuration.h"
+#include "upload/pacer.h"
+#include "upload/serialport.h"
+
+namespace rpx {
+
+namespace {
+
+constexpr int kStatusPauseMs = 800;
+constexpr int kBytePauseMs = 20;
+constexpr int kAckPauseMs = 50;
+constexpr int kPollPauseMs = 10;
+constexpr int kReplyPolls = 251;
+constexpr int kProbeWaitMs = 400;
+constexpr int kSearchStartMs = 200;
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Runs one step of a routine that ignores errors step by step.
+template <typename F> void IgnoringErrors(F&& step)
+{
+    try {
+        step();
+    } catch (const PortError&) {
+    }
+}
+
+} // namespace
+
+UploadLink::UploadLink(Configuration& config, SerialPortControl& port, Pacer& pacer,
+                       UiServices& ui, UploadView& view)
+    : config_(config), port_(port), pacer_(pacer), ui_(ui), view_(view)
+{
+}
+
+QString UploadLink::StatusText(int n, int portNumber)
+{
+    switch (n) {
+    case 1:
+        return QStringLiteral("Preparing for data upload");
+    case 2:
+        return QStringLiteral("Populating and converting upload BYTE buffer");
+    case 3:
+        return QStringLiteral("Upload BYTE buffer populated OK");
+    case 4:
+        return QStringLiteral("Attempting to open Serial Port %1").arg(portNumber);
+    case 5:
+        return QStringLiteral("Sending SOH...awaiting ACK return");
+    case 6:
+        return QStringLiteral("ACK received and verified");
+    case 7:
+        return QStringLiteral("Upload Checksum Compare OK");
+    case 8:
+        return QStringLiteral("Upload Checksum Does Not Compare");
+    case 9:
+        return QStringLiteral("ACK not received");
+    default:
+        return {};
+    }
+}
+
+QString UploadLink::ShowUploadStatus(int n)
+{
+    const QString text = StatusText(n, SerialPortNumber);
+    view_.setStatusText(text);
+    pacer_.processEvents();
+    pacer_.pause(kStatusPauseMs);
+    return text;
+}
+
+void UploadLink::ReportInternalError(int number)
+{
+    ui_.message(QStringLiteral("Internal Error Reported. Error number %1. ").arg(number) + kCrLf +
+                    QStringLiteral("Try another file or construct a new one by loading defaults."),
+                QString(), MsgIcon::Critical);
+}
+
+bool UploadLink::TestOpenPort(int portNumber)
+{
+    try {
+        port_.setSpeed(4800);
+        port_.setLineSetting(0);
+        port_.setPortNumber(portNumber);
+        PortOpenStatus = port_.open();
+        if (PortOpenStatus == 0) {
+            ClosePort();
+            return false;
+        }
+        return true;
+    } catch (const PortError&) {
+        return false;
+    }
+}
+
+void UploadLink::ClosePort()
+{
+    if (PortOpenStatus > 0)
+        IgnoringErrors([&] { PortOpenStatus = port_.close(); });
+}
+
+int UploadLink::WaitForReply()
+{
+    for (int poll = 0; poll < kReplyPolls; ++poll) {
+        pacer_.pause(kPollPauseMs);
+        pacer_.processEvents();
+        const int value = port_.read();
+        pacer_.processEvents();
+        if (value != -1)
+            return value & 0xFF;
+    }
+    return 255;
+}
+
+void UploadLink::SendPacket(int n)
+{
+    auto send = [&](int value, bool pause) {
+        port_.write(value);
+        if (pause)
+            pacer_.pause(kBytePauseMs);
+        pacer_.processEvents();
+    };
+    int sum = n + 2;
+    send(wire::STX, true);
+    send(n, true);
+    for (int i = 0; i < kPacketDataSize; ++i) {
+        const int b = UploadBuffer[static_cast<std::size_t>(kPacketDataSize * (n - 1) + i)];
+        send(b, true);
+        sum += b;
+    }
+    send(sum, true);
+    send(wire::ETX, false);
+}
+
+bool UploadLink::SendAllPackets()
+{
+    pacer_.processEvents();
+    for (int n = 1; n <= kPacketCount; ++n) {
+        view_.setStatusText(QStringLiteral("Uploading Packet %1").arg(n));
+        SendPacket(n);
+        if (WaitForReply() != wire::ACK) {
+            view_.setProgress(0);
+            return false;
+        }
+        pacer_.pause(kAckPauseMs);
+        view_.setProgress(n);
+        pacer_.processEvents();
+        port_.reset();
+    }
+    view_.setProgress(0);
+    return true;
+}
+
+UploadOutcome UploadLink::UploadConfiguration()
+{
+    if (UploadBusy || SearchBusy)
+        return UploadOutcome::Busy;
+    UploadBusy = true;
+    view_.setMenusEnabled(false);
+    const QString remembered = view_.statusText();
+
+    UploadOutcome outcome = UploadOutcome::InternalError;
+    try {
+        outcome = UploadSteps();
+    } catch (const PortError& e) {
+        ReportInternalError(e.number);
+    }
+
+    // Clean-up, whatever happened.
+    view_.setStatusText(remembered);
+    UploadBusy = false;
+    view_.setMenusEnabled(true);
+    pacer_.processEvents();
+    ClosePort();
+    return outcome;
+}
+
+UploadOutcome UploadLink::UploadSteps()
+{
+    ShowUploadStatus(1);
+    if (config_.ControllerData[0] != QLatin1String("RPX-410")) {
+        ui_.message(QStringLiteral("File Corrupted...Incorrect Header. "), kUploadTitle,
+                    MsgIcon::Critical);
+        return UploadOutcome::HeaderRejected;
+    }
+    ShowUploadStatus(2);
+    LastImageResult = BuildUploadImage(config_.ControllerData, UploadBuffer);
+    if (!LastImageResult.ok) {
+        ReportInternalError(LastImageResult.errorNumber);
+        return UploadOutcome::InternalError;
+    }
+    ShowUploadStatus(3);
+    ShowUploadStatus(4);
+    if (!TestOpenPort(SerialPortNumber))
+        return UploadOutcome::PortNotOpened;
+
+    port_.setControlLines(true);
+    port_.reset();
+    port_.write(wire::SOH);
+    pacer_.pause(kBytePauseMs);
+    pacer_.processEvents();
+    const int reply = WaitForReply();
+    ShowUploadStatus(5);
+    if (reply != wire::ACK) {
+        ShowUploadStatus(9);
+        ui_.message(QStringLiteral("Serial Data Upload Fail. No ACK received. "), kUploadTitle,
+                    MsgIcon::Critical);
+        return UploadOutcome::NoAck;
+    }
+    ShowUploadStatus(6);
+    if (!SendAllPackets()) {
+        ShowUploadStatus(8);
+        ui_.message(QStringLiteral("Serial Data Upload Fail.  "), kUploadTitle,
+                    MsgIcon::Critical);
+        return UploadOutcome::PacketRejected;
+    }
+    ShowUploadStatus(7);
+    ui_.message(QStringList{QStringLiteral("Serial Data Upload Completed with no errors.  "),
+                            QString(),
+                            QStringLiteral("If you entered the RQX-410 RQX program by turning on "),
+                            QStringLiteral("Dip Switch 8, return Dip Switch 8 to the OFF position"),
+                            QStringLiteral("then recycle power to the controller.")}
+                    .join(kCrLf),
+                kUploadTitle, MsgIcon::Information);
+    return UploadOutcome::Completed;
+}
+
+int UploadLink::TestSerial(const std::function<void(int port)>& selectPort)
+{
+    IgnoringErrors([&] { port_.reset(); });
+    for (int p = 4; p >= 1; --p) {
+        if (selectPort)
+            selectPort(p);
+        ClosePort();
+        if (!TestOpenPort(p)) {
+            ClosePort();
+            continue;
+        }
+        IgnoringErrors([&] { port_.setControlLines(true); });
+        IgnoringErrors([&] { port_.reset(); });
+        IgnoringErrors([&] { port_.write(wire::Probe); });
+        pacer_.pause(kProbeWaitMs);
+        pacer_.processEvents();
+        int value = -1;
+        IgnoringErrors([&] { value = port_.read(); });
+        if (value == wire::ACK) {
+            ClosePort();
+            return p;
+        }
+    }
+    ClosePort();
+    return -1;
+}
+
+int UploadLink::FindSerialPort(const std::function<void(int port)>& selectPort)
+{
+    if (SearchBusy || UploadBusy)
+        return -1;
+    SearchBusy = true;
+    pacer_.pause(kSearchStartMs);
+    const int found = TestSerial(selectPort);
+    if (found < 1 || found > 4) {
+        ui_.message(QStringLiteral("Error...No serial handshake found.  Check all connections."),
+                    kPortTestTitle, MsgIcon::Exclamation);
+        SearchBusy = false;
+        return -1;
+    }
+    ui_.message(QStringLiteral("Serial port %1 found. Port set.  ").arg(found), kPortTestTitle,
+                MsgIcon::Information);
+    SerialPortNumber = found;
+    SearchBusy = false;
+    return found;
+}
+
+} // namespace rpx

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "upload/uploadimage.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace rpx {
+
+class Configuration;
+class Pacer;
+class SerialPortControl;
+class UiServices;
+
+// Where the upload shows its progress: the main window's first status-bar panel, its progress
+// bar (0 to 17) and its File and About menus.
+class UploadView {
+public:
+    virtual ~UploadView() = default;
+    [[nodiscard]] virtual QString statusText() const = 0;
+    virtual void setStatusText(const QString& text) = 0;
+    virtual void setProgress(int value) = 0;
+    virtual void setMenusEnabled(bool enabled) = 0;
+};
+
+enum class UploadOutcome {
+    Completed,       // every packet acknowledged
+    HeaderRejected,  // entry 0 is not "RPX-410"
+    PortNotOpened,   // the serial port could not be opened
+    NoAck,           // no ACK to SOH
+    PacketRejected,  // a packet was not acknowledged
+    InternalError,   // a value could not be converted, or the port control failed
+    Busy,            // an upload was already running
+};
+
+// Wire bytes of the upload protocol.
+namespace wire {
+inline constexpr int SOH = 0x01;
+inline constexpr int STX = 0x02;
+inline constexpr int ETX = 0x03;
+inline constexpr int ACK = 0x06;
+inline constexpr int NAK = 0x15;
+inline constexpr int Probe = 0x55;
+} // namespace wire
+
+inline const QString kUploadTitle = QStringLiteral(" RPX-410 Serial Upload");
+inline const QString kPortTestTitle = QStringLiteral(" RPX-410 Serial Port Test");
+
+// Sends the configuration to the controller over the serial port, and finds the port on which
+// the interface module answers. Straight-line code paced by the pacer; the screen is reached
+// only through the view and the user-interface services.
+class UploadLink {
+public:
+    UploadLink(Configuration& config, SerialPortControl& port, Pacer& pacer, UiServices& ui,
+               UploadView& view);
+
+    int SerialPortNumber = 1;  // the port to use, 1 to 4
+    int PortOpenStatus = 0;    // the port control's open result; 0 when not open
+    bool UploadBusy = false;   // true from the start of an upload to its end
+    bool SearchBusy = false;   // true while the port search runs
+    UploadImage UploadBuffer{};
+    ImageResult LastImageResult; // how the last image build ended
+
+    // The whole upload with its messages. Returns how it ended.
+    UploadOutcome UploadConfiguration();
+    // Shows status text n (1 to 9; any other number shows an empty text), lets pending events
+    // run, pauses 800 ms; returns the text.
+    QString ShowUploadStatus(int n);
+    bool SendAllPackets();
+    void SendPacket(int n);
+    // The first byte received within about 2.5 s, or 255 when none came.
+    int WaitForReply();
+    bool TestOpenPort(int portNumber);
+    void ClosePort();
+    void ReportInternalError(int number);
+
+    // Tries ports 4 to 1 with the probe byte; returns the port that answered ACK, or -1.
+    // selectPort is told of each port as it is tried.
+    int TestSerial(const std::function<void(int port)>& selectPort);
+    // The "Find Serial Port" action: a short pause, TestSerial, and its message. When the
+    // user has closed the message of a successful search, SerialPortNumber is the port found
+    // (the caller shows it as selected). Returns the port found, or -1. Does nothing (returns
+    // -1) while a search or an upload runs.
+    int FindSerialPort(const std::function<void(int port)>& selectPort);
+
+    static QString StatusText(int n, int portNumber);
+
+private:
+    UploadOutcome UploadSteps();
+
+    Configuration& config_;
+    SerialPortControl& port_;
+    Pacer& pacer_;
+    UiServices& ui_;
+    UploadView& view_;
+};
+
+} // namespace rpx
