@@ -13,10 +13,6 @@ QString ErrorDescription(int number)
         return QStringLiteral("type mismatch");
     case err::FileNotFound:
         return QStringLiteral("file not found");
-    case err::DeviceIoError:
-        return QStringLiteral("device I/O error");
-    case err::PathFileAccess:
-        return QStringLiteral("path/file access error");
     default:
         return QStringLiteral("error");
     }

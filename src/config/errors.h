@@ -12,8 +12,6 @@ inline constexpr int Overflow = 6;            // a number too large or negative 
 inline constexpr int SubscriptOutOfRange = 9; // a field would be written past the image
 inline constexpr int TypeMismatch = 13;       // a text that is not a number where one is needed
 inline constexpr int FileNotFound = 53;       // the file to open does not exist
-inline constexpr int DeviceIoError = 57;      // the serial port failed while in use
-inline constexpr int PathFileAccess = 75;     // a file or port exists but cannot be opened/read
 } // namespace err
 
 // A short English description of an error number, for command-line output.

@@ -70,10 +70,10 @@ public:
     // The device the current port number names, and the last problem seen, for messages.
     [[nodiscard]] QString device() const;
     [[nodiscard]] QString lastError() const { return lastError_; }
+    [[nodiscard]] bool isOpen() const;
 
 private:
     void failed(const QString& what);
-    [[nodiscard]] bool isOpen() const;
 
     DeviceResolver resolveDevice_;
     std::unique_ptr<QSerialPort> port_;

@@ -165,6 +165,7 @@ UploadOutcome UploadLink::UploadConfiguration()
     try {
         outcome = UploadSteps();
     } catch (const PortError& e) {
+        view_.setProgress(0); // a transfer cut short must not leave the bar part-full
         ReportInternalError(e.number);
     }
 

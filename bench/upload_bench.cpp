@@ -1,0 +1,163 @@
+// Uploads the factory defaults to the controller simulator through the real serial port
+// control and event-loop pacer, and prints how close the upload comes to the protocol's own
+// timing. Usage: upload_bench [path to rpx410-sim]
+#include "app/uiservices.h"
+#include "config/configuration.h"
+#include "upload/pacer.h"
+#include "upload/serialport.h"
+#include "upload/uploadlink.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace rpx;
+
+namespace {
+
+// Adds up the pauses the protocol asks for: the floor no upload can beat.
+class MeasuringPacer : public Pacer {
+public:
+    void pause(int ms) override
+    {
+        floorMs += ms;
+        inner.pause(ms);
+    }
+    void processEvents() override { inner.processEvents(); }
+    EventLoopPacer inner;
+    qint64 floorMs = 0;
+};
+
+// Times every byte handed to the port.
+class TimingPort : public SerialPortControl {
+public:
+    explicit TimingPort(SerialPortControl& inner) : inner_(inner) { clock.start(); }
+    void setPortNumber(int n) override { inner_.setPortNumber(n); }
+    void setSpeed(int s) override { inner_.setSpeed(s); }
+    void setLineSetting(int s) override { inner_.setLineSetting(s); }
+    int open() override { return inner_.open(); }
+    int close() override { return inner_.close(); }
+    void setControlLines(bool on) override { inner_.setControlLines(on); }
+    void reset() override { inner_.reset(); }
+    void write(int value) override
+    {
+        writes.push_back({clock.nsecsElapsed(), value & 0xFF});
+        inner_.write(value);
+    }
+    int read() override { return inner_.read(); }
+    struct Write {
+        qint64 ns;
+        int byte;
+    };
+    std::vector<Write> writes;
+    QElapsedTimer clock;
+
+private:
+    SerialPortControl& inner_;
+};
+
+class Silent : public UiServices, public UploadView {
+public:
+    MsgAnswer message(const QString& text, const QString&, MsgIcon, MsgButtons) override
+    {
+        lastMessage = text;
+        return MsgAnswer::Ok;
+    }
+    void beep() override {}
+    std::optional<QString> fileDialog(const FileDialogRequest&) override { return std::nullopt; }
+    void setWaitCursor(bool) override {}
+    QString statusText() const override { return {}; }
+    void setStatusText(const QString&) override {}
+    void setProgress(int) override {}
+    void setMenusEnabled(bool) override {}
+    QString lastMessage;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString simPath = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(RPX410_SIM);
+    QProcess sim;
+    sim.start(simPath, {});
+    if (!sim.waitForReadyRead(5000)) {
+        std::fprintf(stderr, "upload_bench: the simulator did not start\n");
+        return 1;
+    }
+    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+
+    Configuration config;
+    config.LoadDefaults();
+    QtSerialPortControl real([&](int) { return device; });
+    TimingPort port(real);
+    MeasuringPacer pacer;
+    Silent screen;
+    UploadLink link(config, port, pacer, screen, screen);
+
+    // A 1 ms timer: the longest time between its ticks is the longest the event loop (and
+    // with it the window) went unserviced.
+    QElapsedTimer loopClock;
+    qint64 lastTick = 0;
+    qint64 longestStall = 0;
+    QTimer watchdog;
+    watchdog.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        const qint64 now = loopClock.nsecsElapsed();
+        longestStall = std::max(longestStall, now - lastTick);
+        lastTick = now;
+    });
+    loopClock.start();
+    watchdog.start(1);
+
+    QElapsedTimer total;
+    total.start();
+    const UploadOutcome outcome = link.UploadConfiguration();
+    const double totalMs = double(total.nsecsElapsed()) / 1e6;
+    watchdog.stop();
+
+    // Gaps between bytes within packets, as sent: from STX to ETX of each packet.
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < port.writes.size(); ++i) {
+        const std::size_t inPacket = (i - 1) % 36; // write 0 is the SOH
+        if (inPacket != 0)
+            gaps.push_back(double(port.writes[i].ns - port.writes[i - 1].ns) / 1e6);
+    }
+    if (qEnvironmentVariableIsSet("BENCH_DETAIL")) {
+        for (std::size_t i = 0; i < gaps.size(); ++i)
+            if (gaps[i] > 25)
+                std::printf("long gap %.2f ms at byte %zu of the packets\n", gaps[i], i);
+    }
+    std::sort(gaps.begin(), gaps.end());
+
+    sim.waitForReadyRead(1500);
+    QByteArray simLog = sim.readAllStandardOutput();
+    sim.terminate();
+    sim.waitForFinished(3000);
+    simLog += sim.readAllStandardOutput();
+    QByteArray simGaps = "(no complete upload seen)";
+    for (const QByteArray& line : simLog.split('\n')) {
+        if (line.startsWith("upload complete"))
+            simGaps = line.mid(line.indexOf("gaps"));
+    }
+
+    std::printf("outcome                         %s\n",
+                outcome == UploadOutcome::Completed ? "completed" : "FAILED");
+    std::printf("bytes written                   %zu\n", port.writes.size());
+    std::printf("total time                      %.1f ms\n", totalMs);
+    std::printf("protocol floor (sum of pauses)  %lld ms\n", static_cast<long long>(pacer.floorMs));
+    std::printf("ratio total / floor             %.4f\n", totalMs / double(pacer.floorMs));
+    if (!gaps.empty()) {
+        std::printf("gap within packets, sent: min   %.2f ms\n", gaps.front());
+        std::printf("gap within packets, sent: median %.2f ms\n", gaps[gaps.size() / 2]);
+        std::printf("gap within packets, sent: max   %.2f ms\n", gaps.back());
+    }
+    std::printf("gap within packets, received    %s\n", simGaps.constData());
+    std::printf("longest event-loop stall        %.2f ms\n", double(longestStall) / 1e6);
+    return outcome == UploadOutcome::Completed ? 0 : 1;
+}

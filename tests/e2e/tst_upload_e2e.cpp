@@ -1,0 +1,241 @@
+// Whole uploads and port searches: rpx410 through the QSerialPort control over a
+// pseudo-terminal to the controller simulator.
+#include "config/configuration.h"
+#include "config/settingsstore.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace rpx;
+
+namespace {
+
+QString Tool(const char* name)
+{
+    return qEnvironmentVariable("RPX410_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
+}
+
+// A running simulator and the device it offers.
+struct Simulator {
+    QProcess process;
+    QString device;
+    explicit Simulator(const QStringList& args)
+    {
+        process.start(Tool("rpx410-sim"), args);
+        if (process.waitForStarted(5000) && process.waitForReadyRead(5000))
+            device = QString::fromLocal8Bit(process.readLine()).trimmed();
+    }
+    ~Simulator()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(3000))
+                process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+    QByteArray log()
+    {
+        process.waitForReadyRead(100);
+        return process.readAllStandardOutput();
+    }
+};
+
+struct Result {
+    int status = -1;
+    QStringList lines;
+    QByteArray err;
+};
+
+Result Rpx410(const QStringList& args, int timeoutMs = 60000)
+{
+    QProcess p;
+    p.start(Tool("rpx410"), args);
+    Result r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = "did not finish";
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.lines = out.split(QLatin1Char('\n'));
+    if (!r.lines.isEmpty() && r.lines.last().isEmpty())
+        r.lines.removeLast();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QString DefaultsFile(const QTemporaryDir& dir)
+{
+    Configuration c;
+    c.LoadDefaults();
+    c.ControllerData[35] = QStringLiteral("N0CALL/R");
+    c.ControllerData[20] = QStringLiteral("1800");
+    const QString path = dir.filePath(QStringLiteral("site.410"));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        for (size_t i = 0; i < kConfigEntries; ++i)
+            f.write(c.ControllerData[i].toLatin1() + "\r\n");
+    }
+    return path;
+}
+
+bool WaitForFile(const QString& path, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(path) && t.elapsed() < ms)
+        QTest::qWait(50);
+    return QFile::exists(path);
+}
+
+} // namespace
+
+class TestUploadE2E : public QObject {
+    Q_OBJECT
+
+private slots:
+    void completeUpload()
+    {
+        QTemporaryDir dir;
+        const QString file = DefaultsFile(dir);
+        const QString received = dir.filePath(QStringLiteral("received.hex"));
+        Simulator sim({QStringLiteral("--out"), received});
+        QVERIFY(!sim.device.isEmpty());
+
+        const Result r = Rpx410({QStringLiteral("upload"), file, QStringLiteral("--device"), sim.device});
+        QVERIFY2(r.status == 0, r.err.constData());
+        QVERIFY(r.lines.contains(QStringLiteral("Uploading Packet 17")));
+        QVERIFY(r.lines.contains(QStringLiteral("Upload Checksum Compare OK")));
+        QCOMPARE(r.lines.last(), QStringLiteral("then recycle power to the controller."));
+
+        QVERIFY(WaitForFile(received, 3000));
+        QFile f(received);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const Result image = Rpx410({QStringLiteral("image"), file});
+        QCOMPARE(image.status, 0);
+        QCOMPARE(QString::fromLatin1(f.readAll()), image.lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        QVERIFY(sim.log().contains("upload complete"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QString>("lastStatus");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("packet 5 refused") << QStringList{"--nak-packet", "5"}
+                                          << "Upload Checksum Does Not Compare"
+                                          << "Serial Data Upload Fail.  ";
+        QTest::newRow("silent controller") << QStringList{"--silent"} << "ACK not received"
+                                           << "Serial Data Upload Fail. No ACK received. ";
+        QTest::newRow("garbage instead of ACK") << QStringList{"--garbage-packet", "0"}
+                                                << "ACK not received"
+                                                << "Serial Data Upload Fail. No ACK received. ";
+    }
+
+    void failures()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QString, lastStatus);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        Simulator sim(simArgs);
+        QVERIFY(!sim.device.isEmpty());
+        const Result r =
+            Rpx410({QStringLiteral("upload"), DefaultsFile(dir), QStringLiteral("--device"), sim.device});
+        QCOMPARE(r.status, 1);
+        QVERIFY(r.lines.size() >= 2);
+        QCOMPARE(r.lines[r.lines.size() - 2], lastStatus);
+        QCOMPARE(r.lines.last(), message);
+    }
+
+    void portNumberThroughSettings()
+    {
+        // Port 3 names the simulator through the settings store; the simulator refuses the
+        // first packet, which shows the upload reached it.
+        QTemporaryDir dir;
+        Simulator sim({QStringLiteral("--nak-packet"), QStringLiteral("1")});
+        QVERIFY(!sim.device.isEmpty());
+        {
+            SettingsStore settings;
+            settings.setValue(QStringLiteral("EDITOR"), QStringLiteral("SerialPortDevice3"), sim.device);
+            settings.sync();
+        }
+        const Result r =
+            Rpx410({QStringLiteral("upload"), DefaultsFile(dir), QStringLiteral("--port"), QStringLiteral("3")});
+        {
+            SettingsStore settings;
+            settings.setValue(QStringLiteral("EDITOR"), QStringLiteral("SerialPortDevice3"), QString());
+        }
+        QCOMPARE(r.status, 1);
+        QVERIFY(r.lines.contains(QStringLiteral("Attempting to open Serial Port 3")));
+        QCOMPARE(r.lines.last(), QStringLiteral("Serial Data Upload Fail.  "));
+        QVERIFY(sim.log().contains("packet 1 NAK"));
+    }
+
+    void deviceGoneMidTransfer()
+    {
+        QTemporaryDir dir;
+        auto sim = std::make_unique<Simulator>(QStringList{});
+        QVERIFY(!sim->device.isEmpty());
+        QProcess upload;
+        upload.start(Tool("rpx410"), {QStringLiteral("upload"), DefaultsFile(dir),
+                                      QStringLiteral("--device"), sim->device});
+        // Wait until packets are flowing, then take the device away.
+        QByteArray seen;
+        QElapsedTimer t;
+        t.start();
+        while (!seen.contains("Uploading Packet 2") && t.elapsed() < 20000) {
+            upload.waitForReadyRead(100);
+            seen += upload.readAllStandardOutput();
+        }
+        QVERIFY(seen.contains("Uploading Packet 2"));
+        sim->process.kill();
+        sim->process.waitForFinished(3000);
+        t.restart();
+        QVERIFY2(upload.waitForFinished(10000), "the upload hung after the device went away");
+        QVERIFY(t.elapsed() < 2500 + 2 * 800 + 1000); // the reply time-out and two status texts
+        QCOMPARE(upload.exitCode(), 1);
+        seen += upload.readAllStandardOutput();
+        QVERIFY(seen.trimmed().endsWith("Serial Data Upload Fail."));
+    }
+
+    void findPort()
+    {
+        QTemporaryDir dir;
+        Simulator sim({});
+        QVERIFY(!sim.device.isEmpty());
+        const QString gone = dir.filePath(QStringLiteral("gone"));
+        const Result r = Rpx410({QStringLiteral("find-port"), QStringLiteral("--device"), "1=" + gone,
+                                 QStringLiteral("--device"), "2=" + sim.device,
+                                 QStringLiteral("--device"), "3=" + gone + "3",
+                                 QStringLiteral("--device"), "4=" + gone + "4"});
+        QVERIFY2(r.status == 0, r.err.constData());
+        QCOMPARE(r.lines.last(), QStringLiteral("2"));
+        QVERIFY(r.lines.contains(QStringLiteral("Serial port 2 found. Port set.  ")));
+        QVERIFY(sim.log().contains("probe"));
+    }
+
+    void findPortNothing()
+    {
+        QTemporaryDir dir;
+        Simulator sim({QStringLiteral("--probe-delay"), QStringLiteral("600")}); // answers too late
+        QVERIFY(!sim.device.isEmpty());
+        const QString gone = dir.filePath(QStringLiteral("gone"));
+        const Result r = Rpx410({QStringLiteral("find-port"), QStringLiteral("--device"), "1=" + sim.device,
+                                 QStringLiteral("--device"), "2=" + gone,
+                                 QStringLiteral("--device"), "3=" + gone,
+                                 QStringLiteral("--device"), "4=" + gone});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.lines.last(),
+                 QStringLiteral("Error...No serial handshake found.  Check all connections."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUploadE2E)
+#include "tst_upload_e2e.moc"

@@ -1,0 +1,198 @@
+// The QSerialPort control on a real pseudo-terminal, and the port-to-device mapping.
+#include "config/settingsstore.h"
+#include "upload/serialport.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace rpx;
+
+namespace {
+
+// The other end of a pseudo-terminal, played by the test.
+struct Pty {
+    int master = -1;
+    QString device;
+    Pty()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            return;
+        device = QString::fromLocal8Bit(ptsname(master));
+        termios tio{};
+        const int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+        if (slave >= 0 && tcgetattr(slave, &tio) == 0) {
+            cfmakeraw(&tio);
+            tcsetattr(slave, TCSANOW, &tio);
+        }
+        if (slave >= 0)
+            ::close(slave);
+    }
+    ~Pty() { closeMaster(); }
+    void closeMaster()
+    {
+        if (master >= 0)
+            ::close(master);
+        master = -1;
+    }
+    void send(const QByteArray& bytes) const
+    {
+        QVERIFY(::write(master, bytes.constData(), size_t(bytes.size())) == bytes.size());
+    }
+    QByteArray receive(int count, int timeoutMs = 2000) const
+    {
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (out.size() < count && t.elapsed() < timeoutMs) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0) {
+                char buf[64];
+                const ssize_t n = ::read(master, buf, sizeof buf);
+                if (n > 0)
+                    out.append(buf, n);
+            }
+        }
+        return out;
+    }
+};
+
+// Reads until a byte arrives or the time is up, letting the event loop run like the pacer.
+int ReadWithin(SerialPortControl& port, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        const int b = port.read();
+        if (b != -1)
+            return b;
+        QTest::qWait(5);
+    }
+    return -1;
+}
+
+std::unique_ptr<QtSerialPortControl> ControlOn(const QString& device)
+{
+    return std::make_unique<QtSerialPortControl>([device](int) { return device; });
+}
+
+} // namespace
+
+class TestSerialPort : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writeAndRead()
+    {
+        Pty pty;
+        QVERIFY(!pty.device.isEmpty());
+        auto port = ControlOn(pty.device);
+        port->setSpeed(4800);
+        port->setLineSetting(0);
+        port->setPortNumber(1);
+        QVERIFY(port->open() > 0);
+        port->setControlLines(true); // no modem lines on a pseudo-terminal: not an error
+        port->reset();
+        QCOMPARE(port->read(), -1); // nothing there: answers at once
+        port->write(0x01);
+        port->write(0x1FF); // a checksum above 255 sends its low byte
+        port->write(19);
+        QCOMPARE(pty.receive(3).toHex(' '), QByteArray("01 ff 13"));
+        pty.send(QByteArray::fromHex("0615"));
+        QCOMPARE(ReadWithin(*port, 1000), 0x06);
+        QCOMPARE(ReadWithin(*port, 1000), 0x15);
+        QCOMPARE(port->read(), -1);
+        QCOMPARE(port->close(), 0);
+        QCOMPARE(port->read(), -1);
+    }
+
+    void readNeverBlocks()
+    {
+        Pty pty;
+        auto port = ControlOn(pty.device);
+        QVERIFY(port->open() > 0);
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < 100; ++i)
+            QCOMPARE(port->read(), -1);
+        QVERIFY2(t.elapsed() < 1000, "reads waited for data"); // generous: 100 reads
+    }
+
+    void resetDiscardsPendingInput()
+    {
+        Pty pty;
+        auto port = ControlOn(pty.device);
+        QVERIFY(port->open() > 0);
+        pty.send("xyz");
+        QTest::qWait(100);
+        port->reset();
+        QCOMPARE(ReadWithin(*port, 200), -1);
+        pty.send(QByteArray(1, 0x06));
+        QCOMPARE(ReadWithin(*port, 1000), 0x06);
+    }
+
+    void openFailures()
+    {
+        QTemporaryDir dir;
+        auto missing = ControlOn(dir.filePath(QStringLiteral("no-such-device")));
+        QCOMPARE(missing->open(), 0);
+        QVERIFY(!missing->lastError().isEmpty());
+        missing->write(0x55); // harmless on a closed port
+        QCOMPARE(missing->read(), -1);
+
+        auto none = std::make_unique<QtSerialPortControl>([](int) { return QString(); });
+        QCOMPARE(none->open(), 0);
+
+        // A port in use by another program does not open.
+        Pty pty;
+        auto first = ControlOn(pty.device);
+        auto second = ControlOn(pty.device);
+        QVERIFY(first->open() > 0);
+        QCOMPARE(second->open(), 0);
+        first->close();
+        QVERIFY(second->open() > 0);
+    }
+
+    void deviceGoneMidTransfer()
+    {
+        auto pty = std::make_unique<Pty>();
+        auto port = ControlOn(pty->device);
+        QVERIFY(port->open() > 0);
+        port->write(0x02);
+        QCOMPARE(pty->receive(1).size(), 1);
+        pty.reset(); // the device goes away
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(ReadWithin(*port, 1000), -1);
+        QVERIFY(!port->isOpen()); // the control closed the port by itself
+        QVERIFY(!port->lastError().isEmpty());
+        port->write(0x03); // dropped, no crash
+        QCOMPARE(port->read(), -1);
+        QVERIFY(t.elapsed() < 5000);
+    }
+
+    void portDevices()
+    {
+        QTemporaryDir dir;
+        auto settings = SettingsStore::AtFile(dir.filePath(QStringLiteral("s.ini")));
+        const QStringList defaults = DefaultSerialDevices();
+        for (int p = 1; p <= 4; ++p)
+            QCOMPARE(SerialDeviceForPort(p, settings.get()), defaults.value(p - 1));
+        settings->setValue(QStringLiteral("EDITOR"), QStringLiteral("SerialPortDevice2"),
+                           QStringLiteral("/dev/ttyUSB7"));
+        QCOMPARE(SerialDeviceForPort(2, settings.get()), QStringLiteral("/dev/ttyUSB7"));
+        QCOMPARE(SerialDeviceForPort(1, settings.get()), defaults.value(0));
+        QCOMPARE(SerialDeviceForPort(0, settings.get()), QString());
+        QCOMPARE(SerialDeviceForPort(5, settings.get()), QString());
+        QCOMPARE(SerialPortDeviceKey(4), QStringLiteral("SerialPortDevice4"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialPort)
+#include "tst_serialport.moc"

@@ -1,0 +1,372 @@
+// The upload protocol and the port finder, against a scripted port on a virtual clock.
+#include "config/configuration.h"
+#include "support/fakes.h"
+#include "upload/uploadimage.h"
+#include "upload/uploadlink.h"
+
+#include <QTest>
+
+using namespace rpx;
+using namespace rpx::test;
+
+namespace {
+
+struct Rig {
+    EventLog log;
+    VirtualPacer pacer{log};
+    FakePort port{log, pacer};
+    RecordingUi ui{log};
+    RecordingView view{log};
+    Configuration config;
+    UploadLink link{config, port, pacer, ui, view};
+
+    Rig()
+    {
+        config.LoadDefaults();
+        view.status = QStringLiteral(" /home/op/site.410");
+    }
+};
+
+// The 17 packets of an image, as the controller must receive them.
+QByteArray Packets(const UploadImage& image)
+{
+    QByteArray out;
+    for (int n = 1; n <= 17; ++n) {
+        int sum = 2 + n;
+        out += char(0x02);
+        out += char(n);
+        for (int i = 0; i < 32; ++i) {
+            const int b = image[size_t(32 * (n - 1) + i)];
+            out += char(b);
+            sum += b;
+        }
+        out += char(sum & 0xFF);
+        out += char(0x03);
+    }
+    return out;
+}
+
+// The pauses of the status texts given, then of one exchange.
+QList<int> PacketPauses(int packets, bool lastAcked)
+{
+    QList<int> p;
+    for (int n = 1; n <= packets; ++n) {
+        for (int i = 0; i < 35; ++i)
+            p << 20;
+        p << 10; // the reply is there at the first poll
+        if (n < packets || lastAcked)
+            p << 50;
+    }
+    return p;
+}
+
+const QString kCompleted = QStringLiteral(
+    "Serial Data Upload Completed with no errors.  \r\n\r\n"
+    "If you entered the RQX-410 RQX program by turning on \r\n"
+    "Dip Switch 8, return Dip Switch 8 to the OFF position\r\n"
+    "then recycle power to the controller.");
+
+} // namespace
+
+class TestUploadLink : public QObject {
+    Q_OBJECT
+
+private slots:
+    void completeUpload()
+    {
+        Rig r;
+        r.link.SerialPortNumber = 3;
+        QCOMPARE(r.link.UploadConfiguration(), UploadOutcome::Completed);
+
+        UploadImage image{};
+        QVERIFY(BuildUploadImage(r.config.ControllerData, image).ok);
+        QCOMPARE(r.port.wire.toHex(' '), (QByteArray(1, 0x01) + Packets(image)).toHex(' '));
+        QCOMPARE(r.port.wire.size(), 1 + 17 * 36);
+        // The checksum goes to the port whole; only the port reduces it to a byte.
+        QCOMPARE(r.port.writtenValues[1 + 34], 2 + 1 + 0xb9 + 0x89 + 0x0f + 0x55 + 7 + 4 + 8 + 2 +
+                                                   6 + 1 + 9 + 3 + 3 + 3 + 6 + 2 + 3 + 3 + 8 + 3);
+
+        // Opening order, then the start of the transfer.
+        const QStringList head = r.log.lines.mid(r.log.lines.indexOf("speed 4800"), 8);
+        QCOMPARE(head, (QStringList{"speed 4800", "line 0", "port 3", "open 3", "lines 1",
+                                    "reset", "write 1", "pause 20"}));
+
+        QList<int> pauses{800, 800, 800, 800, 20, 10, 800, 800};
+        pauses += PacketPauses(17, true);
+        pauses << 800;
+        QCOMPARE(r.pacer.pauses, pauses);
+
+        QStringList statuses{"Preparing for data upload",
+                             "Populating and converting upload BYTE buffer",
+                             "Upload BYTE buffer populated OK",
+                             "Attempting to open Serial Port 3",
+                             "Sending SOH...awaiting ACK return",
+                             "ACK received and verified"};
+        for (int n = 1; n <= 17; ++n)
+            statuses << QStringLiteral("Uploading Packet %1").arg(n);
+        statuses << "Upload Checksum Compare OK" << " /home/op/site.410";
+        QCOMPARE(r.view.statuses, statuses);
+
+        QList<int> progress;
+        for (int n = 1; n <= 17; ++n)
+            progress << n;
+        progress << 0;
+        QCOMPARE(r.view.progress, progress);
+        QCOMPARE(r.view.menus, (QList<bool>{false, true}));
+
+        QCOMPARE(r.ui.messages.size(), 1);
+        QCOMPARE(r.ui.messages[0].text, kCompleted);
+        QCOMPARE(r.ui.messages[0].title, QStringLiteral(" RPX-410 Serial Upload"));
+        QCOMPARE(r.ui.messages[0].icon, MsgIcon::Information);
+
+        // A reset after every acknowledged packet, and the port closed at the very end.
+        QCOMPARE(r.log.with("reset").size(), 1 + 17);
+        QCOMPARE(r.log.lines.last(), QStringLiteral("close"));
+        QVERIFY(!r.port.isOpen);
+        QVERIFY(!r.link.UploadBusy);
+        QCOMPARE(r.link.PortOpenStatus, 0);
+    }
+
+    void checksumOfEmptyPacket()
+    {
+        Rig r;
+        r.config.ControllerData[35].clear(); // packet 17 carries only the CW field
+        QCOMPARE(r.link.UploadConfiguration(), UploadOutcome::Completed);
+        const QByteArray last = r.port.wire.right(36);
+        QCOMPARE(int(last[1]), 17);
+        QCOMPARE(int(quint8(last[34])), 19);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("timer");     // entry 20
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("answerSoh");
+        QTest::addColumn<int>("nakPacket");
+        QTest::addColumn<int>("silentPacket");
+        QTest::addColumn<int>("throwOnWrite");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message");   // empty: no message
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("lastStatus"); // the last status before the restore
+        QTest::addColumn<int>("bytesSent");
+
+        const QString upload = " RPX-410 Serial Upload";
+        const QString internal13 = "Internal Error Reported. Error number 13. \r\n"
+                                   "Try another file or construct a new one by loading defaults.";
+        const QString internal57 = "Internal Error Reported. Error number 57. \r\n"
+                                   "Try another file or construct a new one by loading defaults.";
+        QTest::newRow("header with trailing blank")
+            << "RPX-410 " << "180" << true << true << -1 << -1 << -1
+            << int(UploadOutcome::HeaderRejected) << "File Corrupted...Incorrect Header. " << 16
+            << upload << "Preparing for data upload" << 0;
+        QTest::newRow("header in lower case")
+            << "rpx-410" << "180" << true << true << -1 << -1 << -1
+            << int(UploadOutcome::HeaderRejected) << "File Corrupted...Incorrect Header. " << 16
+            << upload << "Preparing for data upload" << 0;
+        QTest::newRow("value not convertible")
+            << "RPX-410" << "3 min" << true << true << -1 << -1 << -1
+            << int(UploadOutcome::InternalError) << internal13 << 16 << ""
+            << "Populating and converting upload BYTE buffer" << 0;
+        QTest::newRow("port does not open")
+            << "RPX-410" << "180" << false << true << -1 << -1 << -1
+            << int(UploadOutcome::PortNotOpened) << "" << 0 << ""
+            << "Attempting to open Serial Port 1" << 0;
+        QTest::newRow("no ACK to SOH")
+            << "RPX-410" << "180" << true << false << -1 << -1 << -1
+            << int(UploadOutcome::NoAck) << "Serial Data Upload Fail. No ACK received. " << 16
+            << upload << "ACK not received" << 1;
+        QTest::newRow("packet 5 refused")
+            << "RPX-410" << "180" << true << true << 5 << -1 << -1
+            << int(UploadOutcome::PacketRejected) << "Serial Data Upload Fail.  " << 16 << upload
+            << "Upload Checksum Does Not Compare" << 1 + 5 * 36;
+        QTest::newRow("packet 5 unanswered")
+            << "RPX-410" << "180" << true << true << -1 << 5 << -1
+            << int(UploadOutcome::PacketRejected) << "Serial Data Upload Fail.  " << 16 << upload
+            << "Upload Checksum Does Not Compare" << 1 + 5 * 36;
+        QTest::newRow("port fails while sending")
+            << "RPX-410" << "180" << true << true << -1 << -1 << 40
+            << int(UploadOutcome::InternalError) << internal57 << 16 << ""
+            << "Uploading Packet 2" << 39;
+    }
+
+    void failures()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, timer);
+        QFETCH(bool, opens);
+        QFETCH(bool, answerSoh);
+        QFETCH(int, nakPacket);
+        QFETCH(int, silentPacket);
+        QFETCH(int, throwOnWrite);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        QFETCH(int, icon);
+        QFETCH(QString, title);
+        QFETCH(QString, lastStatus);
+        QFETCH(int, bytesSent);
+
+        Rig r;
+        r.config.ControllerData[0] = header;
+        r.config.ControllerData[20] = timer;
+        if (!opens)
+            r.port.openable.clear();
+        r.port.answerSoh = answerSoh;
+        r.port.nakPacket = nakPacket;
+        r.port.silentPacket = silentPacket;
+        r.port.throwOnWriteNumber = throwOnWrite;
+
+        QCOMPARE(int(r.link.UploadConfiguration()), outcome);
+        if (message.isEmpty()) {
+            QVERIFY(r.ui.messages.isEmpty());
+        } else {
+            QCOMPARE(r.ui.messages.size(), 1);
+            QCOMPARE(r.ui.messages[0].text, message);
+            QCOMPARE(int(r.ui.messages[0].icon), icon);
+            QCOMPARE(r.ui.messages[0].title, title);
+        }
+        QCOMPARE(r.port.wire.size(), bytesSent);
+        QCOMPARE(r.view.statuses.size() >= 2, true);
+        QCOMPARE(r.view.statuses[r.view.statuses.size() - 2], lastStatus);
+
+        // Every path restores the panel, clears the busy flag, enables the menus, and leaves
+        // the port closed.
+        QCOMPARE(r.view.status, QStringLiteral(" /home/op/site.410"));
+        QVERIFY(!r.link.UploadBusy);
+        QCOMPARE(r.view.menus, (QList<bool>{false, true}));
+        QVERIFY(!r.port.isOpen);
+        QCOMPARE(r.link.PortOpenStatus, 0);
+        if (!r.port.opened.isEmpty())
+            QCOMPARE(r.log.lines.last(), QStringLiteral("close"));
+        if (!r.view.progress.isEmpty())
+            QCOMPARE(r.view.progress.last(), 0);
+    }
+
+    void noAckWaitsTheFullTimeOut()
+    {
+        Rig r;
+        r.port.answerSoh = false;
+        r.link.UploadConfiguration();
+        QCOMPARE(r.log.with("read").size(), 251);
+        QCOMPARE(r.pacer.pauses.count(10), 251);
+        QCOMPARE(r.port.wire, QByteArray(1, 0x01)); // nothing after the SOH
+    }
+
+    void packetFiveProgress()
+    {
+        Rig r;
+        r.port.nakPacket = 5;
+        r.link.UploadConfiguration();
+        QCOMPARE(r.view.progress, (QList<int>{1, 2, 3, 4, 0}));
+    }
+
+    void busyDuringUpload()
+    {
+        Rig r;
+        int checked = 0;
+        r.pacer.onPause = [&] {
+            if (r.pacer.pauses.size() == 100) {
+                QVERIFY(r.link.UploadBusy);
+                const int before = int(r.port.wire.size());
+                QCOMPARE(r.link.UploadConfiguration(), UploadOutcome::Busy);
+                QCOMPARE(r.link.FindSerialPort({}), -1);
+                QCOMPARE(int(r.port.wire.size()), before);
+                ++checked;
+            }
+        };
+        QCOMPARE(r.link.UploadConfiguration(), UploadOutcome::Completed);
+        QCOMPARE(checked, 1);
+        QCOMPARE(r.ui.messages.size(), 1);
+    }
+
+    void statusNumbers()
+    {
+        Rig r;
+        r.link.SerialPortNumber = 2;
+        QCOMPARE(r.link.ShowUploadStatus(4), QStringLiteral("Attempting to open Serial Port 2"));
+        QCOMPARE(r.link.ShowUploadStatus(0), QString());
+        QCOMPARE(r.link.ShowUploadStatus(10), QString());
+        QCOMPARE(r.pacer.pauses, (QList<int>{800, 800, 800}));
+    }
+
+    void finder_data()
+    {
+        QTest::addColumn<QList<int>>("openable");
+        QTest::addColumn<int>("module");        // port with the module, 0 for none
+        QTest::addColumn<int>("probeDelay");
+        QTest::addColumn<int>("found");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QList<int>>("opened");
+        QTest::newRow("module on port 2") << QList<int>{1, 2, 3, 4} << 2 << 0 << 2
+                                          << QList<int>{4, 3, 2} << QList<int>{4, 3, 2};
+        QTest::newRow("module on port 4") << QList<int>{1, 2, 3, 4} << 4 << 0 << 4
+                                          << QList<int>{4} << QList<int>{4};
+        QTest::newRow("no module") << QList<int>{1, 2, 3, 4} << 0 << 0 << -1
+                                   << QList<int>{4, 3, 2, 1} << QList<int>{4, 3, 2, 1};
+        QTest::newRow("late answer missed") << QList<int>{1, 2, 3, 4} << 3 << 450 << -1
+                                            << QList<int>{4, 3, 2, 1} << QList<int>{4, 3, 2, 1};
+        QTest::newRow("answer just in time") << QList<int>{1, 2, 3, 4} << 3 << 400 << 3
+                                             << QList<int>{4, 3} << QList<int>{4, 3};
+        QTest::newRow("ports that fail to open skipped") << QList<int>{1} << 1 << 0 << 1
+                                                         << QList<int>{4, 3, 2, 1} << QList<int>{1};
+    }
+
+    void finder()
+    {
+        QFETCH(QList<int>, openable);
+        QFETCH(int, module);
+        QFETCH(int, probeDelay);
+        QFETCH(int, found);
+        QFETCH(QList<int>, selected);
+        QFETCH(QList<int>, opened);
+
+        Rig r;
+        r.link.SerialPortNumber = 1;
+        r.port.openable = QSet<int>(openable.begin(), openable.end());
+        r.port.answeringPort = module == 0 ? 99 : module;
+        r.port.probeDelayMs = probeDelay;
+        QList<int> selections;
+        bool portSetBeforeMessage = false;
+        r.ui.onMessage = [&](const RecordingUi::Message&) {
+            portSetBeforeMessage = r.link.SerialPortNumber != 1 && found != 1;
+        };
+        QCOMPARE(r.link.FindSerialPort([&](int p) { selections << p; }), found);
+        QCOMPARE(selections, selected);
+        QCOMPARE(r.port.opened, opened);
+        QVERIFY(!r.port.isOpen);
+        QVERIFY(!r.link.SearchBusy);
+        QVERIFY(!portSetBeforeMessage);
+        QCOMPARE(r.port.wire, QByteArray(opened.size(), 0x55));
+        // A short pause before the search, then one 400 ms wait per port that opened.
+        QCOMPARE(r.pacer.pauses.first(), 200);
+        QCOMPARE(r.pacer.pauses.count(400), opened.size());
+        QCOMPARE(r.log.with("read").size(), opened.size()); // one read per port
+
+        QCOMPARE(r.ui.messages.size(), 1);
+        QCOMPARE(r.ui.messages[0].title, QStringLiteral(" RPX-410 Serial Port Test"));
+        if (found > 0) {
+            QCOMPARE(r.ui.messages[0].text, QStringLiteral("Serial port %1 found. Port set.  ").arg(found));
+            QCOMPARE(r.ui.messages[0].icon, MsgIcon::Information);
+            QCOMPARE(r.link.SerialPortNumber, found);
+        } else {
+            QCOMPARE(r.ui.messages[0].text,
+                     QStringLiteral("Error...No serial handshake found.  Check all connections."));
+            QCOMPARE(r.ui.messages[0].icon, MsgIcon::Exclamation);
+            QCOMPARE(r.link.SerialPortNumber, 1);
+        }
+    }
+
+    void finderIgnoresPortErrors()
+    {
+        Rig r;
+        r.port.answeringPort = 2;
+        r.port.throwOnWriteNumber = 1; // the probe to port 4 fails
+        QCOMPARE(r.link.TestSerial({}), 2);
+        QVERIFY(!r.port.isOpen);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUploadLink)
+#include "tst_uploadlink.moc"
