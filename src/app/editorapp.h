@@ -1,0 +1,42 @@
+#pragma once
+
+#include "config/configuration.h"
+#include "config/editorsettings.h"
+
+#include <memory>
+
+namespace rpx {
+
+class frmAbout;
+class frmTip;
+class MainForm;
+class Pacer;
+class SerialPortControl;
+class SettingsStore;
+class Setup;
+class UiServices;
+class UploadLink;
+
+// The whole editor: its one configuration, its settings and every window, created once at
+// start-up and wired together. main() builds one with the real services; a test builds one
+// with its own.
+class EditorApp {
+public:
+    // Reads the settings, prepares the windows and their help texts, and loads the main
+    // window (editing disabled, button help as the settings say, recent files listed).
+    EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& port, Pacer& pacer);
+    ~EditorApp();
+
+    // Shows the main window, then the start-up tip when the settings ask for it.
+    void Start();
+
+    Configuration config;
+    EditorSettings settings;
+    std::unique_ptr<MainForm> mainForm;
+    std::unique_ptr<UploadLink> link;
+    std::unique_ptr<frmTip> tip;
+    std::unique_ptr<frmAbout> about;
+    std::unique_ptr<Setup> setup;
+};
+
+} // namespace rpx

@@ -1,0 +1,51 @@
+#include "frmabout.h"
+
+#include "app/pictures.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace rpx {
+
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("About RPX-410 Editor"));
+    setModal(true);
+    auto* picture = new QLabel;
+    picture->setPixmap(ButtonPicture(9).pixmap(48, 48));
+    picture->setAlignment(Qt::AlignTop);
+    auto* title = new QLabel(QStringLiteral("RPX-410 Repeater Controller Editor"));
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    title->setFont(titleFont);
+    lblVersion = new QLabel;
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    lblYears = new QLabel;
+    auto* identification = new QLabel(
+        QStringLiteral("Configuration editor for the RPX-410 repeater controller\n"
+                       "and the LK-410 interface module."));
+    cmdOk = new QPushButton(QStringLiteral("OK"));
+    cmdOk->setDefault(true);
+    connect(cmdOk, &QPushButton::clicked, this, &QDialog::accept); // hides; the box stays
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(picture, 0, 0, 4, 1);
+    grid->addWidget(title, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Version:")), 1, 1);
+    grid->addWidget(lblVersion, 1, 2);
+    grid->addWidget(identification, 2, 1, 1, 2);
+    grid->addWidget(lblYears, 3, 1, 1, 2);
+    grid->addWidget(cmdOk, 4, 2, Qt::AlignRight);
+    grid->setColumnStretch(2, 1);
+}
+
+void frmAbout::showEvent(QShowEvent* event)
+{
+    lblYears->setText(QStringLiteral("RPX-410 Editor, 2024-%1").arg(QDate::currentDate().year()));
+    QDialog::showEvent(event);
+}
+
+} // namespace rpx

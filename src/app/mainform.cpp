@@ -1,0 +1,402 @@
+#include "mainform.h"
+
+#include "app/pictures.h"
+#include "config/configfile.h"
+#include "config/configuration.h"
+#include "config/editorsettings.h"
+#include "config/settingsstore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace rpx {
+
+namespace {
+
+struct ToolbarButton {
+    const char* key;
+    const char* tooltip;
+    const char* help;
+};
+
+constexpr std::array<ToolbarButton, 10> kButtons = {{
+    {"Setup", "Serial Port Setup",
+     "Setup serial port and test serial communications. Load editor with default values."},
+    {"File", "File Open", "File Open."},
+    {"Save", "Save Active File", "When enabled, save file to hard drive."},
+    {"Codes", "Unlock Number and Control Codes", "Edit codes, prefix, and unlock number."},
+    {"Timers", "Timer Settings", "Edit long and short timer values."},
+    {"Zones", "Configure Zone Channels", "Edit zone channels."},
+    {"CWMess", "Setup CW Messages", "Edit CW message and select courtesy tone settings"},
+    {"Voice", "Setup Voice Messages", "Modify voice synthesizer messages."},
+    {"Upload", "Upload Data To RPX-410",
+     "Click to begin data upload into the RPX-410 repeater controller."},
+    {"Exit", "Close Program", "Exit Program"},
+}};
+
+const QString kFileFilter = QStringLiteral("RPX-410 File(s) *.410)|*.410");
+const QString kTitle = QStringLiteral("RPX-410 Repeater Controller Editor");
+
+} // namespace
+
+MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStore& store,
+                   UiServices& ui, QWidget* parent)
+    : QMainWindow(parent), config_(config), settings_(settings), store_(store), ui_(ui)
+{
+    setWindowTitle(kTitle);
+    setWindowIcon(ButtonPicture(9));
+
+    // Menus.
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuOpen = mnuFile->addAction(QStringLiteral("&Open RPX-410 File..."), this, &MainForm::OpenFile);
+    mnuFile->addSeparator(); // mnuSep0
+    mnuSave = mnuFile->addAction(QStringLiteral("Sa&ve RPX-410 File"), this, &MainForm::Save);
+    mnuSaveAs = mnuFile->addAction(QStringLiteral("Sav&e RPX-410 File As..."), this, &MainForm::SaveAs);
+    mnuFile->addSeparator(); // mnuSep1
+    mnuSep3 = mnuFile->addSeparator();
+    for (int i = 0; i < 4; ++i) {
+        mnuFileList[size_t(i)] = mnuFile->addAction(QString(), this, [this, i] { mnuFileList_Click(i); });
+        mnuFileList[size_t(i)]->setVisible(false);
+    }
+    mnuSep4 = mnuFile->addSeparator();
+    mnuSep4->setVisible(false);
+    mnuExit = mnuFile->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    mnuAbout = menuBar()->addAction(QStringLiteral("&About"));
+    connect(mnuAbout, &QAction::triggered, this, [this] {
+        if (aboutAction_)
+            aboutAction_();
+    });
+
+    // Toolbar: a separator at every odd position, a button at every even one.
+    Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setMovable(false);
+    Toolbar1->setIconSize(QSize(32, 32));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (int k = 1; k <= 10; ++k) {
+        ToolbarPosition[size_t(2 * k - 2)] = Toolbar1->addSeparator();
+        const ToolbarButton& b = kButtons[size_t(k - 1)];
+        const QString key = QString::fromLatin1(b.key);
+        QAction* action = Toolbar1->addAction(ButtonPicture(k), key);
+        action->setObjectName(key);
+        action->setToolTip(QString::fromLatin1(b.tooltip));
+        connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+        ToolbarPosition[size_t(2 * k - 1)] = action;
+    }
+
+    // Button help panel.
+    auto* central = new QWidget;
+    auto* grid = new QGridLayout(central);
+    for (int i = 0; i < 10; ++i) {
+        Image1[size_t(i)] = new QLabel;
+        Image1[size_t(i)]->setFixedSize(32, 32);
+        lblHelp[size_t(i)] = new QLabel(QString::fromLatin1(kButtons[size_t(i)].help));
+        grid->addWidget(Image1[size_t(i)], i, 0);
+        grid->addWidget(lblHelp[size_t(i)], i, 1);
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(10, 1);
+    setCentralWidget(central);
+
+    // Status bar: panel 1 and the progress bar.
+    Panel1 = new QLabel;
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setMinimumWidth(300);
+    statusBar()->addWidget(Panel1, 1);
+    ProgressBar1 = new QProgressBar;
+    ProgressBar1->setRange(0, 17);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setMaximumWidth(220);
+    statusBar()->addPermanentWidget(ProgressBar1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, &MainForm::Timer1_Timer);
+    Timer1->start();
+
+    DisableEditing();
+    ShowMainHelp(settings_.ShowButtonHelp);
+    Timer1_Timer();
+    resize(640, 480);
+}
+
+void MainForm::setWindowAction(const QString& key, std::function<void()> action)
+{
+    windowActions_[key] = std::move(action);
+}
+
+QAction* MainForm::Button(const QString& key) const
+{
+    for (int k = 1; k <= 10; ++k) {
+        QAction* a = ToolbarPosition[size_t(2 * k - 1)];
+        if (a->objectName() == key)
+            return a;
+    }
+    return nullptr;
+}
+
+QString MainForm::CurrentFileName() const
+{
+    return Panel1->text().trimmed();
+}
+
+void MainForm::EnableEditing()
+{
+    for (int p = 7; p <= 19; ++p)
+        ToolbarPosition[size_t(p - 1)]->setEnabled(true);
+    mnuSave->setEnabled(true);
+    mnuSaveAs->setEnabled(true);
+}
+
+void MainForm::DisableEditing()
+{
+    for (int p = 7; p <= 19; ++p)
+        ToolbarPosition[size_t(p - 1)]->setEnabled(false);
+    mnuSave->setEnabled(false);
+    mnuSaveAs->setEnabled(false);
+    mnuSep3->setVisible(false);
+}
+
+void MainForm::ShowMainHelp(bool active)
+{
+    for (int i = 0; i < 10; ++i) {
+        if (active)
+            Image1[size_t(i)]->setPixmap(ButtonPicture(i + 1).pixmap(32, 32));
+        Image1[size_t(i)]->setVisible(active);
+        lblHelp[size_t(i)]->setVisible(active);
+    }
+}
+
+void MainForm::DisplayFileList()
+{
+    bool shown = false;
+    for (int k = 1; k <= 4; ++k) {
+        const QString& path = settings_.HoldFile[size_t(k - 1)];
+        if (path.isEmpty())
+            continue;
+        mnuFileList[size_t(k - 1)]->setText(RecentFileCaption(k, path));
+        mnuFileList[size_t(k - 1)]->setVisible(true);
+        shown = true;
+    }
+    if (shown)
+        mnuSep4->setVisible(true);
+}
+
+void MainForm::ProcessFileList(const QString& name)
+{
+    AddRecentFile(settings_, name);
+    DisplayFileList();
+}
+
+void MainForm::mnuFileList_Click(int index)
+{
+    if (index < 0 || index > 3)
+        return;
+    const QString path = settings_.HoldFile[size_t(index)];
+    if (!path.isEmpty())
+        OpenConfigFile(path);
+}
+
+void MainForm::Toolbar1_ButtonClick(const QString& key)
+{
+    QCoreApplication::processEvents();
+    if (link_ && (link_->UploadBusy || link_->SearchBusy))
+        return;
+    if (key == QLatin1String("File")) {
+        OpenFile();
+    } else if (key == QLatin1String("Save")) {
+        Save();
+    } else if (key == QLatin1String("Upload")) {
+        if (link_)
+            link_->UploadConfiguration();
+    } else if (key == QLatin1String("Exit")) {
+        close();
+    } else if (auto it = windowActions_.find(key); it != windowActions_.end() && it->second) {
+        it->second();
+    }
+}
+
+void MainForm::Timer1_Timer()
+{
+    Button(QStringLiteral("Save"))->setEnabled(!config_.DataUnchanged());
+}
+
+FileDialogRequest MainForm::DialogRequest(FileDialogRequest::Kind kind) const
+{
+    FileDialogRequest request;
+    request.kind = kind;
+    request.filter = kFileFilter;
+    request.startFolder = QDir::currentPath();
+    request.confirmOverwrite = kind == FileDialogRequest::Kind::Save;
+    return request;
+}
+
+void MainForm::RememberDialogFolder(const QString& chosen)
+{
+    // The folder last browsed becomes the starting folder of the next dialog.
+    const QString folder = QFileInfo(chosen).absolutePath();
+    if (QFileInfo(folder).isDir())
+        QDir::setCurrent(folder);
+}
+
+void MainForm::OpenFile()
+{
+    const std::optional<QString> chosen = ui_.fileDialog(DialogRequest(FileDialogRequest::Kind::Open));
+    if (!chosen)
+        return;
+    RememberDialogFolder(*chosen);
+    OpenConfigFile(*chosen);
+}
+
+bool MainForm::LoadConfigFile(const QString& path)
+{
+    if (!HasConfigExtension(path)) {
+        ui_.setWaitCursor(false);
+        return false;
+    }
+    ui_.setWaitCursor(true);
+    const FileResult result = ReadConfigFile(path, config_.ControllerData);
+    ui_.setWaitCursor(false);
+    if (!result.ok && result.errorNumber != 0 && link_)
+        link_->ReportInternalError(result.errorNumber);
+    return result.ok;
+}
+
+void MainForm::OpenConfigFile(const QString& path)
+{
+    if (LoadConfigFile(path)) {
+        Panel1->setText(QLatin1Char(' ') + path);
+        EnableEditing();
+        ProcessFileList(path);
+        config_.MarkSaved();
+        return;
+    }
+    ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n "), QStringLiteral("RPX-410 File Open"),
+                MsgIcon::Critical);
+}
+
+bool MainForm::WriteConfigFile()
+{
+    const QString path = CurrentFileName();
+    if (path.isEmpty())
+        return false;
+    const FileResult result = rpx::WriteConfigFile(path, config_.ControllerData);
+    if (!result.ok) {
+        ui_.message(QStringLiteral("The file %1 could not be saved.\r\n%2\r\n"
+                                   "Your changes are still in the editor; save them to another "
+                                   "file with Save As.")
+                        .arg(path, result.reason),
+                    QStringLiteral("File Save Error"), MsgIcon::Critical);
+    }
+    return result.ok;
+}
+
+bool MainForm::CheckFileName(const QString& name)
+{
+    if (HasConfigExtension(name))
+        return true;
+    ui_.message(QStringLiteral("Error, Filename must contain the extension .410."),
+                QStringLiteral("File Save Error"), MsgIcon::Critical);
+    return false;
+}
+
+void MainForm::Save()
+{
+    if (CurrentFileName().isEmpty())
+        return;
+    if (WriteConfigFile())
+        config_.MarkSaved();
+}
+
+void MainForm::SaveAs()
+{
+    if (CurrentFileName().isEmpty())
+        return;
+    const std::optional<QString> chosen = ui_.fileDialog(DialogRequest(FileDialogRequest::Kind::Save));
+    if (!chosen || chosen->isEmpty())
+        return;
+    RememberDialogFolder(*chosen);
+    if (!CheckFileName(*chosen))
+        return;
+    const QString previous = Panel1->text();
+    Panel1->setText(*chosen);
+    if (WriteConfigFile())
+        config_.MarkSaved();
+    else
+        Panel1->setText(previous); // the new name holds nothing of ours
+}
+
+MsgAnswer MainForm::AskToSave()
+{
+    return ui_.message(QStringLiteral(" Do you want to save any changes? "), kTitle,
+                       MsgIcon::Question, MsgButtons::YesNo);
+}
+
+void MainForm::LoadDefaults()
+{
+    config_.FactoryUnlockNumber = settings_.FactoryUnlockNumber;
+    config_.LoadDefaults();
+    EnableEditing();
+    config_.MarkSaved();
+    Panel1->setText(QDir::toNativeSeparators(QDir::currentPath() + QStringLiteral("/Default.410")));
+    QCoreApplication::processEvents();
+}
+
+QString MainForm::statusText() const
+{
+    return Panel1->text();
+}
+
+void MainForm::setStatusText(const QString& text)
+{
+    Panel1->setText(text);
+}
+
+void MainForm::setProgress(int value)
+{
+    ProgressBar1->setValue(value);
+}
+
+void MainForm::setMenusEnabled(bool enabled)
+{
+    mnuFile->menuAction()->setEnabled(enabled);
+    mnuAbout->setEnabled(enabled);
+}
+
+void MainForm::closeEvent(QCloseEvent* event)
+{
+    // Never end the program in the middle of a transfer or a port search.
+    if (link_ && (link_->UploadBusy || link_->SearchBusy)) {
+        event->ignore();
+        return;
+    }
+    if (link_)
+        settings_.SerialPortNumber = link_->SerialPortNumber;
+    SaveEditorSettings(store_, settings_);
+    if (CurrentFileName().isEmpty()) {
+        if (link_)
+            link_->ClosePort();
+    } else if (!config_.DataUnchanged() && AskToSave() == MsgAnswer::Yes) {
+        if (link_)
+            link_->ClosePort();
+        if (!WriteConfigFile()) {
+            event->ignore(); // stay open so the changes can be saved elsewhere
+            return;
+        }
+        config_.MarkSaved();
+    }
+    event->accept();
+}
+
+} // namespace rpx

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "app/uiservices.h"
+#include "upload/uploadlink.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <map>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QTimer;
+class QToolBar;
+
+namespace rpx {
+
+class Configuration;
+struct EditorSettings;
+class SettingsStore;
+
+// The main window: toolbar, File and About menus, the status bar whose first panel names the
+// current file, the progress bar and the button help panel. It runs the file flows and the
+// exit flow, and is the upload's view.
+class MainForm : public QMainWindow, public UploadView {
+    Q_OBJECT
+public:
+    MainForm(Configuration& config, EditorSettings& settings, SettingsStore& store, UiServices& ui,
+             QWidget* parent = nullptr);
+
+    // Wiring done once by the program at start-up.
+    void setUploadLink(UploadLink* link) { link_ = link; }
+    // What a toolbar key shows: the Setup dialog, the editor windows, the About box.
+    void setWindowAction(const QString& key, std::function<void()> action);
+    void setAboutAction(std::function<void()> action) { aboutAction_ = std::move(action); }
+
+    // Controls, named as the window's controls.
+    QToolBar* Toolbar1;
+    std::array<QAction*, 20> ToolbarPosition{}; // position p (1 to 20) at index p - 1
+    QLabel* Panel1;                             // status bar panel 1: the current file
+    QProgressBar* ProgressBar1;
+    std::array<QLabel*, 10> Image1{};
+    std::array<QLabel*, 10> lblHelp{};
+    QTimer* Timer1;
+    QMenu* mnuFile;
+    QAction* mnuOpen;
+    QAction* mnuSave;
+    QAction* mnuSaveAs;
+    QAction* mnuSep3;
+    std::array<QAction*, 4> mnuFileList{};
+    QAction* mnuSep4;
+    QAction* mnuExit;
+    QAction* mnuAbout;
+
+    // The toolbar button with key ("Setup", "File", "Save", ..., "Exit").
+    [[nodiscard]] QAction* Button(const QString& key) const;
+    // The current file's name: panel 1 without its surrounding blanks.
+    [[nodiscard]] QString CurrentFileName() const;
+
+    void EnableEditing();
+    void DisableEditing();
+    void ShowMainHelp(bool active);
+    void DisplayFileList();
+    void ProcessFileList(const QString& name);
+    void mnuFileList_Click(int index);
+    void Toolbar1_ButtonClick(const QString& key);
+    void Timer1_Timer();
+
+    void OpenFile();
+    void OpenConfigFile(const QString& path);
+    bool LoadConfigFile(const QString& path);
+    // Writes the configuration to the current file; a failure is reported to the user.
+    bool WriteConfigFile();
+    bool CheckFileName(const QString& name);
+    void Save();
+    void SaveAs();
+    MsgAnswer AskToSave();
+    // The Setup dialog's "Load Editor With Default Values".
+    void LoadDefaults();
+
+    // UploadView
+    QString statusText() const override;
+    void setStatusText(const QString& text) override;
+    void setProgress(int value) override;
+    void setMenusEnabled(bool enabled) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    FileDialogRequest DialogRequest(FileDialogRequest::Kind kind) const;
+    void RememberDialogFolder(const QString& chosen);
+
+    Configuration& config_;
+    EditorSettings& settings_;
+    SettingsStore& store_;
+    UiServices& ui_;
+    UploadLink* link_ = nullptr;
+    std::map<QString, std::function<void()>> windowActions_;
+    std::function<void()> aboutAction_;
+};
+
+} // namespace rpx

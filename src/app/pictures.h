@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QIcon>
+
+namespace rpx {
+
+// Picture k (1 to 10) of the main window's image list, in toolbar order: Setup, File, Save,
+// Codes, Timers, Zones, CWMess, Voice, Upload, Exit. Scalable, so sharp at any display scale.
+QIcon ButtonPicture(int k);
+// A named picture from the program's resources (e.g. "asterisk").
+QIcon Picture(const char* name);
+
+} // namespace rpx

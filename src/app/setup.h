@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTextEdit;
+
+namespace rpx {
+
+struct EditorSettings;
+class SettingsStore;
+class UploadLink;
+
+// The Setup dialog: the serial port (with the device behind each port number, and the port
+// search), the start-up options, and loading the factory defaults.
+class Setup : public QDialog {
+    Q_OBJECT
+public:
+    Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
+          std::function<void()> loadDefaults, QWidget* parent = nullptr);
+
+    QLabel* Image1;
+    QTextEdit* Text1;
+    std::array<QRadioButton*, 4> optPort{};
+    std::array<QComboBox*, 4> cboDevice{};
+    QPushButton* cmdTest;
+    QPushButton* cmdDefault;
+    std::array<QCheckBox*, 2> chkTips{};
+    QPushButton* cmdOk;
+
+    void GetSettings();
+    void SaveSettings();
+    void StartTips();
+    // Handlers of the buttons.
+    void cmdOk_Click();
+    void cmdDefault_Click();
+    void cmdTest_Click();
+    // Fills the device lists from the system's serial devices and the stored choices.
+    void RefreshDevices();
+
+    // Closing by Escape or the window's close command applies nothing.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void storeDevice(int index);
+
+    EditorSettings& settings_;
+    UploadLink& link_;
+    SettingsStore& store_;
+    std::function<void()> loadDefaults_;
+};
+
+} // namespace rpx

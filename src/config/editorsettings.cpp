@@ -1,0 +1,81 @@
+#include "editorsettings.h"
+
+#include "config/settingsstore.h"
+
+#include <QDir>
+
+namespace rpx {
+
+namespace {
+
+bool ReadBool(const SettingsStore& store, const QString& key, bool fallback)
+{
+    const QString v = store.value(kEditorSection, key).trimmed();
+    if (v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (v.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    return fallback;
+}
+
+QString BoolText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString HoldFileKey(int k)
+{
+    return QStringLiteral("HoldFile%1").arg(k);
+}
+
+} // namespace
+
+void LoadEditorSettings(const SettingsStore& store, EditorSettings& s)
+{
+    bool ok = false;
+    const int port = store.value(kEditorSection, QStringLiteral("SerialPort")).trimmed().toInt(&ok);
+    s.SerialPortNumber = ok && port >= 1 && port <= 4 ? port : 1;
+    s.WorkingDirectory =
+        store.value(kEditorSection, QStringLiteral("WorkingDirectory"), QDir::currentPath());
+    s.ShowTipsAtStartup = ReadBool(store, QStringLiteral("ShowTipsAtStartup"), true);
+    s.ShowButtonHelp = ReadBool(store, QStringLiteral("ShowButtonHelp"), true);
+    for (int k = 1; k <= 4; ++k)
+        s.HoldFile[static_cast<std::size_t>(k - 1)] = store.value(kEditorSection, HoldFileKey(k));
+    const QString unlock = store.value(kEditorSection, QStringLiteral("FactoryUnlockNumber"));
+    s.FactoryUnlockNumber = unlock.isEmpty() ? QString::fromLatin1(kFactoryUnlockNumber) : unlock;
+    s.EditorVersion = kEditorVersion;
+}
+
+void SaveEditorSettings(SettingsStore& store, const EditorSettings& s)
+{
+    store.setValue(kEditorSection, QStringLiteral("SerialPort"), QString::number(s.SerialPortNumber));
+    store.setValue(kEditorSection, QStringLiteral("WorkingDirectory"), s.WorkingDirectory);
+    store.setValue(kEditorSection, QStringLiteral("EditorVersion"), s.EditorVersion);
+    store.setValue(kEditorSection, QStringLiteral("ShowTipsAtStartup"), BoolText(s.ShowTipsAtStartup));
+    store.setValue(kEditorSection, QStringLiteral("ShowButtonHelp"), BoolText(s.ShowButtonHelp));
+    for (int k = 1; k <= 4; ++k)
+        store.setValue(kEditorSection, HoldFileKey(k), s.HoldFile[static_cast<std::size_t>(k - 1)]);
+    store.sync();
+}
+
+bool AddRecentFile(EditorSettings& s, const QString& path)
+{
+    for (const QString& held : s.HoldFile) {
+        if (held == path)
+            return false;
+    }
+    s.HoldFile[3] = s.HoldFile[2];
+    s.HoldFile[2] = s.HoldFile[1];
+    s.HoldFile[1] = s.HoldFile[0];
+    s.HoldFile[0] = path;
+    return true;
+}
+
+QString RecentFileCaption(int k, const QString& path)
+{
+    if (path.size() < 47)
+        return QStringLiteral("&%1  ").arg(k) + path;
+    return QStringLiteral("&%1 ..").arg(k) + path.right(46);
+}
+
+} // namespace rpx

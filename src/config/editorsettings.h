@@ -1,0 +1,40 @@
+#pragma once
+
+#include "config/configuration.h"
+
+#include <QString>
+
+#include <array>
+
+namespace rpx {
+
+class SettingsStore;
+
+inline const QString kEditorVersion = QStringLiteral("1.03");
+
+// The editor's remembered settings: read once at start-up, written once at exit.
+struct EditorSettings {
+    int SerialPortNumber = 1;        // 1 to 4
+    QString WorkingDirectory;        // the current directory at start-up
+    bool ShowTipsAtStartup = true;
+    bool ShowButtonHelp = true;
+    std::array<QString, 4> HoldFile; // recent files, most recent first
+    QString EditorVersion;
+    // The unlock number the defaults load ("FactoryUnlockNumber"; read only).
+    QString FactoryUnlockNumber = QString::fromLatin1(kFactoryUnlockNumber);
+};
+
+// Reads the settings from section "EDITOR"; a missing or invalid value (a port other than 1 to
+// 4, an option other than True or False) gives its default. Sets EditorVersion to "1.03".
+void LoadEditorSettings(const SettingsStore& store, EditorSettings& settings);
+// Writes the nine keys of section "EDITOR" and flushes the store.
+void SaveEditorSettings(SettingsStore& store, const EditorSettings& settings);
+
+// Puts path at the head of the recent-file list, unless the list already holds it exactly;
+// returns whether the list changed.
+bool AddRecentFile(EditorSettings& settings, const QString& path);
+// The caption of recent-file menu entry k (1 to 4): "&k  " and the whole path when it is
+// shorter than 47 characters, else "&k .." and its last 46 characters.
+QString RecentFileCaption(int k, const QString& path);
+
+} // namespace rpx

@@ -1,0 +1,618 @@
+// The editor's windows offscreen: start-up, the file flows, settings and recent files, the
+// Setup dialog, the exit flow and the upload from the toolbar.
+#include "app/editorapp.h"
+#include "app/frmabout.h"
+#include "app/frmtip.h"
+#include "app/helptext.h"
+#include "app/mainform.h"
+#include "app/setup.h"
+#include "config/editorsettings.h"
+#include "config/settingsstore.h"
+#include "support/fakes.h"
+
+#include "config/configfile.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace rpx;
+using namespace rpx::test;
+
+namespace {
+
+// One editor with recording services and its settings in a temporary folder.
+struct Editor {
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> store;
+    EventLog log;
+    VirtualPacer pacer{log};
+    FakePort port{log, pacer};
+    RecordingUi ui{log};
+    std::unique_ptr<EditorApp> app;
+
+    explicit Editor(const QString& settingsFile = {})
+    {
+        store = SettingsStore::AtFile(settingsFile.isEmpty() ? dir.filePath("settings.ini") : settingsFile);
+        start();
+    }
+    void start()
+    {
+        app = std::make_unique<EditorApp>(*store, ui, port, pacer);
+        app->Start();
+    }
+    MainForm& main() { return *app->mainForm; }
+    QString write(const QString& name, const QByteArray& content)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return path;
+    }
+    QString writeDefaults(const QString& name)
+    {
+        QByteArray content;
+        for (const char* d : DefaultEntries())
+            content += QByteArray(d) + "\r\n";
+        return write(name, content);
+    }
+    bool saveEnabled()
+    {
+        main().Timer1_Timer();
+        return main().Button("Save")->isEnabled();
+    }
+    QStringList messageTexts() const
+    {
+        QStringList out;
+        for (const auto& m : ui.messages)
+            out << m.text;
+        return out;
+    }
+};
+
+bool EditingEnabled(MainForm& m)
+{
+    for (const char* key : {"Codes", "Timers", "Zones", "CWMess", "Voice", "Upload"}) {
+        if (!m.Button(QString::fromLatin1(key))->isEnabled())
+            return false;
+    }
+    return m.mnuSave->isEnabled() && m.mnuSaveAs->isEnabled();
+}
+
+bool EditingDisabled(MainForm& m)
+{
+    for (const char* key : {"Codes", "Timers", "Zones", "CWMess", "Voice", "Upload"}) {
+        if (m.Button(QString::fromLatin1(key))->isEnabled())
+            return false;
+    }
+    return !m.mnuSave->isEnabled() && !m.mnuSaveAs->isEnabled();
+}
+
+const QString kOpenError = QStringLiteral("RPX-410 File Open Error!\r\n ");
+
+QString Internal(int n)
+{
+    return QStringLiteral("Internal Error Reported. Error number %1. \r\n"
+                          "Try another file or construct a new one by loading defaults.")
+        .arg(n);
+}
+
+} // namespace
+
+class TestEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startupInEmptyStore()
+    {
+        Editor e;
+        MainForm& m = e.main();
+        QVERIFY(m.isVisible());
+        QCOMPARE(m.windowTitle(), QStringLiteral("RPX-410 Repeater Controller Editor"));
+        QVERIFY(e.app->tip->isVisible());
+        QCOMPARE(e.app->tip->lblTipText->text(), BuildHelpText(0));
+        QCOMPARE(e.app->link->SerialPortNumber, 1);
+        QCOMPARE(m.CurrentFileName(), QString());
+        for (QAction* a : m.mnuFileList)
+            QVERIFY(!a->isVisible());
+        QVERIFY(!m.mnuSep4->isVisible());
+        QVERIFY(!m.mnuSep3->isVisible());
+        QVERIFY(EditingDisabled(m));
+        for (const char* key : {"Setup", "File", "Exit"})
+            QVERIFY(m.Button(QString::fromLatin1(key))->isEnabled());
+        QVERIFY(!e.saveEnabled());
+        for (int i = 0; i < 10; ++i) {
+            QVERIFY(m.lblHelp[size_t(i)]->isVisible());
+            QVERIFY(!m.Image1[size_t(i)]->pixmap().isNull());
+        }
+        QCOMPARE(m.lblHelp[8]->text(),
+                 QStringLiteral("Click to begin data upload into the RPX-410 repeater controller."));
+        QCOMPARE(m.Button("Upload")->toolTip(), QStringLiteral("Upload Data To RPX-410"));
+        QCOMPARE(e.app->about->lblVersion->text(), QStringLiteral("1.03"));
+        QCOMPARE(e.app->setup->Text1->toPlainText(),
+                 QString(BuildHelpText(1)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        // Closing right after start asks nothing.
+        QVERIFY(m.close());
+        QVERIFY(e.ui.messages.isEmpty());
+    }
+
+    void toolbarLayout()
+    {
+        Editor e;
+        const QStringList keys{"Setup", "File", "Save", "Codes", "Timers",
+                               "Zones", "CWMess", "Voice", "Upload", "Exit"};
+        for (int p = 1; p <= 20; ++p) {
+            QAction* a = e.main().ToolbarPosition[size_t(p - 1)];
+            if (p % 2)
+                QVERIFY2(a->isSeparator(), qPrintable(QString::number(p)));
+            else
+                QCOMPARE(a->objectName(), keys[p / 2 - 1]);
+            QVERIFY(p % 2 || !a->icon().isNull());
+        }
+    }
+
+    void defaultsAndSaveButton()
+    {
+        Editor e;
+        MainForm& m = e.main();
+        e.app->config.ControllerData[20] = QStringLiteral("999"); // unsaved edits are dropped
+        e.app->setup->cmdDefault_Click();
+        QVERIFY(EditingEnabled(m));
+        QCOMPARE(m.CurrentFileName(), QDir::toNativeSeparators(QDir::currentPath() + "/Default.410"));
+        QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("180"));
+        QVERIFY(!e.saveEnabled());
+        for (QAction* a : m.mnuFileList)
+            QVERIFY(!a->isVisible()); // the defaults do not enter the recent list
+        e.app->config.ControllerData[20] = QStringLiteral("181");
+        QVERIFY(e.saveEnabled());
+        e.app->config.ControllerData[20] = QStringLiteral("180");
+        QVERIFY(!e.saveEnabled());
+        // The timer does it by itself within 100 ms.
+        e.app->config.ControllerData[21] = QStringLiteral("1");
+        QTRY_VERIFY_WITH_TIMEOUT(m.Button("Save")->isEnabled(), 1000);
+    }
+
+    void exitFlow_data()
+    {
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("nothing loaded") << false << false << int(MsgAnswer::Yes) << false << false;
+        QTest::newRow("loaded, unchanged") << true << false << int(MsgAnswer::Yes) << false << false;
+        QTest::newRow("edited, Yes") << true << true << int(MsgAnswer::Yes) << true << true;
+        QTest::newRow("edited, No") << true << true << int(MsgAnswer::No) << true << false;
+    }
+
+    void exitFlow()
+    {
+        QFETCH(bool, loaded);
+        QFETCH(bool, edited);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, written);
+        Editor e;
+        const QString path = e.writeDefaults("site.410");
+        if (loaded) {
+            e.ui.files << path;
+            e.main().Toolbar1_ButtonClick("File");
+        }
+        if (edited)
+            e.app->config.ControllerData[35] = QStringLiteral("N0CALL");
+        e.ui.answers << MsgAnswer(answer);
+        QVERIFY(e.main().close());
+        QCOMPARE(e.ui.messages.size(), asked ? 1 : 0);
+        if (asked) {
+            QCOMPARE(e.ui.messages[0].text, QStringLiteral(" Do you want to save any changes? "));
+            QCOMPARE(e.ui.messages[0].title, QStringLiteral("RPX-410 Repeater Controller Editor"));
+            QCOMPARE(e.ui.messages[0].icon, MsgIcon::Question);
+            QCOMPARE(e.ui.messages[0].buttons, MsgButtons::YesNo);
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().contains("N0CALL"), written);
+        // Settings are written on every exit.
+        QCOMPARE(e.store->value("EDITOR", "EditorVersion"), QStringLiteral("1.03"));
+    }
+
+    void failedSaveKeepsChanges()
+    {
+        Editor e;
+        e.app->setup->cmdDefault_Click();
+        e.main().Panel1->setText(e.dir.filePath("no/such/folder/site.410"));
+        e.app->config.ControllerData[20] = QStringLiteral("200");
+        e.main().Toolbar1_ButtonClick("Save");
+        QCOMPARE(e.ui.messages.size(), 1);
+        QCOMPARE(e.ui.messages[0].icon, MsgIcon::Critical);
+        QVERIFY(e.ui.messages[0].text.contains(e.dir.filePath("no/such/folder/site.410")));
+        QVERIFY(!e.app->config.DataUnchanged());
+        // At exit, Yes with a failing save keeps the editor open.
+        e.ui.answers << MsgAnswer::Yes;
+        QVERIFY(!e.main().close());
+        QVERIFY(e.main().isVisible());
+        QVERIFY(!e.app->config.DataUnchanged());
+        QCOMPARE(e.ui.messages.size(), 3);
+        QCOMPARE(e.ui.messages[2].icon, MsgIcon::Critical);
+    }
+
+    void openFailures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // empty: no file
+        QTest::addColumn<QStringList>("messages");
+        QByteArray lines102;
+        for (int i = 0; i < 102; ++i)
+            lines102 += "x\r\n";
+        QTest::newRow("wrong extension") << "site.txt" << QByteArray("RPX-410\r\n") << QStringList{kOpenError};
+        QTest::newRow("410 and more") << "site.4100" << QByteArray("RPX-410\r\n") << QStringList{kOpenError};
+        QTest::newRow("missing file") << "gone.410" << QByteArray() << QStringList{Internal(53), kOpenError};
+        QTest::newRow("too long") << "big.410" << QByteArray(40000, 'x') << QStringList{Internal(6), kOpenError};
+        QTest::newRow("102 lines") << "long.410" << lines102 << QStringList{kOpenError};
+    }
+
+    void openFailures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, messages);
+        Editor e;
+        const QString previous = e.writeDefaults("previous.410");
+        e.ui.files << previous;
+        e.main().OpenFile();
+        e.app->config.ControllerData[20] = QStringLiteral("555");
+        const Entries saved = e.app->config.SavedData;
+        const Entries data = e.app->config.ControllerData;
+
+        const QString path = content.isEmpty() ? e.dir.filePath(name) : e.write(name, content);
+        e.ui.files << path;
+        e.main().OpenFile();
+        QCOMPARE(e.messageTexts(), messages);
+        QCOMPARE(e.ui.messages.last().title, QStringLiteral("RPX-410 File Open"));
+        QCOMPARE(e.ui.messages.last().icon, MsgIcon::Critical);
+        QCOMPARE(e.main().Panel1->text(), " " + previous);
+        QCOMPARE(e.app->config.SavedData, saved);
+        QCOMPARE(e.app->config.ControllerData, data);
+        QCOMPARE(e.app->settings.HoldFile[0], previous);
+        QVERIFY(e.app->settings.HoldFile[1].isEmpty());
+    }
+
+    void openAndSave()
+    {
+        Editor e;
+        const QString path = e.writeDefaults("site.410");
+        e.ui.files << path;
+        e.main().Toolbar1_ButtonClick("File");
+        QCOMPARE(e.ui.dialogs.size(), 1);
+        QCOMPARE(e.ui.dialogs[0].filter, QStringLiteral("RPX-410 File(s) *.410)|*.410"));
+        QCOMPARE(e.ui.dialogs[0].kind, FileDialogRequest::Kind::Open);
+        QCOMPARE(e.main().Panel1->text(), " " + path);
+        QVERIFY(EditingEnabled(e.main()));
+        QVERIFY(e.app->config.DataUnchanged());
+        QVERIFY(e.ui.messages.isEmpty());
+        QCOMPARE(e.ui.waitCursor, (QList<bool>{true, false}));
+
+        e.app->config.ControllerData[22] = QStringLiteral("300");
+        QVERIFY(e.saveEnabled());
+        e.main().Toolbar1_ButtonClick("Save");
+        QVERIFY(!e.saveEnabled());
+        Entries back;
+        QVERIFY(ReadConfigFile(path, back).ok);
+        QCOMPARE(back[22], QStringLiteral("300"));
+    }
+
+    void cancelledDialogsChangeNothing()
+    {
+        Editor e;
+        e.app->setup->cmdDefault_Click();
+        const QString before = e.main().Panel1->text();
+        e.main().OpenFile();   // no scripted file: the user cancels
+        e.main().SaveAs();
+        QCOMPARE(e.ui.dialogs.size(), 2);
+        QVERIFY(e.ui.messages.isEmpty());
+        QCOMPARE(e.main().Panel1->text(), before);
+    }
+
+    void saveAs()
+    {
+        Editor e;
+        e.main().SaveAs(); // no file current: nothing happens
+        QVERIFY(e.ui.dialogs.isEmpty());
+
+        const QString path = e.writeDefaults("site.410");
+        e.ui.files << path;
+        e.main().OpenFile();
+        e.app->config.ControllerData[24] = QStringLiteral("90");
+
+        const QString wrong = e.dir.filePath("copy.txt");
+        e.ui.files << wrong;
+        e.main().SaveAs();
+        QCOMPARE(e.ui.dialogs.last().kind, FileDialogRequest::Kind::Save);
+        QVERIFY(e.ui.dialogs.last().confirmOverwrite);
+        QCOMPARE(e.messageTexts(), QStringList{"Error, Filename must contain the extension .410."});
+        QCOMPARE(e.ui.messages[0].title, QStringLiteral("File Save Error"));
+        QVERIFY(!QFile::exists(wrong));
+        QCOMPARE(e.main().Panel1->text(), " " + path);
+
+        const QString copy = e.dir.filePath("copy.410");
+        e.ui.files << copy;
+        e.main().SaveAs();
+        QCOMPARE(e.main().Panel1->text(), copy);
+        QVERIFY(e.app->config.DataUnchanged());
+        Entries back;
+        QVERIFY(ReadConfigFile(copy, back).ok);
+        QCOMPARE(back[24], QStringLiteral("90"));
+        QCOMPARE(e.app->settings.HoldFile[0], path); // Save As does not enter the list
+        QVERIFY(e.app->settings.HoldFile[1].isEmpty());
+    }
+
+    void recentFiles()
+    {
+        Editor e;
+        QStringList paths;
+        for (const char* n : {"A.410", "B.410", "C.410", "D.410"})
+            paths << e.writeDefaults(QString::fromLatin1(n));
+        for (const QString& p : paths)
+            e.main().OpenConfigFile(p);
+        MainForm& m = e.main();
+        auto captions = [&] {
+            QStringList out;
+            for (QAction* a : m.mnuFileList)
+                out << (a->isVisible() ? a->text() : QString());
+            return out;
+        };
+        auto caption = [](int k, const QString& p) { return RecentFileCaption(k, p); };
+        QCOMPARE(captions(), (QStringList{caption(1, paths[3]), caption(2, paths[2]),
+                                          caption(3, paths[1]), caption(4, paths[0])}));
+        QVERIFY(m.mnuSep4->isVisible());
+        m.mnuFileList_Click(2); // B again: the order stays
+        QCOMPARE(e.main().CurrentFileName(), paths[1]);
+        QCOMPARE(e.app->settings.HoldFile[2], paths[1]);
+        const QString fifth = e.writeDefaults("E.410");
+        e.main().OpenConfigFile(fifth);
+        QCOMPARE(e.app->settings.HoldFile,
+                 (std::array<QString, 4>{fifth, paths[3], paths[2], paths[1]}));
+        // A file that no longer exists gives the open error and stays in the list.
+        QFile::remove(paths[3]);
+        m.mnuFileList_Click(1);
+        QCOMPARE(e.ui.messages.last().text, kOpenError);
+        QCOMPARE(e.app->settings.HoldFile[1], paths[3]);
+    }
+
+    void recentCaption_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("46") << 46 << true;
+        QTest::newRow("47") << 47 << false;
+        QTest::newRow("80") << 80 << false;
+    }
+
+    void recentCaption()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, whole);
+        QString path = "/";
+        for (int i = 1; path.size() < length; ++i)
+            path += QChar(u'a' + i % 26);
+        QCOMPARE(path.size(), length);
+        const QString c = RecentFileCaption(3, path);
+        if (whole)
+            QCOMPARE(c, "&3  " + path);
+        else
+            QCOMPARE(c, "&3 .." + path.right(46));
+    }
+
+    void settingsSurviveRestart()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("settings.ini");
+        QString file;
+        {
+            Editor e(ini);
+            file = e.writeDefaults("site.410");
+            e.main().OpenConfigFile(file);
+            Setup& s = *e.app->setup;
+            s.show();
+            s.optPort[2]->setChecked(true);
+            s.chkTips[0]->setChecked(false);
+            s.chkTips[1]->setChecked(false);
+            s.cmdOk_Click();
+            QVERIFY(!s.isVisible());
+            QCOMPARE(e.app->link->SerialPortNumber, 3);
+            QVERIFY(e.main().close());
+            QFile::copy(file, dir.filePath("site.410"));
+            file = dir.filePath("site.410");
+            e.store->setValue("EDITOR", "HoldFile1", file);
+            e.store->sync();
+        }
+        Editor again(ini);
+        QCOMPARE(again.app->link->SerialPortNumber, 3);
+        QVERIFY(!again.app->tip->isVisible());
+        QVERIFY(!again.main().lblHelp[0]->isVisible());
+        QVERIFY(again.main().mnuFileList[0]->isVisible());
+        QCOMPARE(again.main().mnuFileList[0]->text(), RecentFileCaption(1, file));
+        QCOMPARE(again.store->value("EDITOR", "ShowTipsAtStartup"), QStringLiteral("False"));
+        QCOMPARE(again.store->value("EDITOR", "SerialPort"), QStringLiteral("3"));
+        QCOMPARE(again.store->value("EDITOR", "WorkingDirectory"), QDir::currentPath());
+    }
+
+    void invalidStoredValues_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("tips");
+        QTest::addColumn<int>("expectPort");
+        QTest::addColumn<bool>("expectTips");
+        QTest::newRow("valid") << "4" << "False" << 4 << false;
+        QTest::newRow("port 0") << "0" << "True" << 1 << true;
+        QTest::newRow("port 5") << "5" << "true" << 1 << true;
+        QTest::newRow("port text") << "COM2" << "yes" << 1 << true;
+        QTest::newRow("option -1") << "2" << "-1" << 2 << true;
+    }
+
+    void invalidStoredValues()
+    {
+        QFETCH(QString, port);
+        QFETCH(QString, tips);
+        QFETCH(int, expectPort);
+        QFETCH(bool, expectTips);
+        QTemporaryDir dir;
+        auto store = SettingsStore::AtFile(dir.filePath("s.ini"));
+        store->setValue("EDITOR", "SerialPort", port);
+        store->setValue("EDITOR", "ShowTipsAtStartup", tips);
+        EditorSettings s;
+        LoadEditorSettings(*store, s);
+        QCOMPARE(s.SerialPortNumber, expectPort);
+        QCOMPARE(s.ShowTipsAtStartup, expectTips);
+        QCOMPARE(s.EditorVersion, QStringLiteral("1.03"));
+    }
+
+    void factoryUnlockNumberSetting()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("s.ini");
+        {
+            auto store = SettingsStore::AtFile(ini);
+            store->setValue("EDITOR", "FactoryUnlockNumber", "7777777");
+        }
+        Editor e(ini);
+        e.app->setup->cmdDefault_Click();
+        QCOMPARE(e.app->config.ControllerData[9], QStringLiteral("7777777"));
+    }
+
+    void setupPortSelection()
+    {
+        Editor e;
+        e.app->link->SerialPortNumber = 3;
+        Setup& s = *e.app->setup;
+        s.show();
+        QVERIFY(s.optPort[2]->isChecked());
+        s.optPort[0]->setChecked(true);
+        s.reject(); // closed without OK
+        QCOMPARE(e.app->link->SerialPortNumber, 3);
+        s.show();
+        QVERIFY(s.optPort[2]->isChecked()); // refreshed on activation
+        s.optPort[0]->setChecked(true);
+        s.cmdOk_Click();
+        QCOMPARE(e.app->link->SerialPortNumber, 1);
+    }
+
+    void setupDeviceChoice()
+    {
+        Editor e;
+        Setup& s = *e.app->setup;
+        s.show();
+        QCOMPARE(s.cboDevice[1]->currentIndex(), 0); // automatic
+        s.cboDevice[1]->setEditText("/dev/ttyUSB9");
+        emit s.cboDevice[1]->lineEdit()->editingFinished();
+        QCOMPARE(e.store->value("EDITOR", "SerialPortDevice2"), QStringLiteral("/dev/ttyUSB9"));
+        s.reject();
+        s.show();
+        QCOMPARE(s.cboDevice[1]->currentText(), QStringLiteral("/dev/ttyUSB9"));
+        s.cboDevice[1]->setCurrentIndex(0);
+        emit s.cboDevice[1]->activated(0);
+        QCOMPARE(e.store->value("EDITOR", "SerialPortDevice2"), QString());
+    }
+
+    void setupFindsPort()
+    {
+        Editor e;
+        e.port.answeringPort = 2;
+        Setup& s = *e.app->setup;
+        s.show();
+        int during = 0;
+        e.pacer.onPause = [&] {
+            // While the search runs it cannot be started again and the window stays open.
+            if (e.pacer.pauses.size() == 2) {
+                s.cmdTest_Click();
+                QVERIFY(!e.main().close());
+                ++during;
+            }
+        };
+        s.cmdTest_Click();
+        QCOMPARE(during, 1);
+        QCOMPARE(e.messageTexts(), QStringList{"Serial port 2 found. Port set.  "});
+        QVERIFY(s.optPort[1]->isChecked());
+        QCOMPARE(e.app->link->SerialPortNumber, 2);
+        QCOMPARE(e.port.opened, (QList<int>{4, 3, 2}));
+    }
+
+    void uploadFromToolbar()
+    {
+        Editor e;
+        const QString path = e.writeDefaults("site.410");
+        e.main().OpenConfigFile(path);
+        MainForm& m = e.main();
+        bool checked = false;
+        e.pacer.onPause = [&] {
+            if (e.pacer.pauses.size() != 60)
+                return;
+            QVERIFY(!m.mnuFile->menuAction()->isEnabled());
+            QVERIFY(!m.mnuAbout->isEnabled());
+            QVERIFY(m.Panel1->text().startsWith("Uploading Packet"));
+            // Toolbar clicks, Exit included, do nothing during the upload.
+            const int dialogs = int(e.ui.dialogs.size());
+            m.Toolbar1_ButtonClick("File");
+            m.Toolbar1_ButtonClick("Setup");
+            m.Toolbar1_ButtonClick("Exit");
+            m.Toolbar1_ButtonClick("Upload");
+            QCOMPARE(int(e.ui.dialogs.size()), dialogs);
+            QVERIFY(!e.app->setup->isVisible());
+            QVERIFY(m.isVisible());
+            QVERIFY(!m.close());
+            checked = true;
+        };
+        m.Toolbar1_ButtonClick("Upload");
+        QVERIFY(checked);
+        QCOMPARE(e.ui.messages.size(), 1);
+        QVERIFY(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."));
+        QCOMPARE(m.Panel1->text(), " " + path);
+        QVERIFY(m.mnuFile->menuAction()->isEnabled());
+        QVERIFY(m.mnuAbout->isEnabled());
+        QCOMPARE(m.ProgressBar1->value(), 0);
+        QCOMPARE(e.port.wire.size(), 1 + 17 * 36);
+    }
+
+    void helpTexts()
+    {
+        QCOMPARE(BuildHelpText(2), QString());
+        QCOMPARE(BuildHelpText(8), QString());
+        QCOMPARE(BuildHelpText(-1), QString());
+        const QStringList seven = BuildHelpText(7).split("\r\n");
+        QCOMPARE(seven.size(), 4 + 12 - 1);
+        QCOMPARE(seven[2], QStringLiteral("MESSAGE TABLE"));
+        QCOMPARE(seven[3], QStringLiteral("  1. Repeater ID Message"));
+        QCOMPARE(seven.last(), QStringLiteral("12. Message 12"));
+        QVERIFY(BuildHelpText(1).endsWith("\r\n"));
+        QVERIFY(!BuildHelpText(3).endsWith("\r\n"));
+        QVERIFY(BuildHelpText(1).contains("damage. \r\nSet the RPX-410 Dip Switch #8"));
+        QVERIFY(BuildHelpText(6).contains("\r\n+  =  \"AR\"  End of Message\r\n#  =  \"SK\"  End Of Work\r\n"));
+        QCOMPARE(BuildHelpText(0).left(24), QStringLiteral("RPX-410 Windows Editor\r\n"));
+    }
+
+    void aboutBox()
+    {
+        Editor e;
+        e.app->about->show();
+        QVERIFY(e.app->about->lblYears->text().contains(QString::number(QDate::currentDate().year())));
+        e.app->about->cmdOk->click();
+        QVERIFY(!e.app->about->isVisible());
+        QCOMPARE(e.app->about->lblVersion->text(), QStringLiteral("1.03"));
+    }
+};
+
+QTEST_MAIN(TestEditor)
+#include "tst_editor.moc"

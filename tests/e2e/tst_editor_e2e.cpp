@@ -1,0 +1,136 @@
+// The whole editor with its real serial port control and pacer, against the controller
+// simulator on a pseudo-terminal.
+#include "app/editorapp.h"
+#include "app/mainform.h"
+#include "app/setup.h"
+#include "config/settingsstore.h"
+#include "support/fakes.h"
+#include "upload/pacer.h"
+#include "upload/serialport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace rpx;
+using namespace rpx::test;
+
+namespace {
+
+QString Tool(const char* name)
+{
+    return qEnvironmentVariable("RPX410_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
+}
+
+struct Simulator {
+    QProcess process;
+    QString device;
+    explicit Simulator(const QStringList& args)
+    {
+        process.start(Tool("rpx410-sim"), args);
+        if (process.waitForStarted(5000) && process.waitForReadyRead(5000))
+            device = QString::fromLocal8Bit(process.readLine()).trimmed();
+    }
+    ~Simulator()
+    {
+        process.terminate();
+        if (!process.waitForFinished(3000))
+            process.kill();
+    }
+};
+
+// The editor as main() builds it, but with recorded message boxes and file dialogs.
+struct RealEditor {
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> store = SettingsStore::AtFile(dir.filePath("settings.ini"));
+    EventLog log;
+    RecordingUi ui{log};
+    EventLoopPacer pacer;
+    QtSerialPortControl port{[this](int n) { return SerialDeviceForPort(n, store.get()); }};
+    std::unique_ptr<EditorApp> app;
+    void start(const QMap<int, QString>& devices)
+    {
+        for (auto it = devices.begin(); it != devices.end(); ++it)
+            store->setValue("EDITOR", SerialPortDeviceKey(it.key()), it.value());
+        app = std::make_unique<EditorApp>(*store, ui, port, pacer);
+        app->Start();
+    }
+};
+
+} // namespace
+
+class TestEditorE2E : public QObject {
+    Q_OBJECT
+
+private slots:
+    void openAndUpload()
+    {
+        RealEditor e;
+        const QString received = e.dir.filePath("received.hex");
+        Simulator sim({QStringLiteral("--out"), received});
+        QVERIFY(!sim.device.isEmpty());
+        e.start({{1, sim.device}});
+
+        // A hand-edited configuration, opened through the File button.
+        const QString file = e.dir.filePath("hilltop.410");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QByteArray content;
+            int i = 0;
+            for (const char* d : DefaultEntries()) {
+                QByteArray v(d);
+                if (i == 20)
+                    v = "1799";
+                if (i == 35)
+                    v = "W1AW/R";
+                content += v + "\r\n";
+                ++i;
+            }
+            f.write(content);
+        }
+        e.ui.files << file;
+        e.app->mainForm->Toolbar1_ButtonClick("File");
+        QCOMPARE(e.app->mainForm->CurrentFileName(), file);
+
+        e.app->mainForm->Toolbar1_ButtonClick("Upload");
+        QCOMPARE(e.ui.messages.size(), 1);
+        QVERIFY2(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."),
+                 qPrintable(e.ui.messages[0].text));
+        QCOMPARE(e.app->mainForm->Panel1->text(), " " + file);
+
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(received) && t.elapsed() < 3000)
+            QTest::qWait(50);
+        QFile got(received);
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        QProcess image;
+        image.start(Tool("rpx410"), {QStringLiteral("image"), file});
+        QVERIFY(image.waitForFinished(10000));
+        QCOMPARE(got.readAll(), image.readAllStandardOutput());
+    }
+
+    void setupFindsSimulator()
+    {
+        RealEditor e;
+        Simulator sim({});
+        QVERIFY(!sim.device.isEmpty());
+        const QString gone = e.dir.filePath("gone");
+        e.start({{1, gone + "1"}, {2, sim.device}, {3, gone + "3"}, {4, gone + "4"}});
+        Setup& s = *e.app->setup;
+        s.show();
+        s.cmdTest_Click();
+        QCOMPARE(e.ui.messages.size(), 1);
+        QCOMPARE(e.ui.messages[0].text, QStringLiteral("Serial port 2 found. Port set.  "));
+        QVERIFY(s.optPort[1]->isChecked());
+        QCOMPARE(e.app->link->SerialPortNumber, 2);
+    }
+};
+
+QTEST_MAIN(TestEditorE2E)
+#include "tst_editor_e2e.moc"
