@@ -6,6 +6,10 @@
 #include "app/mainform.h"
 #include "app/setup.h"
 #include "config/settingsstore.h"
+#include "editors/codes.h"
+#include "editors/frmkeypad.h"
+#include "editors/timers.h"
+#include "editors/zones.h"
 #include "upload/uploadlink.h"
 
 #include <QDir>
@@ -32,8 +36,18 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
     setup = std::make_unique<Setup>(settings, *link, store, [this] { mainForm->LoadDefaults(); },
                                     mainForm.get());
     setup->Text1->setPlainText(BuildHelpText(1));
+    keypad = std::make_unique<DialogKeypad>(ui, mainForm.get());
+    codes = std::make_unique<Codes>(config, *keypad, mainForm.get());
+    codes->Text1->setPlainText(BuildHelpText(3));
+    timers = std::make_unique<Timers>(config, *keypad, mainForm.get());
+    timers->Text1->setPlainText(BuildHelpText(4));
+    zones = std::make_unique<Zones>(config, mainForm.get());
+    zones->Text1->setPlainText(BuildHelpText(5));
 
     mainForm->setWindowAction(QStringLiteral("Setup"), [this] { setup->exec(); });
+    mainForm->setWindowAction(QStringLiteral("Codes"), [this] { codes->exec(); });
+    mainForm->setWindowAction(QStringLiteral("Timers"), [this] { timers->exec(); });
+    mainForm->setWindowAction(QStringLiteral("Zones"), [this] { zones->exec(); });
     mainForm->setAboutAction([this] { about->exec(); });
     mainForm->DisplayFileList();
 }
@@ -41,6 +55,10 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
 EditorApp::~EditorApp()
 {
     // The dialogs are children of the main window; release them first.
+    zones.reset();
+    timers.reset();
+    codes.reset();
+    keypad.reset();
     setup.reset();
     about.reset();
     tip.reset();

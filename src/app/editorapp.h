@@ -7,6 +7,8 @@
 
 namespace rpx {
 
+class Codes;
+class DialogKeypad;
 class frmAbout;
 class frmTip;
 class MainForm;
@@ -14,6 +16,8 @@ class Pacer;
 class SerialPortControl;
 class SettingsStore;
 class Setup;
+class Timers;
+class Zones;
 class UiServices;
 class UploadLink;
 
@@ -37,6 +41,10 @@ public:
     std::unique_ptr<frmTip> tip;
     std::unique_ptr<frmAbout> about;
     std::unique_ptr<Setup> setup;
+    std::unique_ptr<DialogKeypad> keypad;
+    std::unique_ptr<Codes> codes;
+    std::unique_ptr<Timers> timers;
+    std::unique_ptr<Zones> zones;
 };
 
 } // namespace rpx

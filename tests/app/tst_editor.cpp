@@ -1,6 +1,9 @@
 // The editor's windows offscreen: start-up, the file flows, settings and recent files, the
 // Setup dialog, the exit flow and the upload from the toolbar.
 #include "app/editorapp.h"
+#include "editors/codes.h"
+#include "editors/timers.h"
+#include "editors/zones.h"
 #include "app/frmabout.h"
 #include "app/frmtip.h"
 #include "app/helptext.h"
@@ -27,6 +30,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 
 using namespace rpx;
 using namespace rpx::test;
@@ -584,6 +589,27 @@ private slots:
         QVERIFY(m.mnuAbout->isEnabled());
         QCOMPARE(m.ProgressBar1->value(), 0);
         QCOMPARE(e.port.wire.size(), 1 + 17 * 36);
+    }
+
+    void editorWindowsFromToolbar()
+    {
+        Editor e;
+        e.app->setup->cmdDefault_Click();
+        QStringList shown;
+        const QList<QPair<const char*, QDialog*>> windows{{"Codes", e.app->codes.get()},
+                                                          {"Timers", e.app->timers.get()},
+                                                          {"Zones", e.app->zones.get()}};
+        for (const auto& [key, window] : windows) {
+            QDialog* w = window;
+            QTimer::singleShot(100, w, [&shown, w] {
+                if (w->isVisible() && w->isModal())
+                    shown << w->windowTitle();
+                w->close();
+            });
+            e.main().Toolbar1_ButtonClick(QString::fromLatin1(key));
+        }
+        QCOMPARE(shown, (QStringList{" RPX-410 Control Codes", " RPX-410 Timers",
+                                     " RPX-410 Zone Channels"}));
     }
 
     void helpTexts()

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "editors/editorwindow.h"
+
+#include <array>
+
+class QLabel;
+
+namespace rpx {
+
+class ClickableLabel;
+class Configuration;
+class KeypadService;
+
+// The control codes editor: eight control codes and the unlock number, each cell edited on
+// the keypad and stored at once.
+class Codes : public EditorWindow {
+    Q_OBJECT
+public:
+    Codes(Configuration& config, KeypadService& keypad, QWidget* parent = nullptr);
+
+    std::array<QLabel*, 8> lblCodeTxt{};
+    std::array<ClickableLabel*, 8> lblCode{};
+    ClickableLabel* lblUnlock;
+
+    void GetCodes();
+    void SaveCodes();
+    static QString CodeHeading(int index);
+    void lblCode_Click(int index);
+    void lblUnlock_Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Configuration& config_;
+    KeypadService& keypad_;
+};
+
+} // namespace rpx

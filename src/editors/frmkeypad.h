@@ -1,0 +1,88 @@
+#pragma once
+
+#include "editors/keypadrules.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <array>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace rpx {
+
+class UiServices;
+
+// The keypad entry dialog: a sixteen-key DTMF pad with OK, Cancel, Clear and Delay. Keys are
+// ignored for the first 500 ms after each showing. The keyboard's digits, "*", "#", A to D,
+// Backspace, Enter (OK), Escape (Cancel) and Delete (Clear) work like the buttons.
+class frmKeyPad : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmKeyPad(UiServices& ui, QWidget* parent = nullptr);
+
+    // Settings of the next entry.
+    int KeyPadLayout = 3;
+    int KeyPadMaxLen = 7;
+    QString KeyPadHeading;
+    QString KeyPadValue;
+    int KeyPadRule = 0;
+
+    // State of the entry, reset at every showing.
+    bool KeysReady = false;
+    bool FirstKey = true;
+    bool DelayEntered = false;
+    QString OpeningValue;
+
+    QLabel* lblHeading;
+    QLabel* lblDisplay;
+    QPushButton *cmdOne, *cmdTwo, *cmdThree, *cmdA, *cmdFour, *cmdFive, *cmdSix, *cmdB;
+    QPushButton *cmdSeven, *cmdEight, *cmdNine, *cmdC, *cmdStar, *cmdZero, *cmdPound, *cmdD;
+    QPushButton *cmdOk, *cmdCancel, *cmdClear, *cmdDelay;
+    QTimer* Timer1;
+
+    // The sixteen character keys in pad order (row by row).
+    [[nodiscard]] std::array<QPushButton*, 16> Keys() const;
+    // The key for a character, or nullptr.
+    [[nodiscard]] QPushButton* KeyFor(QChar c) const;
+
+    void Activate();
+    void Timer1_Timer();
+    void CharacterKey(QChar c);
+    void cmdDelay_Click();
+    void cmdClear_Click();
+    void cmdCancel_Click();
+    void cmdOk_Click();
+    void Backspace();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    QPushButton* makeKey(const QString& caption);
+    UiServices& ui_;
+    int baseHeight_ = 0;
+};
+
+// Shows the keypad dialog modally; the real keypad of the editor.
+class DialogKeypad : public KeypadService {
+public:
+    DialogKeypad(UiServices& ui, QWidget* parent) : ui_(ui), parent_(parent) {}
+    ~DialogKeypad() override;
+    QString GetKeyPadValue(int layout, int maxLen, const QString& heading, const QString& value,
+                           int rule) override;
+    // The dialog, created on first use.
+    frmKeyPad& Dialog();
+
+private:
+    UiServices& ui_;
+    QWidget* parent_;
+    QPointer<frmKeyPad> dialog_;
+};
+
+} // namespace rpx

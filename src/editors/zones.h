@@ -1,0 +1,36 @@
+#pragma once
+
+#include "editors/editorwindow.h"
+
+#include <array>
+
+class QCheckBox;
+class QTabWidget;
+
+namespace rpx {
+
+class Configuration;
+
+// The zone channels editor: four tabs of eight channel switches, read from entries 1 to 4 when
+// the window is shown and written back when it is left (by OK or by its close button).
+class Zones : public EditorWindow {
+    Q_OBJECT
+public:
+    explicit Zones(Configuration& config, QWidget* parent = nullptr);
+
+    QTabWidget* SSTab1;
+    // ChkZone[z - 1][k - 1]: channel k of zone z.
+    std::array<std::array<QCheckBox*, 8>, 4> ChkZone{};
+
+    void GetZones();
+    void SaveZones();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    Configuration& config_;
+};
+
+} // namespace rpx

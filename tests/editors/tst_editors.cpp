@@ -1,0 +1,546 @@
+// The keypad dialog, and the control codes, timers and zone windows.
+#include "config/configuration.h"
+#include "editors/clickablelabel.h"
+#include "editors/codes.h"
+#include "editors/frmkeypad.h"
+#include "editors/keypadrules.h"
+#include "editors/timers.h"
+#include "editors/zones.h"
+#include "support/fakes.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace rpx;
+using namespace rpx::test;
+
+namespace {
+
+// A keypad dialog opened on a value, armed unless asked not to be.
+struct Pad {
+    EventLog log;
+    RecordingUi ui{log};
+    frmKeyPad pad{ui};
+
+    void open(int layout, int maxLen, const QString& value, int rule, bool arm = true)
+    {
+        pad.KeyPadLayout = layout;
+        pad.KeyPadMaxLen = maxLen;
+        pad.KeyPadHeading = QStringLiteral("Heading");
+        pad.KeyPadValue = value;
+        pad.KeyPadRule = rule;
+        pad.show();
+        if (arm)
+            pad.Timer1_Timer();
+    }
+    // Clicks the buttons for a sequence: characters, and "," for Delay, "<" Clear.
+    void press(const QString& keys)
+    {
+        for (const QChar c : keys) {
+            if (c == u',')
+                pad.cmdDelay->click();
+            else if (c == u'<')
+                pad.cmdClear->click();
+            else
+                pad.KeyFor(c)->click();
+        }
+    }
+    QString display() const { return pad.lblDisplay->text(); }
+};
+
+// A keypad that answers from a script and records what it was asked.
+struct ScriptedKeypad : KeypadService {
+    struct Request {
+        int layout;
+        int maxLen;
+        QString heading;
+        QString value;
+        int rule;
+    };
+    QList<Request> requests;
+    QStringList answers; // the next results; when empty, the value passed in (Cancel)
+    QString GetKeyPadValue(int layout, int maxLen, const QString& heading, const QString& value,
+                           int rule) override
+    {
+        requests << Request{layout, maxLen, heading, value, rule};
+        return answers.isEmpty() ? value : answers.takeFirst();
+    }
+};
+
+} // namespace
+
+class TestEditors : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstKeyReplacesAndLengthLimit()
+    {
+        Pad p;
+        p.open(1, 4, "180", 2);
+        p.press("5");
+        QCOMPARE(p.display(), QStringLiteral("5"));
+        p.press("5");
+        QCOMPARE(p.display(), QStringLiteral("55"));
+        p.press("12");
+        QCOMPARE(p.display(), QStringLiteral("5512"));
+        QCOMPARE(p.ui.beeps, 0);
+        p.press("9");
+        QCOMPARE(p.display(), QStringLiteral("5512"));
+        QCOMPARE(p.ui.beeps, 1);
+    }
+
+    void rules_data()
+    {
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        const QString r2 = "Error! Entry must be between 1 and 1800";
+        QTest::newRow("0 anything") << 0 << "A*#,9" << true << "" << "";
+        QTest::newRow("1 four") << 1 << "1234" << true << "" << "";
+        QTest::newRow("1 three") << 1 << "123" << false << "Error! Need 4 Digit Entry" << "Macro Command";
+        QTest::newRow("2 zero") << 2 << "0" << false << r2 << "Macro Command";
+        QTest::newRow("2 one") << 2 << "1" << true << "" << "";
+        QTest::newRow("2 0001") << 2 << "0001" << true << "" << "";
+        QTest::newRow("2 0060") << 2 << "0060" << true << "" << "";
+        QTest::newRow("2 1800") << 2 << "1800" << true << "" << "";
+        QTest::newRow("2 1801") << 2 << "1801" << false << r2 << "Macro Command";
+        QTest::newRow("2 2000") << 2 << "2000" << false << r2 << "Macro Command";
+        QTest::newRow("2 not a number") << 2 << "12A" << false << r2 << "Macro Command";
+        QTest::newRow("2 beyond 16 bits") << 2 << "99999" << false << r2 << "Macro Command";
+        QTest::newRow("3 10") << 3 << "10" << true << "" << "";
+        QTest::newRow("3 9") << 3 << "9" << false << "Error! Entry must be between 10 and 99" << "Macro Command";
+        QTest::newRow("4 fifteen") << 4 << QString(15, '1') << true << "" << "";
+        QTest::newRow("4 sixteen") << 4 << QString(16, '1') << false << "Error! Maximum 15 Digit Entry" << "Macro Command";
+        QTest::newRow("5 one") << 5 << "1" << false << "Error! Need 2 Digit Entry" << "Macro Command";
+        QTest::newRow("6 any single") << 6 << "9" << true << "" << "";
+        QTest::newRow("6 two") << 6 << "12" << false << "Error! Frequency between 1 and 8" << "Frequency Entry";
+        QTest::newRow("7 two") << 7 << "12" << false << "Error! Time Selection 1..9" << "Delay Value";
+        QTest::newRow("8 four") << 8 << "1234" << false << "Error! Need 3 Digit Entry" << "Area Code Entry";
+        QTest::newRow("9 sixteen") << 9 << QString(16, '1') << true << "" << "";
+        QTest::newRow("9 seventeen") << 9 << QString(17, '1') << false << "Error! Maximum 16 Digit Entry" << "Telephone Number";
+        QTest::newRow("10 six") << 10 << "123456" << false << "Error! Requires a 7 Digit Entry" << "Unlock Number";
+        QTest::newRow("10 seven") << 10 << "1234567" << true << "" << "";
+        QTest::newRow("11 299") << 11 << "299" << false << "Error! Entry 300 - 2500 Hertz" << "Frequency Entry";
+        QTest::newRow("11 300") << 11 << "300" << true << "" << "";
+        QTest::newRow("11 2500") << 11 << "2500" << true << "" << "";
+        QTest::newRow("11 2501") << 11 << "2501" << false << "Error! Entry 300 - 2500 Hertz" << "Frequency Entry";
+    }
+
+    void rules()
+    {
+        QFETCH(int, rule);
+        QFETCH(QString, entry);
+        QFETCH(bool, accepted);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        Pad p;
+        p.open(3, 20, entry, rule);
+        p.pad.cmdOk->click();
+        QCOMPARE(p.pad.isVisible(), !accepted);
+        if (accepted) {
+            QVERIFY(p.ui.messages.isEmpty());
+            QCOMPARE(p.display(), entry);
+        } else {
+            QCOMPARE(p.ui.messages.size(), 1);
+            QCOMPARE(p.ui.messages[0].text, message);
+            QCOMPARE(p.ui.messages[0].title, title);
+            QCOMPARE(p.ui.messages[0].icon, MsgIcon::Exclamation);
+            QCOMPARE(p.display(), entry); // kept as typed
+        }
+    }
+
+    void emptyEntryAlwaysAccepted()
+    {
+        Pad p;
+        p.open(1, 4, "180", 2);
+        p.press("<");
+        p.pad.cmdOk->click();
+        QVERIFY(!p.pad.isVisible());
+        QCOMPARE(p.display(), QString());
+        QVERIFY(p.ui.messages.isEmpty());
+    }
+
+    void ruleOutsideRangeDoesNothing()
+    {
+        Pad p;
+        p.open(3, 7, "12", 12);
+        p.pad.cmdOk->click();
+        QVERIFY(p.pad.isVisible());
+        QVERIFY(p.ui.messages.isEmpty());
+        p.pad.cmdCancel->click();
+        QVERIFY(!p.pad.isVisible());
+    }
+
+    void delay_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("delay first") << "," << "," << 0;
+        QTest::newRow("delay delay") << ",," << "," << 1;
+        QTest::newRow("delay 5 delay") << ",5," << ",5," << 0;
+        QTest::newRow("delay clear delay") << ",<," << "" << 1;
+        QTest::newRow("delay when full") << "1234," << "1234" << 0;
+    }
+
+    void delay()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, display);
+        QFETCH(int, messages);
+        Pad p;
+        p.open(6, 4, "99", 0);
+        p.press(keys);
+        QCOMPARE(p.display(), display);
+        QCOMPARE(p.ui.messages.size(), messages);
+        if (messages) {
+            QCOMPARE(p.ui.messages[0].text, QStringLiteral("Error, One delay entry only."));
+            QCOMPARE(p.ui.messages[0].title, QStringLiteral("Autopatch Delay"));
+        }
+        QCOMPARE(p.ui.beeps, 0);
+    }
+
+    void cancelReturnsOpeningValue()
+    {
+        Pad p;
+        p.open(3, 7, "362", 0);
+        p.press("12<");
+        p.pad.cmdCancel->click();
+        QVERIFY(!p.pad.isVisible());
+        QCOMPARE(p.display(), QStringLiteral("362"));
+    }
+
+    void clicksIgnoredWhileArming()
+    {
+        Pad p;
+        p.open(3, 7, "362", 0, false);
+        p.press("5<,");
+        p.pad.cmdOk->click();
+        p.pad.cmdCancel->click();
+        QVERIFY(p.pad.isVisible());
+        QCOMPARE(p.display(), QStringLiteral("362"));
+        QTest::keyClick(&p.pad, Qt::Key_5);
+        QTest::keyClick(&p.pad, Qt::Key_Escape);
+        QVERIFY(p.pad.isVisible());
+        QCOMPARE(p.display(), QStringLiteral("362"));
+        QTRY_VERIFY_WITH_TIMEOUT(p.pad.KeysReady, 2000); // the real 500 ms timer
+        p.press("5");
+        QCOMPARE(p.display(), QStringLiteral("5"));
+        // Every showing arms again.
+        p.pad.cmdOk->click();
+        p.open(3, 7, "1", 0, false);
+        QVERIFY(!p.pad.KeysReady);
+    }
+
+    void layouts_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<bool>("letters");
+        QTest::addColumn<bool>("star");
+        QTest::addColumn<bool>("pound");
+        QTest::addColumn<bool>("delayKey");
+        QTest::newRow("1") << 1 << false << false << false << false;
+        QTest::newRow("2") << 2 << false << true << true << false;
+        QTest::newRow("3") << 3 << true << true << true << false;
+        QTest::newRow("4") << 4 << false << false << false << true;
+        QTest::newRow("5") << 5 << false << true << false << false;
+        QTest::newRow("6") << 6 << false << true << true << true;
+        QTest::newRow("7") << 7 << false << false << false << false;
+        QTest::newRow("8") << 8 << false << false << false << false;
+    }
+
+    void layouts()
+    {
+        QFETCH(int, layout);
+        QFETCH(bool, letters);
+        QFETCH(bool, star);
+        QFETCH(bool, pound);
+        QFETCH(bool, delayKey);
+        Pad p;
+        p.open(layout, 7, "", 0);
+        QCOMPARE(p.pad.cmdA->isVisible(), letters);
+        QCOMPARE(p.pad.cmdC->isVisible(), letters);
+        QCOMPARE(p.pad.cmdStar->isVisible(), star);
+        QCOMPARE(p.pad.cmdPound->isVisible(), pound);
+        QCOMPARE(p.pad.cmdDelay->isVisible(), delayKey);
+        QVERIFY(!p.pad.cmdD->isVisible());
+        for (QPushButton* b : {p.pad.cmdZero, p.pad.cmdNine, p.pad.cmdOk, p.pad.cmdCancel, p.pad.cmdClear})
+            QVERIFY(b->isVisible());
+        QVERIFY(!p.pad.cmdStar->icon().isNull());
+        const int height = p.pad.height();
+        p.pad.hide();
+        p.open(layout >= 7 ? 1 : 7, 7, "", 0);
+        QCOMPARE(p.pad.height() > height, layout < 7);
+    }
+
+    void layoutOutsideRangeKeepsKeys()
+    {
+        Pad p;
+        p.open(0, 7, "", 0);
+        for (QPushButton* b : p.pad.Keys())
+            QVERIFY(b->isVisible()); // first showing: all sixteen keys
+        QVERIFY(p.pad.cmdDelay->isVisible());
+        p.pad.hide();
+        p.open(3, 7, "", 0);
+        const QSize size = p.pad.size();
+        p.pad.hide();
+        p.open(9, 7, "", 0);
+        QVERIFY(p.pad.cmdA->isVisible());
+        QVERIFY(!p.pad.cmdD->isVisible());
+        QVERIFY(!p.pad.cmdDelay->isVisible());
+        QCOMPARE(p.pad.size(), size);
+    }
+
+    void keyboard()
+    {
+        Pad p;
+        p.open(1, 4, "180", 2);
+        QTest::keyClicks(&p.pad, "12*#A");
+        QCOMPARE(p.display(), QStringLiteral("12")); // "*", "#" and A are hidden in layout 1
+        QTest::keyClick(&p.pad, Qt::Key_Backspace);
+        QCOMPARE(p.display(), QStringLiteral("1"));
+        QTest::keyClick(&p.pad, Qt::Key_Delete);
+        QCOMPARE(p.display(), QString());
+        QTest::keyClicks(&p.pad, "0");
+        QTest::keyClick(&p.pad, Qt::Key_Return);
+        QVERIFY(p.pad.isVisible()); // rule 2 refuses 0
+        QCOMPARE(p.ui.messages.size(), 1);
+        QTest::keyClick(&p.pad, Qt::Key_Escape);
+        QVERIFY(!p.pad.isVisible());
+        QCOMPARE(p.display(), QStringLiteral("180"));
+
+        p.open(3, 7, "362", 0);
+        QTest::keyClick(&p.pad, Qt::Key_Backspace); // edits the value shown
+        QTest::keyClicks(&p.pad, "A#*");
+        QCOMPARE(p.display(), QStringLiteral("36A#*"));
+        QTest::keyClick(&p.pad, Qt::Key_Enter);
+        QVERIFY(!p.pad.isVisible());
+    }
+
+    void closeButtonActsAsCancel()
+    {
+        Pad p;
+        p.open(3, 7, "362", 0);
+        p.press("9");
+        p.pad.close();
+        QVERIFY(!p.pad.isVisible());
+        QCOMPARE(p.display(), QStringLiteral("362"));
+    }
+
+    void getKeyPadValueRunsTheDialog()
+    {
+        EventLog log;
+        RecordingUi ui(log);
+        QWidget parent;
+        DialogKeypad keypad(ui, &parent);
+        QTimer::singleShot(700, [&] {
+            frmKeyPad& pad = keypad.Dialog();
+            QVERIFY(pad.KeysReady);
+            QCOMPARE(pad.lblHeading->text(), QStringLiteral("Beacon Timer"));
+            pad.cmdFive->click();
+            pad.cmdZero->click();
+            pad.cmdOk->click();
+        });
+        QCOMPARE(keypad.GetKeyPadValue(1, 4, "Beacon Timer", "60", 2), QStringLiteral("50"));
+        QTimer::singleShot(700, [&] { keypad.Dialog().cmdCancel->click(); });
+        QCOMPARE(keypad.GetKeyPadValue(1, 4, "Beacon Timer", "60", 2), QStringLiteral("60"));
+    }
+
+    void codes()
+    {
+        Configuration c;
+        c.LoadDefaults();
+        ScriptedKeypad keypad;
+        Codes w(c, keypad);
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Control Codes"));
+        QCOMPARE(w.lblCodeTxt[6]->text(), QStringLiteral("Link Receive Only Code "));
+        QCOMPARE(w.lblCode[0]->text(), QStringLiteral("362"));
+        QCOMPARE(w.lblUnlock->text(), QStringLiteral("4826193"));
+
+        // Each cell asks the keypad with its own heading and stores at once.
+        for (int i = 0; i < 8; ++i) {
+            keypad.answers << QStringLiteral("%1A*").arg(i);
+            w.lblCode_Click(i);
+            QCOMPARE(c.ControllerData[size_t(10 + i)], QStringLiteral("%1A*").arg(i));
+            QCOMPARE(keypad.requests.last().heading, Codes::CodeHeading(i));
+            QCOMPARE(keypad.requests.last().layout, 3);
+            QCOMPARE(keypad.requests.last().maxLen, 7);
+            QCOMPARE(keypad.requests.last().rule, 0);
+        }
+        QCOMPARE(keypad.requests[6].heading, QStringLiteral("Link Rec Only Code"));
+        keypad.answers << QString();
+        w.lblCode_Click(2);
+        QCOMPARE(c.ControllerData[12], QString()); // cleared code stored empty
+
+        // Unlock: seven characters stored at once, six shown but not stored.
+        keypad.answers << "1234567";
+        w.lblUnlock_Click();
+        QCOMPARE(keypad.requests.last().heading, QStringLiteral("Unlock Code"));
+        QCOMPARE(c.ControllerData[9], QStringLiteral("1234567"));
+        keypad.answers << "123456";
+        w.lblUnlock_Click();
+        QCOMPARE(w.lblUnlock->text(), QStringLiteral("123456"));
+        QCOMPARE(c.ControllerData[9], QStringLiteral("1234567"));
+        w.cmdOk->click();
+        w.show();
+        QCOMPARE(w.lblUnlock->text(), QStringLiteral("1234567"));
+
+        // Cancel stores the unchanged cells again.
+        const Entries before = c.ControllerData;
+        w.lblCode_Click(4);
+        QCOMPARE(c.ControllerData, before);
+        QCOMPARE(Codes::CodeHeading(8), QStringLiteral("Spare"));
+        QCOMPARE(Codes::CodeHeading(10), QString());
+    }
+
+    void codesShowHandEditedValues()
+    {
+        Configuration c;
+        c.LoadDefaults();
+        ScriptedKeypad keypad;
+        Codes w(c, keypad);
+        w.show();
+        w.hide();
+        // Another configuration with values the keypad could not produce.
+        c.ControllerData[9] = "12345";
+        c.ControllerData[11] = "123456789";
+        w.show();
+        QCOMPARE(w.lblUnlock->text(), QStringLiteral("12345"));
+        QCOMPARE(w.lblCode[1]->text(), QStringLiteral("123456789"));
+        keypad.answers << "77";
+        w.lblCode_Click(0);
+        QCOMPARE(c.ControllerData[9], QStringLiteral("12345"));       // kept
+        QCOMPARE(c.ControllerData[11], QStringLiteral("123456789"));  // kept
+        QCOMPARE(c.ControllerData[10], QStringLiteral("77"));
+    }
+
+    void timers()
+    {
+        Configuration c;
+        c.LoadDefaults();
+        c.ControllerData[25] = "10 min"; // hand-edited
+        ScriptedKeypad keypad;
+        Timers w(c, keypad);
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Timers"));
+        QCOMPARE(w.lblTimLong[0]->text(), QStringLiteral("180"));
+        QCOMPARE(w.lblTimLong[5]->text(), QStringLiteral("10 min"));
+        QCOMPARE(w.lblTimShort[1]->text(), QStringLiteral("40"));
+
+        keypad.answers << "0060";
+        w.lblTimLong_Click(4);
+        QCOMPARE(c.ControllerData[24], QStringLiteral("0060"));
+        QCOMPARE(c.ControllerData[25], QStringLiteral("10 min")); // stored back unchanged
+        QCOMPARE(keypad.requests.last().heading, QStringLiteral("Beacon Timer"));
+        QCOMPARE(keypad.requests.last().layout, 1);
+        QCOMPARE(keypad.requests.last().maxLen, 4);
+        QCOMPARE(keypad.requests.last().rule, 2);
+
+        keypad.answers << "5";
+        w.lblTimShort_Click(0);
+        QCOMPARE(c.ControllerData[27], QStringLiteral("5"));
+        QCOMPARE(keypad.requests.last().heading, QStringLiteral("COR Drop To Beep"));
+        QCOMPARE(keypad.requests.last().maxLen, 2);
+        QCOMPARE(keypad.requests.last().rule, 0);
+
+        keypad.answers << QString();
+        w.lblTimShort_Click(1);
+        QCOMPARE(c.ControllerData[28], QString());
+        QCOMPARE(Timers::TimersHeading(11), QStringLiteral("Beep To PTT Drop"));
+        QCOMPARE(Timers::TimersHeading(6), QString());
+    }
+
+    void timersThroughTheRealKeypad()
+    {
+        // 1801 cannot be confirmed; after correcting it to 1800 it is stored.
+        Configuration c;
+        c.LoadDefaults();
+        EventLog log;
+        RecordingUi ui(log);
+        QWidget parent;
+        DialogKeypad keypad(ui, &parent);
+        Timers w(c, keypad);
+        w.show();
+        QTimer::singleShot(700, [&] {
+            frmKeyPad& pad = keypad.Dialog();
+            for (QPushButton* b : {pad.cmdOne, pad.cmdEight, pad.cmdZero, pad.cmdOne})
+                b->click();
+            pad.cmdOk->click();
+            QVERIFY(pad.isVisible());
+            pad.cmdClear->click();
+            pad.cmdZero->click();
+            pad.cmdOk->click();
+            QVERIFY(pad.isVisible());
+            pad.cmdClear->click();
+            for (QPushButton* b : {pad.cmdOne, pad.cmdEight, pad.cmdZero, pad.cmdZero})
+                b->click();
+            pad.cmdOk->click();
+        });
+        w.lblTimLong_Click(0);
+        QCOMPARE(c.ControllerData[20], QStringLiteral("1800"));
+        QCOMPARE(ui.messages.size(), 2);
+        QCOMPARE(ui.messages[0].text, QStringLiteral("Error! Entry must be between 1 and 1800"));
+    }
+
+    void zones()
+    {
+        Configuration c;
+        c.LoadDefaults();
+        c.ControllerData[3] = "101";       // short
+        c.ControllerData[4] = "1x1?1111";  // other characters
+        Zones w(c);
+        w.SSTab1->setCurrentIndex(3);
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Zone Channels"));
+        QCOMPARE(w.SSTab1->currentIndex(), 0);
+        QCOMPARE(w.SSTab1->tabText(0), QStringLiteral("Zone 1"));
+        QList<int> on;
+        for (int k = 0; k < 8; ++k) {
+            if (w.ChkZone[0][size_t(k)]->isChecked())
+                on << k + 1;
+        }
+        QCOMPARE(on, (QList<int>{1, 4, 5, 6, 8}));
+        QCOMPARE(w.ChkZone[3][6]->text(), QStringLiteral("7.  Forced DTMF  \"D\"  key Enable"));
+        QCOMPARE(w.ChkZone[0][0]->text(), QStringLiteral("1.  Repeater Transmitter Enable"));
+
+        w.ChkZone[1][6]->setChecked(true);
+        w.SSTab1->setCurrentIndex(2);
+        w.cmdOk->click(); // leaving saves
+        QCOMPARE(c.ControllerData[2], QStringLiteral("10010011"));
+        QCOMPARE(c.ControllerData[3], QStringLiteral("10100000"));
+        QCOMPARE(c.ControllerData[4], QStringLiteral("10101111"));
+        QCOMPARE(c.ControllerData[5], QStringLiteral("00000000"));
+
+        c.ControllerData[1] = "01000000";
+        w.show();
+        QCOMPARE(w.SSTab1->currentIndex(), 0);
+        QVERIFY(w.ChkZone[0][1]->isChecked());
+        w.ChkZone[0][1]->setChecked(false);
+        w.close(); // the close button saves too
+        QCOMPARE(c.ControllerData[1], QStringLiteral("00000000"));
+        for (int e = 5; e <= 8; ++e)
+            QCOMPARE(c.ControllerData[size_t(e)], QStringLiteral("00000000"));
+    }
+
+    void cellPointer()
+    {
+        ClickableLabel cell;
+        QCOMPARE(cell.cursor().shape(), Qt::BitmapCursor);
+        int clicks = 0;
+        connect(&cell, &ClickableLabel::clicked, [&] { ++clicks; });
+        cell.show();
+        QTest::mouseClick(&cell, Qt::LeftButton);
+        QTest::keyClick(&cell, Qt::Key_Space);
+        QCOMPARE(clicks, 2);
+    }
+};
+
+QTEST_MAIN(TestEditors)
+#include "tst_editors.moc"
