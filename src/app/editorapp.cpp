@@ -10,6 +10,10 @@
 #include "editors/frmkeypad.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
+#include "cw/cwform.h"
+#include "voice/frmvoice.h"
+#include "voice/vocabulary.h"
+#include "voice/voice.h"
 #include "upload/uploadlink.h"
 
 #include <QDir>
@@ -43,11 +47,24 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
     timers->Text1->setPlainText(BuildHelpText(4));
     zones = std::make_unique<Zones>(config, mainForm.get());
     zones->Text1->setPlainText(BuildHelpText(5));
+    cw = std::make_unique<CWForm>(config, mainForm.get());
+    cw->Text1->setPlainText(BuildHelpText(6));
+    wordDialog = std::make_unique<frmVoice>(voiceHandOver, ui, mainForm.get());
+    voice = std::make_unique<Voice>(config, voiceHandOver, [this] { wordDialog->exec(); },
+                                    mainForm.get());
+    voice->Text1->setPlainText(BuildHelpText(7));
+
+    // The pick lists: the vocabulary, then the CW characters and the courtesy beeps.
+    wordDialog->FillLists(BuildVoiceVocabulary());
+    cw->BuildCWCharacterList();
+    cw->BuildCourtesyBeepChoices();
 
     mainForm->setWindowAction(QStringLiteral("Setup"), [this] { setup->exec(); });
     mainForm->setWindowAction(QStringLiteral("Codes"), [this] { codes->exec(); });
     mainForm->setWindowAction(QStringLiteral("Timers"), [this] { timers->exec(); });
     mainForm->setWindowAction(QStringLiteral("Zones"), [this] { zones->exec(); });
+    mainForm->setWindowAction(QStringLiteral("CWMess"), [this] { cw->exec(); });
+    mainForm->setWindowAction(QStringLiteral("Voice"), [this] { voice->exec(); });
     mainForm->setAboutAction([this] { about->exec(); });
     mainForm->DisplayFileList();
 }
@@ -55,6 +72,9 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
 EditorApp::~EditorApp()
 {
     // The dialogs are children of the main window; release them first.
+    voice.reset();
+    wordDialog.reset();
+    cw.reset();
     zones.reset();
     timers.reset();
     codes.reset();

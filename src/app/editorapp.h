@@ -2,12 +2,16 @@
 
 #include "config/configuration.h"
 #include "config/editorsettings.h"
+#include "voice/frmvoice.h"
 
 #include <memory>
 
 namespace rpx {
 
 class Codes;
+class CWForm;
+class frmVoice;
+class Voice;
 class DialogKeypad;
 class frmAbout;
 class frmTip;
@@ -45,6 +49,10 @@ public:
     std::unique_ptr<Codes> codes;
     std::unique_ptr<Timers> timers;
     std::unique_ptr<Zones> zones;
+    VoiceHandOver voiceHandOver;
+    std::unique_ptr<frmVoice> wordDialog;
+    std::unique_ptr<Voice> voice;
+    std::unique_ptr<CWForm> cw;
 };
 
 } // namespace rpx

@@ -23,7 +23,7 @@ EditorWindow::EditorWindow(const QString& title, int picture, QWidget* parent) :
     Image1->setPixmap(ButtonPicture(picture).pixmap(40, 40));
     cmdOk = new QPushButton(QStringLiteral("OK"));
     cmdOk->setDefault(true);
-    connect(cmdOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
 
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -39,6 +39,11 @@ EditorWindow::EditorWindow(const QString& title, int picture, QWidget* parent) :
     layout->addLayout(contents_, 1);
     layout->addWidget(line);
     layout->addLayout(bottom);
+}
+
+void EditorWindow::cmdOk_Click()
+{
+    accept();
 }
 
 } // namespace rpx

@@ -22,6 +22,9 @@ public:
     QLabel* Image1;     // the picture of the window's toolbar button
     QPushButton* cmdOk;
 
+    // The OK button: hides the window. A window that stores on OK does so first.
+    virtual void cmdOk_Click();
+
 protected:
     // Where the window's own contents go.
     QVBoxLayout* contents() const { return contents_; }

@@ -4,6 +4,10 @@
 #include "editors/codes.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
+#include "cw/cwform.h"
+#include "voice/frmvoice.h"
+#include "voice/voice.h"
+#include <QListWidget>
 #include "app/frmabout.h"
 #include "app/frmtip.h"
 #include "app/helptext.h"
@@ -598,7 +602,9 @@ private slots:
         QStringList shown;
         const QList<QPair<const char*, QDialog*>> windows{{"Codes", e.app->codes.get()},
                                                           {"Timers", e.app->timers.get()},
-                                                          {"Zones", e.app->zones.get()}};
+                                                          {"Zones", e.app->zones.get()},
+                                                          {"CWMess", e.app->cw.get()},
+                                                          {"Voice", e.app->voice.get()}};
         for (const auto& [key, window] : windows) {
             QDialog* w = window;
             QTimer::singleShot(100, w, [&shown, w] {
@@ -609,7 +615,12 @@ private slots:
             e.main().Toolbar1_ButtonClick(QString::fromLatin1(key));
         }
         QCOMPARE(shown, (QStringList{" RPX-410 Control Codes", " RPX-410 Timers",
-                                     " RPX-410 Zone Channels"}));
+                                     " RPX-410 Zone Channels", " RPX-410 CW Message and Courtesy Beep",
+                                     " RPX-410 Voice Messages"}));
+        // The word construction dialog was filled at start-up.
+        QCOMPARE(e.app->wordDialog->cboVoice->count(), 343);
+        QCOMPARE(e.app->cw->List1->count(), 47);
+        QCOMPARE(e.app->cw->Combo1[3]->count(), 7);
     }
 
     void helpTexts()

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "editors/editorwindow.h"
+
+#include <array>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+
+namespace rpx {
+
+class Configuration;
+
+// The CW identification message (up to 16 characters, built anew after Clear) and the four
+// courtesy beep choices; both stored on OK. Closing the window otherwise stores nothing.
+class CWForm : public EditorWindow {
+    Q_OBJECT
+public:
+    explicit CWForm(Configuration& config, QWidget* parent = nullptr);
+
+    QLabel* lblCW;
+    QLabel* lblCount;
+    QListWidget* List1;
+    QPushButton* cmdClear;
+    std::array<QLabel*, 5> lblCT{};
+    std::array<QComboBox*, 4> Combo1{};
+    int CWCharCount = 0;
+
+    void BuildCWCharacterList();
+    void BuildCourtesyBeepChoices();
+    void LoadCW();
+    void SaveCW();
+    void cmdClear_Click();
+    void AddCharacter(const QString& character);
+    void cmdOk_Click() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Configuration& config_;
+};
+
+} // namespace rpx

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace rpx {
+
+class UiServices;
+struct VoiceLists;
+
+inline constexpr int kMaxVoiceWords = 15;
+
+// What the voice message table and the word construction dialog hand each other.
+struct VoiceHandOver {
+    int EditMessageNumber = 0;
+    QString OldMessageText;
+    QString NewMessageText;
+};
+
+// The word construction dialog: one voice message composed word by word from the vocabulary.
+class frmVoice : public QDialog {
+    Q_OBJECT
+public:
+    frmVoice(VoiceHandOver& handOver, UiServices& ui, QWidget* parent = nullptr);
+
+    std::array<QLabel*, 2> Label1{};
+    QPlainTextEdit* Text1;
+    QRadioButton* optAll;
+    QRadioButton* optCall;
+    QRadioButton* optSpecial;
+    QListWidget* cboVoice;
+    QListWidget* cbocall;
+    QListWidget* cboSpecial;
+    QPushButton* cmdBackSpace;
+    QPushButton* cmdClear;
+    QPushButton* cmdCancel;
+    QPushButton* cmdExit;
+    QTimer* Timer1;
+
+    int ConstructionWordCount = 0;
+    bool ClicksReady = false;
+    QString HelpFile; // the program's help file, set when the dialog is created
+
+    // Fills the three word lists (once, at start-up).
+    void FillLists(const VoiceLists& lists);
+    void Activate();
+    void Timer1_Timer();
+    void ShowList(int which); // 0 All Words, 1 Call Letters, 2 Special
+    void AddWord(const QString& word);
+    void cmdBackSpace_Click();
+    void cmdClear_Click();
+    void cmdCancel_Click();
+    void cmdExit_Click();
+    [[nodiscard]] QString Words() const;
+    void SetWords(const QString& words);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void SetEditing(bool enabled);
+    VoiceHandOver& handOver_;
+    UiServices& ui_;
+};
+
+} // namespace rpx

@@ -1,0 +1,434 @@
+// The voice vocabulary, the voice message table, the word construction dialog, and the CW
+// message and courtesy beep window.
+#include "config/configuration.h"
+#include "cw/cwform.h"
+#include "cw/cwlists.h"
+#include "support/fakes.h"
+#include "voice/frmvoice.h"
+#include "voice/vocabulary.h"
+#include "voice/voice.h"
+#include "editors/clickablelabel.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+
+using namespace rpx;
+using namespace rpx::test;
+
+namespace {
+
+int Position(const QString& word)
+{
+    const auto& t = VoiceWordTable();
+    for (int i = 0; i < kVoiceWordTableSize; ++i) {
+        if (t[size_t(i)].Word == word)
+            return i;
+    }
+    return -1;
+}
+
+// A word construction dialog filled as at start-up, armed.
+struct WordDialog {
+    EventLog log;
+    RecordingUi ui{log};
+    VoiceHandOver handOver;
+    frmVoice dialog{handOver, ui};
+    WordDialog() { dialog.FillLists(BuildVoiceVocabulary()); }
+    void open(int message, const QString& words, bool arm = true)
+    {
+        handOver.EditMessageNumber = message;
+        handOver.OldMessageText = words;
+        dialog.show();
+        if (arm)
+            dialog.Timer1_Timer();
+    }
+    void add(const QStringList& words)
+    {
+        for (const QString& w : words) {
+            const auto items = dialog.cboVoice->findItems(w, Qt::MatchExactly);
+            QCOMPARE(items.size(), 1);
+            emit dialog.cboVoice->itemClicked(items[0]);
+        }
+    }
+};
+
+} // namespace
+
+class TestVoice : public QObject {
+    Q_OBJECT
+
+private slots:
+    void vocabularyTable()
+    {
+        const auto& t = VoiceWordTable();
+        QSet<QString> codes, words;
+        for (int i = 0; i < kVocabularySize; ++i) {
+            const VoiceWord& w = t[size_t(i)];
+            QCOMPARE(w.Code.size(), 3);
+            for (const QChar c : w.Code)
+                QVERIFY(c.isDigit());
+            QVERIFY(!w.Word.isEmpty());
+            QVERIFY2(!w.Word.contains(' '), qPrintable(w.Word));
+            codes << w.Code;
+            words << w.Word;
+        }
+        QCOMPARE(codes.size(), kVocabularySize);
+        QCOMPARE(words.size(), kVocabularySize);
+        for (int i = kVocabularySize; i < kVoiceWordTableSize; ++i) {
+            QVERIFY(t[size_t(i)].Code.isEmpty());
+            QVERIFY(t[size_t(i)].Word.isEmpty());
+        }
+        // First, last and the places where the list leaves alphabetical and code order.
+        QCOMPARE(t[0].Code + t[0].Word, QStringLiteral("210A"));
+        QCOMPARE(t[342].Code + t[342].Word, QStringLiteral("09090"));
+        QCOMPARE(Position("Calm"), Position("Calling") + 1);
+        QCOMPARE(Position("Cancel"), Position("Calm") + 1);
+        QCOMPARE(Position("Rpx"), Position("Cancel") + 1);
+        QCOMPARE(Position("Fall"), Position("Failure") + 1);
+        QCOMPARE(Position("Fast"), Position("Fall") + 1);
+        QCOMPARE(Position("Inches"), Position("In") + 1);
+        QCOMPARE(Position("Todays"), Position("Today") + 1);
+        QCOMPARE(Position("Tomorrow"), Position("Todays") + 1);
+        QCOMPARE(Position("Tone"), Position("Tomorrow") + 1);
+        QCOMPARE(Position("Tonight"), Position("Tone") + 1);
+        QCOMPARE(Position("S(plural)"), Position("System") + 1);
+        QCOMPARE(Position("[Pause_1]"), Position("Zulu") + 1);
+        QCOMPARE(Position("0"), Position("[UF#4_MON]") + 1);
+        // Words written with care.
+        for (const char* w : {"Thank-You", "[Hi/Lo_Temp]", "S(plural)", "A.M.", "P.M.", "X-Ray",
+                              "This-is", "The(short_E)", "The(long_E)", "Use(noun)", "Use(verb)",
+                              "Ed(suffix)", "Ing(suffix)", "[500Ms_Delay]", "[UF#1_MON]", "Windchill"})
+            QVERIFY2(Position(w) >= 0, w);
+        // A spot check of codes through the whole list, in order.
+        QStringList sample;
+        for (int i = 0; i < kVocabularySize; i += 19)
+            sample << t[size_t(i)].Code + "=" + t[size_t(i)].Word;
+        QCOMPARE(sample.join(' '),
+                 QStringLiteral("210=A 251=Back 286=Club 323=Do 388=Frequency 470=I 550=L "
+                                "596=Meter 629=North 683=Per 739=Receiver 790=Slow 831=The(long_E) "
+                                "851=Type 898=Week 951=Zed 152=[UF#1_ON] 008=8 090=90"));
+        // The whole list, entry by entry, as "code=word" lines: a dropped, moved or mistyped
+        // entry changes this digest.
+        QCryptographicHash digest(QCryptographicHash::Sha1);
+        for (int i = 0; i < kVocabularySize; ++i)
+            digest.addData((t[size_t(i)].Code + "=" + t[size_t(i)].Word + "\n").toLatin1());
+        QCOMPARE(digest.result().toHex(), QByteArray("e9cdf1f9baee3b99d46e0047bce4c5fc6dcb3192"));
+    }
+
+    void pickLists()
+    {
+        const VoiceLists lists = BuildVoiceVocabulary();
+        QCOMPARE(lists.allWords.size(), 343);
+        QCOMPARE(lists.callLetters.size(), 36);
+        QCOMPARE(lists.special.size(), 26);
+        QCOMPARE(lists.allWords.first(), (PickItem{"A", 210}));
+        QCOMPARE(lists.callLetters.first(), (PickItem{"A", 210}));
+        QCOMPARE(lists.callLetters[25], (PickItem{"Z", 950}));
+        QCOMPARE(lists.callLetters[26], (PickItem{"0", 0}));
+        QCOMPARE(lists.callLetters.last(), (PickItem{"9", 9}));
+        QCOMPARE(lists.special.first(), (PickItem{"[Pause_1]", 960}));
+        QCOMPARE(lists.special[4], (PickItem{"[Indoor_Temp]", 110}));
+        QCOMPARE(lists.special[13], (PickItem{"[500Ms_Delay]", 150}));
+        QCOMPARE(lists.special.last(), (PickItem{"[UF#4_MON]", 162}));
+        for (const PickItem& item : lists.callLetters + lists.special)
+            QVERIFY(lists.allWords.contains(item));
+        QCOMPARE(CodeOfValue(lists.callLetters[26].value), QStringLiteral("000"));
+        QCOMPARE(CodeOfValue(13), QStringLiteral("013"));
+    }
+
+    void lookups_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<bool>("forward"); // CodeToWord(code) == word
+        QTest::addColumn<bool>("backward"); // WordToCode(word) == code
+        QTest::newRow("746 Repeater") << "746" << "Repeater" << true << true;
+        QTest::newRow("013 13") << "013" << "13" << true << true;
+        QTest::newRow("13 is no code") << "13" << "" << true << false;
+        QTest::newRow("lower case word") << "" << "repeater" << false << true;
+        QTest::newRow("trailing blank") << "" << "Repeater " << false << true;
+        QTest::newRow("999") << "999" << "" << true << false;
+        QTest::newRow("empty") << "" << "" << true << true;
+        QTest::newRow("000 0") << "000" << "0" << true << true;
+        QTest::newRow("275 Rpx") << "275" << "Rpx" << true << true;
+    }
+
+    void lookups()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, word);
+        QFETCH(bool, forward);
+        QFETCH(bool, backward);
+        if (forward)
+            QCOMPARE(CodeToWord(code), word);
+        if (backward)
+            QCOMPARE(WordToCode(word), code);
+    }
+
+    void messageTable()
+    {
+        Configuration c;
+        c.LoadDefaults();
+        c.ControllerData[38] = "746";
+        c.ControllerData[39] = "210,999,250";
+        c.ControllerData[40] = "";
+        QStringList sixteen;
+        for (int i = 0; i < 16; ++i)
+            sixteen << "746";
+        c.ControllerData[41] = sixteen.join(',');
+        VoiceHandOver h;
+        int dialogs = 0;
+        Voice w(c, h, [&] { ++dialogs; h.NewMessageText = h.OldMessageText; });
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Voice Messages"));
+        QVERIFY(w.OptMessSel[0]->isChecked());
+        QCOMPARE(w.Label1[0]->text(), QStringLiteral("1"));
+        QCOMPARE(w.lblMess[0]->text(), QStringLiteral("Rpx 4 Hundred 10 Repeater "));
+        QCOMPARE(w.lblMess[1]->text(), QStringLiteral("[Outdoor_Temp] [Wind_Speed] [Rain_Report] [Wind_Peak] "));
+        QCOMPARE(w.lblMess[2]->text(), QStringLiteral("Repeater "));
+        QCOMPARE(w.lblMess[3]->text(), QStringLiteral("A  B "));
+        QCOMPARE(w.lblMess[4]->text(), QString());
+        QCOMPARE(w.lblMess[5]->text(), QString()); // 16 codes: blank row
+        QCOMPARE(c.ControllerData[41], sixteen.join(','));
+
+        // Cancel or an unchanged OK stores nothing: the odd entry keeps its text.
+        w.lblMess_Click(3);
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(h.EditMessageNumber, 4);
+        QCOMPARE(h.OldMessageText, QStringLiteral("A  B"));
+        QCOMPARE(c.ControllerData[39], QStringLiteral("210,999,250"));
+
+        // The group switch, and no redraw when the option is already chosen.
+        w.OptMessSel_Click(1);
+        QCOMPARE(w.Label1[0]->text(), QStringLiteral("7"));
+        QCOMPARE(w.Label1[5]->text(), QStringLiteral("12"));
+        QCOMPARE(w.lblMess[1]->text(), QStringLiteral("Link On "));
+        w.lblMess[1]->setText("scribble");
+        w.OptMessSel_Click(1);
+        QCOMPARE(w.lblMess[1]->text(), QStringLiteral("scribble"));
+        w.LoadMessages();
+    }
+
+    void editingStoresCodes()
+    {
+        Configuration c;
+        c.LoadDefaults();
+        VoiceHandOver h;
+        QString next;
+        Voice w(c, h, [&] { h.NewMessageText = next; });
+        w.show();
+        w.OptMessSel_Click(1);
+        next = "Link Off Repeater";
+        w.lblMess_Click(2); // third row of group 7 to 12: message 9
+        QCOMPARE(h.EditMessageNumber, 9);
+        QCOMPARE(h.OldMessageText, QStringLiteral("Link Off"));
+        QCOMPARE(c.ControllerData[44], QStringLiteral("561,654,746"));
+        next = "Repeater";
+        w.lblMess_Click(0);
+        QCOMPARE(c.ControllerData[42], QStringLiteral("746"));
+        next = "";
+        w.lblMess_Click(1);
+        QCOMPARE(c.ControllerData[43], QString());
+        next = "A Unknown B";
+        w.lblMess_Click(3);
+        QCOMPARE(c.ControllerData[45], QStringLiteral("210,,250"));
+        for (int e = 36; e <= 41; ++e)
+            QCOMPARE(c.ControllerData[size_t(e)], QString::fromLatin1(DefaultEntries()[size_t(e)]));
+        QCOMPARE(Voice::CountSpaces("A B"), 1);
+        QCOMPARE(Voice::CountSpaces("A "), 0);
+    }
+
+    void wordConstruction()
+    {
+        WordDialog d;
+        d.open(3, "");
+        QCOMPARE(d.dialog.windowTitle(), QStringLiteral(" Voice Synthesizer Editor Dialog Box"));
+        QCOMPARE(d.dialog.Label1[0]->text(), QStringLiteral("Word Construction For Message 3"));
+        QVERIFY(d.dialog.cboVoice->isEnabled());
+        QVERIFY(d.dialog.cmdBackSpace->isEnabled());
+        d.add({"Repeater"});
+        QCOMPARE(d.dialog.Words(), QStringLiteral("Repeater"));
+        QStringList more;
+        for (int i = 0; i < 14; ++i)
+            more << "Link";
+        d.add(more);
+        QCOMPARE(d.dialog.ConstructionWordCount, 15);
+        d.add({"Off"});
+        QCOMPARE(d.ui.beeps, 1);
+        QCOMPARE(d.ui.messages.size(), 1);
+        QCOMPARE(d.ui.messages[0].text, QStringLiteral("Error, Max entry is 15 words/characters"));
+        QCOMPARE(d.ui.messages[0].title, QStringLiteral("Entry Error"));
+        QCOMPARE(d.ui.messages[0].icon, MsgIcon::None);
+        QCOMPARE(d.dialog.Words().count(' '), 14);
+        d.dialog.cmdBackSpace->click(); // frees a place
+        d.add({"Off"});
+        QVERIFY(d.dialog.Words().endsWith("Link Off"));
+        QCOMPARE(d.ui.messages.size(), 1);
+        d.dialog.cmdExit->click();
+        QVERIFY(!d.dialog.isVisible());
+        QCOMPARE(d.handOver.NewMessageText, d.dialog.Words());
+    }
+
+    void backspace_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("three words") << "A B C" << "A B" << 0;
+        QTest::newRow("one word") << "A" << "A" << 0;
+        QTest::newRow("empty") << "" << "" << 1;
+    }
+
+    void backspace()
+    {
+        QFETCH(QString, words);
+        QFETCH(QString, after);
+        QFETCH(int, beeps);
+        WordDialog d;
+        d.open(1, "");
+        d.dialog.SetWords(words);
+        d.dialog.cmdBackSpace->click();
+        QCOMPARE(d.dialog.Words(), after);
+        QCOMPARE(d.ui.beeps, beeps);
+    }
+
+    void existingMessageAndLists()
+    {
+        WordDialog d;
+        d.open(1, "Rpx 4");
+        QVERIFY(!d.dialog.cboVoice->isEnabled());
+        QVERIFY(!d.dialog.cbocall->isEnabled());
+        QVERIFY(!d.dialog.cmdBackSpace->isEnabled());
+        d.dialog.optCall->click();
+        QVERIFY(d.dialog.cbocall->isVisible());
+        QVERIFY(!d.dialog.cboVoice->isVisible());
+        QCOMPARE(d.dialog.cbocall->count(), 36);
+        QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx 4"));
+        d.dialog.cmdClear->click();
+        QVERIFY(d.dialog.cbocall->isEnabled());
+        QVERIFY(d.dialog.cmdBackSpace->isEnabled());
+        emit d.dialog.cbocall->itemClicked(d.dialog.cbocall->item(0));
+        QCOMPARE(d.dialog.Words(), QStringLiteral("A"));
+        d.dialog.cmdCancel->click();
+        QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Rpx 4"));
+        // The chosen table stays for the next showing.
+        d.open(2, "");
+        QVERIFY(d.dialog.optCall->isChecked());
+        QVERIFY(d.dialog.cbocall->isVisible());
+        QVERIFY(d.dialog.HelpFile.endsWith(QDir::toNativeSeparators("/HELP/RPX930.HLP")));
+    }
+
+    void wordDialogArming()
+    {
+        WordDialog d;
+        d.open(1, "Rpx", false);
+        d.dialog.cmdExit->click();
+        d.dialog.cmdClear->click();
+        d.dialog.cmdCancel->click();
+        QVERIFY(d.dialog.isVisible());
+        QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx"));
+        QTRY_VERIFY_WITH_TIMEOUT(d.dialog.ClicksReady, 2000);
+        d.dialog.cmdExit->click();
+        QVERIFY(!d.dialog.isVisible());
+        // The window's close button acts as Cancel and leaves the dialog for the next edit.
+        d.open(2, "Link");
+        d.dialog.cmdClear->click();
+        d.handOver.NewMessageText = "stale";
+        d.dialog.close();
+        QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Link"));
+        QCOMPARE(d.dialog.cboVoice->count(), 343);
+    }
+
+    void cwDefaults()
+    {
+        Configuration c;
+        c.LoadDefaults();
+        CWForm w(c);
+        w.BuildCWCharacterList();
+        w.BuildCourtesyBeepChoices();
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 CW Message and Courtesy Beep"));
+        QCOMPARE(w.List1->count(), 47);
+        QCOMPARE(w.List1->item(38)->text(), QStringLiteral(" "));
+        QCOMPARE(w.List1->item(46)->data(Qt::UserRole).toInt(), 46);
+        QVERIFY(!w.List1->isEnabled());
+        QCOMPARE(w.lblCW->text(), QStringLiteral("RPX410/R"));
+        QCOMPARE(w.lblCount->text(), QStringLiteral("8"));
+        QCOMPARE(w.Combo1[0]->currentText(), QStringLiteral(" 800 - 1000 "));
+        QCOMPARE(w.Combo1[1]->currentText(), QStringLiteral("1000 - None "));
+        QCOMPARE(w.Combo1[2]->currentText(), QStringLiteral(" 800 - None "));
+        QCOMPARE(w.Combo1[3]->currentText(), QStringLiteral(" 800 -  800 "));
+        QCOMPARE(w.lblCT[0]->text(), QStringLiteral("Repeater when not Linked "));
+        const Entries before = c.ControllerData;
+        w.cmdOk->click();
+        QCOMPARE(c.ControllerData, before);
+    }
+
+    void cwEditing()
+    {
+        Configuration c;
+        c.LoadDefaults();
+        CWForm w(c);
+        w.BuildCWCharacterList();
+        w.BuildCourtesyBeepChoices();
+        w.show();
+        auto click = [&](const QString& ch) {
+            const auto items = w.List1->findItems(ch, Qt::MatchExactly);
+            emit w.List1->itemClicked(items.first());
+        };
+        w.cmdClear->click();
+        QVERIFY(w.List1->isEnabled());
+        QCOMPARE(w.lblCount->text(), QStringLiteral("0"));
+        click("C");
+        click("Q");
+        click(" ");
+        QCOMPARE(w.lblCW->text(), QStringLiteral("CQ "));
+        QCOMPARE(w.lblCount->text(), QStringLiteral("3"));
+        for (int i = 0; i < 20; ++i)
+            click("E");
+        QCOMPARE(w.lblCW->text().size(), 16);
+        QCOMPARE(w.lblCount->text(), QStringLiteral("16"));
+        w.Combo1[3]->setCurrentIndex(w.Combo1[3]->findText("1000 -  800 "));
+        w.cmdOk->click();
+        QCOMPARE(c.ControllerData[34], QStringLiteral("6"));
+        QCOMPARE(c.ControllerData[35], QStringLiteral("CQ EEEEEEEEEEEEE"));
+        w.show();
+        QVERIFY(!w.List1->isEnabled());
+    }
+
+    void cwHandEditedValues()
+    {
+        Configuration c;
+        c.LoadDefaults();
+        c.ControllerData[35] = "ABCDEFGHIJKLMNOPQRST"; // 20 characters
+        c.ControllerData[31] = "9";
+        c.ControllerData[32] = "x";
+        CWForm w(c);
+        w.BuildCWCharacterList();
+        w.BuildCourtesyBeepChoices();
+        w.show();
+        QCOMPARE(w.lblCount->text(), QStringLiteral("20"));
+        QCOMPARE(w.Combo1[0]->currentIndex(), 0);
+        QCOMPARE(w.Combo1[1]->currentIndex(), 0);
+        w.close(); // the close button stores nothing
+        QCOMPARE(c.ControllerData[31], QStringLiteral("9"));
+        w.show();
+        w.cmdOk->click();
+        QCOMPARE(c.ControllerData[35], QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
+        QCOMPARE(c.ControllerData[31], QStringLiteral("0"));
+        QCOMPARE(c.ControllerData[32], QStringLiteral("0"));
+        QCOMPARE(c.ControllerData[33], QStringLiteral("2"));
+    }
+};
+
+QTEST_MAIN(TestVoice)
+#include "tst_voice.moc"
