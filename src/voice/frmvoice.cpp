@@ -23,18 +23,6 @@ namespace rpx {
 
 namespace {
 
-// Removes blanks (only blanks) from both ends.
-QString TrimBlanks(const QString& s)
-{
-    qsizetype start = 0;
-    qsizetype end = s.size();
-    while (start < end && s.at(start) == u' ')
-        ++start;
-    while (end > start && s.at(end - 1) == u' ')
-        --end;
-    return s.mid(start, end - start);
-}
-
 QListWidget* WordList()
 {
     auto* list = new QListWidget;

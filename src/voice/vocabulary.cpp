@@ -405,6 +405,17 @@ QString WordToCode(const QString& word)
     return {};
 }
 
+QString TrimBlanks(const QString& s)
+{
+    qsizetype start = 0;
+    qsizetype end = s.size();
+    while (start < end && s.at(start) == u' ')
+        ++start;
+    while (end > start && s.at(end - 1) == u' ')
+        --end;
+    return s.mid(start, end - start);
+}
+
 QString CodeOfValue(int value)
 {
     return QStringLiteral("%1").arg(value, 3, 10, QLatin1Char('0'));

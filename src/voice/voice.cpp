@@ -14,21 +14,6 @@
 
 namespace rpx {
 
-namespace {
-
-QString TrimBlanks(const QString& s)
-{
-    qsizetype start = 0;
-    qsizetype end = s.size();
-    while (start < end && s.at(start) == u' ')
-        ++start;
-    while (end > start && s.at(end - 1) == u' ')
-        --end;
-    return s.mid(start, end - start);
-}
-
-} // namespace
-
 Voice::Voice(Configuration& config, VoiceHandOver& handOver, std::function<void()> showWordDialog,
              QWidget* parent)
     : EditorWindow(QStringLiteral(" RPX-410 Voice Messages"), 8, parent), config_(config),

@@ -1,5 +1,6 @@
 // The rpx410 command-line tool, run as a real process on real files.
 #include "config/configuration.h"
+#include "support/tools.h"
 
 #include <QFile>
 #include <QProcess>
@@ -7,13 +8,9 @@
 #include <QTest>
 
 using namespace rpx;
+using namespace rpx::test;
 
 namespace {
-
-QString Tool(const char* name)
-{
-    return qEnvironmentVariable("RPX410_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
-}
 
 struct Run {
     int status;

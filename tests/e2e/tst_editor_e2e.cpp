@@ -5,6 +5,7 @@
 #include "app/setup.h"
 #include "config/settingsstore.h"
 #include "support/fakes.h"
+#include "support/tools.h"
 #include "upload/pacer.h"
 #include "upload/serialport.h"
 
@@ -20,28 +21,6 @@ using namespace rpx;
 using namespace rpx::test;
 
 namespace {
-
-QString Tool(const char* name)
-{
-    return qEnvironmentVariable("RPX410_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
-}
-
-struct Simulator {
-    QProcess process;
-    QString device;
-    explicit Simulator(const QStringList& args)
-    {
-        process.start(Tool("rpx410-sim"), args);
-        if (process.waitForStarted(5000) && process.waitForReadyRead(5000))
-            device = QString::fromLocal8Bit(process.readLine()).trimmed();
-    }
-    ~Simulator()
-    {
-        process.terminate();
-        if (!process.waitForFinished(3000))
-            process.kill();
-    }
-};
 
 // The editor as main() builds it, but with recorded message boxes and file dialogs.
 struct RealEditor {

@@ -2,6 +2,7 @@
 // pseudo-terminal to the controller simulator.
 #include "config/configuration.h"
 #include "config/settingsstore.h"
+#include "support/tools.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,39 +11,9 @@
 #include <QTest>
 
 using namespace rpx;
+using namespace rpx::test;
 
 namespace {
-
-QString Tool(const char* name)
-{
-    return qEnvironmentVariable("RPX410_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
-}
-
-// A running simulator and the device it offers.
-struct Simulator {
-    QProcess process;
-    QString device;
-    explicit Simulator(const QStringList& args)
-    {
-        process.start(Tool("rpx410-sim"), args);
-        if (process.waitForStarted(5000) && process.waitForReadyRead(5000))
-            device = QString::fromLocal8Bit(process.readLine()).trimmed();
-    }
-    ~Simulator()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(3000))
-                process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-    QByteArray log()
-    {
-        process.waitForReadyRead(100);
-        return process.readAllStandardOutput();
-    }
-};
 
 struct Result {
     int status = -1;
