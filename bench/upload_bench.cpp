@@ -7,13 +7,12 @@
 #include "upload/serialport.h"
 #include "upload/uploadlink.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
-
-#include <algorithm>
-#include <cstdio>
 #include <vector>
 
 using namespace rpx;

@@ -6,15 +6,15 @@
 #include "app/mainform.h"
 #include "app/setup.h"
 #include "config/settingsstore.h"
+#include "cw/cwform.h"
 #include "editors/codes.h"
 #include "editors/frmkeypad.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
-#include "cw/cwform.h"
+#include "upload/uploadlink.h"
 #include "voice/frmvoice.h"
 #include "voice/vocabulary.h"
 #include "voice/voice.h"
-#include "upload/uploadlink.h"
 
 #include <QDir>
 #include <QLabel>
@@ -37,8 +37,8 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
     tip->lblTipText->setText(BuildHelpText(0));
     about = std::make_unique<frmAbout>(mainForm.get());
     about->lblVersion->setText(settings.EditorVersion);
-    setup = std::make_unique<Setup>(settings, *link, store, [this] { mainForm->LoadDefaults(); },
-                                    mainForm.get());
+    setup = std::make_unique<Setup>(
+        settings, *link, store, [this] { mainForm->LoadDefaults(); }, mainForm.get());
     setup->Text1->setPlainText(BuildHelpText(1));
     keypad = std::make_unique<DialogKeypad>(ui, mainForm.get());
     codes = std::make_unique<Codes>(config, *keypad, mainForm.get());
@@ -50,8 +50,8 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
     cw = std::make_unique<CWForm>(config, mainForm.get());
     cw->Text1->setPlainText(BuildHelpText(6));
     wordDialog = std::make_unique<frmVoice>(voiceHandOver, ui, mainForm.get());
-    voice = std::make_unique<Voice>(config, voiceHandOver, [this] { wordDialog->exec(); },
-                                    mainForm.get());
+    voice = std::make_unique<Voice>(
+        config, voiceHandOver, [this] { wordDialog->exec(); }, mainForm.get());
     voice->Text1->setPlainText(BuildHelpText(7));
 
     // The pick lists: the vocabulary, then the CW characters and the courtesy beeps.

@@ -24,9 +24,9 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     lblVersion = new QLabel;
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblYears = new QLabel;
-    auto* identification = new QLabel(
-        QStringLiteral("Configuration editor for the RPX-410 repeater controller\n"
-                       "and the LK-410 interface module."));
+    auto* identification =
+        new QLabel(QStringLiteral("Configuration editor for the RPX-410 repeater controller\n"
+                                  "and the LK-410 interface module."));
     cmdOk = new QPushButton(QStringLiteral("OK"));
     cmdOk->setDefault(true);
     connect(cmdOk, &QPushButton::clicked, this, &QDialog::accept); // hides; the box stays

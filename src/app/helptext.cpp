@@ -18,12 +18,12 @@ QString BuildHelpText(int n)
 {
     switch (n) {
     case 0:
-        return Lines({QStringLiteral("RPX-410 Windows Editor"), QString(),
-                      QStringLiteral(
-                          "After closing this dialog box, begin by pressing the SETUP button and "
-                          "execute the \"Find Serial Port\" button. After the serial connection "
-                          "setup, continue with the \"FILE FOLDER\" button to either load preset "
-                          "default values or load an existing file into the editor.")});
+        return Lines(
+            {QStringLiteral("RPX-410 Windows Editor"), QString(),
+             QStringLiteral("After closing this dialog box, begin by pressing the SETUP button and "
+                            "execute the \"Find Serial Port\" button. After the serial connection "
+                            "setup, continue with the \"FILE FOLDER\" button to either load preset "
+                            "default values or load an existing file into the editor.")});
     case 1:
         return Lines({
                    QStringLiteral("Getting Started"),
@@ -66,17 +66,17 @@ QString BuildHelpText(int n)
                }) +
                QStringLiteral("\r\n");
     case 3:
-        return Lines({QStringLiteral("Control Code And Prefix Number"), QString(),
-                      QStringLiteral(
-                          "To change a code, place your mouse over the code cell of interest and "
-                          "click. Use the key pad to enter a new code and click OK.  Codes can be "
-                          "from one to seven digits. To save the code table click OK"),
-                      QString(),
-                      QStringLiteral(
-                          "The RPX-410 unlock number window displays the current unlock number. "
-                          "To change the seven digit number place your mouse over the unlock "
-                          "number cell and click. Use the key pad to enter a new 7 digit unlock "
-                          "number then click OK.")});
+        return Lines(
+            {QStringLiteral("Control Code And Prefix Number"), QString(),
+             QStringLiteral(
+                 "To change a code, place your mouse over the code cell of interest and "
+                 "click. Use the key pad to enter a new code and click OK.  Codes can be "
+                 "from one to seven digits. To save the code table click OK"),
+             QString(),
+             QStringLiteral("The RPX-410 unlock number window displays the current unlock number. "
+                            "To change the seven digit number place your mouse over the unlock "
+                            "number cell and click. Use the key pad to enter a new 7 digit unlock "
+                            "number then click OK.")});
     case 4:
         return Lines(
             {QStringLiteral("Timer Settings"), QString(),
@@ -92,44 +92,43 @@ QString BuildHelpText(int n)
              QString(),
              QStringLiteral("To save the timer table after you have set your values, click OK.")});
     case 5:
-        return Lines({QStringLiteral("Zone Channels"), QString(),
-                      QStringLiteral(
-                          "The RPX-410 has four (4) zones with eight control channels in each "
-                          "zone.  Place your mouse arrow on the zone tab of interest and click.  "
-                          "This will display the channels turned on in the zone.  To change a "
-                          "channel, click on the check box."),
-                      QString(), QStringLiteral("Click OK to save the zone settings.")});
+        return Lines(
+            {QStringLiteral("Zone Channels"), QString(),
+             QStringLiteral("The RPX-410 has four (4) zones with eight control channels in each "
+                            "zone.  Place your mouse arrow on the zone tab of interest and click.  "
+                            "This will display the channels turned on in the zone.  To change a "
+                            "channel, click on the check box."),
+             QString(), QStringLiteral("Click OK to save the zone settings.")});
     case 6:
-        return Lines({QStringLiteral("CW Message"), QString(),
-                      QStringLiteral(
-                          "Memory space is provided for a CW identification. The buffer will "
-                          "accept a maximum of 16 characters. To begin constructing a new CW "
-                          "message, click CLEAR to erase the existing message then click on the "
-                          "letters and numbers listed in the table."),
-                      QString(), QStringLiteral("+  =  \"AR\"  End of Message"),
-                      QStringLiteral("#  =  \"SK\"  End Of Work"), QString(),
-                      QStringLiteral("Click OK to save the CW message")});
+        return Lines(
+            {QStringLiteral("CW Message"), QString(),
+             QStringLiteral("Memory space is provided for a CW identification. The buffer will "
+                            "accept a maximum of 16 characters. To begin constructing a new CW "
+                            "message, click CLEAR to erase the existing message then click on the "
+                            "letters and numbers listed in the table."),
+             QString(), QStringLiteral("+  =  \"AR\"  End of Message"),
+             QStringLiteral("#  =  \"SK\"  End Of Work"), QString(),
+             QStringLiteral("Click OK to save the CW message")});
     case 7:
-        return Lines({QStringLiteral(
-                          "The controller supports 12 voice messages of up to 15 words each. To "
-                          "edit a message, select message group then place your mouse over the "
-                          "message cell of interest and click.  The editing window will appear.  "
-                          "Select the desired voice word table.  Click CLEAR to erase the existing "
-                          "message.  To construct a new message, click on the letters, words and "
-                          "numbers in the voice word table. The words will be displayed in the "
-                          "word construction box.  When the new message is complete, click OK."),
-                      QString(), QStringLiteral("MESSAGE TABLE"),
-                      QStringLiteral("  1. Repeater ID Message"),
-                      QStringLiteral("  2. Weather Report Message"),
-                      QStringLiteral("  3. Logic Input #1 Message"),
-                      QStringLiteral("  4. Logic Input #2 Message"),
-                      QStringLiteral("  5. Logic Input #3 Message"),
-                      QStringLiteral("  6. Logic Input #4 Message"),
-                      QStringLiteral("  7. Beacon Message"),
-                      QStringLiteral("  8. Link Connect Message"),
-                      QStringLiteral("  9. Link Disconnect Message"),
-                      QStringLiteral("10. Link Auto Time Out Message"),
-                      QStringLiteral("11. Message 11"), QStringLiteral("12. Message 12")});
+        return Lines(
+            {QStringLiteral(
+                 "The controller supports 12 voice messages of up to 15 words each. To "
+                 "edit a message, select message group then place your mouse over the "
+                 "message cell of interest and click.  The editing window will appear.  "
+                 "Select the desired voice word table.  Click CLEAR to erase the existing "
+                 "message.  To construct a new message, click on the letters, words and "
+                 "numbers in the voice word table. The words will be displayed in the "
+                 "word construction box.  When the new message is complete, click OK."),
+             QString(), QStringLiteral("MESSAGE TABLE"), QStringLiteral("  1. Repeater ID Message"),
+             QStringLiteral("  2. Weather Report Message"),
+             QStringLiteral("  3. Logic Input #1 Message"),
+             QStringLiteral("  4. Logic Input #2 Message"),
+             QStringLiteral("  5. Logic Input #3 Message"),
+             QStringLiteral("  6. Logic Input #4 Message"), QStringLiteral("  7. Beacon Message"),
+             QStringLiteral("  8. Link Connect Message"),
+             QStringLiteral("  9. Link Disconnect Message"),
+             QStringLiteral("10. Link Auto Time Out Message"), QStringLiteral("11. Message 11"),
+             QStringLiteral("12. Message 12")});
     default:
         return {};
     }

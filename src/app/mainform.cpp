@@ -58,14 +58,17 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
 
     // Menus.
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuOpen = mnuFile->addAction(QStringLiteral("&Open RPX-410 File..."), this, &MainForm::OpenFile);
+    mnuOpen =
+        mnuFile->addAction(QStringLiteral("&Open RPX-410 File..."), this, &MainForm::OpenFile);
     mnuFile->addSeparator(); // mnuSep0
     mnuSave = mnuFile->addAction(QStringLiteral("Sa&ve RPX-410 File"), this, &MainForm::Save);
-    mnuSaveAs = mnuFile->addAction(QStringLiteral("Sav&e RPX-410 File As..."), this, &MainForm::SaveAs);
+    mnuSaveAs =
+        mnuFile->addAction(QStringLiteral("Sav&e RPX-410 File As..."), this, &MainForm::SaveAs);
     mnuFile->addSeparator(); // mnuSep1
     mnuSep3 = mnuFile->addSeparator();
     for (int i = 0; i < 4; ++i) {
-        mnuFileList[size_t(i)] = mnuFile->addAction(QString(), this, [this, i] { mnuFileList_Click(i); });
+        mnuFileList[size_t(i)] =
+            mnuFile->addAction(QString(), this, [this, i] { mnuFileList_Click(i); });
         mnuFileList[size_t(i)]->setVisible(false);
     }
     mnuSep4 = mnuFile->addSeparator();
@@ -252,7 +255,8 @@ void MainForm::RememberDialogFolder(const QString& chosen)
 
 void MainForm::OpenFile()
 {
-    const std::optional<QString> chosen = ui_.fileDialog(DialogRequest(FileDialogRequest::Kind::Open));
+    const std::optional<QString> chosen =
+        ui_.fileDialog(DialogRequest(FileDialogRequest::Kind::Open));
     if (!chosen)
         return;
     RememberDialogFolder(*chosen);
@@ -282,8 +286,8 @@ void MainForm::OpenConfigFile(const QString& path)
         config_.MarkSaved();
         return;
     }
-    ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n "), QStringLiteral("RPX-410 File Open"),
-                MsgIcon::Critical);
+    ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n "),
+                QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
 }
 
 bool MainForm::WriteConfigFile()
@@ -323,7 +327,8 @@ void MainForm::SaveAs()
 {
     if (CurrentFileName().isEmpty())
         return;
-    const std::optional<QString> chosen = ui_.fileDialog(DialogRequest(FileDialogRequest::Kind::Save));
+    const std::optional<QString> chosen =
+        ui_.fileDialog(DialogRequest(FileDialogRequest::Kind::Save));
     if (!chosen || chosen->isEmpty())
         return;
     RememberDialogFolder(*chosen);

@@ -3,11 +3,10 @@
 #include "app/uiservices.h"
 #include "upload/uploadlink.h"
 
-#include <QMainWindow>
-
 #include <array>
 #include <functional>
 #include <map>
+#include <QMainWindow>
 
 class QAction;
 class QLabel;

@@ -50,7 +50,8 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
         combo->setToolTip(QStringLiteral("The serial device of port %1").arg(k + 1));
         cboDevice[size_t(k)] = combo;
         connect(combo, &QComboBox::activated, this, [this, k] { storeDevice(k); });
-        connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, k] { storeDevice(k); });
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
+                [this, k] { storeDevice(k); });
         portLayout->addWidget(optPort[size_t(k)], k, 0);
         portLayout->addWidget(combo, k, 1);
     }
@@ -127,7 +128,8 @@ void Setup::cmdTest_Click()
         return;
     cmdTest->setEnabled(false);
     cmdOk->setEnabled(false);
-    const int found = link_.FindSerialPort([this](int p) { optPort[size_t(p - 1)]->setChecked(true); });
+    const int found =
+        link_.FindSerialPort([this](int p) { optPort[size_t(p - 1)]->setChecked(true); });
     if (found >= 1 && found <= 4)
         optPort[size_t(found - 1)]->setChecked(true);
     cmdTest->setEnabled(true);

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QDialog>
-
 #include <array>
 #include <functional>
+#include <QDialog>
 
 class QCheckBox;
 class QComboBox;

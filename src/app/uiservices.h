@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QString>
-
 #include <optional>
+#include <QString>
 
 namespace rpx {
 
@@ -15,8 +14,8 @@ enum class MsgAnswer { Ok, Yes, No };
 struct FileDialogRequest {
     enum class Kind { Open, Save };
     Kind kind = Kind::Open;
-    QString filter;        // e.g. "RPX-410 File(s) *.410)|*.410"
-    QString startFolder;   // the folder the dialog opens in
+    QString filter;      // e.g. "RPX-410 File(s) *.410)|*.410"
+    QString startFolder; // the folder the dialog opens in
     bool confirmOverwrite = false;
 };
 

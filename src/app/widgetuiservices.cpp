@@ -67,12 +67,11 @@ std::optional<QString> WidgetUiServices::fileDialog(const FileDialogRequest& req
     if (!request.confirmOverwrite)
         options |= QFileDialog::DontConfirmOverwrite;
     const QString filter = QtFilter(request.filter);
-    const QString name =
-        request.kind == FileDialogRequest::Kind::Open
-            ? QFileDialog::getOpenFileName(parent_, QString(), request.startFolder, filter,
-                                           nullptr, options)
-            : QFileDialog::getSaveFileName(parent_, QString(), request.startFolder, filter,
-                                           nullptr, options);
+    const QString name = request.kind == FileDialogRequest::Kind::Open
+                             ? QFileDialog::getOpenFileName(parent_, QString(), request.startFolder,
+                                                            filter, nullptr, options)
+                             : QFileDialog::getSaveFileName(parent_, QString(), request.startFolder,
+                                                            filter, nullptr, options);
     if (name.isEmpty())
         return std::nullopt;
     return name;

@@ -157,9 +157,8 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
         return 1;
     SettingsStore settings;
     const QString device = devices.value(0);
-    QtSerialPortControl port([&](int n) {
-        return device.isEmpty() ? SerialDeviceForPort(n, &settings) : device;
-    });
+    QtSerialPortControl port(
+        [&](int n) { return device.isEmpty() ? SerialDeviceForPort(n, &settings) : device; });
     EventLoopPacer pacer;
     ConsoleScreen screen(out);
     UploadLink link(config, port, pacer, screen, screen);

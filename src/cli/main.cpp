@@ -1,9 +1,8 @@
 #include "cli.h"
 
+#include <cstdio>
 #include <QCoreApplication>
 #include <QTextStream>
-
-#include <cstdio>
 
 int main(int argc, char* argv[])
 {

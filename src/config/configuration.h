@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QString>
-
 #include <array>
 #include <cstddef>
+#include <QString>
 
 namespace rpx {
 

@@ -48,10 +48,12 @@ void LoadEditorSettings(const SettingsStore& store, EditorSettings& s)
 
 void SaveEditorSettings(SettingsStore& store, const EditorSettings& s)
 {
-    store.setValue(kEditorSection, QStringLiteral("SerialPort"), QString::number(s.SerialPortNumber));
+    store.setValue(kEditorSection, QStringLiteral("SerialPort"),
+                   QString::number(s.SerialPortNumber));
     store.setValue(kEditorSection, QStringLiteral("WorkingDirectory"), s.WorkingDirectory);
     store.setValue(kEditorSection, QStringLiteral("EditorVersion"), s.EditorVersion);
-    store.setValue(kEditorSection, QStringLiteral("ShowTipsAtStartup"), BoolText(s.ShowTipsAtStartup));
+    store.setValue(kEditorSection, QStringLiteral("ShowTipsAtStartup"),
+                   BoolText(s.ShowTipsAtStartup));
     store.setValue(kEditorSection, QStringLiteral("ShowButtonHelp"), BoolText(s.ShowButtonHelp));
     for (int k = 1; k <= 4; ++k)
         store.setValue(kEditorSection, HoldFileKey(k), s.HoldFile[static_cast<std::size_t>(k - 1)]);

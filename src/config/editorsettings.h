@@ -2,9 +2,8 @@
 
 #include "config/configuration.h"
 
-#include <QString>
-
 #include <array>
+#include <QString>
 
 namespace rpx {
 
@@ -14,8 +13,8 @@ inline const QString kEditorVersion = QStringLiteral("1.03");
 
 // The editor's remembered settings: read once at start-up, written once at exit.
 struct EditorSettings {
-    int SerialPortNumber = 1;        // 1 to 4
-    QString WorkingDirectory;        // the current directory at start-up
+    int SerialPortNumber = 1; // 1 to 4
+    QString WorkingDirectory; // the current directory at start-up
     bool ShowTipsAtStartup = true;
     bool ShowButtonHelp = true;
     std::array<QString, 4> HoldFile; // recent files, most recent first

@@ -5,8 +5,8 @@
 namespace rpx {
 
 SettingsStore::SettingsStore(const QString& application)
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                            application, application))
+    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, application,
+                                            application))
 {
 }
 

@@ -16,10 +16,9 @@
 namespace rpx {
 
 namespace {
-constexpr std::array<const char*, 4> kSituations = {"Repeater when not Linked ",
-                                                     "Repeater when Linked ",
-                                                     "Link with Transmit Active",
-                                                     "Link with Receive Only"};
+constexpr std::array<const char*, 4> kSituations = {
+    "Repeater when not Linked ", "Repeater when Linked ", "Link with Transmit Active",
+    "Link with Receive Only"};
 } // namespace
 
 CWForm::CWForm(Configuration& config, QWidget* parent)
@@ -119,7 +118,8 @@ void CWForm::SaveCW()
 {
     config_.ControllerData[35] = lblCW->text();
     for (int k = 0; k < 4; ++k)
-        config_.ControllerData[size_t(31 + k)] = QString::number(std::max(0, Combo1[size_t(k)]->currentIndex()));
+        config_.ControllerData[size_t(31 + k)] =
+            QString::number(std::max(0, Combo1[size_t(k)]->currentIndex()));
 }
 
 void CWForm::cmdClear_Click()

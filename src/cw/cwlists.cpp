@@ -6,7 +6,8 @@ namespace rpx {
 
 QList<PickItem> BuildCWCharacterList()
 {
-    static const QString kCharacters = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/+ .;,:?-(#");
+    static const QString kCharacters =
+        QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/+ .;,:?-(#");
     QList<PickItem> items;
     for (qsizetype i = 0; i < kCharacters.size(); ++i)
         items << PickItem{QString(kCharacters.at(i)), static_cast<int>(i)};

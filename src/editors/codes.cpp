@@ -28,10 +28,12 @@ Codes::Codes(Configuration& config, KeypadService& keypad, QWidget* parent)
     auto* codesFrame = new QGroupBox(QStringLiteral(" Control Codes "));
     auto* grid = new QGridLayout(codesFrame);
     for (int i = 0; i < 8; ++i) {
-        lblCodeTxt[size_t(i)] = new QLabel(QString::fromLatin1(kCaptions[size_t(i)]) + QLatin1Char(' '));
+        lblCodeTxt[size_t(i)] =
+            new QLabel(QString::fromLatin1(kCaptions[size_t(i)]) + QLatin1Char(' '));
         lblCode[size_t(i)] = new ClickableLabel;
         lblCode[size_t(i)]->setObjectName(QStringLiteral("lblCode%1").arg(i));
-        connect(lblCode[size_t(i)], &ClickableLabel::clicked, this, [this, i] { lblCode_Click(i); });
+        connect(lblCode[size_t(i)], &ClickableLabel::clicked, this,
+                [this, i] { lblCode_Click(i); });
         grid->addWidget(lblCodeTxt[size_t(i)], i, 0);
         grid->addWidget(lblCode[size_t(i)], i, 1);
     }
@@ -46,10 +48,16 @@ Codes::Codes(Configuration& config, KeypadService& keypad, QWidget* parent)
 
 QString Codes::CodeHeading(int index)
 {
-    static constexpr std::array<const char*, 10> kHeadings = {
-        "Control Code",   "Voice Demo Code", "Pad Test Code",      "Weather Report Code",
-        "Link Down Code", "Link Up Code",    "Link Rec Only Code", "Link Control Code",
-        "Spare",          "Spare"};
+    static constexpr std::array<const char*, 10> kHeadings = {"Control Code",
+                                                              "Voice Demo Code",
+                                                              "Pad Test Code",
+                                                              "Weather Report Code",
+                                                              "Link Down Code",
+                                                              "Link Up Code",
+                                                              "Link Rec Only Code",
+                                                              "Link Control Code",
+                                                              "Spare",
+                                                              "Spare"};
     if (index < 0 || index > 9)
         return {};
     return QString::fromLatin1(kHeadings[size_t(index)]);
@@ -86,8 +94,8 @@ void Codes::lblCode_Click(int index)
 
 void Codes::lblUnlock_Click()
 {
-    lblUnlock->setText(keypad_.GetKeyPadValue(kCodeLayout, kCodeMaxLen, QStringLiteral("Unlock Code"),
-                                              lblUnlock->text(), kNoCheck));
+    lblUnlock->setText(keypad_.GetKeyPadValue(
+        kCodeLayout, kCodeMaxLen, QStringLiteral("Unlock Code"), lblUnlock->text(), kNoCheck));
     SaveCodes();
 }
 

@@ -18,8 +18,8 @@ class EditorWindow : public QDialog {
 public:
     EditorWindow(const QString& title, int picture, QWidget* parent);
 
-    QTextEdit* Text1;   // the help panel
-    QLabel* Image1;     // the picture of the window's toolbar button
+    QTextEdit* Text1; // the help panel
+    QLabel* Image1;   // the picture of the window's toolbar button
     QPushButton* cmdOk;
 
     // The OK button: hides the window. A window that stores on OK does so first.

@@ -180,8 +180,8 @@ void frmKeyPad::cmdDelay_Click()
         FirstKey = false;
         DelayEntered = true;
     } else if (DelayEntered) {
-        ui_.message(QStringLiteral("Error, One delay entry only."), QStringLiteral("Autopatch Delay"),
-                    MsgIcon::Exclamation);
+        ui_.message(QStringLiteral("Error, One delay entry only."),
+                    QStringLiteral("Autopatch Delay"), MsgIcon::Exclamation);
     } else if (lblDisplay->text().size() < KeyPadMaxLen) {
         lblDisplay->setText(lblDisplay->text() + QLatin1Char(','));
         DelayEntered = true;

@@ -2,10 +2,9 @@
 
 #include "editors/keypadrules.h"
 
+#include <array>
 #include <QDialog>
 #include <QPointer>
-
-#include <array>
 
 class QLabel;
 class QPushButton;

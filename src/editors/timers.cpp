@@ -11,11 +11,14 @@
 namespace rpx {
 
 namespace {
-constexpr std::array<const char*, 6> kLongCaptions = {
-    "Repeater Time-Out Timer",    "Remote Base Time-Out Timer", "Repeater I.D. Timer",
-    "Link Auto Disconnect Timer", "Beacon Timer",               "User Input Message Timer"};
+constexpr std::array<const char*, 6> kLongCaptions = {"Repeater Time-Out Timer",
+                                                      "Remote Base Time-Out Timer",
+                                                      "Repeater I.D. Timer",
+                                                      "Link Auto Disconnect Timer",
+                                                      "Beacon Timer",
+                                                      "User Input Message Timer"};
 constexpr std::array<const char*, 2> kShortCaptions = {"COR Drop To Courtesy Beep Timer",
-                                                        "Courtesy Beep To PTT Drop Timer"};
+                                                       "Courtesy Beep To PTT Drop Timer"};
 constexpr int kDigitsOnly = 1;
 constexpr int kLongMaxLen = 4;
 constexpr int kShortMaxLen = 2;
@@ -31,7 +34,8 @@ Timers::Timers(Configuration& config, KeypadService& keypad, QWidget* parent)
     for (int i = 0; i < 6; ++i) {
         lblTime1[size_t(i)] = new QLabel(QString::fromLatin1(kLongCaptions[size_t(i)]));
         lblTimLong[size_t(i)] = new ClickableLabel;
-        connect(lblTimLong[size_t(i)], &ClickableLabel::clicked, this, [this, i] { lblTimLong_Click(i); });
+        connect(lblTimLong[size_t(i)], &ClickableLabel::clicked, this,
+                [this, i] { lblTimLong_Click(i); });
         longGrid->addWidget(lblTime1[size_t(i)], i, 0);
         longGrid->addWidget(lblTimLong[size_t(i)], i, 1);
     }
@@ -40,7 +44,8 @@ Timers::Timers(Configuration& config, KeypadService& keypad, QWidget* parent)
     for (int i = 0; i < 2; ++i) {
         lblTime2[size_t(i)] = new QLabel(QString::fromLatin1(kShortCaptions[size_t(i)]));
         lblTimShort[size_t(i)] = new ClickableLabel;
-        connect(lblTimShort[size_t(i)], &ClickableLabel::clicked, this, [this, i] { lblTimShort_Click(i); });
+        connect(lblTimShort[size_t(i)], &ClickableLabel::clicked, this,
+                [this, i] { lblTimShort_Click(i); });
         shortGrid->addWidget(lblTime2[size_t(i)], i, 0);
         shortGrid->addWidget(lblTimShort[size_t(i)], i, 1);
     }

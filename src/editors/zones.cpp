@@ -58,7 +58,8 @@ void Zones::SaveZones()
     for (int z = 0; z < 4; ++z) {
         QString pattern;
         for (int k = 0; k < 8; ++k)
-            pattern += ChkZone[size_t(z)][size_t(k)]->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+            pattern +=
+                ChkZone[size_t(z)][size_t(k)]->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
         config_.ControllerData[size_t(z + 1)] = pattern;
     }
 }

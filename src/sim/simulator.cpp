@@ -136,8 +136,9 @@ std::optional<Reply> Controller::receive(std::uint8_t byte, Clock::time_point at
     if (expected_ > 17) {
         inTransfer_ = false;
         complete_ = true;
-        std::snprintf(line, sizeof line, "upload complete: 544 bytes; gaps min %.1f ms median %.1f ms\n",
-                      minGapMs(), medianGapMs());
+        std::snprintf(line, sizeof line,
+                      "upload complete: 544 bytes; gaps min %.1f ms median %.1f ms\n", minGapMs(),
+                      medianGapMs());
         log += line;
     }
     return reply;
@@ -161,7 +162,8 @@ int Run(const Options& options)
 {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        std::fprintf(stderr, "rpx410-sim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "rpx410-sim: cannot open a pseudo-terminal: %s\n",
+                     std::strerror(errno));
         return 1;
     }
     const char* name = ptsname(master);
@@ -181,7 +183,7 @@ int Run(const Options& options)
         tcsetattr(keepOpen, TCSANOW, &tio);
     }
 
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
@@ -197,7 +199,8 @@ int Run(const Options& options)
         const auto now = Clock::now();
         if (!pending.empty()) {
             const auto wait =
-                std::chrono::duration_cast<std::chrono::milliseconds>(pending.front().due - now).count();
+                std::chrono::duration_cast<std::chrono::milliseconds>(pending.front().due - now)
+                    .count();
             timeout = static_cast<int>(std::clamp<long long>(wait, 0, 200));
         }
         pollfd pfd{master, POLLIN, 0};

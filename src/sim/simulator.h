@@ -11,12 +11,12 @@ namespace rpx::sim {
 
 // Faults the simulated controller can be asked to show.
 struct Options {
-    std::string outFile;         // where to write the received image after a complete upload
-    bool silent = false;         // never answer anything
-    int noAnswerPacket = -1;     // give no answer to this packet
-    int nakPacket = -1;          // answer this packet with NAK
-    int garbagePacket = -1;      // answer this packet (0: the SOH) with a garbage byte
-    int probeDelayMs = 0;        // answer the port probe only after this many milliseconds
+    std::string outFile;     // where to write the received image after a complete upload
+    bool silent = false;     // never answer anything
+    int noAnswerPacket = -1; // give no answer to this packet
+    int nakPacket = -1;      // answer this packet with NAK
+    int garbagePacket = -1;  // answer this packet (0: the SOH) with a garbage byte
+    int probeDelayMs = 0;    // answer the port probe only after this many milliseconds
     bool exitAfterUpload = false;
 };
 

@@ -1,10 +1,9 @@
 #include "pacer.h"
 
+#include <chrono>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
-
-#include <chrono>
 #include <thread>
 
 namespace rpx {

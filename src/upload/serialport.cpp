@@ -2,10 +2,9 @@
 
 #include "config/settingsstore.h"
 
+#include <algorithm>
 #include <QSerialPort>
 #include <QSerialPortInfo>
-
-#include <algorithm>
 
 namespace rpx {
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
-
 #include <functional>
 #include <memory>
+#include <QString>
+#include <QStringList>
 #include <stdexcept>
 
 class QSerialPort;
@@ -28,7 +27,7 @@ public:
 class SerialPortControl {
 public:
     virtual ~SerialPortControl() = default;
-    virtual void setPortNumber(int number) = 0;  // 1 to 4: the port opened next
+    virtual void setPortNumber(int number) = 0; // 1 to 4: the port opened next
     virtual void setSpeed(int bitsPerSecond) = 0;
     virtual void setLineSetting(int setting) = 0; // 0: 8 data bits, no parity, one stop bit
     virtual int open() = 0;                       // 0 failed, positive: open

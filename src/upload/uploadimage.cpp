@@ -241,7 +241,8 @@ ImageResult BuildUploadImage(const Entries& data, UploadImage& image)
             return fail(e, 9 + n);
     }
     for (int n = 1; n <= 7; ++n) {
-        if (const int e = PutLongTimer(image, 96 + 2 * (n - 1), data[static_cast<std::size_t>(19 + n)]))
+        if (const int e =
+                PutLongTimer(image, 96 + 2 * (n - 1), data[static_cast<std::size_t>(19 + n)]))
             return fail(e, 19 + n);
     }
     for (int n = 1; n <= 4; ++n) {

@@ -2,11 +2,10 @@
 
 #include "config/configuration.h"
 
-#include <QString>
-#include <QStringView>
-
 #include <array>
 #include <cstdint>
+#include <QString>
+#include <QStringView>
 
 namespace rpx {
 

@@ -30,8 +30,8 @@ template <typename F> void IgnoringErrors(F&& step)
 
 } // namespace
 
-UploadLink::UploadLink(Configuration& config, SerialPortControl& port, Pacer& pacer,
-                       UiServices& ui, UploadView& view)
+UploadLink::UploadLink(Configuration& config, SerialPortControl& port, Pacer& pacer, UiServices& ui,
+                       UploadView& view)
     : config_(config), port_(port), pacer_(pacer), ui_(ui), view_(view)
 {
 }
@@ -213,8 +213,7 @@ UploadOutcome UploadLink::UploadSteps()
     ShowUploadStatus(6);
     if (!SendAllPackets()) {
         ShowUploadStatus(8);
-        ui_.message(QStringLiteral("Serial Data Upload Fail.  "), kUploadTitle,
-                    MsgIcon::Critical);
+        ui_.message(QStringLiteral("Serial Data Upload Fail.  "), kUploadTitle, MsgIcon::Critical);
         return UploadOutcome::PacketRejected;
     }
     ShowUploadStatus(7);

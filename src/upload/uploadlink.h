@@ -2,9 +2,8 @@
 
 #include "upload/uploadimage.h"
 
-#include <QString>
-
 #include <functional>
+#include <QString>
 
 namespace rpx {
 
@@ -25,13 +24,13 @@ public:
 };
 
 enum class UploadOutcome {
-    Completed,       // every packet acknowledged
-    HeaderRejected,  // entry 0 is not "RPX-410"
-    PortNotOpened,   // the serial port could not be opened
-    NoAck,           // no ACK to SOH
-    PacketRejected,  // a packet was not acknowledged
-    InternalError,   // a value could not be converted, or the port control failed
-    Busy,            // an upload was already running
+    Completed,      // every packet acknowledged
+    HeaderRejected, // entry 0 is not "RPX-410"
+    PortNotOpened,  // the serial port could not be opened
+    NoAck,          // no ACK to SOH
+    PacketRejected, // a packet was not acknowledged
+    InternalError,  // a value could not be converted, or the port control failed
+    Busy,           // an upload was already running
 };
 
 // Wire bytes of the upload protocol.
@@ -55,10 +54,10 @@ public:
     UploadLink(Configuration& config, SerialPortControl& port, Pacer& pacer, UiServices& ui,
                UploadView& view);
 
-    int SerialPortNumber = 1;  // the port to use, 1 to 4
-    int PortOpenStatus = 0;    // the port control's open result; 0 when not open
-    bool UploadBusy = false;   // true from the start of an upload to its end
-    bool SearchBusy = false;   // true while the port search runs
+    int SerialPortNumber = 1; // the port to use, 1 to 4
+    int PortOpenStatus = 0;   // the port control's open result; 0 when not open
+    bool UploadBusy = false;  // true from the start of an upload to its end
+    bool SearchBusy = false;  // true while the port search runs
     UploadImage UploadBuffer{};
     ImageResult LastImageResult; // how the last image build ended
 

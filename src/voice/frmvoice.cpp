@@ -155,7 +155,8 @@ void frmVoice::Activate()
     ClicksReady = false;
     Timer1->start(500);
     SetWords(handOver_.OldMessageText);
-    Label1[0]->setText(QStringLiteral("Word Construction For Message %1").arg(handOver_.EditMessageNumber));
+    Label1[0]->setText(
+        QStringLiteral("Word Construction For Message %1").arg(handOver_.EditMessageNumber));
     SetEditing(Words().isEmpty());
     ConstructionWordCount = 0;
     cmdExit->setFocus();

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QDialog>
-
 #include <array>
+#include <QDialog>
 
 class QLabel;
 class QListWidget;

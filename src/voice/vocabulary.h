@@ -2,10 +2,9 @@
 
 #include "config/pickitem.h"
 
+#include <array>
 #include <QList>
 #include <QString>
-
-#include <array>
 
 namespace rpx {
 

@@ -25,7 +25,8 @@ Voice::Voice(Configuration& config, VoiceHandOver& handOver, std::function<void(
     OptMessSel[1] = new QRadioButton(QStringLiteral("Message 7 - 12"));
     for (int g = 0; g < 2; ++g) {
         groupLayout->addWidget(OptMessSel[size_t(g)]);
-        connect(OptMessSel[size_t(g)], &QRadioButton::clicked, this, [this, g] { OptMessSel_Click(g); });
+        connect(OptMessSel[size_t(g)], &QRadioButton::clicked, this,
+                [this, g] { OptMessSel_Click(g); });
     }
     auto* rows = new QGridLayout;
     for (int i = 0; i < 6; ++i) {
@@ -36,7 +37,8 @@ Voice::Voice(Configuration& config, VoiceHandOver& handOver, std::function<void(
         lblMess[size_t(i)]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         lblMess[size_t(i)]->setMinimumWidth(420);
         lblMess[size_t(i)]->setWordWrap(true);
-        connect(lblMess[size_t(i)], &ClickableLabel::clicked, this, [this, i] { lblMess_Click(i); });
+        connect(lblMess[size_t(i)], &ClickableLabel::clicked, this,
+                [this, i] { lblMess_Click(i); });
         rows->addWidget(Label1[size_t(i)], i, 0);
         rows->addWidget(lblMess[size_t(i)], i, 1);
     }

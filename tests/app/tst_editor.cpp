@@ -1,41 +1,40 @@
 // The editor's windows offscreen: start-up, the file flows, settings and recent files, the
 // Setup dialog, the exit flow and the upload from the toolbar.
 #include "app/editorapp.h"
-#include "editors/codes.h"
-#include "editors/timers.h"
-#include "editors/zones.h"
-#include "cw/cwform.h"
-#include "voice/frmvoice.h"
-#include "voice/voice.h"
-#include <QListWidget>
 #include "app/frmabout.h"
 #include "app/frmtip.h"
 #include "app/helptext.h"
 #include "app/mainform.h"
 #include "app/setup.h"
+#include "config/configfile.h"
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
+#include "cw/cwform.h"
+#include "editors/codes.h"
+#include "editors/timers.h"
+#include "editors/zones.h"
 #include "support/fakes.h"
-
-#include "config/configfile.h"
+#include "voice/frmvoice.h"
+#include "voice/voice.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTextEdit>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
-#include <QApplication>
 
 using namespace rpx;
 using namespace rpx::test;
@@ -54,7 +53,8 @@ struct Editor {
 
     explicit Editor(const QString& settingsFile = {})
     {
-        store = SettingsStore::AtFile(settingsFile.isEmpty() ? dir.filePath("settings.ini") : settingsFile);
+        store = SettingsStore::AtFile(settingsFile.isEmpty() ? dir.filePath("settings.ini")
+                                                             : settingsFile);
         start();
     }
     void start()
@@ -147,8 +147,9 @@ private slots:
             QVERIFY(m.lblHelp[size_t(i)]->isVisible());
             QVERIFY(!m.Image1[size_t(i)]->pixmap().isNull());
         }
-        QCOMPARE(m.lblHelp[8]->text(),
-                 QStringLiteral("Click to begin data upload into the RPX-410 repeater controller."));
+        QCOMPARE(
+            m.lblHelp[8]->text(),
+            QStringLiteral("Click to begin data upload into the RPX-410 repeater controller."));
         QCOMPARE(m.Button("Upload")->toolTip(), QStringLiteral("Upload Data To RPX-410"));
         QCOMPARE(e.app->about->lblVersion->text(), QStringLiteral("1.03"));
         QCOMPARE(e.app->setup->Text1->toPlainText(),
@@ -161,7 +162,7 @@ private slots:
     void toolbarLayout()
     {
         Editor e;
-        const QStringList keys{"Setup", "File", "Save", "Codes", "Timers",
+        const QStringList keys{"Setup", "File",   "Save",  "Codes",  "Timers",
                                "Zones", "CWMess", "Voice", "Upload", "Exit"};
         for (int p = 1; p <= 20; ++p) {
             QAction* a = e.main().ToolbarPosition[size_t(p - 1)];
@@ -180,7 +181,8 @@ private slots:
         e.app->config.ControllerData[20] = QStringLiteral("999"); // unsaved edits are dropped
         e.app->setup->cmdDefault_Click();
         QVERIFY(EditingEnabled(m));
-        QCOMPARE(m.CurrentFileName(), QDir::toNativeSeparators(QDir::currentPath() + "/Default.410"));
+        QCOMPARE(m.CurrentFileName(),
+                 QDir::toNativeSeparators(QDir::currentPath() + "/Default.410"));
         QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("180"));
         QVERIFY(!e.saveEnabled());
         for (QAction* a : m.mnuFileList)
@@ -202,7 +204,8 @@ private slots:
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("written");
         QTest::newRow("nothing loaded") << false << false << int(MsgAnswer::Yes) << false << false;
-        QTest::newRow("loaded, unchanged") << true << false << int(MsgAnswer::Yes) << false << false;
+        QTest::newRow("loaded, unchanged")
+            << true << false << int(MsgAnswer::Yes) << false << false;
         QTest::newRow("edited, Yes") << true << true << int(MsgAnswer::Yes) << true << true;
         QTest::newRow("edited, No") << true << true << int(MsgAnswer::No) << true << false;
     }
@@ -266,10 +269,14 @@ private slots:
         QByteArray lines102;
         for (int i = 0; i < 102; ++i)
             lines102 += "x\r\n";
-        QTest::newRow("wrong extension") << "site.txt" << QByteArray("RPX-410\r\n") << QStringList{kOpenError};
-        QTest::newRow("410 and more") << "site.4100" << QByteArray("RPX-410\r\n") << QStringList{kOpenError};
-        QTest::newRow("missing file") << "gone.410" << QByteArray() << QStringList{Internal(53), kOpenError};
-        QTest::newRow("too long") << "big.410" << QByteArray(40000, 'x') << QStringList{Internal(6), kOpenError};
+        QTest::newRow("wrong extension")
+            << "site.txt" << QByteArray("RPX-410\r\n") << QStringList{kOpenError};
+        QTest::newRow("410 and more")
+            << "site.4100" << QByteArray("RPX-410\r\n") << QStringList{kOpenError};
+        QTest::newRow("missing file")
+            << "gone.410" << QByteArray() << QStringList{Internal(53), kOpenError};
+        QTest::newRow("too long") << "big.410" << QByteArray(40000, 'x')
+                                  << QStringList{Internal(6), kOpenError};
         QTest::newRow("102 lines") << "long.410" << lines102 << QStringList{kOpenError};
     }
 
@@ -328,7 +335,7 @@ private slots:
         Editor e;
         e.app->setup->cmdDefault_Click();
         const QString before = e.main().Panel1->text();
-        e.main().OpenFile();   // no scripted file: the user cancels
+        e.main().OpenFile(); // no scripted file: the user cancels
         e.main().SaveAs();
         QCOMPARE(e.ui.dialogs.size(), 2);
         QVERIFY(e.ui.messages.isEmpty());
@@ -465,11 +472,16 @@ private slots:
         QTest::addColumn<QString>("tips");
         QTest::addColumn<int>("expectPort");
         QTest::addColumn<bool>("expectTips");
-        QTest::newRow("valid") << "4" << "False" << 4 << false;
-        QTest::newRow("port 0") << "0" << "True" << 1 << true;
-        QTest::newRow("port 5") << "5" << "true" << 1 << true;
-        QTest::newRow("port text") << "COM2" << "yes" << 1 << true;
-        QTest::newRow("option -1") << "2" << "-1" << 2 << true;
+        QTest::newRow("valid") << "4"
+                               << "False" << 4 << false;
+        QTest::newRow("port 0") << "0"
+                                << "True" << 1 << true;
+        QTest::newRow("port 5") << "5"
+                                << "true" << 1 << true;
+        QTest::newRow("port text") << "COM2"
+                                   << "yes" << 1 << true;
+        QTest::newRow("option -1") << "2"
+                                   << "-1" << 2 << true;
     }
 
     void invalidStoredValues()
@@ -614,9 +626,9 @@ private slots:
             });
             e.main().Toolbar1_ButtonClick(QString::fromLatin1(key));
         }
-        QCOMPARE(shown, (QStringList{" RPX-410 Control Codes", " RPX-410 Timers",
-                                     " RPX-410 Zone Channels", " RPX-410 CW Message and Courtesy Beep",
-                                     " RPX-410 Voice Messages"}));
+        QCOMPARE(shown,
+                 (QStringList{" RPX-410 Control Codes", " RPX-410 Timers", " RPX-410 Zone Channels",
+                              " RPX-410 CW Message and Courtesy Beep", " RPX-410 Voice Messages"}));
         // The word construction dialog was filled at start-up.
         QCOMPARE(e.app->wordDialog->cboVoice->count(), 343);
         QCOMPARE(e.app->cw->List1->count(), 47);
@@ -636,7 +648,8 @@ private slots:
         QVERIFY(BuildHelpText(1).endsWith("\r\n"));
         QVERIFY(!BuildHelpText(3).endsWith("\r\n"));
         QVERIFY(BuildHelpText(1).contains("damage. \r\nSet the RPX-410 Dip Switch #8"));
-        QVERIFY(BuildHelpText(6).contains("\r\n+  =  \"AR\"  End of Message\r\n#  =  \"SK\"  End Of Work\r\n"));
+        QVERIFY(BuildHelpText(6).contains(
+            "\r\n+  =  \"AR\"  End of Message\r\n#  =  \"SK\"  End Of Work\r\n"));
         QCOMPARE(BuildHelpText(0).left(24), QStringLiteral("RPX-410 Windows Editor\r\n"));
     }
 
@@ -644,7 +657,8 @@ private slots:
     {
         Editor e;
         e.app->about->show();
-        QVERIFY(e.app->about->lblYears->text().contains(QString::number(QDate::currentDate().year())));
+        QVERIFY(
+            e.app->about->lblYears->text().contains(QString::number(QDate::currentDate().year())));
         e.app->about->cmdOk->click();
         QVERIFY(!e.app->about->isVisible());
         QCOMPARE(e.app->about->lblVersion->text(), QStringLiteral("1.03"));

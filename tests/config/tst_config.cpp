@@ -3,12 +3,11 @@
 #include "config/configuration.h"
 #include "config/errors.h"
 
+#include <csignal>
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
 #include <sys/resource.h>
 
 using namespace rpx;
@@ -137,11 +136,12 @@ private slots:
 
         QTest::newRow("crlf") << QByteArray("A\r\nB\r\nC\r\n") << QStringList{"A", "B", "C"} << 3;
         QTest::newRow("lf") << QByteArray("A\nB\nC\n") << QStringList{"A", "B", "C"} << 3;
-        QTest::newRow("no end on last line") << QByteArray("A\r\nB\r\nC") << QStringList{"A", "B", "C"} << 3;
-        QTest::newRow("empty lines kept") << QByteArray("A\r\n\r\n\r\nD\r\n")
-                                          << QStringList{"A", "", "", "D"} << 4;
-        QTest::newRow("key=value") << QByteArray("Header=RPX-410\r\nZone1=101\r\n")
-                                   << QStringList{"RPX-410", "101"} << 2;
+        QTest::newRow("no end on last line")
+            << QByteArray("A\r\nB\r\nC") << QStringList{"A", "B", "C"} << 3;
+        QTest::newRow("empty lines kept")
+            << QByteArray("A\r\n\r\n\r\nD\r\n") << QStringList{"A", "", "", "D"} << 4;
+        QTest::newRow("key=value")
+            << QByteArray("Header=RPX-410\r\nZone1=101\r\n") << QStringList{"RPX-410", "101"} << 2;
         QTest::newRow("two equals") << QByteArray("a=b=c\r\n") << QStringList{"b=c"} << 1;
         QTest::newRow("just equals") << QByteArray("=\r\n") << QStringList{""} << 1;
         QTest::newRow("cr inside a line") << QByteArray("a\rb\r\n") << QStringList{"a\rb"} << 1;

@@ -47,32 +47,32 @@ QByteArray DefaultImage()
         const QByteArray bytes = QByteArray::fromHex(hex);
         image.replace(offset, bytes.size(), bytes);
     };
-    put(0, "b9890f55");                 // zones 10011101 10010001 11110000 10101010
-    put(8, "0704080206010903");         // 7, unlock 4826193
-    put(16, "03030602");                // 362
-    put(24, "03030803");                // 383
-    put(32, "03050407");                // 547
-    put(40, "03070209");                // 729
-    put(48, "0406030407");              // 6347
-    put(56, "0406030506");              // 6356
-    put(64, "0406030602");              // 6362
-    put(72, "03090604");                // 964
+    put(0, "b9890f55");                   // zones 10011101 10010001 11110000 10101010
+    put(8, "0704080206010903");           // 7, unlock 4826193
+    put(16, "03030602");                  // 362
+    put(24, "03030803");                  // 383
+    put(32, "03050407");                  // 547
+    put(40, "03070209");                  // 729
+    put(48, "0406030407");                // 6347
+    put(56, "0406030506");                // 6356
+    put(64, "0406030602");                // 6362
+    put(72, "03090604");                  // 964
     put(96, "00b400b401e0025800 3c0258"); // 180 180 480 600 60 600
-    put(110, "000a0028");               // 10 40
-    put(118, "05010204");               // beeps
-    put(128, "05024b000404380 00a072e"); // 275,004,456,010,746
-    put(160, "04010b010c010d010e");     // 111,112,113,114
-    put(192, "03032c065f0135");         // 344,695,153
-    put(224, "030860021701 38");        // 896,223,156
-    put(256, "030451021701 3b");        // 481,223,159
-    put(288, "030432081801 3e");        // 450,824,162
-    put(320, "05024b000404380 00a0236"); // 275,004,456,010,254
-    put(352, "02053d0638");             // 561,656
-    put(384, "02053d0636");             // 561,654
-    put(416, "03053d08260640");         // 561,838,664
-    put(448, "02055f000b");             // 595,011
-    put(480, "02055f000c");             // 595,012
-    put(512, "081b19210401 00241b");    // RPX410/R
+    put(110, "000a0028");                 // 10 40
+    put(118, "05010204");                 // beeps
+    put(128, "05024b000404380 00a072e");  // 275,004,456,010,746
+    put(160, "04010b010c010d010e");       // 111,112,113,114
+    put(192, "03032c065f0135");           // 344,695,153
+    put(224, "030860021701 38");          // 896,223,156
+    put(256, "030451021701 3b");          // 481,223,159
+    put(288, "030432081801 3e");          // 450,824,162
+    put(320, "05024b000404380 00a0236");  // 275,004,456,010,254
+    put(352, "02053d0638");               // 561,656
+    put(384, "02053d0636");               // 561,654
+    put(416, "03053d08260640");           // 561,838,664
+    put(448, "02055f000b");               // 595,011
+    put(480, "02055f000c");               // 595,012
+    put(512, "081b19210401 00241b");      // RPX410/R
     return image;
 }
 
@@ -112,7 +112,8 @@ private slots:
         QTemporaryDir dir;
         Configuration c;
         c.LoadDefaults();
-        const Run r = Rpx410({QStringLiteral("image"), WriteFile(dir, "Default.410", c.ControllerData)});
+        const Run r =
+            Rpx410({QStringLiteral("image"), WriteFile(dir, "Default.410", c.ControllerData)});
         QCOMPARE(r.status, 0);
         QVERIFY2(r.err.isEmpty(), r.err.constData());
         QString problem;
@@ -148,10 +149,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("missing file") << "none.410" << -1 << "" << false << "error 53";
         QTest::newRow("wrong extension") << "conf.txt" << -1 << "" << true << ".410";
-        QTest::newRow("timer not a number") << "bad.410" << 20 << "3 min" << true
-                                            << "error 13 (type mismatch) in entry 20";
-        QTest::newRow("beep too large") << "bad.410" << 33 << "300" << true
-                                        << "error 6 (overflow) in entry 33";
+        QTest::newRow("timer not a number")
+            << "bad.410" << 20 << "3 min" << true << "error 13 (type mismatch) in entry 20";
+        QTest::newRow("beep too large")
+            << "bad.410" << 33 << "300" << true << "error 6 (overflow) in entry 33";
     }
 
     void failures()

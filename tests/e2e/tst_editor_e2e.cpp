@@ -94,6 +94,31 @@ private slots:
         QCOMPARE(got.readAll(), image.readAllStandardOutput());
     }
 
+    void secondCopyEndsItself()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", home.path()); // private to this user, as the system's is
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(Tool("rpx410-editor"));
+        QVERIFY(first.waitForStarted(5000));
+        QTest::qWait(1500); // let it take the lock
+        QCOMPARE(first.state(), QProcess::Running);
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(Tool("rpx410-editor"));
+        QVERIFY2(second.waitForFinished(10000), "the second copy kept running");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        if (!first.waitForFinished(5000))
+            first.kill();
+    }
+
     void setupFindsSimulator()
     {
         RealEditor e;

@@ -79,7 +79,8 @@ private slots:
         Simulator sim({QStringLiteral("--out"), received});
         QVERIFY(!sim.device.isEmpty());
 
-        const Result r = Rpx410({QStringLiteral("upload"), file, QStringLiteral("--device"), sim.device});
+        const Result r =
+            Rpx410({QStringLiteral("upload"), file, QStringLiteral("--device"), sim.device});
         QVERIFY2(r.status == 0, r.err.constData());
         QVERIFY(r.lines.contains(QStringLiteral("Uploading Packet 17")));
         QVERIFY(r.lines.contains(QStringLiteral("Upload Checksum Compare OK")));
@@ -90,7 +91,8 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const Result image = Rpx410({QStringLiteral("image"), file});
         QCOMPARE(image.status, 0);
-        QCOMPARE(QString::fromLatin1(f.readAll()), image.lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        QCOMPARE(QString::fromLatin1(f.readAll()),
+                 image.lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         QVERIFY(sim.log().contains("upload complete"));
     }
 
@@ -99,14 +101,14 @@ private slots:
         QTest::addColumn<QStringList>("simArgs");
         QTest::addColumn<QString>("lastStatus");
         QTest::addColumn<QString>("message");
-        QTest::newRow("packet 5 refused") << QStringList{"--nak-packet", "5"}
-                                          << "Upload Checksum Does Not Compare"
-                                          << "Serial Data Upload Fail.  ";
+        QTest::newRow("packet 5 refused")
+            << QStringList{"--nak-packet", "5"} << "Upload Checksum Does Not Compare"
+            << "Serial Data Upload Fail.  ";
         QTest::newRow("silent controller") << QStringList{"--silent"} << "ACK not received"
                                            << "Serial Data Upload Fail. No ACK received. ";
-        QTest::newRow("garbage instead of ACK") << QStringList{"--garbage-packet", "0"}
-                                                << "ACK not received"
-                                                << "Serial Data Upload Fail. No ACK received. ";
+        QTest::newRow("garbage instead of ACK")
+            << QStringList{"--garbage-packet", "0"} << "ACK not received"
+            << "Serial Data Upload Fail. No ACK received. ";
     }
 
     void failures()
@@ -117,8 +119,8 @@ private slots:
         QTemporaryDir dir;
         Simulator sim(simArgs);
         QVERIFY(!sim.device.isEmpty());
-        const Result r =
-            Rpx410({QStringLiteral("upload"), DefaultsFile(dir), QStringLiteral("--device"), sim.device});
+        const Result r = Rpx410(
+            {QStringLiteral("upload"), DefaultsFile(dir), QStringLiteral("--device"), sim.device});
         QCOMPARE(r.status, 1);
         QVERIFY(r.lines.size() >= 2);
         QCOMPARE(r.lines[r.lines.size() - 2], lastStatus);
@@ -134,14 +136,16 @@ private slots:
         QVERIFY(!sim.device.isEmpty());
         {
             SettingsStore settings;
-            settings.setValue(QStringLiteral("EDITOR"), QStringLiteral("SerialPortDevice3"), sim.device);
+            settings.setValue(QStringLiteral("EDITOR"), QStringLiteral("SerialPortDevice3"),
+                              sim.device);
             settings.sync();
         }
-        const Result r =
-            Rpx410({QStringLiteral("upload"), DefaultsFile(dir), QStringLiteral("--port"), QStringLiteral("3")});
+        const Result r = Rpx410({QStringLiteral("upload"), DefaultsFile(dir),
+                                 QStringLiteral("--port"), QStringLiteral("3")});
         {
             SettingsStore settings;
-            settings.setValue(QStringLiteral("EDITOR"), QStringLiteral("SerialPortDevice3"), QString());
+            settings.setValue(QStringLiteral("EDITOR"), QStringLiteral("SerialPortDevice3"),
+                              QString());
         }
         QCOMPARE(r.status, 1);
         QVERIFY(r.lines.contains(QStringLiteral("Attempting to open Serial Port 3")));
@@ -182,10 +186,10 @@ private slots:
         Simulator sim({});
         QVERIFY(!sim.device.isEmpty());
         const QString gone = dir.filePath(QStringLiteral("gone"));
-        const Result r = Rpx410({QStringLiteral("find-port"), QStringLiteral("--device"), "1=" + gone,
-                                 QStringLiteral("--device"), "2=" + sim.device,
-                                 QStringLiteral("--device"), "3=" + gone + "3",
-                                 QStringLiteral("--device"), "4=" + gone + "4"});
+        const Result r =
+            Rpx410({QStringLiteral("find-port"), QStringLiteral("--device"), "1=" + gone,
+                    QStringLiteral("--device"), "2=" + sim.device, QStringLiteral("--device"),
+                    "3=" + gone + "3", QStringLiteral("--device"), "4=" + gone + "4"});
         QVERIFY2(r.status == 0, r.err.constData());
         QCOMPARE(r.lines.last(), QStringLiteral("2"));
         QVERIFY(r.lines.contains(QStringLiteral("Serial port 2 found. Port set.  ")));
@@ -198,10 +202,10 @@ private slots:
         Simulator sim({QStringLiteral("--probe-delay"), QStringLiteral("600")}); // answers too late
         QVERIFY(!sim.device.isEmpty());
         const QString gone = dir.filePath(QStringLiteral("gone"));
-        const Result r = Rpx410({QStringLiteral("find-port"), QStringLiteral("--device"), "1=" + sim.device,
-                                 QStringLiteral("--device"), "2=" + gone,
-                                 QStringLiteral("--device"), "3=" + gone,
-                                 QStringLiteral("--device"), "4=" + gone});
+        const Result r =
+            Rpx410({QStringLiteral("find-port"), QStringLiteral("--device"), "1=" + sim.device,
+                    QStringLiteral("--device"), "2=" + gone, QStringLiteral("--device"),
+                    "3=" + gone, QStringLiteral("--device"), "4=" + gone});
         QCOMPARE(r.status, 1);
         QCOMPARE(r.lines.last(),
                  QStringLiteral("Error...No serial handshake found.  Check all connections."));

@@ -101,35 +101,61 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("title");
         const QString r2 = "Error! Entry must be between 1 and 1800";
-        QTest::newRow("0 anything") << 0 << "A*#,9" << true << "" << "";
-        QTest::newRow("1 four") << 1 << "1234" << true << "" << "";
-        QTest::newRow("1 three") << 1 << "123" << false << "Error! Need 4 Digit Entry" << "Macro Command";
+        QTest::newRow("0 anything") << 0 << "A*#,9" << true << ""
+                                    << "";
+        QTest::newRow("1 four") << 1 << "1234" << true << ""
+                                << "";
+        QTest::newRow("1 three") << 1 << "123" << false << "Error! Need 4 Digit Entry"
+                                 << "Macro Command";
         QTest::newRow("2 zero") << 2 << "0" << false << r2 << "Macro Command";
-        QTest::newRow("2 one") << 2 << "1" << true << "" << "";
-        QTest::newRow("2 0001") << 2 << "0001" << true << "" << "";
-        QTest::newRow("2 0060") << 2 << "0060" << true << "" << "";
-        QTest::newRow("2 1800") << 2 << "1800" << true << "" << "";
+        QTest::newRow("2 one") << 2 << "1" << true << ""
+                               << "";
+        QTest::newRow("2 0001") << 2 << "0001" << true << ""
+                                << "";
+        QTest::newRow("2 0060") << 2 << "0060" << true << ""
+                                << "";
+        QTest::newRow("2 1800") << 2 << "1800" << true << ""
+                                << "";
         QTest::newRow("2 1801") << 2 << "1801" << false << r2 << "Macro Command";
         QTest::newRow("2 2000") << 2 << "2000" << false << r2 << "Macro Command";
         QTest::newRow("2 not a number") << 2 << "12A" << false << r2 << "Macro Command";
         QTest::newRow("2 beyond 16 bits") << 2 << "99999" << false << r2 << "Macro Command";
-        QTest::newRow("3 10") << 3 << "10" << true << "" << "";
-        QTest::newRow("3 9") << 3 << "9" << false << "Error! Entry must be between 10 and 99" << "Macro Command";
-        QTest::newRow("4 fifteen") << 4 << QString(15, '1') << true << "" << "";
-        QTest::newRow("4 sixteen") << 4 << QString(16, '1') << false << "Error! Maximum 15 Digit Entry" << "Macro Command";
-        QTest::newRow("5 one") << 5 << "1" << false << "Error! Need 2 Digit Entry" << "Macro Command";
-        QTest::newRow("6 any single") << 6 << "9" << true << "" << "";
-        QTest::newRow("6 two") << 6 << "12" << false << "Error! Frequency between 1 and 8" << "Frequency Entry";
-        QTest::newRow("7 two") << 7 << "12" << false << "Error! Time Selection 1..9" << "Delay Value";
-        QTest::newRow("8 four") << 8 << "1234" << false << "Error! Need 3 Digit Entry" << "Area Code Entry";
-        QTest::newRow("9 sixteen") << 9 << QString(16, '1') << true << "" << "";
-        QTest::newRow("9 seventeen") << 9 << QString(17, '1') << false << "Error! Maximum 16 Digit Entry" << "Telephone Number";
-        QTest::newRow("10 six") << 10 << "123456" << false << "Error! Requires a 7 Digit Entry" << "Unlock Number";
-        QTest::newRow("10 seven") << 10 << "1234567" << true << "" << "";
-        QTest::newRow("11 299") << 11 << "299" << false << "Error! Entry 300 - 2500 Hertz" << "Frequency Entry";
-        QTest::newRow("11 300") << 11 << "300" << true << "" << "";
-        QTest::newRow("11 2500") << 11 << "2500" << true << "" << "";
-        QTest::newRow("11 2501") << 11 << "2501" << false << "Error! Entry 300 - 2500 Hertz" << "Frequency Entry";
+        QTest::newRow("3 10") << 3 << "10" << true << ""
+                              << "";
+        QTest::newRow("3 9") << 3 << "9" << false << "Error! Entry must be between 10 and 99"
+                             << "Macro Command";
+        QTest::newRow("4 fifteen") << 4 << QString(15, '1') << true << ""
+                                   << "";
+        QTest::newRow("4 sixteen")
+            << 4 << QString(16, '1') << false << "Error! Maximum 15 Digit Entry"
+            << "Macro Command";
+        QTest::newRow("5 one") << 5 << "1" << false << "Error! Need 2 Digit Entry"
+                               << "Macro Command";
+        QTest::newRow("6 any single") << 6 << "9" << true << ""
+                                      << "";
+        QTest::newRow("6 two") << 6 << "12" << false << "Error! Frequency between 1 and 8"
+                               << "Frequency Entry";
+        QTest::newRow("7 two") << 7 << "12" << false << "Error! Time Selection 1..9"
+                               << "Delay Value";
+        QTest::newRow("8 four") << 8 << "1234" << false << "Error! Need 3 Digit Entry"
+                                << "Area Code Entry";
+        QTest::newRow("9 sixteen") << 9 << QString(16, '1') << true << ""
+                                   << "";
+        QTest::newRow("9 seventeen")
+            << 9 << QString(17, '1') << false << "Error! Maximum 16 Digit Entry"
+            << "Telephone Number";
+        QTest::newRow("10 six") << 10 << "123456" << false << "Error! Requires a 7 Digit Entry"
+                                << "Unlock Number";
+        QTest::newRow("10 seven") << 10 << "1234567" << true << ""
+                                  << "";
+        QTest::newRow("11 299") << 11 << "299" << false << "Error! Entry 300 - 2500 Hertz"
+                                << "Frequency Entry";
+        QTest::newRow("11 300") << 11 << "300" << true << ""
+                                << "";
+        QTest::newRow("11 2500") << 11 << "2500" << true << ""
+                                 << "";
+        QTest::newRow("11 2501") << 11 << "2501" << false << "Error! Entry 300 - 2500 Hertz"
+                                 << "Frequency Entry";
     }
 
     void rules()
@@ -182,11 +208,16 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("display");
         QTest::addColumn<int>("messages");
-        QTest::newRow("delay first") << "," << "," << 0;
-        QTest::newRow("delay delay") << ",," << "," << 1;
-        QTest::newRow("delay 5 delay") << ",5," << ",5," << 0;
-        QTest::newRow("delay clear delay") << ",<," << "" << 1;
-        QTest::newRow("delay when full") << "1234," << "1234" << 0;
+        QTest::newRow("delay first") << ","
+                                     << "," << 0;
+        QTest::newRow("delay delay") << ",,"
+                                     << "," << 1;
+        QTest::newRow("delay 5 delay") << ",5,"
+                                       << ",5," << 0;
+        QTest::newRow("delay clear delay") << ",<,"
+                                           << "" << 1;
+        QTest::newRow("delay when full") << "1234,"
+                                         << "1234" << 0;
     }
 
     void delay()
@@ -270,7 +301,8 @@ private slots:
         QCOMPARE(p.pad.cmdPound->isVisible(), pound);
         QCOMPARE(p.pad.cmdDelay->isVisible(), delayKey);
         QVERIFY(!p.pad.cmdD->isVisible());
-        for (QPushButton* b : {p.pad.cmdZero, p.pad.cmdNine, p.pad.cmdOk, p.pad.cmdCancel, p.pad.cmdClear})
+        for (QPushButton* b :
+             {p.pad.cmdZero, p.pad.cmdNine, p.pad.cmdOk, p.pad.cmdCancel, p.pad.cmdClear})
             QVERIFY(b->isVisible());
         QVERIFY(!p.pad.cmdStar->icon().isNull());
         const int height = p.pad.height();
@@ -416,8 +448,8 @@ private slots:
         QCOMPARE(w.lblCode[1]->text(), QStringLiteral("123456789"));
         keypad.answers << "77";
         w.lblCode_Click(0);
-        QCOMPARE(c.ControllerData[9], QStringLiteral("12345"));       // kept
-        QCOMPARE(c.ControllerData[11], QStringLiteral("123456789"));  // kept
+        QCOMPARE(c.ControllerData[9], QStringLiteral("12345"));      // kept
+        QCOMPARE(c.ControllerData[11], QStringLiteral("123456789")); // kept
         QCOMPARE(c.ControllerData[10], QStringLiteral("77"));
     }
 
@@ -493,8 +525,8 @@ private slots:
     {
         Configuration c;
         c.LoadDefaults();
-        c.ControllerData[3] = "101";       // short
-        c.ControllerData[4] = "1x1?1111";  // other characters
+        c.ControllerData[3] = "101";      // short
+        c.ControllerData[4] = "1x1?1111"; // other characters
         Zones w(c);
         w.SSTab1->setCurrentIndex(3);
         w.show();

@@ -8,13 +8,12 @@
 #include "upload/serialport.h"
 #include "upload/uploadlink.h"
 
+#include <deque>
+#include <functional>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
-#include <deque>
-#include <functional>
 
 namespace rpx::test {
 
@@ -64,11 +63,11 @@ public:
 
     // Ports that open; the controller's answers.
     QSet<int> openable{1, 2, 3, 4};
-    int answeringPort = -1;   // port with the interface module; -1 for all ports
+    int answeringPort = -1; // port with the interface module; -1 for all ports
     bool answerSoh = true;
-    int silentPacket = -1;    // packet given no answer
-    int nakPacket = -1;       // packet answered with NAK
-    int probeDelayMs = 0;     // answer to the probe comes this late
+    int silentPacket = -1;       // packet given no answer
+    int nakPacket = -1;          // packet answered with NAK
+    int probeDelayMs = 0;        // answer to the probe comes this late
     int throwOnWriteNumber = -1; // the n-th write throws PortError(57)
 
     // What was written: the values handed to write, and the bytes that went on the wire.
@@ -173,8 +172,8 @@ public:
         MsgButtons buttons;
     };
     QList<Message> messages;
-    QList<MsgAnswer> answers;             // next answers for Yes/No questions
-    QList<std::optional<QString>> files;  // next file dialog results (nullopt: cancel)
+    QList<MsgAnswer> answers;            // next answers for Yes/No questions
+    QList<std::optional<QString>> files; // next file dialog results (nullopt: cancel)
     QList<FileDialogRequest> dialogs;
     int beeps = 0;
     QList<bool> waitCursor;

@@ -2,12 +2,11 @@
 #include "config/settingsstore.h"
 #include "upload/serialport.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <fcntl.h>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 

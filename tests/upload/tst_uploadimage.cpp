@@ -144,7 +144,8 @@ private slots:
     {
         UploadImage image;
         image.fill(0xAA);
-        QVERIFY(BuildUploadImage(Defaults({{36, Codes(1, 15)}, {35, "0123456789ABCDEF"}}), image).ok);
+        QVERIFY(
+            BuildUploadImage(Defaults({{36, Codes(1, 15)}, {35, "0123456789ABCDEF"}}), image).ok);
         for (int i : {4, 5, 6, 7, 122, 123, 124, 125, 126, 127})
             QCOMPARE(int(image[size_t(i)]), 0);
         for (int m = 1; m <= 12; ++m)
@@ -162,7 +163,8 @@ private slots:
         QTest::newRow("long timer text") << Overrides{{20, "abc"}} << err::TypeMismatch << 20;
         QTest::newRow("long timer decimal") << Overrides{{22, "1.5"}} << err::TypeMismatch << 22;
         QTest::newRow("long timer negative") << Overrides{{21, "-5"}} << err::Overflow << 21;
-        QTest::newRow("long timer beyond 16 bits") << Overrides{{23, "40000"}} << err::Overflow << 23;
+        QTest::newRow("long timer beyond 16 bits")
+            << Overrides{{23, "40000"}} << err::Overflow << 23;
         QTest::newRow("short timer text") << Overrides{{27, "x"}} << err::TypeMismatch << 27;
         QTest::newRow("short timer negative") << Overrides{{28, "-1"}} << err::Overflow << 28;
         QTest::newRow("beep text") << Overrides{{31, "7x"}} << err::TypeMismatch << 31;
@@ -170,11 +172,15 @@ private slots:
         QTest::newRow("beep negative") << Overrides{{34, "-1"}} << err::Overflow << 34;
         QTest::newRow("voice letters") << Overrides{{36, "abc,def"}} << err::TypeMismatch << 36;
         QTest::newRow("voice trailing comma") << Overrides{{43, "561,"}} << err::TypeMismatch << 43;
-        QTest::newRow("voice two-digit code") << Overrides{{40, "12,345"}} << err::TypeMismatch << 40;
+        QTest::newRow("voice two-digit code")
+            << Overrides{{40, "12,345"}} << err::TypeMismatch << 40;
         QTest::newRow("voice 256 words") << Overrides{{47, Codes(0, 256)}} << err::Overflow << 47;
-        QTest::newRow("code over 255 keys") << Overrides{{19, QString(256, '1')}} << err::Overflow << 19;
-        QTest::newRow("cw over 255 characters") << Overrides{{35, QString(256, 'A')}} << err::Overflow << 35;
-        QTest::newRow("first failure wins") << Overrides{{20, "x"}, {31, "x"}} << err::TypeMismatch << 20;
+        QTest::newRow("code over 255 keys")
+            << Overrides{{19, QString(256, '1')}} << err::Overflow << 19;
+        QTest::newRow("cw over 255 characters")
+            << Overrides{{35, QString(256, 'A')}} << err::Overflow << 35;
+        QTest::newRow("first failure wins")
+            << Overrides{{20, "x"}, {31, "x"}} << err::TypeMismatch << 20;
     }
 
     void conversionFailures()
@@ -192,7 +198,8 @@ private slots:
     void writesPastTheImageRefused()
     {
         UploadImage image{};
-        QCOMPARE(PutVoiceMessage(image, 1020, QStringLiteral("001,002,003")), err::SubscriptOutOfRange);
+        QCOMPARE(PutVoiceMessage(image, 1020, QStringLiteral("001,002,003")),
+                 err::SubscriptOutOfRange);
         QCOMPARE(PutLongTimer(image, 1024, QStringLiteral("300")), err::SubscriptOutOfRange);
         QCOMPARE(PutShortTimer(image, 1024, QStringLiteral("30")), err::SubscriptOutOfRange);
         QCOMPARE(PutCwMessage(image, 1020, QStringLiteral("ABCDEFG")), err::SubscriptOutOfRange);

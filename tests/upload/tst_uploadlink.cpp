@@ -60,11 +60,11 @@ QList<int> PacketPauses(int packets, bool lastAcked)
     return p;
 }
 
-const QString kCompleted = QStringLiteral(
-    "Serial Data Upload Completed with no errors.  \r\n\r\n"
-    "If you entered the RQX-410 RQX program by turning on \r\n"
-    "Dip Switch 8, return Dip Switch 8 to the OFF position\r\n"
-    "then recycle power to the controller.");
+const QString kCompleted =
+    QStringLiteral("Serial Data Upload Completed with no errors.  \r\n\r\n"
+                   "If you entered the RQX-410 RQX program by turning on \r\n"
+                   "Dip Switch 8, return Dip Switch 8 to the OFF position\r\n"
+                   "then recycle power to the controller.");
 
 } // namespace
 
@@ -88,23 +88,22 @@ private slots:
 
         // Opening order, then the start of the transfer.
         const QStringList head = r.log.lines.mid(r.log.lines.indexOf("speed 4800"), 8);
-        QCOMPARE(head, (QStringList{"speed 4800", "line 0", "port 3", "open 3", "lines 1",
-                                    "reset", "write 1", "pause 20"}));
+        QCOMPARE(head, (QStringList{"speed 4800", "line 0", "port 3", "open 3", "lines 1", "reset",
+                                    "write 1", "pause 20"}));
 
         QList<int> pauses{800, 800, 800, 800, 20, 10, 800, 800};
         pauses += PacketPauses(17, true);
         pauses << 800;
         QCOMPARE(r.pacer.pauses, pauses);
 
-        QStringList statuses{"Preparing for data upload",
-                             "Populating and converting upload BYTE buffer",
-                             "Upload BYTE buffer populated OK",
-                             "Attempting to open Serial Port 3",
-                             "Sending SOH...awaiting ACK return",
-                             "ACK received and verified"};
+        QStringList statuses{
+            "Preparing for data upload",         "Populating and converting upload BYTE buffer",
+            "Upload BYTE buffer populated OK",   "Attempting to open Serial Port 3",
+            "Sending SOH...awaiting ACK return", "ACK received and verified"};
         for (int n = 1; n <= 17; ++n)
             statuses << QStringLiteral("Uploading Packet %1").arg(n);
-        statuses << "Upload Checksum Compare OK" << " /home/op/site.410";
+        statuses << "Upload Checksum Compare OK"
+                 << " /home/op/site.410";
         QCOMPARE(r.view.statuses, statuses);
 
         QList<int> progress;
@@ -140,14 +139,14 @@ private slots:
     void failures_data()
     {
         QTest::addColumn<QString>("header");
-        QTest::addColumn<QString>("timer");     // entry 20
+        QTest::addColumn<QString>("timer"); // entry 20
         QTest::addColumn<bool>("opens");
         QTest::addColumn<bool>("answerSoh");
         QTest::addColumn<int>("nakPacket");
         QTest::addColumn<int>("silentPacket");
         QTest::addColumn<int>("throwOnWrite");
         QTest::addColumn<int>("outcome");
-        QTest::addColumn<QString>("message");   // empty: no message
+        QTest::addColumn<QString>("message"); // empty: no message
         QTest::addColumn<int>("icon");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("lastStatus"); // the last status before the restore
@@ -159,36 +158,43 @@ private slots:
         const QString internal57 = "Internal Error Reported. Error number 57. \r\n"
                                    "Try another file or construct a new one by loading defaults.";
         QTest::newRow("header with trailing blank")
-            << "RPX-410 " << "180" << true << true << -1 << -1 << -1
-            << int(UploadOutcome::HeaderRejected) << "File Corrupted...Incorrect Header. " << 16
-            << upload << "Preparing for data upload" << 0;
+            << "RPX-410 "
+            << "180" << true << true << -1 << -1 << -1 << int(UploadOutcome::HeaderRejected)
+            << "File Corrupted...Incorrect Header. " << 16 << upload << "Preparing for data upload"
+            << 0;
         QTest::newRow("header in lower case")
-            << "rpx-410" << "180" << true << true << -1 << -1 << -1
-            << int(UploadOutcome::HeaderRejected) << "File Corrupted...Incorrect Header. " << 16
-            << upload << "Preparing for data upload" << 0;
+            << "rpx-410"
+            << "180" << true << true << -1 << -1 << -1 << int(UploadOutcome::HeaderRejected)
+            << "File Corrupted...Incorrect Header. " << 16 << upload << "Preparing for data upload"
+            << 0;
         QTest::newRow("value not convertible")
-            << "RPX-410" << "3 min" << true << true << -1 << -1 << -1
-            << int(UploadOutcome::InternalError) << internal13 << 16 << ""
+            << "RPX-410"
+            << "3 min" << true << true << -1 << -1 << -1 << int(UploadOutcome::InternalError)
+            << internal13 << 16 << ""
             << "Populating and converting upload BYTE buffer" << 0;
-        QTest::newRow("port does not open")
-            << "RPX-410" << "180" << false << true << -1 << -1 << -1
-            << int(UploadOutcome::PortNotOpened) << "" << 0 << ""
-            << "Attempting to open Serial Port 1" << 0;
+        QTest::newRow("port does not open") << "RPX-410"
+                                            << "180" << false << true << -1 << -1 << -1
+                                            << int(UploadOutcome::PortNotOpened) << "" << 0 << ""
+                                            << "Attempting to open Serial Port 1" << 0;
         QTest::newRow("no ACK to SOH")
-            << "RPX-410" << "180" << true << false << -1 << -1 << -1
-            << int(UploadOutcome::NoAck) << "Serial Data Upload Fail. No ACK received. " << 16
-            << upload << "ACK not received" << 1;
+            << "RPX-410"
+            << "180" << true << false << -1 << -1 << -1 << int(UploadOutcome::NoAck)
+            << "Serial Data Upload Fail. No ACK received. " << 16 << upload << "ACK not received"
+            << 1;
         QTest::newRow("packet 5 refused")
-            << "RPX-410" << "180" << true << true << 5 << -1 << -1
-            << int(UploadOutcome::PacketRejected) << "Serial Data Upload Fail.  " << 16 << upload
-            << "Upload Checksum Does Not Compare" << 1 + 5 * 36;
+            << "RPX-410"
+            << "180" << true << true << 5 << -1 << -1 << int(UploadOutcome::PacketRejected)
+            << "Serial Data Upload Fail.  " << 16 << upload << "Upload Checksum Does Not Compare"
+            << 1 + 5 * 36;
         QTest::newRow("packet 5 unanswered")
-            << "RPX-410" << "180" << true << true << -1 << 5 << -1
-            << int(UploadOutcome::PacketRejected) << "Serial Data Upload Fail.  " << 16 << upload
-            << "Upload Checksum Does Not Compare" << 1 + 5 * 36;
+            << "RPX-410"
+            << "180" << true << true << -1 << 5 << -1 << int(UploadOutcome::PacketRejected)
+            << "Serial Data Upload Fail.  " << 16 << upload << "Upload Checksum Does Not Compare"
+            << 1 + 5 * 36;
         QTest::newRow("port fails while sending")
-            << "RPX-410" << "180" << true << true << -1 << -1 << 40
-            << int(UploadOutcome::InternalError) << internal57 << 16 << ""
+            << "RPX-410"
+            << "180" << true << true << -1 << -1 << 40 << int(UploadOutcome::InternalError)
+            << internal57 << 16 << ""
             << "Uploading Packet 2" << 39;
     }
 
@@ -294,23 +300,23 @@ private slots:
     void finder_data()
     {
         QTest::addColumn<QList<int>>("openable");
-        QTest::addColumn<int>("module");        // port with the module, 0 for none
+        QTest::addColumn<int>("module"); // port with the module, 0 for none
         QTest::addColumn<int>("probeDelay");
         QTest::addColumn<int>("found");
         QTest::addColumn<QList<int>>("selected");
         QTest::addColumn<QList<int>>("opened");
-        QTest::newRow("module on port 2") << QList<int>{1, 2, 3, 4} << 2 << 0 << 2
-                                          << QList<int>{4, 3, 2} << QList<int>{4, 3, 2};
-        QTest::newRow("module on port 4") << QList<int>{1, 2, 3, 4} << 4 << 0 << 4
-                                          << QList<int>{4} << QList<int>{4};
+        QTest::newRow("module on port 2")
+            << QList<int>{1, 2, 3, 4} << 2 << 0 << 2 << QList<int>{4, 3, 2} << QList<int>{4, 3, 2};
+        QTest::newRow("module on port 4")
+            << QList<int>{1, 2, 3, 4} << 4 << 0 << 4 << QList<int>{4} << QList<int>{4};
         QTest::newRow("no module") << QList<int>{1, 2, 3, 4} << 0 << 0 << -1
                                    << QList<int>{4, 3, 2, 1} << QList<int>{4, 3, 2, 1};
         QTest::newRow("late answer missed") << QList<int>{1, 2, 3, 4} << 3 << 450 << -1
                                             << QList<int>{4, 3, 2, 1} << QList<int>{4, 3, 2, 1};
-        QTest::newRow("answer just in time") << QList<int>{1, 2, 3, 4} << 3 << 400 << 3
-                                             << QList<int>{4, 3} << QList<int>{4, 3};
-        QTest::newRow("ports that fail to open skipped") << QList<int>{1} << 1 << 0 << 1
-                                                         << QList<int>{4, 3, 2, 1} << QList<int>{1};
+        QTest::newRow("answer just in time")
+            << QList<int>{1, 2, 3, 4} << 3 << 400 << 3 << QList<int>{4, 3} << QList<int>{4, 3};
+        QTest::newRow("ports that fail to open skipped")
+            << QList<int>{1} << 1 << 0 << 1 << QList<int>{4, 3, 2, 1} << QList<int>{1};
     }
 
     void finder()
@@ -347,7 +353,8 @@ private slots:
         QCOMPARE(r.ui.messages.size(), 1);
         QCOMPARE(r.ui.messages[0].title, QStringLiteral(" RPX-410 Serial Port Test"));
         if (found > 0) {
-            QCOMPARE(r.ui.messages[0].text, QStringLiteral("Serial port %1 found. Port set.  ").arg(found));
+            QCOMPARE(r.ui.messages[0].text,
+                     QStringLiteral("Serial port %1 found. Port set.  ").arg(found));
             QCOMPARE(r.ui.messages[0].icon, MsgIcon::Information);
             QCOMPARE(r.link.SerialPortNumber, found);
         } else {

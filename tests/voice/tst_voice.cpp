@@ -3,11 +3,11 @@
 #include "config/configuration.h"
 #include "cw/cwform.h"
 #include "cw/cwlists.h"
+#include "editors/clickablelabel.h"
 #include "support/fakes.h"
 #include "voice/frmvoice.h"
 #include "voice/vocabulary.h"
 #include "voice/voice.h"
-#include "editors/clickablelabel.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -104,9 +104,10 @@ private slots:
         QCOMPARE(Position("[Pause_1]"), Position("Zulu") + 1);
         QCOMPARE(Position("0"), Position("[UF#4_MON]") + 1);
         // Words written with care.
-        for (const char* w : {"Thank-You", "[Hi/Lo_Temp]", "S(plural)", "A.M.", "P.M.", "X-Ray",
-                              "This-is", "The(short_E)", "The(long_E)", "Use(noun)", "Use(verb)",
-                              "Ed(suffix)", "Ing(suffix)", "[500Ms_Delay]", "[UF#1_MON]", "Windchill"})
+        for (const char* w :
+             {"Thank-You", "[Hi/Lo_Temp]", "S(plural)", "A.M.", "P.M.", "X-Ray", "This-is",
+              "The(short_E)", "The(long_E)", "Use(noun)", "Use(verb)", "Ed(suffix)", "Ing(suffix)",
+              "[500Ms_Delay]", "[UF#1_MON]", "Windchill"})
             QVERIFY2(Position(w) >= 0, w);
         // A spot check of codes through the whole list, in order.
         QStringList sample;
@@ -149,17 +150,26 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("word");
-        QTest::addColumn<bool>("forward"); // CodeToWord(code) == word
+        QTest::addColumn<bool>("forward");  // CodeToWord(code) == word
         QTest::addColumn<bool>("backward"); // WordToCode(word) == code
-        QTest::newRow("746 Repeater") << "746" << "Repeater" << true << true;
-        QTest::newRow("013 13") << "013" << "13" << true << true;
-        QTest::newRow("13 is no code") << "13" << "" << true << false;
-        QTest::newRow("lower case word") << "" << "repeater" << false << true;
-        QTest::newRow("trailing blank") << "" << "Repeater " << false << true;
-        QTest::newRow("999") << "999" << "" << true << false;
-        QTest::newRow("empty") << "" << "" << true << true;
-        QTest::newRow("000 0") << "000" << "0" << true << true;
-        QTest::newRow("275 Rpx") << "275" << "Rpx" << true << true;
+        QTest::newRow("746 Repeater") << "746"
+                                      << "Repeater" << true << true;
+        QTest::newRow("013 13") << "013"
+                                << "13" << true << true;
+        QTest::newRow("13 is no code") << "13"
+                                       << "" << true << false;
+        QTest::newRow("lower case word") << ""
+                                         << "repeater" << false << true;
+        QTest::newRow("trailing blank") << ""
+                                        << "Repeater " << false << true;
+        QTest::newRow("999") << "999"
+                             << "" << true << false;
+        QTest::newRow("empty") << ""
+                               << "" << true << true;
+        QTest::newRow("000 0") << "000"
+                               << "0" << true << true;
+        QTest::newRow("275 Rpx") << "275"
+                                 << "Rpx" << true << true;
     }
 
     void lookups()
@@ -187,13 +197,17 @@ private slots:
         c.ControllerData[41] = sixteen.join(',');
         VoiceHandOver h;
         int dialogs = 0;
-        Voice w(c, h, [&] { ++dialogs; h.NewMessageText = h.OldMessageText; });
+        Voice w(c, h, [&] {
+            ++dialogs;
+            h.NewMessageText = h.OldMessageText;
+        });
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Voice Messages"));
         QVERIFY(w.OptMessSel[0]->isChecked());
         QCOMPARE(w.Label1[0]->text(), QStringLiteral("1"));
         QCOMPARE(w.lblMess[0]->text(), QStringLiteral("Rpx 4 Hundred 10 Repeater "));
-        QCOMPARE(w.lblMess[1]->text(), QStringLiteral("[Outdoor_Temp] [Wind_Speed] [Rain_Report] [Wind_Peak] "));
+        QCOMPARE(w.lblMess[1]->text(),
+                 QStringLiteral("[Outdoor_Temp] [Wind_Speed] [Rain_Report] [Wind_Peak] "));
         QCOMPARE(w.lblMess[2]->text(), QStringLiteral("Repeater "));
         QCOMPARE(w.lblMess[3]->text(), QStringLiteral("A  B "));
         QCOMPARE(w.lblMess[4]->text(), QString());
@@ -283,9 +297,12 @@ private slots:
         QTest::addColumn<QString>("words");
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("beeps");
-        QTest::newRow("three words") << "A B C" << "A B" << 0;
-        QTest::newRow("one word") << "A" << "A" << 0;
-        QTest::newRow("empty") << "" << "" << 1;
+        QTest::newRow("three words") << "A B C"
+                                     << "A B" << 0;
+        QTest::newRow("one word") << "A"
+                                  << "A" << 0;
+        QTest::newRow("empty") << ""
+                               << "" << 1;
     }
 
     void backspace()
