@@ -25,8 +25,8 @@ namespace rpx {
 EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& port, Pacer& pacer)
 {
     LoadEditorSettings(store, settings);
-    settings.EditorVersion = kEditorVersion;
     settings.WorkingDirectory = QDir::currentPath();
+    config.FactoryUnlockNumber = settings.FactoryUnlockNumber;
 
     mainForm = std::make_unique<MainForm>(config, settings, store, ui);
     link = std::make_unique<UploadLink>(config, port, pacer, ui, *mainForm);

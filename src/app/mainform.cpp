@@ -350,7 +350,6 @@ MsgAnswer MainForm::AskToSave()
 
 void MainForm::LoadDefaults()
 {
-    config_.FactoryUnlockNumber = settings_.FactoryUnlockNumber;
     config_.LoadDefaults();
     EnableEditing();
     config_.MarkSaved();

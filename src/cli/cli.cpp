@@ -58,16 +58,11 @@ bool LoadFile(const QString& path, Entries& data, QTextStream& err)
     return true;
 }
 
-bool BuildImage(const Entries& data, UploadImage& image, QTextStream& err)
+// Prints an image conversion failure: its error number and the entry.
+void ReportImageError(const ImageResult& result, QTextStream& err)
 {
-    const ImageResult result = BuildUploadImage(data, image);
-    if (!result.ok) {
-        err << "rpx410: error " << result.errorNumber << " ("
-            << ErrorDescription(result.errorNumber) << ") in entry " << result.entry << " (line "
-            << result.entry + 1 << ")\n";
-        return false;
-    }
-    return true;
+    err << "rpx410: error " << result.errorNumber << " (" << ErrorDescription(result.errorNumber)
+        << ") in entry " << result.entry << " (line " << result.entry + 1 << ")\n";
 }
 
 // The command line's screen: status texts and messages become lines of output.
@@ -129,8 +124,12 @@ int Image(const QStringList& args, QTextStream& out, QTextStream& err)
         return Usage(err, QStringLiteral("image takes exactly one FILE"));
     Entries data;
     UploadImage image{};
-    if (!LoadFile(args[0], data, err) || !BuildImage(data, image, err))
+    if (!LoadFile(args[0], data, err))
         return 1;
+    if (const ImageResult result = BuildUploadImage(data, image); !result.ok) {
+        ReportImageError(result, err);
+        return 1;
+    }
     out << QString::fromLatin1(FormatImageHex(image));
     return 0;
 }
@@ -175,7 +174,7 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
         return 1;
     case UploadOutcome::InternalError:
         if (!link.LastImageResult.ok)
-            BuildImage(config.ControllerData, link.UploadBuffer, err);
+            ReportImageError(link.LastImageResult, err);
         return 1;
     default:
         if (!port.lastError().isEmpty())

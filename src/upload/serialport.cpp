@@ -86,10 +86,7 @@ bool QtSerialPortControl::isOpen() const
 void QtSerialPortControl::failed(const QString& what)
 {
     lastError_ = what;
-    if (port_) {
-        port_->close();
-        port_.reset();
-    }
+    close();
 }
 
 int QtSerialPortControl::open()
