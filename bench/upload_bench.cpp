@@ -28,6 +28,10 @@ public:
         inner.pause(ms);
     }
     void processEvents() override { inner.processEvents(); }
+    void callAfter(int ms, QObject* context, std::function<void()> done) override
+    {
+        inner.callAfter(ms, context, std::move(done));
+    }
     EventLoopPacer inner;
     qint64 floorMs = 0;
 };
@@ -49,6 +53,8 @@ public:
         inner_.write(value);
     }
     int read() override { return inner_.read(); }
+    QString device() const override { return inner_.device(); }
+    QString lastError() const override { return inner_.lastError(); }
     struct Write {
         qint64 ns;
         int byte;

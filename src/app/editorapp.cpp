@@ -23,7 +23,19 @@
 namespace rpx {
 
 EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& port, Pacer& pacer)
+    : ui_(ui)
 {
+    if (store.hasFormatError()) {
+        // Keep the user's file as it is before anything is written over it.
+        const QString copy = store.keepCopyAside();
+        settingsProblem_ =
+            QStringLiteral("The settings file %1 has lines the editor cannot read. The editor "
+                           "goes on with the settings it could read.")
+                .arg(store.fileName());
+        settingsProblem_ += copy.isEmpty()
+                                ? QStringLiteral(" A copy of the file could not be kept.")
+                                : QStringLiteral("\r\nThe file as it was is kept as %1.").arg(copy);
+    }
     LoadEditorSettings(store, settings);
     settings.WorkingDirectory = QDir::currentPath();
     config.FactoryUnlockNumber = settings.FactoryUnlockNumber;
@@ -40,7 +52,7 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
     setup = std::make_unique<Setup>(
         settings, *link, store, [this] { mainForm->LoadDefaults(); }, mainForm.get());
     setup->Text1->setPlainText(BuildHelpText(1));
-    keypad = std::make_unique<DialogKeypad>(ui, mainForm.get());
+    keypad = std::make_unique<DialogKeypad>(ui, pacer, mainForm.get());
     codes = std::make_unique<Codes>(config, *keypad, mainForm.get());
     codes->Text1->setPlainText(BuildHelpText(3));
     timers = std::make_unique<Timers>(config, *keypad, mainForm.get());
@@ -49,7 +61,7 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
     zones->Text1->setPlainText(BuildHelpText(5));
     cw = std::make_unique<CWForm>(config, mainForm.get());
     cw->Text1->setPlainText(BuildHelpText(6));
-    wordDialog = std::make_unique<frmVoice>(voiceHandOver, ui, mainForm.get());
+    wordDialog = std::make_unique<frmVoice>(voiceHandOver, ui, pacer, mainForm.get());
     voice = std::make_unique<Voice>(
         config, voiceHandOver, [this] { wordDialog->exec(); }, mainForm.get());
     voice->Text1->setPlainText(BuildHelpText(7));
@@ -87,6 +99,8 @@ EditorApp::~EditorApp()
 void EditorApp::Start()
 {
     mainForm->show();
+    if (!settingsProblem_.isEmpty())
+        ui_.message(settingsProblem_, mainForm->windowTitle(), MsgIcon::Exclamation);
     if (settings.ShowTipsAtStartup) {
         tip->setModal(true);
         tip->show();

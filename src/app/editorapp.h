@@ -53,6 +53,10 @@ public:
     std::unique_ptr<frmVoice> wordDialog;
     std::unique_ptr<Voice> voice;
     std::unique_ptr<CWForm> cw;
+
+private:
+    UiServices& ui_;
+    QString settingsProblem_; // told the user once the main window is up
 };
 
 } // namespace rpx

@@ -6,6 +6,8 @@
 #include "upload/pacer.h"
 #include "upload/serialport.h"
 
+#include <cstdio>
+#include <cstring>
 #include <QApplication>
 #include <QDir>
 #include <QLockFile>
@@ -13,9 +15,21 @@
 
 int main(int argc, char* argv[])
 {
+    // Answered before any window system is needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("rpx410-editor %s\n", RPX410_VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("Usage: rpx410-editor [--version] [--help]\n\n"
+                        "The RPX-410 repeater controller configuration editor.\n");
+            return 0;
+        }
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("RPX410"));
-    QApplication::setApplicationDisplayName(QStringLiteral("RPX-410 Repeater Controller Editor"));
     QApplication::setApplicationVersion(rpx::kEditorVersion);
 
     // A second copy ends itself silently.

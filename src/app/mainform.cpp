@@ -51,7 +51,8 @@ const QString kTitle = QStringLiteral("RPX-410 Repeater Controller Editor");
 
 MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStore& store,
                    UiServices& ui, QWidget* parent)
-    : QMainWindow(parent), config_(config), settings_(settings), store_(store), ui_(ui)
+    : QMainWindow(parent), config_(config), settings_(settings), store_(store), ui_(ui),
+      browseFolder_(QDir::currentPath())
 {
     setWindowTitle(kTitle);
     setWindowIcon(ButtonPicture(9));
@@ -207,7 +208,7 @@ void MainForm::mnuFileList_Click(int index)
     if (index < 0 || index > 3)
         return;
     const QString path = settings_.HoldFile[size_t(index)];
-    if (!path.isEmpty())
+    if (!path.isEmpty() && SaveChangesFirst())
         OpenConfigFile(path);
 }
 
@@ -240,21 +241,24 @@ FileDialogRequest MainForm::DialogRequest(FileDialogRequest::Kind kind) const
     FileDialogRequest request;
     request.kind = kind;
     request.filter = kFileFilter;
-    request.startFolder = QDir::currentPath();
+    request.startFolder = browseFolder_;
     request.confirmOverwrite = kind == FileDialogRequest::Kind::Save;
     return request;
 }
 
 void MainForm::RememberDialogFolder(const QString& chosen)
 {
-    // The folder last browsed becomes the starting folder of the next dialog.
+    // The folder last browsed becomes the starting folder of the next dialog and the folder
+    // of the next "Default.410".
     const QString folder = QFileInfo(chosen).absolutePath();
     if (QFileInfo(folder).isDir())
-        QDir::setCurrent(folder);
+        browseFolder_ = folder;
 }
 
 void MainForm::OpenFile()
 {
+    if (!SaveChangesFirst())
+        return;
     const std::optional<QString> chosen =
         ui_.fileDialog(DialogRequest(FileDialogRequest::Kind::Open));
     if (!chosen)
@@ -284,6 +288,7 @@ void MainForm::OpenConfigFile(const QString& path)
         EnableEditing();
         ProcessFileList(path);
         config_.MarkSaved();
+        nameFromDefaults_ = false;
         return;
     }
     ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n "),
@@ -315,46 +320,83 @@ bool MainForm::CheckFileName(const QString& name)
     return false;
 }
 
-void MainForm::Save()
+bool MainForm::Save()
 {
-    if (CurrentFileName().isEmpty())
-        return;
-    if (WriteConfigFile())
-        config_.MarkSaved();
+    const QString path = CurrentFileName();
+    if (path.isEmpty())
+        return false;
+    if (nameFromDefaults_ && QFileInfo::exists(path)) {
+        // The defaults named a file that someone else's work may already occupy.
+        const MsgAnswer answer = ui_.message(
+            QStringLiteral("The file %1 already exists.\r\nDo you want to replace it? Choose No "
+                           "to save the configuration under another name.")
+                .arg(path),
+            QStringLiteral("RPX-410 File Save"), MsgIcon::Question, MsgButtons::YesNoCancel);
+        if (answer == MsgAnswer::No)
+            return SaveAs();
+        if (answer != MsgAnswer::Yes)
+            return false;
+    }
+    if (!WriteConfigFile())
+        return false;
+    config_.MarkSaved();
+    nameFromDefaults_ = false;
+    return true;
 }
 
-void MainForm::SaveAs()
+bool MainForm::SaveAs()
 {
     if (CurrentFileName().isEmpty())
-        return;
+        return false;
     const std::optional<QString> chosen =
         ui_.fileDialog(DialogRequest(FileDialogRequest::Kind::Save));
     if (!chosen || chosen->isEmpty())
-        return;
+        return false;
     RememberDialogFolder(*chosen);
     if (!CheckFileName(*chosen))
-        return;
+        return false;
     const QString previous = Panel1->text();
     Panel1->setText(*chosen);
-    if (WriteConfigFile())
-        config_.MarkSaved();
-    else
+    if (!WriteConfigFile()) {
         Panel1->setText(previous); // the new name holds nothing of ours
+        return false;
+    }
+    config_.MarkSaved();
+    nameFromDefaults_ = false;
+    return true;
+}
+
+bool MainForm::SaveChangesFirst()
+{
+    if (CurrentFileName().isEmpty() || config_.DataUnchanged())
+        return true;
+    switch (AskToSave()) {
+    case MsgAnswer::Yes:
+        return Save();
+    case MsgAnswer::No:
+        return true;
+    default:
+        return false;
+    }
 }
 
 MsgAnswer MainForm::AskToSave()
 {
     return ui_.message(QStringLiteral(" Do you want to save any changes? "), kTitle,
-                       MsgIcon::Question, MsgButtons::YesNo);
+                       MsgIcon::Question, MsgButtons::YesNoCancel);
 }
 
-void MainForm::LoadDefaults()
+bool MainForm::LoadDefaults()
 {
+    if (!SaveChangesFirst())
+        return false;
     config_.LoadDefaults();
     EnableEditing();
     config_.MarkSaved();
-    Panel1->setText(QDir::toNativeSeparators(QDir::currentPath() + QStringLiteral("/Default.410")));
+    Panel1->setText(QDir::toNativeSeparators(browseFolder_ + QStringLiteral("/Default.410")));
+    nameFromDefaults_ = true;
     QCoreApplication::processEvents();
+    return true;
 }
 
 QString MainForm::statusText() const
@@ -391,14 +433,20 @@ void MainForm::closeEvent(QCloseEvent* event)
     if (CurrentFileName().isEmpty()) {
         if (link_)
             link_->ClosePort();
-    } else if (!config_.DataUnchanged() && AskToSave() == MsgAnswer::Yes) {
-        if (link_)
-            link_->ClosePort();
-        if (!WriteConfigFile()) {
-            event->ignore(); // stay open so the changes can be saved elsewhere
+    } else if (!config_.DataUnchanged()) {
+        const MsgAnswer answer = AskToSave();
+        if (answer == MsgAnswer::Cancel) {
+            event->ignore(); // Escape or the question's close button: nothing is lost
             return;
         }
-        config_.MarkSaved();
+        if (answer == MsgAnswer::Yes) {
+            if (link_)
+                link_->ClosePort();
+            if (!Save()) {
+                event->ignore(); // stay open so the changes can be saved elsewhere
+                return;
+            }
+        }
     }
     event->accept();
 }

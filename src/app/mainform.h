@@ -74,11 +74,20 @@ public:
     // Writes the configuration to the current file; a failure is reported to the user.
     bool WriteConfigFile();
     bool CheckFileName(const QString& name);
-    void Save();
-    void SaveAs();
+    // Saves to the current file; asks first when the name came from the defaults and that
+    // file exists. True when the configuration was saved.
+    bool Save();
+    // Asks for a new name and saves there. True when the configuration was saved.
+    bool SaveAs();
+    // " Do you want to save any changes? " with Yes, No and Cancel.
     MsgAnswer AskToSave();
-    // The Setup dialog's "Load Editor With Default Values".
-    void LoadDefaults();
+    // Before the configuration is replaced: with unsaved changes, asks whether to save them.
+    // True when the caller may go on (saved, or the changes discarded); false on Cancel or a
+    // failed save.
+    bool SaveChangesFirst();
+    // The Setup dialog's "Load Editor With Default Values"; false when the user kept the
+    // configuration being edited.
+    bool LoadDefaults();
 
     // UploadView
     QString statusText() const override;
@@ -99,6 +108,8 @@ private:
     UiServices& ui_;
     UploadLink* link_ = nullptr;
     std::map<QString, std::function<void()>> windowActions_;
+    QString browseFolder_;          // where the next file dialog opens and "Default.410" goes
+    bool nameFromDefaults_ = false; // the current name was made up by the defaults
     std::function<void()> aboutAction_;
 };
 

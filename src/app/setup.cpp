@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -175,9 +176,11 @@ void Setup::storeDevice(int index)
 
 void Setup::showEvent(QShowEvent* event)
 {
-    GetSettings();
-    Image1->setPixmap(ButtonPicture(1).pixmap(48, 48));
-    RefreshDevices();
+    if (!event->spontaneous()) { // not when restored from the minimized state
+        GetSettings();
+        Image1->setPixmap(ButtonPicture(1).pixmap(48, 48));
+        RefreshDevices();
+    }
     QDialog::showEvent(event);
 }
 

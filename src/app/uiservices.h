@@ -7,8 +7,9 @@ namespace rpx {
 
 // Message box icons, valued as the classic message box style numbers.
 enum class MsgIcon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
-enum class MsgButtons { Ok, YesNo };
-enum class MsgAnswer { Ok, Yes, No };
+// YesNoCancel: Escape and the window's close button answer Cancel.
+enum class MsgButtons { Ok, YesNo, YesNoCancel };
+enum class MsgAnswer { Ok, Yes, No, Cancel };
 
 // How a file dialog is to be set up.
 struct FileDialogRequest {
@@ -26,7 +27,7 @@ class UiServices {
 public:
     virtual ~UiServices() = default;
     // Shows text (lines may be separated by CR LF) with a title, an icon and buttons; returns
-    // the button chosen. An empty title shows the program's name.
+    // the button chosen. An empty title stays empty.
     virtual MsgAnswer message(const QString& text, const QString& title, MsgIcon icon,
                               MsgButtons buttons = MsgButtons::Ok) = 0;
     virtual void beep() = 0;

@@ -1,17 +1,37 @@
 #include "widgetuiservices.h"
 
+#include "app/windowtitle.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
 namespace rpx {
 
+namespace {
+
+// A message box whose title reaches the window system exactly as it stands, an empty one
+// included.
+class MessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        KeepEmptyTitleEmpty(this);
+    }
+};
+
+} // namespace
+
 MsgAnswer WidgetUiServices::message(const QString& text, const QString& title, MsgIcon icon,
                                     MsgButtons buttons)
 {
-    QMessageBox box(parent_);
+    MessageBox box(parent_);
     box.setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    box.setWindowTitle(title.isEmpty() ? QApplication::applicationDisplayName() : title);
+    box.setWindowTitle(title);
     switch (icon) {
     case MsgIcon::Critical:
         box.setIcon(QMessageBox::Critical);
@@ -28,12 +48,20 @@ MsgAnswer WidgetUiServices::message(const QString& text, const QString& title, M
     case MsgIcon::None:
         break;
     }
-    if (buttons == MsgButtons::YesNo) {
+    switch (buttons) {
+    case MsgButtons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
-    } else {
+        break;
+    case MsgButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case MsgButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
+        break;
     }
     // The wait cursor must not hide that the program is asking something.
     const bool restore = waiting_;
@@ -42,9 +70,18 @@ MsgAnswer WidgetUiServices::message(const QString& text, const QString& title, M
     const int answer = box.exec();
     if (restore)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (buttons == MsgButtons::Ok)
-        return MsgAnswer::Ok;
-    return answer == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
+    switch (answer) {
+    case QMessageBox::Yes:
+        return MsgAnswer::Yes;
+    case QMessageBox::No:
+        return MsgAnswer::No;
+    case QMessageBox::Cancel:
+        return MsgAnswer::Cancel;
+    default:
+        return buttons == MsgButtons::Ok      ? MsgAnswer::Ok
+               : buttons == MsgButtons::YesNo ? MsgAnswer::No
+                                              : MsgAnswer::Cancel;
+    }
 }
 
 void WidgetUiServices::beep()

@@ -3,6 +3,7 @@
 #include "app/uiservices.h"
 #include "config/configfile.h"
 #include "config/configuration.h"
+#include "config/editorsettings.h"
 #include "config/errors.h"
 #include "config/settingsstore.h"
 #include "upload/pacer.h"
@@ -10,6 +11,7 @@
 #include "upload/uploadimage.h"
 #include "upload/uploadlink.h"
 
+#include <QFileInfo>
 #include <QMap>
 #include <QTextStream>
 
@@ -34,6 +36,7 @@ const char* const kUsage =
     "                 Look for the interface module on serial ports 4 to 1 and print the\n"
     "                 port number found as the last line. --device maps port N to PATH for\n"
     "                 this run; the stored settings are not changed.\n"
+    "  --version      Show the program's version.\n"
     "  --help         Show this help.\n"
     "\n"
     "Exit status: 0 on success, 1 on a failure (reported on standard error),\n"
@@ -42,6 +45,10 @@ const char* const kUsage =
 // Reads a configuration file as the editor does. Prints the problem and returns false.
 bool LoadFile(const QString& path, Entries& data, QTextStream& err)
 {
+    if (QFileInfo(path).isDir()) {
+        err << "rpx410: " << path << ": is a folder, not a file\n";
+        return false;
+    }
     if (!HasConfigExtension(path)) {
         err << "rpx410: " << path << ": the file name must end in .410\n";
         return false;
@@ -126,6 +133,11 @@ int Image(const QStringList& args, QTextStream& out, QTextStream& err)
     UploadImage image{};
     if (!LoadFile(args[0], data, err))
         return 1;
+    // What the upload refuses is refused here too, with the upload's own message.
+    if (data[0] != QLatin1String(kConfigHeader)) {
+        err << "rpx410: " << args[0] << ": " << kHeaderRejectedText.trimmed() << '\n';
+        return 1;
+    }
     if (const ImageResult result = BuildUploadImage(data, image); !result.ok) {
         ReportImageError(result, err);
         return 1;
@@ -143,6 +155,8 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
         return Usage(err, QStringLiteral("--device and --port need a value"));
     if (args.size() != 1 || devices.size() + ports.size() != 1)
         return Usage(err, QStringLiteral("upload takes one FILE and one of --device or --port"));
+    if (!devices.isEmpty() && devices[0].trimmed().isEmpty())
+        return Usage(err, QStringLiteral("--device needs a device path"));
     int portNumber = 1;
     if (!ports.isEmpty()) {
         bool ok = false;
@@ -163,24 +177,47 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
     UploadLink link(config, port, pacer, screen, screen);
     link.SerialPortNumber = portNumber;
     const UploadOutcome outcome = link.UploadConfiguration();
+    const QString where =
+        QStringLiteral("serial port %1 (%2)")
+            .arg(portNumber)
+            .arg(port.device().isEmpty() ? QStringLiteral("no device") : port.device());
     switch (outcome) {
     case UploadOutcome::Completed:
         return 0;
+    case UploadOutcome::HeaderRejected:
+        err << "rpx410: " << args[0] << ": " << kHeaderRejectedText.trimmed() << '\n';
+        return 1;
+    case UploadOutcome::InternalError:
+        ReportImageError(link.LastImageResult, err);
+        return 1;
     case UploadOutcome::PortNotOpened:
-        err << "rpx410: serial port " << portNumber << " could not be opened";
+        err << "rpx410: " << where << " could not be opened";
         if (!port.lastError().isEmpty())
             err << ": " << port.lastError();
         err << '\n';
         return 1;
-    case UploadOutcome::InternalError:
-        if (!link.LastImageResult.ok)
-            ReportImageError(link.LastImageResult, err);
+    case UploadOutcome::NoAck:
+        err << "rpx410: upload failed: the controller did not answer the start (SOH) on " << where
+            << '\n';
         return 1;
-    default:
+    case UploadOutcome::PacketRejected:
+        err << "rpx410: upload failed: packet " << link.FailedPacket << " of " << kPacketCount
+            << " was not acknowledged on " << where << " ("
+            << (link.FailedPacketReply == wire::NAK ? QStringLiteral("NAK")
+                : link.FailedPacketReply == 255
+                    ? QStringLiteral("no answer")
+                    : QStringLiteral("answer 0x%1")
+                          .arg(link.FailedPacketReply, 2, 16, QLatin1Char('0')))
+            << ")";
         if (!port.lastError().isEmpty())
-            err << "rpx410: serial port: " << port.lastError() << '\n';
+            err << ": " << port.lastError();
+        err << '\n';
         return 1;
+    case UploadOutcome::Busy:
+        break;
     }
+    err << "rpx410: upload failed\n";
+    return 1;
 }
 
 int FindPort(QStringList args, QTextStream& out, QTextStream& err)
@@ -231,6 +268,10 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err)
     if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
         command == QLatin1String("help")) {
         out << kUsage;
+        return 0;
+    }
+    if (command == QLatin1String("--version")) {
+        out << "rpx410 " << kEditorVersion << '\n';
         return 0;
     }
     if (command == QLatin1String("image"))

@@ -75,8 +75,10 @@ FileResult ReadConfigFile(QIODevice& device, Entries& data)
 FileResult ReadConfigFile(const QString& path, Entries& data)
 {
     const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
+    if (!info.exists())
         return Failure(err::FileNotFound, QStringLiteral("the file does not exist"));
+    if (info.isDir())
+        return Failure(err::None, QStringLiteral("it is a folder, not a file"));
     if (info.size() > kMaxConfigFileSize)
         return TooLong();
     QFile file(path);
@@ -96,7 +98,12 @@ FileResult WriteConfigFile(QIODevice& device, const Entries& data)
         return Failure(err::None, QStringLiteral("the file is not open for writing"));
     QByteArray bytes;
     for (std::size_t i = 0; i < kConfigEntries; ++i) {
-        bytes += data[i].toLatin1();
+        // The reader keeps the text after a line's first "="; a value that holds one is
+        // written after a leading "=" so that it reads back unchanged.
+        const QByteArray value = data[i].toLatin1();
+        if (value.contains('='))
+            bytes += '=';
+        bytes += value;
         bytes += "\r\n";
     }
     qint64 written = 0;

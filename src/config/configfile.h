@@ -37,7 +37,8 @@ FileResult ReadConfigFile(const QString& path, Entries& data);
 [[nodiscard]] bool HasConfigExtension(const QString& name);
 
 // Writes entries 0 to 47 to a device open for writing, one per line, each ending in CR LF,
-// byte for byte as Latin-1.
+// byte for byte as Latin-1. A value that contains "=" is written after one leading "=", so
+// that the reader gives it back unchanged.
 FileResult WriteConfigFile(QIODevice& device, const Entries& data);
 
 // Writes entries 0 to 47 to path so that the file on disk is always either the complete old

@@ -13,6 +13,9 @@ inline constexpr std::size_t kConfigEntries = 48;
 
 using Entries = std::array<QString, kEntryCount>;
 
+// Entry 0 of every configuration of this controller; the upload refuses any other.
+inline constexpr const char* kConfigHeader = "RPX-410";
+
 // The controller's factory unlock number, the value the editor's defaults start from. The
 // editor takes it from its settings ("FactoryUnlockNumber"), with this as the stored default.
 inline constexpr const char* kFactoryUnlockNumber = "4826193";

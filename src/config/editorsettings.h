@@ -9,7 +9,8 @@ namespace rpx {
 
 class SettingsStore;
 
-inline const QString kEditorVersion = QStringLiteral("1.03");
+// The program's version, set once in the build (CMakeLists.txt).
+inline const QString kEditorVersion = QStringLiteral(RPX410_VERSION);
 
 // The editor's remembered settings: read once at start-up, written once at exit.
 struct EditorSettings {

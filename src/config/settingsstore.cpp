@@ -1,5 +1,6 @@
 #include "settingsstore.h"
 
+#include <QFile>
 #include <QSettings>
 
 namespace rpx {
@@ -8,11 +9,20 @@ SettingsStore::SettingsStore(const QString& application)
     : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, application,
                                             application))
 {
+    readNow();
 }
 
 SettingsStore::SettingsStore(FromFile, const QString& path)
     : settings_(std::make_unique<QSettings>(path, QSettings::IniFormat))
 {
+    readNow();
+}
+
+void SettingsStore::readNow()
+{
+    // QSettings reads its file on first use, and only that reading reports a format error.
+    settings_->childGroups();
+    formatError_ = settings_->status() == QSettings::FormatError;
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::AtFile(const QString& path)
@@ -41,6 +51,18 @@ void SettingsStore::sync()
 QString SettingsStore::fileName() const
 {
     return settings_->fileName();
+}
+
+bool SettingsStore::hasFormatError() const
+{
+    return formatError_;
+}
+
+QString SettingsStore::keepCopyAside() const
+{
+    const QString copy = fileName() + QStringLiteral(".bad");
+    QFile::remove(copy);
+    return QFile::copy(fileName(), copy) ? copy : QString();
 }
 
 } // namespace rpx

@@ -26,11 +26,20 @@ public:
     // Writes pending changes to permanent storage.
     void sync();
     [[nodiscard]] QString fileName() const;
+    // True when the store's file has lines it could not read; what could be read is in the
+    // store, and the next write leaves the unreadable lines out.
+    [[nodiscard]] bool hasFormatError() const;
+    // Copies the store's file as it is now to the same name with ".bad" appended (replacing an
+    // older copy), so that a later write loses nothing of the user's. Returns the copy's path,
+    // or nothing when it could not be made.
+    [[nodiscard]] QString keepCopyAside() const;
 
 private:
     struct FromFile {};
     SettingsStore(FromFile, const QString& path);
+    void readNow();
     std::unique_ptr<QSettings> settings_;
+    bool formatError_ = false; // the first reading of the file met lines it could not read
 };
 
 inline const QString kEditorSection = QStringLiteral("EDITOR");

@@ -2,6 +2,7 @@
 
 #include "config/configuration.h"
 #include "cw/cwlists.h"
+#include "editors/picklist.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace rpx {
@@ -39,12 +41,10 @@ CWForm::CWForm(Configuration& config, QWidget* parent)
     lblCW->setMinimumWidth(220);
     lblCW->setMinimumHeight(28);
     lblCount = new QLabel;
-    List1 = new QListWidget;
+    List1 = new PickList;
     List1->setMaximumWidth(90);
     List1->setMinimumHeight(200);
-    connect(List1, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { AddCharacter(item->text()); });
-    connect(List1, &QListWidget::itemActivated, this,
+    connect(List1, &PickList::picked, this,
             [this](QListWidgetItem* item) { AddCharacter(item->text()); });
     cmdClear = new QPushButton(QStringLiteral("Clear"));
     connect(cmdClear, &QPushButton::clicked, this, &CWForm::cmdClear_Click);
@@ -147,10 +147,14 @@ void CWForm::cmdOk_Click()
 
 void CWForm::showEvent(QShowEvent* event)
 {
-    List1->setEnabled(false);
-    List1->setCurrentRow(0);
-    LoadCW();
-    cmdOk->setFocus();
+    // Shown by the program, not restored from the minimized state: a message being built
+    // stays as it is.
+    if (!event->spontaneous()) {
+        List1->setEnabled(false);
+        List1->setCurrentRow(0);
+        LoadCW();
+        cmdOk->setFocus();
+    }
     EditorWindow::showEvent(event);
 }
 

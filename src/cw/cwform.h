@@ -12,6 +12,7 @@ class QListWidgetItem;
 namespace rpx {
 
 class Configuration;
+class PickList;
 
 // The CW identification message (up to 16 characters, built anew after Clear) and the four
 // courtesy beep choices; both stored on OK. Closing the window otherwise stores nothing.
@@ -22,7 +23,7 @@ public:
 
     QLabel* lblCW;
     QLabel* lblCount;
-    QListWidget* List1;
+    PickList* List1;
     QPushButton* cmdClear;
     std::array<QLabel*, 5> lblCT{};
     std::array<QComboBox*, 4> Combo1{};

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace rpx {
@@ -101,7 +102,9 @@ void Codes::lblUnlock_Click()
 
 void Codes::showEvent(QShowEvent* event)
 {
-    GetCodes();
+    // Shown by the program, not restored from the minimized state: show what is stored.
+    if (!event->spontaneous())
+        GetCodes();
     EditorWindow::showEvent(event);
 }
 

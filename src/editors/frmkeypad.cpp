@@ -2,6 +2,7 @@
 
 #include "app/pictures.h"
 #include "app/uiservices.h"
+#include "upload/pacer.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -10,7 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
+#include <QShowEvent>
 
 namespace rpx {
 
@@ -29,7 +30,8 @@ QPushButton* frmKeyPad::makeKey(const QString& caption)
     return key;
 }
 
-frmKeyPad::frmKeyPad(UiServices& ui, QWidget* parent) : QDialog(parent), ui_(ui)
+frmKeyPad::frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent)
+    : QDialog(parent), ui_(ui), pacer_(pacer)
 {
     setWindowTitle(QStringLiteral("RPX-410"));
     setModal(true);
@@ -101,9 +103,6 @@ frmKeyPad::frmKeyPad(UiServices& ui, QWidget* parent) : QDialog(parent), ui_(ui)
     grid->addWidget(cmdDelay, 4, 4);
     grid->addWidget(lblDisplay, 5, 0, 1, 5);
     grid->setRowStretch(6, 1);
-
-    Timer1 = new QTimer(this);
-    connect(Timer1, &QTimer::timeout, this, &frmKeyPad::Timer1_Timer);
 }
 
 std::array<QPushButton*, 16> frmKeyPad::Keys() const
@@ -126,7 +125,11 @@ void frmKeyPad::Activate()
     KeysReady = false;
     FirstKey = true;
     DelayEntered = false;
-    Timer1->start(kArmingMs);
+    const int round = ++armingRound_;
+    pacer_.callAfter(kArmingMs, this, [this, round] {
+        if (round == armingRound_)
+            Arm();
+    });
 
     KeyLayout layout{};
     if (KeyLayoutFor(KeyPadLayout, layout)) {
@@ -151,7 +154,7 @@ void frmKeyPad::Activate()
     cmdOk->setFocus();
 }
 
-void frmKeyPad::Timer1_Timer()
+void frmKeyPad::Arm()
 {
     KeysReady = true;
 }
@@ -237,7 +240,10 @@ void frmKeyPad::cmdOk_Click()
 
 void frmKeyPad::showEvent(QShowEvent* event)
 {
-    Activate();
+    // Shown by the program, not restored from the minimized state: the entry in progress
+    // stays.
+    if (!event->spontaneous())
+        Activate();
     QDialog::showEvent(event);
 }
 
@@ -292,7 +298,7 @@ DialogKeypad::~DialogKeypad()
 frmKeyPad& DialogKeypad::Dialog()
 {
     if (!dialog_)
-        dialog_ = new frmKeyPad(ui_, parent_);
+        dialog_ = new frmKeyPad(ui_, pacer_, parent_);
     return *dialog_;
 }
 

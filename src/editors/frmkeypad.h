@@ -8,10 +8,10 @@
 
 class QLabel;
 class QPushButton;
-class QTimer;
 
 namespace rpx {
 
+class Pacer;
 class UiServices;
 
 // The keypad entry dialog: a sixteen-key DTMF pad with OK, Cancel, Clear and Delay. Keys are
@@ -20,7 +20,8 @@ class UiServices;
 class frmKeyPad : public QDialog {
     Q_OBJECT
 public:
-    explicit frmKeyPad(UiServices& ui, QWidget* parent = nullptr);
+    // pacer: the clock of the 500 ms arming.
+    frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent = nullptr);
 
     // Settings of the next entry.
     int KeyPadLayout = 3;
@@ -40,7 +41,6 @@ public:
     QPushButton *cmdOne, *cmdTwo, *cmdThree, *cmdA, *cmdFour, *cmdFive, *cmdSix, *cmdB;
     QPushButton *cmdSeven, *cmdEight, *cmdNine, *cmdC, *cmdStar, *cmdZero, *cmdPound, *cmdD;
     QPushButton *cmdOk, *cmdCancel, *cmdClear, *cmdDelay;
-    QTimer* Timer1;
 
     // The sixteen character keys in pad order (row by row).
     [[nodiscard]] std::array<QPushButton*, 16> Keys() const;
@@ -48,7 +48,8 @@ public:
     [[nodiscard]] QPushButton* KeyFor(QChar c) const;
 
     void Activate();
-    void Timer1_Timer();
+    // The end of the arming delay: keys count from now on.
+    void Arm();
     void CharacterKey(QChar c);
     void cmdDelay_Click();
     void cmdClear_Click();
@@ -65,13 +66,18 @@ protected:
 private:
     QPushButton* makeKey(const QString& caption);
     UiServices& ui_;
+    Pacer& pacer_;
+    int armingRound_ = 0; // which showing the pending arming belongs to
     int baseHeight_ = 0;
 };
 
 // Shows the keypad dialog modally; the real keypad of the editor.
 class DialogKeypad : public KeypadService {
 public:
-    DialogKeypad(UiServices& ui, QWidget* parent) : ui_(ui), parent_(parent) {}
+    DialogKeypad(UiServices& ui, Pacer& pacer, QWidget* parent)
+        : ui_(ui), pacer_(pacer), parent_(parent)
+    {
+    }
     ~DialogKeypad() override;
     QString GetKeyPadValue(int layout, int maxLen, const QString& heading, const QString& value,
                            int rule) override;
@@ -80,6 +86,7 @@ public:
 
 private:
     UiServices& ui_;
+    Pacer& pacer_;
     QWidget* parent_;
     QPointer<frmKeyPad> dialog_;
 };

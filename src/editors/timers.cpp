@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QShowEvent>
 
 namespace rpx {
 
@@ -115,7 +116,9 @@ void Timers::lblTimShort_Click(int index)
 
 void Timers::showEvent(QShowEvent* event)
 {
-    ShowTimers();
+    // Shown by the program, not restored from the minimized state: show what is stored.
+    if (!event->spontaneous())
+        ShowTimers();
     EditorWindow::showEvent(event);
 }
 

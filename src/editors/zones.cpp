@@ -3,6 +3,7 @@
 #include "config/configuration.h"
 
 #include <QCheckBox>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -66,8 +67,12 @@ void Zones::SaveZones()
 
 void Zones::showEvent(QShowEvent* event)
 {
-    SSTab1->setCurrentIndex(0);
-    GetZones();
+    // Shown by the program, not restored from the minimized state: start again from what is
+    // stored.
+    if (!event->spontaneous()) {
+        SSTab1->setCurrentIndex(0);
+        GetZones();
+    }
     EditorWindow::showEvent(event);
 }
 

@@ -25,6 +25,7 @@ const char* const kUsage =
     "  --nak-packet N          answer packet N with NAK\n"
     "  --garbage-packet N      answer packet N (0: the SOH) with a garbage byte instead of ACK\n"
     "  --probe-delay MS        answer the port probe only after MS milliseconds\n"
+    "  --version               show the program's version\n"
     "  --help                  show this help\n";
 
 bool Number(const char* text, int& out)
@@ -53,6 +54,9 @@ int main(int argc, char* argv[])
         };
         if (arg == "--help") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("rpx410-sim %s\n", RPX410_VERSION);
             return 0;
         } else if (arg == "--out" && i + 1 < argc) {
             options.outFile = argv[++i];

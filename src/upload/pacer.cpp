@@ -36,4 +36,9 @@ void EventLoopPacer::processEvents()
     QCoreApplication::processEvents();
 }
 
+void EventLoopPacer::callAfter(int ms, QObject* context, std::function<void()> done)
+{
+    QTimer::singleShot(ms, context, std::move(done));
+}
+
 } // namespace rpx

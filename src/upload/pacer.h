@@ -1,9 +1,14 @@
 #pragma once
 
+#include <functional>
+
+class QObject;
+
 namespace rpx {
 
-// Paces long straight-line operations (the upload, the port search): pauses of the calling
-// code and passes over pending window events.
+// The program's clock: the pauses of long straight-line operations (the upload, the port
+// search), passes over pending window events, and every delay a window waits for (the
+// arming of the keypad and the word dialog). Tests put a virtual clock in its place.
 class Pacer {
 public:
     virtual ~Pacer() = default;
@@ -11,6 +16,9 @@ public:
     virtual void pause(int ms) = 0;
     // Lets pending events run once.
     virtual void processEvents() = 0;
+    // Runs done once, ms milliseconds from now, from the event loop; never when context has
+    // been destroyed by then.
+    virtual void callAfter(int ms, QObject* context, std::function<void()> done) = 0;
 };
 
 // Waits in a nested event loop on a precise timer, so windows keep painting and the serial
@@ -20,6 +28,7 @@ class EventLoopPacer : public Pacer {
 public:
     void pause(int ms) override;
     void processEvents() override;
+    void callAfter(int ms, QObject* context, std::function<void()> done) override;
 };
 
 } // namespace rpx

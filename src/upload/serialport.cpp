@@ -85,7 +85,7 @@ bool QtSerialPortControl::isOpen() const
 
 void QtSerialPortControl::failed(const QString& what)
 {
-    lastError_ = what;
+    lastError_ = QStringLiteral("%1: %2").arg(device(), what);
     close();
 }
 
@@ -112,13 +112,13 @@ int QtSerialPortControl::open()
     }
     QSerialPort* raw = port.get();
     QObject::connect(raw, &QSerialPort::errorOccurred, raw,
-                     [this, raw](QSerialPort::SerialPortError error) {
+                     [this, raw, name](QSerialPort::SerialPortError error) {
                          // A device that goes away shows up as a read or resource error while
                          // the port still says it is open; close it at once so that reads give
                          // -1 and the upload ends on its own time-out.
                          if (error == QSerialPort::ResourceError ||
                              error == QSerialPort::ReadError || error == QSerialPort::WriteError) {
-                             lastError_ = raw->errorString();
+                             lastError_ = QStringLiteral("%1: %2").arg(name, raw->errorString());
                              raw->close();
                          }
                      });

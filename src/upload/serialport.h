@@ -4,7 +4,6 @@
 #include <memory>
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
 
 class QSerialPort;
 
@@ -12,18 +11,9 @@ namespace rpx {
 
 class SettingsStore;
 
-// An error raised by the serial port control; number is one of errors.h.
-class PortError : public std::runtime_error {
-public:
-    PortError(int errorNumber, const QString& what)
-        : std::runtime_error(what.toStdString()), number(errorNumber)
-    {
-    }
-    int number;
-};
-
 // The controller's serial port, with exactly the operations the upload and the port finder
-// use. Operations may throw PortError.
+// use. A port that fails or goes away is not an error of the operations: reads give -1 and
+// writes are dropped, so the controller's answer simply does not come.
 class SerialPortControl {
 public:
     virtual ~SerialPortControl() = default;
@@ -36,6 +26,11 @@ public:
     virtual void reset() = 0;                     // discards pending input and output
     virtual void write(int value) = 0;            // sends the low byte of value
     virtual int read() = 0;                       // next received byte, or -1; never blocks
+
+    // For messages: the device the current port number names (empty when none), and why the
+    // last open failed or the port went away, naming the device.
+    [[nodiscard]] virtual QString device() const = 0;
+    [[nodiscard]] virtual QString lastError() const = 0;
 };
 
 // The settings key that names the device of port n (1 to 4), in section "EDITOR".
@@ -66,9 +61,8 @@ public:
     void write(int value) override;
     int read() override;
 
-    // The device the current port number names, and the last problem seen, for messages.
-    [[nodiscard]] QString device() const;
-    [[nodiscard]] QString lastError() const { return lastError_; }
+    [[nodiscard]] QString device() const override;
+    [[nodiscard]] QString lastError() const override { return lastError_; }
     [[nodiscard]] bool isOpen() const;
 
 private:

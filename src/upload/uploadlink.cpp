@@ -19,15 +19,6 @@ constexpr int kSearchStartMs = 200;
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Runs one step of a routine that ignores errors step by step.
-template <typename F> void IgnoringErrors(F&& step)
-{
-    try {
-        step();
-    } catch (const PortError&) {
-    }
-}
-
 } // namespace
 
 UploadLink::UploadLink(Configuration& config, SerialPortControl& port, Pacer& pacer, UiServices& ui,
@@ -71,6 +62,15 @@ QString UploadLink::ShowUploadStatus(int n)
     return text;
 }
 
+QString UploadLink::PortOpenFailureText() const
+{
+    QString text = QStringLiteral("Serial Port %1 could not be opened.").arg(SerialPortNumber);
+    const QString reason = port_.lastError();
+    if (!reason.isEmpty())
+        text += kCrLf + reason;
+    return text;
+}
+
 void UploadLink::ReportInternalError(int number)
 {
     ui_.message(QStringLiteral("Internal Error Reported. Error number %1. ").arg(number) + kCrLf +
@@ -80,25 +80,21 @@ void UploadLink::ReportInternalError(int number)
 
 bool UploadLink::TestOpenPort(int portNumber)
 {
-    try {
-        port_.setSpeed(4800);
-        port_.setLineSetting(0);
-        port_.setPortNumber(portNumber);
-        PortOpenStatus = port_.open();
-        if (PortOpenStatus == 0) {
-            ClosePort();
-            return false;
-        }
-        return true;
-    } catch (const PortError&) {
+    port_.setSpeed(4800);
+    port_.setLineSetting(0);
+    port_.setPortNumber(portNumber);
+    PortOpenStatus = port_.open();
+    if (PortOpenStatus == 0) {
+        ClosePort();
         return false;
     }
+    return true;
 }
 
 void UploadLink::ClosePort()
 {
     if (PortOpenStatus > 0)
-        IgnoringErrors([&] { PortOpenStatus = port_.close(); });
+        PortOpenStatus = port_.close();
 }
 
 int UploadLink::WaitForReply()
@@ -140,7 +136,9 @@ bool UploadLink::SendAllPackets()
     for (int n = 1; n <= kPacketCount; ++n) {
         view_.setStatusText(QStringLiteral("Uploading Packet %1").arg(n));
         SendPacket(n);
-        if (WaitForReply() != wire::ACK) {
+        if (const int reply = WaitForReply(); reply != wire::ACK) {
+            FailedPacket = n;
+            FailedPacketReply = reply;
             view_.setProgress(0);
             return false;
         }
@@ -161,13 +159,8 @@ UploadOutcome UploadLink::UploadConfiguration()
     view_.setMenusEnabled(false);
     const QString remembered = view_.statusText();
 
-    UploadOutcome outcome = UploadOutcome::InternalError;
-    try {
-        outcome = UploadSteps();
-    } catch (const PortError& e) {
-        view_.setProgress(0); // a transfer cut short must not leave the bar part-full
-        ReportInternalError(e.number);
-    }
+    FailedPacket = 0;
+    const UploadOutcome outcome = UploadSteps();
 
     // Clean-up, whatever happened.
     view_.setStatusText(remembered);
@@ -181,9 +174,8 @@ UploadOutcome UploadLink::UploadConfiguration()
 UploadOutcome UploadLink::UploadSteps()
 {
     ShowUploadStatus(1);
-    if (config_.ControllerData[0] != QLatin1String("RPX-410")) {
-        ui_.message(QStringLiteral("File Corrupted...Incorrect Header. "), kUploadTitle,
-                    MsgIcon::Critical);
+    if (config_.ControllerData[0] != QLatin1String(kConfigHeader)) {
+        ui_.message(kHeaderRejectedText, kUploadTitle, MsgIcon::Critical);
         return UploadOutcome::HeaderRejected;
     }
     ShowUploadStatus(2);
@@ -194,8 +186,10 @@ UploadOutcome UploadLink::UploadSteps()
     }
     ShowUploadStatus(3);
     ShowUploadStatus(4);
-    if (!TestOpenPort(SerialPortNumber))
+    if (!TestOpenPort(SerialPortNumber)) {
+        ui_.message(PortOpenFailureText(), kUploadTitle, MsgIcon::Critical);
         return UploadOutcome::PortNotOpened;
+    }
 
     port_.setControlLines(true);
     port_.reset();
@@ -229,7 +223,7 @@ UploadOutcome UploadLink::UploadSteps()
 
 int UploadLink::TestSerial(const std::function<void(int port)>& selectPort)
 {
-    IgnoringErrors([&] { port_.reset(); });
+    port_.reset();
     for (int p = 4; p >= 1; --p) {
         if (selectPort)
             selectPort(p);
@@ -238,14 +232,12 @@ int UploadLink::TestSerial(const std::function<void(int port)>& selectPort)
             ClosePort();
             continue;
         }
-        IgnoringErrors([&] { port_.setControlLines(true); });
-        IgnoringErrors([&] { port_.reset(); });
-        IgnoringErrors([&] { port_.write(wire::Probe); });
+        port_.setControlLines(true);
+        port_.reset();
+        port_.write(wire::Probe);
         pacer_.pause(kProbeWaitMs);
         pacer_.processEvents();
-        int value = -1;
-        IgnoringErrors([&] { value = port_.read(); });
-        if (value == wire::ACK) {
+        if (port_.read() == wire::ACK) {
             ClosePort();
             return p;
         }

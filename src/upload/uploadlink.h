@@ -29,7 +29,7 @@ enum class UploadOutcome {
     PortNotOpened,  // the serial port could not be opened
     NoAck,          // no ACK to SOH
     PacketRejected, // a packet was not acknowledged
-    InternalError,  // a value could not be converted, or the port control failed
+    InternalError,  // a value of the configuration could not be converted
     Busy,           // an upload was already running
 };
 
@@ -44,6 +44,8 @@ inline constexpr int Probe = 0x55;
 } // namespace wire
 
 inline const QString kUploadTitle = QStringLiteral(" RPX-410 Serial Upload");
+// The upload's message for a configuration whose entry 0 is not the header.
+inline const QString kHeaderRejectedText = QStringLiteral("File Corrupted...Incorrect Header. ");
 inline const QString kPortTestTitle = QStringLiteral(" RPX-410 Serial Port Test");
 
 // Sends the configuration to the controller over the serial port, and finds the port on which
@@ -60,6 +62,8 @@ public:
     bool SearchBusy = false;  // true while the port search runs
     UploadImage UploadBuffer{};
     ImageResult LastImageResult; // how the last image build ended
+    int FailedPacket = 0;        // the packet (1 to 17) the last upload ended on, 0 for none
+    int FailedPacketReply = 255; // the reply to that packet (255: none came)
 
     // The whole upload with its messages. Returns how it ended.
     UploadOutcome UploadConfiguration();
@@ -73,6 +77,9 @@ public:
     bool TestOpenPort(int portNumber);
     void ClosePort();
     void ReportInternalError(int number);
+    // "Serial Port n could not be opened." and the port control's reason, which names the
+    // device.
+    [[nodiscard]] QString PortOpenFailureText() const;
 
     // Tries ports 4 to 1 with the probe byte; returns the port that answered ACK, or -1.
     // selectPort is told of each port as it is tried.

@@ -1,6 +1,8 @@
 #include "frmvoice.h"
 
 #include "app/uiservices.h"
+#include "editors/picklist.h"
+#include "upload/pacer.h"
 #include "voice/vocabulary.h"
 
 #include <QCloseEvent>
@@ -15,17 +17,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStackedLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace rpx {
 
 namespace {
 
-QListWidget* WordList()
+PickList* WordList()
 {
-    auto* list = new QListWidget;
+    auto* list = new PickList;
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setMinimumHeight(220);
     return list;
@@ -33,8 +35,8 @@ QListWidget* WordList()
 
 } // namespace
 
-frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, QWidget* parent)
-    : QDialog(parent), handOver_(handOver), ui_(ui)
+frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, QWidget* parent)
+    : QDialog(parent), handOver_(handOver), ui_(ui), pacer_(pacer)
 {
     setWindowTitle(QStringLiteral(" Voice Synthesizer Editor Dialog Box"));
     setModal(true);
@@ -66,11 +68,9 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, QWidget* parent)
     cboSpecial = WordList();
     auto* lists = new QWidget;
     auto* stack = new QStackedLayout(lists);
-    for (QListWidget* list : {cboVoice, cbocall, cboSpecial}) {
+    for (PickList* list : {cboVoice, cbocall, cboSpecial}) {
         stack->addWidget(list);
-        connect(list, &QListWidget::itemClicked, this,
-                [this](QListWidgetItem* item) { AddWord(item->text()); });
-        connect(list, &QListWidget::itemActivated, this,
+        connect(list, &PickList::picked, this,
                 [this](QListWidgetItem* item) { AddWord(item->text()); });
     }
     stack->setStackingMode(QStackedLayout::StackAll);
@@ -99,10 +99,6 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, QWidget* parent)
     grid->addWidget(lists, 3, 1);
     grid->addLayout(buttons, 3, 2);
     grid->setColumnStretch(1, 1);
-
-    Timer1 = new QTimer(this);
-    Timer1->setSingleShot(true);
-    connect(Timer1, &QTimer::timeout, this, &frmVoice::Timer1_Timer);
 
     // Load-time set-up.
     HelpFile = QCoreApplication::applicationDirPath() + QDir::separator() + QStringLiteral("HELP") +
@@ -153,7 +149,11 @@ void frmVoice::SetEditing(bool enabled)
 void frmVoice::Activate()
 {
     ClicksReady = false;
-    Timer1->start(500);
+    const int round = ++armingRound_;
+    pacer_.callAfter(500, this, [this, round] {
+        if (round == armingRound_)
+            Arm();
+    });
     SetWords(handOver_.OldMessageText);
     Label1[0]->setText(
         QStringLiteral("Word Construction For Message %1").arg(handOver_.EditMessageNumber));
@@ -162,10 +162,9 @@ void frmVoice::Activate()
     cmdExit->setFocus();
 }
 
-void frmVoice::Timer1_Timer()
+void frmVoice::Arm()
 {
     ClicksReady = true;
-    Timer1->stop();
 }
 
 void frmVoice::ShowList(int which)
@@ -230,7 +229,10 @@ void frmVoice::cmdExit_Click()
 
 void frmVoice::showEvent(QShowEvent* event)
 {
-    Activate();
+    // Shown by the program, not restored from the minimized state: the entry in progress
+    // stays.
+    if (!event->spontaneous())
+        Activate();
     QDialog::showEvent(event);
 }
 

@@ -9,10 +9,11 @@ class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 
 namespace rpx {
 
+class Pacer;
+class PickList;
 class UiServices;
 struct VoiceLists;
 
@@ -29,21 +30,21 @@ struct VoiceHandOver {
 class frmVoice : public QDialog {
     Q_OBJECT
 public:
-    frmVoice(VoiceHandOver& handOver, UiServices& ui, QWidget* parent = nullptr);
+    // pacer: the clock of the 500 ms arming.
+    frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, QWidget* parent = nullptr);
 
     std::array<QLabel*, 2> Label1{};
     QPlainTextEdit* Text1;
     QRadioButton* optAll;
     QRadioButton* optCall;
     QRadioButton* optSpecial;
-    QListWidget* cboVoice;
-    QListWidget* cbocall;
-    QListWidget* cboSpecial;
+    PickList* cboVoice;
+    PickList* cbocall;
+    PickList* cboSpecial;
     QPushButton* cmdBackSpace;
     QPushButton* cmdClear;
     QPushButton* cmdCancel;
     QPushButton* cmdExit;
-    QTimer* Timer1;
 
     int ConstructionWordCount = 0;
     bool ClicksReady = false;
@@ -52,7 +53,8 @@ public:
     // Fills the three word lists (once, at start-up).
     void FillLists(const VoiceLists& lists);
     void Activate();
-    void Timer1_Timer();
+    // The end of the arming delay: the buttons count from now on.
+    void Arm();
     void ShowList(int which); // 0 All Words, 1 Call Letters, 2 Special
     void AddWord(const QString& word);
     void cmdBackSpace_Click();
@@ -71,6 +73,8 @@ private:
     void SetEditing(bool enabled);
     VoiceHandOver& handOver_;
     UiServices& ui_;
+    Pacer& pacer_;
+    int armingRound_ = 0; // which showing the pending arming belongs to
 };
 
 } // namespace rpx

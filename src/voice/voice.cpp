@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QShowEvent>
 
 namespace rpx {
 
@@ -117,7 +118,9 @@ void Voice::lblMess_Click(int index)
 
 void Voice::showEvent(QShowEvent* event)
 {
-    LoadMessages();
+    // Shown by the program, not restored from the minimized state: show what is stored.
+    if (!event->spontaneous())
+        LoadMessages();
     EditorWindow::showEvent(event);
 }
 

@@ -11,9 +11,12 @@
 #include "config/settingsstore.h"
 #include "cw/cwform.h"
 #include "editors/codes.h"
+#include "editors/picklist.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
 #include "support/fakes.h"
+#include "support/modal.h"
+#include "support/testmain.h"
 #include "voice/frmvoice.h"
 #include "voice/voice.h"
 
@@ -111,6 +114,7 @@ bool EditingDisabled(MainForm& m)
 }
 
 const QString kOpenError = QStringLiteral("RPX-410 File Open Error!\r\n ");
+const QString kSaveQuestion = QStringLiteral(" Do you want to save any changes? ");
 
 QString Internal(int n)
 {
@@ -203,11 +207,16 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("written");
-        QTest::newRow("nothing loaded") << false << false << int(MsgAnswer::Yes) << false << false;
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("nothing loaded")
+            << false << false << int(MsgAnswer::Yes) << false << false << true;
         QTest::newRow("loaded, unchanged")
-            << true << false << int(MsgAnswer::Yes) << false << false;
-        QTest::newRow("edited, Yes") << true << true << int(MsgAnswer::Yes) << true << true;
-        QTest::newRow("edited, No") << true << true << int(MsgAnswer::No) << true << false;
+            << true << false << int(MsgAnswer::Yes) << false << false << true;
+        QTest::newRow("edited, Yes") << true << true << int(MsgAnswer::Yes) << true << true << true;
+        QTest::newRow("edited, No") << true << true << int(MsgAnswer::No) << true << false << true;
+        // Escape and the question's close button answer Cancel: nothing is lost.
+        QTest::newRow("edited, Cancel")
+            << true << true << int(MsgAnswer::Cancel) << true << false << false;
     }
 
     void exitFlow()
@@ -217,6 +226,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, asked);
         QFETCH(bool, written);
+        QFETCH(bool, closes);
         Editor e;
         const QString path = e.writeDefaults("site.410");
         if (loaded) {
@@ -225,15 +235,18 @@ private slots:
         }
         if (edited)
             e.app->config.ControllerData[35] = QStringLiteral("N0CALL");
-        e.ui.answers << MsgAnswer(answer);
-        QVERIFY(e.main().close());
+        if (asked)
+            e.ui.answers << MsgAnswer(answer);
+        QCOMPARE(e.main().close(), closes);
+        QCOMPARE(e.main().isVisible(), !closes);
         QCOMPARE(e.ui.messages.size(), asked ? 1 : 0);
         if (asked) {
             QCOMPARE(e.ui.messages[0].text, QStringLiteral(" Do you want to save any changes? "));
             QCOMPARE(e.ui.messages[0].title, QStringLiteral("RPX-410 Repeater Controller Editor"));
             QCOMPARE(e.ui.messages[0].icon, MsgIcon::Question);
-            QCOMPARE(e.ui.messages[0].buttons, MsgButtons::YesNo);
+            QCOMPARE(e.ui.messages[0].buttons, MsgButtons::YesNoCancel);
         }
+        QCOMPARE(e.app->config.DataUnchanged(), !edited || written);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll().contains("N0CALL"), written);
@@ -294,9 +307,10 @@ private slots:
         const Entries data = e.app->config.ControllerData;
 
         const QString path = content.isEmpty() ? e.dir.filePath(name) : e.write(name, content);
+        e.ui.answers << MsgAnswer::No; // the unsaved edit may go
         e.ui.files << path;
         e.main().OpenFile();
-        QCOMPARE(e.messageTexts(), messages);
+        QCOMPARE(e.messageTexts(), QStringList{kSaveQuestion} + messages);
         QCOMPARE(e.ui.messages.last().title, QStringLiteral("RPX-410 File Open"));
         QCOMPARE(e.ui.messages.last().icon, MsgIcon::Critical);
         QCOMPARE(e.main().Panel1->text(), " " + previous);
@@ -335,7 +349,8 @@ private slots:
         Editor e;
         e.app->setup->cmdDefault_Click();
         const QString before = e.main().Panel1->text();
-        e.main().OpenFile(); // no scripted file: the user cancels
+        e.ui.files << std::nullopt << std::nullopt; // the user cancels both
+        e.main().OpenFile();
         e.main().SaveAs();
         QCOMPARE(e.ui.dialogs.size(), 2);
         QVERIFY(e.ui.messages.isEmpty());
@@ -406,6 +421,176 @@ private slots:
         m.mnuFileList_Click(1);
         QCOMPARE(e.ui.messages.last().text, kOpenError);
         QCOMPARE(e.app->settings.HoldFile[1], paths[3]);
+    }
+
+    void unsavedEditsBeforeReplacing_data()
+    {
+        QTest::addColumn<QString>("action"); // what would replace the configuration
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("savedToDisk");
+        for (const char* action : {"File button", "recent file", "defaults"}) {
+            QTest::addRow("%s, Yes", action)
+                << action << int(MsgAnswer::Yes) << false << true << true;
+            QTest::addRow("%s, No", action)
+                << action << int(MsgAnswer::No) << false << true << false;
+            QTest::addRow("%s, Cancel", action)
+                << action << int(MsgAnswer::Cancel) << false << false << false;
+            QTest::addRow("%s, Yes but the save fails", action)
+                << action << int(MsgAnswer::Yes) << true << false << false;
+        }
+    }
+
+    void unsavedEditsBeforeReplacing()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, answer);
+        QFETCH(bool, saveFails);
+        QFETCH(bool, replaced);
+        QFETCH(bool, savedToDisk);
+        Editor e;
+        const QString other = e.writeDefaults("other.410");
+        const QString site = e.writeDefaults("site.410");
+        e.main().OpenConfigFile(other);
+        e.main().OpenConfigFile(site); // other is now the second recent file
+        if (saveFails)
+            e.main().Panel1->setText(e.dir.filePath("gone/site.410"));
+        e.app->config.ControllerData[35] = QStringLiteral("N0CALL");
+
+        e.ui.answers << MsgAnswer(answer);
+        if (action == "File button") {
+            if (replaced)
+                e.ui.files << other;
+            e.main().Toolbar1_ButtonClick("File");
+        } else if (action == "recent file") {
+            e.main().mnuFileList_Click(1);
+        } else {
+            e.app->setup->cmdDefault_Click();
+        }
+        QVERIFY(!e.ui.messages.isEmpty());
+        QCOMPARE(e.ui.messages[0].text, kSaveQuestion);
+        QCOMPARE(e.ui.messages[0].buttons, MsgButtons::YesNoCancel);
+        QCOMPARE(e.ui.messages[0].icon, MsgIcon::Question);
+        if (saveFails) {
+            QCOMPARE(e.ui.messages.size(), 2);
+            QCOMPARE(e.ui.messages[1].title, QStringLiteral("File Save Error"));
+        } else {
+            QCOMPARE(e.ui.messages.size(), 1);
+        }
+        QCOMPARE(e.app->config.ControllerData[35] != QStringLiteral("N0CALL"), replaced);
+        QCOMPARE(e.app->config.DataUnchanged(), replaced);
+        if (!replaced && !saveFails)
+            QCOMPARE(e.main().CurrentFileName(), site);
+        Entries onDisk;
+        QVERIFY(ReadConfigFile(site, onDisk).ok);
+        QCOMPARE(onDisk[35] == QStringLiteral("N0CALL"), savedToDisk);
+    }
+
+    void defaultsNameAnExistingFile_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<int>("answer"); // -1: no question
+        QTest::addColumn<QString>("savedTo");
+        QTest::newRow("no file of that name") << false << -1 << "Default.410";
+        QTest::newRow("replace it") << true << int(MsgAnswer::Yes) << "Default.410";
+        QTest::newRow("another name") << true << int(MsgAnswer::No) << "copy.410";
+        QTest::newRow("cancel") << true << int(MsgAnswer::Cancel) << "";
+    }
+
+    void defaultsNameAnExistingFile()
+    {
+        QFETCH(bool, exists);
+        QFETCH(int, answer);
+        QFETCH(QString, savedTo);
+        Editor e;
+        e.ui.files << e.writeDefaults("site.410");
+        e.main().OpenFile(); // the defaults go into the folder last browsed
+        const QString theirs = exists ? e.write("Default.410", "someone else's\r\n") : QString();
+        e.app->setup->cmdDefault_Click();
+        QCOMPARE(e.main().CurrentFileName(),
+                 QDir::toNativeSeparators(e.dir.filePath("Default.410")));
+        e.app->config.ControllerData[35] = QStringLiteral("N0CALL");
+        if (answer >= 0)
+            e.ui.answers << MsgAnswer(answer);
+        if (savedTo == "copy.410")
+            e.ui.files << e.dir.filePath("copy.410");
+        e.main().Toolbar1_ButtonClick("Save");
+
+        QCOMPARE(e.ui.messages.size(), answer >= 0 ? 1 : 0);
+        if (answer >= 0) {
+            QVERIFY(e.ui.messages[0].text.contains(e.main().CurrentFileName()) ||
+                    e.ui.messages[0].text.contains(e.dir.filePath("Default.410")));
+            QCOMPARE(e.ui.messages[0].buttons, MsgButtons::YesNoCancel);
+        }
+        QFile defaultFile(e.dir.filePath("Default.410"));
+        if (savedTo == "Default.410") {
+            Entries back;
+            QVERIFY(ReadConfigFile(defaultFile.fileName(), back).ok);
+            QCOMPARE(back[35], QStringLiteral("N0CALL"));
+        } else if (exists) {
+            QVERIFY(defaultFile.open(QIODevice::ReadOnly));
+            QCOMPARE(defaultFile.readAll(), QByteArray("someone else's\r\n"));
+        }
+        QCOMPARE(e.app->config.DataUnchanged(), !savedTo.isEmpty());
+        if (savedTo.isEmpty())
+            return;
+        QCOMPARE(QDir::fromNativeSeparators(e.main().CurrentFileName()), e.dir.filePath(savedTo));
+        // The question comes once: the next Save writes at once.
+        const qsizetype asked = e.ui.messages.size();
+        e.app->config.ControllerData[35] = QStringLiteral("N1CALL");
+        e.main().Toolbar1_ButtonClick("Save");
+        QCOMPARE(e.ui.messages.size(), asked);
+        QVERIFY(e.app->config.DataUnchanged());
+    }
+
+    void dialogFolderIsTheEditorsOwn()
+    {
+        Editor e;
+        const QString cwd = QDir::currentPath();
+        QTemporaryDir elsewhere;
+        QFile::copy(e.writeDefaults("site.410"), elsewhere.filePath("site.410"));
+        e.ui.files << elsewhere.filePath("site.410") << std::nullopt;
+        e.main().OpenFile();
+        e.main().OpenFile();
+        QCOMPARE(e.ui.dialogs[0].startFolder, cwd);
+        QCOMPARE(e.ui.dialogs[1].startFolder, elsewhere.path());
+        QCOMPARE(QDir::currentPath(), cwd); // the process's folder is left alone
+        e.app->setup->cmdDefault_Click();
+        QCOMPARE(e.main().CurrentFileName(),
+                 QDir::toNativeSeparators(elsewhere.filePath("Default.410")));
+    }
+
+    void settingsFileWithAnUnreadableLine()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("RPX410.ini");
+        const QByteArray original = "[EDITOR]\nSerialPort=3\nthis line has no equals sign\n"
+                                    "ShowTipsAtStartup=False\nHoldFile1=/srv/site.410\n";
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(original);
+        }
+        {
+            Editor e(ini);
+            // What could be read is used ...
+            QCOMPARE(e.app->link->SerialPortNumber, 3);
+            QVERIFY(!e.app->tip->isVisible());
+            QCOMPARE(e.app->settings.HoldFile[0], QStringLiteral("/srv/site.410"));
+            // ... the user is told once, and the file as it was is kept.
+            QCOMPARE(e.ui.messages.size(), 1);
+            QCOMPARE(e.ui.messages[0].icon, MsgIcon::Exclamation);
+            QVERIFY(e.ui.messages[0].text.contains(ini + ".bad"));
+            QFile bad(ini + ".bad");
+            QVERIFY(bad.open(QIODevice::ReadOnly));
+            QCOMPARE(bad.readAll(), original);
+            QVERIFY(e.main().close());
+        }
+        Editor again(ini);
+        QVERIFY(again.ui.messages.isEmpty()); // the file written at exit reads cleanly
+        QCOMPARE(again.app->link->SerialPortNumber, 3);
+        QCOMPARE(again.app->settings.HoldFile[0], QStringLiteral("/srv/site.410"));
     }
 
     void recentCaption_data()
@@ -619,12 +804,14 @@ private slots:
                                                           {"Voice", e.app->voice.get()}};
         for (const auto& [key, window] : windows) {
             QDialog* w = window;
-            QTimer::singleShot(100, w, [&shown, w] {
-                if (w->isVisible() && w->isModal())
-                    shown << w->windowTitle();
-                w->close();
-            });
+            auto run = WhenModal([w] { return w; },
+                                 [&shown, w] {
+                                     shown << w->windowTitle();
+                                     w->close();
+                                 });
             e.main().Toolbar1_ButtonClick(QString::fromLatin1(key));
+            QVERIFY(run->ran);
+            QVERIFY(!run->leftOpen);
         }
         QCOMPARE(shown,
                  (QStringList{" RPX-410 Control Codes", " RPX-410 Timers", " RPX-410 Zone Channels",
@@ -665,5 +852,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEditor)
+RPX_TEST_MAIN(TestEditor)
 #include "tst_editor.moc"

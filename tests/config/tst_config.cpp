@@ -2,9 +2,11 @@
 #include "config/configfile.h"
 #include "config/configuration.h"
 #include "config/errors.h"
+#include "support/testmain.h"
 
 #include <csignal>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +128,71 @@ private slots:
         c.ControllerData[48] = QStringLiteral("x");
         c.ControllerData[100] = QStringLiteral("y");
         QVERIFY(c.DataUnchanged()); // entries 48 to 100 are no part of the configuration
+    }
+
+    void everyEntryCounts_data()
+    {
+        QTest::addColumn<int>("entry");
+        for (int i = 0; i < int(kEntryCount); ++i)
+            QTest::addRow("entry %d", i) << i;
+    }
+
+    void everyEntryCounts()
+    {
+        // An edit of any one of the 48 entries is a change (and would be asked about at exit);
+        // entries 48 to 100 never are.
+        QFETCH(int, entry);
+        Configuration c;
+        c.LoadDefaults();
+        c.MarkSaved();
+        c.ControllerData[size_t(entry)] += QStringLiteral("x");
+        QCOMPARE(c.DataUnchanged(), entry >= int(kConfigEntries));
+        c.MarkSaved();
+        QVERIFY(c.DataUnchanged());
+    }
+
+    void valuesWithEquals_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("line"); // as written to the file
+        QTest::newRow("two parts") << "b=c" << QByteArray("=b=c");
+        QTest::newRow("just =") << "=" << QByteArray("==");
+        QTest::newRow("leading =") << "=x" << QByteArray("==x");
+        QTest::newRow("trailing =") << "x=" << QByteArray("=x=");
+        QTest::newRow("no =") << "RPX410/R" << QByteArray("RPX410/R");
+    }
+
+    void valuesWithEquals()
+    {
+        // A hand-edited "a=b=c" loads as "b=c"; saving and loading again must keep "b=c".
+        QFETCH(QString, value);
+        QFETCH(QByteArray, line);
+        Configuration c;
+        c.LoadDefaults();
+        c.ControllerData[35] = value;
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(WriteConfigFile(buffer, c.ControllerData).ok);
+        const QList<QByteArray> lines = buffer.data().split('\n');
+        QCOMPARE(lines[35], line + "\r");
+        buffer.close();
+        QVERIFY(buffer.open(QIODevice::ReadOnly));
+        Entries back;
+        QVERIFY(ReadConfigFile(buffer, back).ok);
+        for (size_t i = 0; i < kConfigEntries; ++i)
+            QCOMPARE(back[i], c.ControllerData[i]);
+    }
+
+    void folderIsNotAFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("site.410")));
+        Entries data = Marked();
+        const FileResult r = ReadConfigFile(dir.filePath(QStringLiteral("site.410")), data);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.errorNumber, 0); // not reported as a missing file
+        QVERIFY(r.reason.contains(QStringLiteral("folder")));
+        QCOMPARE(data, Marked());
     }
 
     void readTolerance_data()
@@ -387,5 +454,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestConfig)
+RPX_TEST_GUILESS_MAIN(TestConfig)
 #include "tst_config.moc"

@@ -1,7 +1,9 @@
 // The rpx410 command-line tool, run as a real process on real files.
 #include "config/configuration.h"
+#include "support/testmain.h"
 #include "support/tools.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -175,6 +177,62 @@ private slots:
         QVERIFY2(r.err.contains(message.toLatin1()), r.err.constData());
     }
 
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("kind"); // what stands at the path
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("folder named .410") << "folder" << QByteArray() << "is a folder, not a file";
+        QTest::newRow("empty file")
+            << "file" << QByteArray() << "File Corrupted...Incorrect Header.";
+        QTest::newRow("random bytes") << "file" << QByteArray::fromHex("8f00ff3d0a4b7ee1")
+                                      << "File Corrupted...Incorrect Header.";
+        QTest::newRow("header with a blank")
+            << "file" << QByteArray("RPX-410 \r\n") << "File Corrupted...Incorrect Header.";
+    }
+
+    void refusals()
+    {
+        // What the upload refuses, image refuses too, with the same words.
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("site.410"));
+        if (kind == "folder") {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("site.410")));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const Run r = Rpx410({QStringLiteral("image"), path});
+        QCOMPARE(r.status, 1);
+        QVERIFY(r.out.isEmpty());
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY2(r.err.contains(message.toLatin1()), r.err.constData());
+        QVERIFY(!r.err.contains("does not exist"));
+    }
+
+    void versions_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("rpx410") << "rpx410";
+        QTest::newRow("rpx410-sim") << "rpx410-sim";
+        QTest::newRow("rpx410-editor") << "rpx410-editor";
+    }
+
+    void versions()
+    {
+        QFETCH(QString, program);
+        QProcess p;
+        p.start(Tool(qPrintable(program)), {QStringLiteral("--version")});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromLatin1(p.readAllStandardOutput()),
+                 program + QStringLiteral(" " RPX410_VERSION "\n"));
+    }
+
     void usage()
     {
         const Run help = Rpx410({QStringLiteral("--help")});
@@ -186,5 +244,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCli)
+RPX_TEST_GUILESS_MAIN(TestCli)
 #include "tst_cli.moc"

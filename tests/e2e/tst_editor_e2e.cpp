@@ -5,6 +5,7 @@
 #include "app/setup.h"
 #include "config/settingsstore.h"
 #include "support/fakes.h"
+#include "support/testmain.h"
 #include "support/tools.h"
 #include "upload/pacer.h"
 #include "upload/serialport.h"
@@ -82,10 +83,7 @@ private slots:
                  qPrintable(e.ui.messages[0].text));
         QCOMPARE(e.app->mainForm->Panel1->text(), " " + file);
 
-        QElapsedTimer t;
-        t.start();
-        while (!QFile::exists(received) && t.elapsed() < 3000)
-            QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 5000);
         QFile got(received);
         QVERIFY(got.open(QIODevice::ReadOnly));
         QProcess image;
@@ -105,7 +103,8 @@ private slots:
         first.setProcessEnvironment(env);
         first.start(Tool("rpx410-editor"));
         QVERIFY(first.waitForStarted(5000));
-        QTest::qWait(1500); // let it take the lock
+        // The first copy holds the lock once its file is there.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.filePath("rpx410-editor.lock")), 10000);
         QCOMPARE(first.state(), QProcess::Running);
         QProcess second;
         second.setProcessEnvironment(env);
@@ -136,5 +135,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEditorE2E)
+RPX_TEST_MAIN(TestEditorE2E)
 #include "tst_editor_e2e.moc"

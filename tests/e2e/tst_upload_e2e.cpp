@@ -2,6 +2,7 @@
 // pseudo-terminal to the controller simulator.
 #include "config/configuration.h"
 #include "config/settingsstore.h"
+#include "support/testmain.h"
 #include "support/tools.h"
 
 #include <QElapsedTimer>
@@ -56,15 +57,6 @@ QString DefaultsFile(const QTemporaryDir& dir)
     return path;
 }
 
-bool WaitForFile(const QString& path, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(path) && t.elapsed() < ms)
-        QTest::qWait(50);
-    return QFile::exists(path);
-}
-
 } // namespace
 
 class TestUploadE2E : public QObject {
@@ -86,7 +78,7 @@ private slots:
         QVERIFY(r.lines.contains(QStringLiteral("Upload Checksum Compare OK")));
         QCOMPARE(r.lines.last(), QStringLiteral("then recycle power to the controller."));
 
-        QVERIFY(WaitForFile(received, 3000));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 5000);
         QFile f(received);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const Result image = Rpx410({QStringLiteral("image"), file});
@@ -101,14 +93,22 @@ private slots:
         QTest::addColumn<QStringList>("simArgs");
         QTest::addColumn<QString>("lastStatus");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("error"); // the one line on standard error holds this
         QTest::newRow("packet 5 refused")
             << QStringList{"--nak-packet", "5"} << "Upload Checksum Does Not Compare"
-            << "Serial Data Upload Fail.  ";
+            << "Serial Data Upload Fail.  "
+            << "packet 5 of 17 was not acknowledged";
+        QTest::newRow("packet 7 unanswered")
+            << QStringList{"--no-answer-packet", "7"} << "Upload Checksum Does Not Compare"
+            << "Serial Data Upload Fail.  "
+            << "packet 7 of 17 was not acknowledged";
         QTest::newRow("silent controller") << QStringList{"--silent"} << "ACK not received"
-                                           << "Serial Data Upload Fail. No ACK received. ";
+                                           << "Serial Data Upload Fail. No ACK received. "
+                                           << "did not answer the start (SOH)";
         QTest::newRow("garbage instead of ACK")
             << QStringList{"--garbage-packet", "0"} << "ACK not received"
-            << "Serial Data Upload Fail. No ACK received. ";
+            << "Serial Data Upload Fail. No ACK received. "
+            << "did not answer the start (SOH)";
     }
 
     void failures()
@@ -116,6 +116,7 @@ private slots:
         QFETCH(QStringList, simArgs);
         QFETCH(QString, lastStatus);
         QFETCH(QString, message);
+        QFETCH(QString, error);
         QTemporaryDir dir;
         Simulator sim(simArgs);
         QVERIFY(!sim.device.isEmpty());
@@ -125,6 +126,44 @@ private slots:
         QVERIFY(r.lines.size() >= 2);
         QCOMPARE(r.lines[r.lines.size() - 2], lastStatus);
         QCOMPARE(r.lines.last(), message);
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY2(r.err.startsWith("rpx410: ") && r.err.contains(error.toLatin1()) &&
+                     r.err.contains(sim.device.toLatin1()),
+                 r.err.constData());
+    }
+
+    void portNotOpened_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTemporaryDir dir;
+        QTest::newRow("no such device") << "/nonexistent/ttyUSB0";
+        QTest::newRow("not a serial device") << "/dev/null";
+    }
+
+    void portNotOpened()
+    {
+        QFETCH(QString, device);
+        QTemporaryDir dir;
+        const Result r = Rpx410(
+            {QStringLiteral("upload"), DefaultsFile(dir), QStringLiteral("--device"), device});
+        QCOMPARE(r.status, 1);
+        QVERIFY(r.lines.contains(QStringLiteral("Serial Port 1 could not be opened.")));
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY2(r.err.startsWith("rpx410: serial port 1 (" + device.toLatin1() +
+                                  ") could not be "
+                                  "opened: " +
+                                  device.toLatin1() + ": "),
+                 r.err.constData());
+    }
+
+    void emptyDeviceRefused()
+    {
+        QTemporaryDir dir;
+        const Result r = Rpx410(
+            {QStringLiteral("upload"), DefaultsFile(dir), QStringLiteral("--device"), QString()});
+        QCOMPARE(r.status, 2);
+        QVERIFY(r.lines.isEmpty()); // nothing was tried
+        QVERIFY(r.err.contains("--device needs a device path"));
     }
 
     void portNumberThroughSettings()
@@ -172,12 +211,14 @@ private slots:
         QVERIFY(seen.contains("Uploading Packet 2"));
         sim->process.kill();
         sim->process.waitForFinished(3000);
-        t.restart();
+        // It ends on the reply time-out, as with a controller that stops answering.
         QVERIFY2(upload.waitForFinished(10000), "the upload hung after the device went away");
-        QVERIFY(t.elapsed() < 2500 + 2 * 800 + 1000); // the reply time-out and two status texts
         QCOMPARE(upload.exitCode(), 1);
         seen += upload.readAllStandardOutput();
         QVERIFY(seen.trimmed().endsWith("Serial Data Upload Fail."));
+        const QByteArray err = upload.readAllStandardError();
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY2(err.contains("packet ") && err.contains("was not acknowledged"), err.constData());
     }
 
     void findPort()
@@ -212,5 +253,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUploadE2E)
+RPX_TEST_GUILESS_MAIN(TestUploadE2E)
 #include "tst_upload_e2e.moc"

@@ -7,6 +7,8 @@
 #include "editors/timers.h"
 #include "editors/zones.h"
 #include "support/fakes.h"
+#include "support/modal.h"
+#include "support/testmain.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -24,7 +26,8 @@ namespace {
 struct Pad {
     EventLog log;
     RecordingUi ui{log};
-    frmKeyPad pad{ui};
+    VirtualPacer clock{log};
+    frmKeyPad pad{ui, clock};
 
     void open(int layout, int maxLen, const QString& value, int rule, bool arm = true)
     {
@@ -35,7 +38,7 @@ struct Pad {
         pad.KeyPadRule = rule;
         pad.show();
         if (arm)
-            pad.Timer1_Timer();
+            clock.advance(500);
     }
     // Clicks the buttons for a sequence: characters, and "," for Delay, "<" Clear.
     void press(const QString& keys)
@@ -260,13 +263,23 @@ private slots:
         QTest::keyClick(&p.pad, Qt::Key_Escape);
         QVERIFY(p.pad.isVisible());
         QCOMPARE(p.display(), QStringLiteral("362"));
-        QTRY_VERIFY_WITH_TIMEOUT(p.pad.KeysReady, 2000); // the real 500 ms timer
+        p.clock.advance(499);
+        QVERIFY(!p.pad.KeysReady);
+        p.clock.advance(1); // 500 ms after the showing
+        QVERIFY(p.pad.KeysReady);
         p.press("5");
         QCOMPARE(p.display(), QStringLiteral("5"));
-        // Every showing arms again.
+        // Every showing arms again, and an arming left over from an earlier showing does not
+        // cut the new one short.
         p.pad.cmdOk->click();
         p.open(3, 7, "1", 0, false);
+        p.clock.advance(300);
+        p.pad.hide();
+        p.open(3, 7, "1", 0, false);
+        p.clock.advance(300);
         QVERIFY(!p.pad.KeysReady);
+        p.clock.advance(200);
+        QVERIFY(p.pad.KeysReady);
     }
 
     void layouts_data()
@@ -369,19 +382,37 @@ private slots:
     {
         EventLog log;
         RecordingUi ui(log);
+        VirtualPacer clock(log);
         QWidget parent;
-        DialogKeypad keypad(ui, &parent);
-        QTimer::singleShot(700, [&] {
-            frmKeyPad& pad = keypad.Dialog();
-            QVERIFY(pad.KeysReady);
-            QCOMPARE(pad.lblHeading->text(), QStringLiteral("Beacon Timer"));
-            pad.cmdFive->click();
-            pad.cmdZero->click();
-            pad.cmdOk->click();
-        });
+        DialogKeypad keypad(ui, clock, &parent);
+        bool armedAtOnce = true;
+        bool armedLater = false;
+        QString heading;
+        auto run = WhenModal([&] { return &keypad.Dialog(); },
+                             [&] {
+                                 frmKeyPad& pad = keypad.Dialog();
+                                 armedAtOnce = pad.KeysReady;
+                                 clock.advance(500);
+                                 armedLater = pad.KeysReady;
+                                 heading = pad.lblHeading->text();
+                                 pad.cmdFive->click();
+                                 pad.cmdZero->click();
+                                 pad.cmdOk->click();
+                             });
         QCOMPARE(keypad.GetKeyPadValue(1, 4, "Beacon Timer", "60", 2), QStringLiteral("50"));
-        QTimer::singleShot(700, [&] { keypad.Dialog().cmdCancel->click(); });
+        QVERIFY(run->ran);
+        QVERIFY(!run->leftOpen);
+        QVERIFY(!armedAtOnce);
+        QVERIFY(armedLater);
+        QCOMPARE(heading, QStringLiteral("Beacon Timer"));
+        run = WhenModal([&] { return &keypad.Dialog(); },
+                        [&] {
+                            clock.advance(500);
+                            keypad.Dialog().cmdCancel->click();
+                        });
         QCOMPARE(keypad.GetKeyPadValue(1, 4, "Beacon Timer", "60", 2), QStringLiteral("60"));
+        QVERIFY(run->ran);
+        QVERIFY(!run->leftOpen);
     }
 
     void codes()
@@ -496,26 +527,34 @@ private slots:
         c.LoadDefaults();
         EventLog log;
         RecordingUi ui(log);
+        VirtualPacer clock(log);
         QWidget parent;
-        DialogKeypad keypad(ui, &parent);
+        DialogKeypad keypad(ui, clock, &parent);
         Timers w(c, keypad);
         w.show();
-        QTimer::singleShot(700, [&] {
-            frmKeyPad& pad = keypad.Dialog();
-            for (QPushButton* b : {pad.cmdOne, pad.cmdEight, pad.cmdZero, pad.cmdOne})
-                b->click();
-            pad.cmdOk->click();
-            QVERIFY(pad.isVisible());
-            pad.cmdClear->click();
-            pad.cmdZero->click();
-            pad.cmdOk->click();
-            QVERIFY(pad.isVisible());
-            pad.cmdClear->click();
-            for (QPushButton* b : {pad.cmdOne, pad.cmdEight, pad.cmdZero, pad.cmdZero})
-                b->click();
-            pad.cmdOk->click();
-        });
+        QList<bool> stillOpen;
+        auto run = WhenModal(
+            [&] { return &keypad.Dialog(); },
+            [&] {
+                frmKeyPad& pad = keypad.Dialog();
+                clock.advance(500);
+                for (QPushButton* b : {pad.cmdOne, pad.cmdEight, pad.cmdZero, pad.cmdOne})
+                    b->click();
+                pad.cmdOk->click();
+                stillOpen << pad.isVisible();
+                pad.cmdClear->click();
+                pad.cmdZero->click();
+                pad.cmdOk->click();
+                stillOpen << pad.isVisible();
+                pad.cmdClear->click();
+                for (QPushButton* b : {pad.cmdOne, pad.cmdEight, pad.cmdZero, pad.cmdZero})
+                    b->click();
+                pad.cmdOk->click();
+            });
         w.lblTimLong_Click(0);
+        QVERIFY(run->ran);
+        QVERIFY(!run->leftOpen);
+        QCOMPARE(stillOpen, (QList<bool>{true, true})); // 1801 and 0 are refused
         QCOMPARE(c.ControllerData[20], QStringLiteral("1800"));
         QCOMPARE(ui.messages.size(), 2);
         QCOMPARE(ui.messages[0].text, QStringLiteral("Error! Entry must be between 1 and 1800"));
@@ -561,6 +600,31 @@ private slots:
             QCOMPARE(c.ControllerData[size_t(e)], QStringLiteral("00000000"));
     }
 
+    void restoredWindowsKeepTheEditInProgress()
+    {
+        // A window brought back from the minimized state is not shown anew by the program.
+        Pad p;
+        p.open(3, 7, "362", 0);
+        p.press("59");
+        MinimizeAndRestore(&p.pad);
+        QCOMPARE(p.display(), QStringLiteral("59"));
+        QVERIFY(p.pad.KeysReady);
+        p.press("1");
+        QCOMPARE(p.display(), QStringLiteral("591"));
+
+        Configuration c;
+        c.LoadDefaults();
+        Zones w(c);
+        w.show();
+        w.SSTab1->setCurrentIndex(2);
+        w.ChkZone[2][7]->setChecked(true);
+        MinimizeAndRestore(&w);
+        QCOMPARE(w.SSTab1->currentIndex(), 2);
+        QVERIFY(w.ChkZone[2][7]->isChecked());
+        w.cmdOk->click();
+        QCOMPARE(c.ControllerData[3], QStringLiteral("11110001"));
+    }
+
     void cellPointer()
     {
         ClickableLabel cell;
@@ -574,5 +638,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEditors)
+RPX_TEST_MAIN(TestEditors)
 #include "tst_editors.moc"

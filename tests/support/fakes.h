@@ -8,12 +8,16 @@
 #include "upload/serialport.h"
 #include "upload/uploadlink.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <vector>
 
 namespace rpx::test {
 
@@ -33,7 +37,8 @@ struct EventLog {
     }
 };
 
-// A clock that moves only when the code under test pauses.
+// A clock that moves only when the code under test pauses or the test advances it. Delayed
+// calls run when the clock passes their time, in time order.
 class VirtualPacer : public Pacer {
 public:
     explicit VirtualPacer(EventLog& log) : log_(log) {}
@@ -42,17 +47,51 @@ public:
         log_.add(QStringLiteral("pause %1").arg(ms));
         pauses << ms;
         now += ms;
+        runDueCalls();
         if (onPause)
             onPause();
     }
     void processEvents() override { ++eventPasses; }
+    void callAfter(int ms, QObject* context, std::function<void()> done) override
+    {
+        delayed_.push_back(Delayed{now + ms, QPointer<QObject>(context), std::move(done)});
+    }
+    // Moves the clock on by ms, running the delayed calls that fall due.
+    void advance(int ms)
+    {
+        now += ms;
+        runDueCalls();
+    }
+    // Delayed calls not yet run.
+    [[nodiscard]] int pendingCalls() const { return int(delayed_.size()); }
+
     qint64 now = 0;
     QList<int> pauses;
     int eventPasses = 0;
     std::function<void()> onPause;
 
 private:
+    struct Delayed {
+        qint64 due;
+        QPointer<QObject> context;
+        std::function<void()> done;
+    };
+    void runDueCalls()
+    {
+        for (;;) {
+            auto next =
+                std::min_element(delayed_.begin(), delayed_.end(),
+                                 [](const Delayed& a, const Delayed& b) { return a.due < b.due; });
+            if (next == delayed_.end() || next->due > now)
+                return;
+            Delayed call = std::move(*next);
+            delayed_.erase(next);
+            if (call.context)
+                call.done();
+        }
+    }
     EventLog& log_;
+    std::vector<Delayed> delayed_;
 };
 
 // A serial port with a scriptable controller behind it. Replies become readable at the
@@ -65,10 +104,10 @@ public:
     QSet<int> openable{1, 2, 3, 4};
     int answeringPort = -1; // port with the interface module; -1 for all ports
     bool answerSoh = true;
-    int silentPacket = -1;       // packet given no answer
-    int nakPacket = -1;          // packet answered with NAK
-    int probeDelayMs = 0;        // answer to the probe comes this late
-    int throwOnWriteNumber = -1; // the n-th write throws PortError(57)
+    int silentPacket = -1;      // packet given no answer
+    int nakPacket = -1;         // packet answered with NAK
+    int probeDelayMs = 0;       // answer to the probe comes this late
+    int goneAtWriteNumber = -1; // the device goes away at the n-th write
 
     // What was written: the values handed to write, and the bytes that went on the wire.
     QList<int> writtenValues;
@@ -87,8 +126,12 @@ public:
     int open() override
     {
         log_.add(QStringLiteral("open %1").arg(currentPort));
-        if (!openable.contains(currentPort))
+        if (!openable.contains(currentPort)) {
+            lastError_ = device() + QStringLiteral(": refused");
             return 0;
+        }
+        lastError_.clear();
+        gone_ = false;
         opened << currentPort;
         isOpen = true;
         return 1;
@@ -108,8 +151,14 @@ public:
     void write(int value) override
     {
         log_.add(QStringLiteral("write %1").arg(value));
-        if (++writes_ == throwOnWriteNumber)
-            throw PortError(57, QStringLiteral("device I/O error"));
+        if (++writes_ == goneAtWriteNumber) {
+            // As the real control does: the port closes itself; writes are dropped and reads
+            // give nothing from now on.
+            gone_ = true;
+            lastError_ = device() + QStringLiteral(": device went away");
+        }
+        if (gone_)
+            return;
         writtenValues << value;
         wire += char(value & 0xFF);
         react(value);
@@ -117,6 +166,8 @@ public:
     int read() override
     {
         log_.add(QStringLiteral("read"));
+        if (gone_)
+            return -1;
         if (!pending_.empty() && pending_.front().first <= clock_.now) {
             const int b = pending_.front().second;
             pending_.pop_front();
@@ -124,6 +175,9 @@ public:
         }
         return -1;
     }
+
+    QString device() const override { return QStringLiteral("/dev/fake%1").arg(currentPort); }
+    QString lastError() const override { return lastError_; }
 
 private:
     bool answers() const { return isOpen && (answeringPort < 0 || answeringPort == currentPort); }
@@ -159,12 +213,26 @@ private:
     int packetBytes_ = 0;
     int packet_ = 0;
     int writes_ = 0;
+    bool gone_ = false;
+    QString lastError_;
 };
 
-// Records every message box and answers from a script (Ok, or the next scripted answer).
+// Records every message box and answers from a script. A question or a file dialog that no
+// scripted answer is waiting for fails the test, and so does a scripted answer left unused.
 class RecordingUi : public UiServices {
 public:
     explicit RecordingUi(EventLog& log) : log_(log) {}
+    ~RecordingUi() override
+    {
+        if (!QTest::currentTestFailed() && (!answers.isEmpty() || !files.isEmpty()))
+            QTest::qFail(qPrintable(QStringLiteral("%1 scripted answer(s) and %2 file dialog "
+                                                   "result(s) were never asked for")
+                                        .arg(answers.size())
+                                        .arg(files.size())),
+                         __FILE__, __LINE__);
+    }
+    RecordingUi(const RecordingUi&) = delete;
+    RecordingUi& operator=(const RecordingUi&) = delete;
     struct Message {
         QString text;
         QString title;
@@ -172,8 +240,8 @@ public:
         MsgButtons buttons;
     };
     QList<Message> messages;
-    QList<MsgAnswer> answers;            // next answers for Yes/No questions
-    QList<std::optional<QString>> files; // next file dialog results (nullopt: cancel)
+    QList<MsgAnswer> answers;            // the answers to the next questions, in order
+    QList<std::optional<QString>> files; // the next file dialog results (nullopt: cancel)
     QList<FileDialogRequest> dialogs;
     int beeps = 0;
     QList<bool> waitCursor;
@@ -188,7 +256,12 @@ public:
             onMessage(messages.last());
         if (buttons == MsgButtons::Ok)
             return MsgAnswer::Ok;
-        return answers.isEmpty() ? MsgAnswer::No : answers.takeFirst();
+        if (answers.isEmpty()) {
+            QTest::qFail(qPrintable(QStringLiteral("a question nobody scripted: ") + text),
+                         __FILE__, __LINE__);
+            return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+        }
+        return answers.takeFirst();
     }
     void beep() override
     {
@@ -199,7 +272,11 @@ public:
     {
         dialogs << request;
         log_.add(QStringLiteral("file dialog"));
-        return files.isEmpty() ? std::nullopt : files.takeFirst();
+        if (files.isEmpty()) {
+            QTest::qFail("a file dialog nobody scripted", __FILE__, __LINE__);
+            return std::nullopt;
+        }
+        return files.takeFirst();
     }
     void setWaitCursor(bool on) override { waitCursor << on; }
 

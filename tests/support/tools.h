@@ -7,10 +7,10 @@
 
 namespace rpx::test {
 
-// The path of one of the project's programs (the build folder comes from CTest).
+// The path of one of the project's programs in the build folder.
 inline QString Tool(const char* name)
 {
-    return qEnvironmentVariable("RPX410_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
+    return QStringLiteral(RPX410_BIN_DIR) + QLatin1Char('/') + QLatin1String(name);
 }
 
 // A running rpx410-sim and the device it offers (empty when it did not start).

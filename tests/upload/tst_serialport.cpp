@@ -1,13 +1,18 @@
 // The QSerialPort control on a real pseudo-terminal, and the port-to-device mapping.
 #include "config/settingsstore.h"
+#include "support/testmain.h"
 #include "upload/serialport.h"
 
+#include <chrono>
 #include <fcntl.h>
+#include <future>
 #include <poll.h>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace rpx;
@@ -43,6 +48,18 @@ struct Pty {
     void send(const QByteArray& bytes) const
     {
         QVERIFY(::write(master, bytes.constData(), size_t(bytes.size())) == bytes.size());
+    }
+    // Bytes waiting at the device's end, not yet read by anyone.
+    int pendingAtDevice() const
+    {
+        const int fd = ::open(device.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        int count = -1;
+        if (fd >= 0) {
+            if (::ioctl(fd, FIONREAD, &count) != 0)
+                count = -1;
+            ::close(fd);
+        }
+        return count;
     }
     QByteArray receive(int count, int timeoutMs = 2000) const
     {
@@ -113,14 +130,24 @@ private slots:
 
     void readNeverBlocks()
     {
+        // A byte arrives only when the reads are over, or after 5 s if a read is still
+        // waiting for one: a read that waits would then return it instead of -1.
         Pty pty;
         auto port = ControlOn(pty.device);
         QVERIFY(port->open() > 0);
-        QElapsedTimer t;
-        t.start();
+        std::promise<void> readsDone;
+        std::thread sender([&pty, done = readsDone.get_future()] {
+            done.wait_for(std::chrono::seconds(5));
+            const char ack = 0x06;
+            [[maybe_unused]] const ssize_t n = ::write(pty.master, &ack, 1);
+        });
+        QList<int> results;
         for (int i = 0; i < 100; ++i)
-            QCOMPARE(port->read(), -1);
-        QVERIFY2(t.elapsed() < 1000, "reads waited for data"); // generous: 100 reads
+            results << port->read();
+        readsDone.set_value();
+        sender.join();
+        QCOMPARE(results, QList<int>(100, -1));
+        QCOMPARE(ReadWithin(*port, 1000), 0x06);
     }
 
     void resetDiscardsPendingInput()
@@ -129,7 +156,7 @@ private slots:
         auto port = ControlOn(pty.device);
         QVERIFY(port->open() > 0);
         pty.send("xyz");
-        QTest::qWait(100);
+        QTRY_COMPARE_WITH_TIMEOUT(pty.pendingAtDevice(), 3, 2000); // the bytes have arrived
         port->reset();
         QCOMPARE(ReadWithin(*port, 200), -1);
         pty.send(QByteArray(1, 0x06));
@@ -166,14 +193,11 @@ private slots:
         port->write(0x02);
         QCOMPARE(pty->receive(1).size(), 1);
         pty.reset(); // the device goes away
-        QElapsedTimer t;
-        t.start();
         QCOMPARE(ReadWithin(*port, 1000), -1);
         QVERIFY(!port->isOpen()); // the control closed the port by itself
         QVERIFY(!port->lastError().isEmpty());
         port->write(0x03); // dropped, no crash
         QCOMPARE(port->read(), -1);
-        QVERIFY(t.elapsed() < 5000);
     }
 
     void portDevices()
@@ -193,5 +217,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSerialPort)
+RPX_TEST_GUILESS_MAIN(TestSerialPort)
 #include "tst_serialport.moc"

@@ -1,6 +1,7 @@
 // The controller image: every field encoder, the field order, and conversion failures.
 #include "config/configuration.h"
 #include "config/errors.h"
+#include "support/testmain.h"
 #include "upload/uploadimage.h"
 
 #include <QTest>
@@ -284,5 +285,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUploadImage)
+RPX_TEST_GUILESS_MAIN(TestUploadImage)
 #include "tst_uploadimage.moc"

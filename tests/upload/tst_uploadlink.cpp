@@ -1,6 +1,7 @@
 // The upload protocol and the port finder, against a scripted port on a virtual clock.
 #include "config/configuration.h"
 #include "support/fakes.h"
+#include "support/testmain.h"
 #include "upload/uploadimage.h"
 #include "upload/uploadlink.h"
 
@@ -144,58 +145,59 @@ private slots:
         QTest::addColumn<bool>("answerSoh");
         QTest::addColumn<int>("nakPacket");
         QTest::addColumn<int>("silentPacket");
-        QTest::addColumn<int>("throwOnWrite");
+        QTest::addColumn<int>("goneAtWrite");
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("message"); // empty: no message
         QTest::addColumn<int>("icon");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("lastStatus"); // the last status before the restore
         QTest::addColumn<int>("bytesSent");
+        QTest::addColumn<int>("failedPacket"); // and the reply it got (255: none)
+        QTest::addColumn<int>("failedReply");
 
         const QString upload = " RPX-410 Serial Upload";
         const QString internal13 = "Internal Error Reported. Error number 13. \r\n"
-                                   "Try another file or construct a new one by loading defaults.";
-        const QString internal57 = "Internal Error Reported. Error number 57. \r\n"
                                    "Try another file or construct a new one by loading defaults.";
         QTest::newRow("header with trailing blank")
             << "RPX-410 "
             << "180" << true << true << -1 << -1 << -1 << int(UploadOutcome::HeaderRejected)
             << "File Corrupted...Incorrect Header. " << 16 << upload << "Preparing for data upload"
-            << 0;
+            << 0 << 0 << 255;
         QTest::newRow("header in lower case")
             << "rpx-410"
             << "180" << true << true << -1 << -1 << -1 << int(UploadOutcome::HeaderRejected)
             << "File Corrupted...Incorrect Header. " << 16 << upload << "Preparing for data upload"
-            << 0;
+            << 0 << 0 << 255;
         QTest::newRow("value not convertible")
             << "RPX-410"
             << "3 min" << true << true << -1 << -1 << -1 << int(UploadOutcome::InternalError)
             << internal13 << 16 << ""
-            << "Populating and converting upload BYTE buffer" << 0;
-        QTest::newRow("port does not open") << "RPX-410"
-                                            << "180" << false << true << -1 << -1 << -1
-                                            << int(UploadOutcome::PortNotOpened) << "" << 0 << ""
-                                            << "Attempting to open Serial Port 1" << 0;
+            << "Populating and converting upload BYTE buffer" << 0 << 0 << 255;
+        QTest::newRow("port does not open")
+            << "RPX-410"
+            << "180" << false << true << -1 << -1 << -1 << int(UploadOutcome::PortNotOpened)
+            << "Serial Port 1 could not be opened.\r\n/dev/fake1: refused" << 16 << upload
+            << "Attempting to open Serial Port 1" << 0 << 0 << 255;
         QTest::newRow("no ACK to SOH")
             << "RPX-410"
             << "180" << true << false << -1 << -1 << -1 << int(UploadOutcome::NoAck)
             << "Serial Data Upload Fail. No ACK received. " << 16 << upload << "ACK not received"
-            << 1;
+            << 1 << 0 << 255;
         QTest::newRow("packet 5 refused")
             << "RPX-410"
             << "180" << true << true << 5 << -1 << -1 << int(UploadOutcome::PacketRejected)
             << "Serial Data Upload Fail.  " << 16 << upload << "Upload Checksum Does Not Compare"
-            << 1 + 5 * 36;
+            << 1 + 5 * 36 << 5 << 21;
         QTest::newRow("packet 5 unanswered")
             << "RPX-410"
             << "180" << true << true << -1 << 5 << -1 << int(UploadOutcome::PacketRejected)
             << "Serial Data Upload Fail.  " << 16 << upload << "Upload Checksum Does Not Compare"
-            << 1 + 5 * 36;
-        QTest::newRow("port fails while sending")
+            << 1 + 5 * 36 << 5 << 255;
+        QTest::newRow("device goes away while sending")
             << "RPX-410"
-            << "180" << true << true << -1 << -1 << 40 << int(UploadOutcome::InternalError)
-            << internal57 << 16 << ""
-            << "Uploading Packet 2" << 39;
+            << "180" << true << true << -1 << -1 << 40 << int(UploadOutcome::PacketRejected)
+            << "Serial Data Upload Fail.  " << 16 << upload << "Upload Checksum Does Not Compare"
+            << 39 << 2 << 255;
     }
 
     void failures()
@@ -206,13 +208,15 @@ private slots:
         QFETCH(bool, answerSoh);
         QFETCH(int, nakPacket);
         QFETCH(int, silentPacket);
-        QFETCH(int, throwOnWrite);
+        QFETCH(int, goneAtWrite);
         QFETCH(int, outcome);
         QFETCH(QString, message);
         QFETCH(int, icon);
         QFETCH(QString, title);
         QFETCH(QString, lastStatus);
         QFETCH(int, bytesSent);
+        QFETCH(int, failedPacket);
+        QFETCH(int, failedReply);
 
         Rig r;
         r.config.ControllerData[0] = header;
@@ -222,7 +226,7 @@ private slots:
         r.port.answerSoh = answerSoh;
         r.port.nakPacket = nakPacket;
         r.port.silentPacket = silentPacket;
-        r.port.throwOnWriteNumber = throwOnWrite;
+        r.port.goneAtWriteNumber = goneAtWrite;
 
         QCOMPARE(int(r.link.UploadConfiguration()), outcome);
         if (message.isEmpty()) {
@@ -234,6 +238,9 @@ private slots:
             QCOMPARE(r.ui.messages[0].title, title);
         }
         QCOMPARE(r.port.wire.size(), bytesSent);
+        QCOMPARE(r.link.FailedPacket, failedPacket);
+        if (failedPacket)
+            QCOMPARE(r.link.FailedPacketReply, failedReply);
         QCOMPARE(r.view.statuses.size() >= 2, true);
         QCOMPARE(r.view.statuses[r.view.statuses.size() - 2], lastStatus);
 
@@ -365,15 +372,15 @@ private slots:
         }
     }
 
-    void finderIgnoresPortErrors()
+    void finderGoesOnPastAPortThatFails()
     {
         Rig r;
         r.port.answeringPort = 2;
-        r.port.throwOnWriteNumber = 1; // the probe to port 4 fails
+        r.port.goneAtWriteNumber = 1; // port 4 goes away as the probe is sent
         QCOMPARE(r.link.TestSerial({}), 2);
         QVERIFY(!r.port.isOpen);
     }
 };
 
-QTEST_GUILESS_MAIN(TestUploadLink)
+RPX_TEST_GUILESS_MAIN(TestUploadLink)
 #include "tst_uploadlink.moc"

@@ -4,7 +4,10 @@
 #include "cw/cwform.h"
 #include "cw/cwlists.h"
 #include "editors/clickablelabel.h"
+#include "editors/picklist.h"
 #include "support/fakes.h"
+#include "support/modal.h"
+#include "support/testmain.h"
 #include "voice/frmvoice.h"
 #include "voice/vocabulary.h"
 #include "voice/voice.h"
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -40,8 +44,9 @@ int Position(const QString& word)
 struct WordDialog {
     EventLog log;
     RecordingUi ui{log};
+    VirtualPacer clock{log};
     VoiceHandOver handOver;
-    frmVoice dialog{handOver, ui};
+    frmVoice dialog{handOver, ui, clock};
     WordDialog() { dialog.FillLists(BuildVoiceVocabulary()); }
     void open(int message, const QString& words, bool arm = true)
     {
@@ -49,17 +54,57 @@ struct WordDialog {
         handOver.OldMessageText = words;
         dialog.show();
         if (arm)
-            dialog.Timer1_Timer();
+            clock.advance(500);
     }
     void add(const QStringList& words)
     {
         for (const QString& w : words) {
             const auto items = dialog.cboVoice->findItems(w, Qt::MatchExactly);
             QCOMPARE(items.size(), 1);
-            emit dialog.cboVoice->itemClicked(items[0]);
+            emit dialog.cboVoice->picked(items[0]);
         }
     }
 };
+
+// A style whose answer to "does a single click activate an item?" the test chooses, as KDE
+// Plasma (yes) and most other desktops (no) answer it.
+class ActivationStyle : public QProxyStyle {
+public:
+    explicit ActivationStyle(bool singleClick) : singleClick_(singleClick) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override
+    {
+        if (hint == SH_ItemView_ActivateItemOnSingleClick)
+            return singleClick_ ? 1 : 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+
+private:
+    bool singleClick_;
+};
+
+// One gesture on an item of a list, with the events the window system delivers for it.
+void Gesture(QListWidget* list, QListWidgetItem* item, const QString& gesture)
+{
+    list->scrollToItem(item);
+    const QPoint at = list->visualItemRect(item).center();
+    QWidget* area = list->viewport();
+    if (gesture == "click") {
+        QTest::mouseClick(area, Qt::LeftButton, {}, at);
+    } else if (gesture == "double click") {
+        QTest::mousePress(area, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+        QTest::mousePress(area, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(area, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, at);
+    } else {
+        list->setCurrentItem(item);
+        const Qt::Key key = gesture == "Return"  ? Qt::Key_Return
+                            : gesture == "Enter" ? Qt::Key_Enter
+                                                 : Qt::Key_Space;
+        QTest::keyClick(list, key);
+    }
+}
 
 } // namespace
 
@@ -333,7 +378,7 @@ private slots:
         d.dialog.cmdClear->click();
         QVERIFY(d.dialog.cbocall->isEnabled());
         QVERIFY(d.dialog.cmdBackSpace->isEnabled());
-        emit d.dialog.cbocall->itemClicked(d.dialog.cbocall->item(0));
+        emit d.dialog.cbocall->picked(d.dialog.cbocall->item(0));
         QCOMPARE(d.dialog.Words(), QStringLiteral("A"));
         d.dialog.cmdCancel->click();
         QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Rpx 4"));
@@ -353,7 +398,10 @@ private slots:
         d.dialog.cmdCancel->click();
         QVERIFY(d.dialog.isVisible());
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx"));
-        QTRY_VERIFY_WITH_TIMEOUT(d.dialog.ClicksReady, 2000);
+        d.clock.advance(499);
+        QVERIFY(!d.dialog.ClicksReady);
+        d.clock.advance(1);
+        QVERIFY(d.dialog.ClicksReady);
         d.dialog.cmdExit->click();
         QVERIFY(!d.dialog.isVisible());
         // The window's close button acts as Cancel and leaves the dialog for the next edit.
@@ -363,6 +411,85 @@ private slots:
         d.dialog.close();
         QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Link"));
         QCOMPARE(d.dialog.cboVoice->count(), 343);
+    }
+
+    void onePickPerGesture_data()
+    {
+        QTest::addColumn<bool>("singleClickActivates");
+        QTest::addColumn<QString>("gesture");
+        for (const bool single : {false, true}) {
+            for (const char* gesture : {"click", "double click", "Return", "Enter", "Space"})
+                QTest::addRow("%s, %s", single ? "single-click desktop" : "double-click desktop",
+                              gesture)
+                    << single << QString::fromLatin1(gesture);
+        }
+    }
+
+    void onePickPerGesture()
+    {
+        // Whatever the desktop, one gesture adds one word or character, and a key that picks
+        // does not also confirm the window.
+        QFETCH(bool, singleClickActivates);
+        QFETCH(QString, gesture);
+        ActivationStyle style(singleClickActivates);
+
+        WordDialog d;
+        d.open(1, "");
+        d.dialog.cboVoice->setStyle(&style);
+        QVERIFY(QTest::qWaitForWindowExposed(&d.dialog));
+        QListWidgetItem* word = d.dialog.cboVoice->item(5);
+        Gesture(d.dialog.cboVoice, word, gesture);
+        QCOMPARE(d.dialog.Words(), word->text());
+        QCOMPARE(d.dialog.ConstructionWordCount, 1);
+        QVERIFY(d.dialog.isVisible());
+
+        Configuration c;
+        c.LoadDefaults();
+        CWForm w(c);
+        w.BuildCWCharacterList();
+        w.BuildCourtesyBeepChoices();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.cmdClear->click();
+        w.List1->setStyle(&style);
+        Gesture(w.List1, w.List1->findItems("C", Qt::MatchExactly).first(), gesture);
+        QCOMPARE(w.lblCW->text(), QStringLiteral("C"));
+        QCOMPARE(w.CWCharCount, 1);
+        QVERIFY(w.isVisible());
+        QCOMPARE(c.ControllerData[35], QStringLiteral("RPX410/R")); // OK was not pressed
+    }
+
+    void restoredWindowsKeepTheEditInProgress()
+    {
+        // A window brought back from the minimized state is not shown anew by the program.
+        WordDialog d;
+        d.open(4, "");
+        d.add({"Repeater", "Link"});
+        MinimizeAndRestore(&d.dialog);
+        QCOMPARE(d.dialog.Words(), QStringLiteral("Repeater Link"));
+        QCOMPARE(d.dialog.ConstructionWordCount, 2);
+        QVERIFY(d.dialog.ClicksReady);
+        QVERIFY(d.dialog.cboVoice->isEnabled());
+        d.dialog.hide();
+        d.open(4, "Rpx"); // shown by the program: starts from the message again
+        QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx"));
+
+        Configuration c;
+        c.LoadDefaults();
+        CWForm w(c);
+        w.BuildCWCharacterList();
+        w.BuildCourtesyBeepChoices();
+        w.show();
+        w.cmdClear->click();
+        emit w.List1->picked(w.List1->findItems("Q", Qt::MatchExactly).first());
+        w.Combo1[2]->setCurrentIndex(6);
+        MinimizeAndRestore(&w);
+        QCOMPARE(w.lblCW->text(), QStringLiteral("Q"));
+        QVERIFY(w.List1->isEnabled());
+        QCOMPARE(w.Combo1[2]->currentIndex(), 6);
+        w.hide();
+        w.show();
+        QCOMPARE(w.lblCW->text(), QStringLiteral("RPX410/R"));
     }
 
     void cwDefaults()
@@ -400,7 +527,7 @@ private slots:
         w.show();
         auto click = [&](const QString& ch) {
             const auto items = w.List1->findItems(ch, Qt::MatchExactly);
-            emit w.List1->itemClicked(items.first());
+            emit w.List1->picked(items.first());
         };
         w.cmdClear->click();
         QVERIFY(w.List1->isEnabled());
@@ -447,5 +574,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestVoice)
+RPX_TEST_MAIN(TestVoice)
 #include "tst_voice.moc"

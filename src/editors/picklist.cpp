@@ -1,0 +1,53 @@
+#include "picklist.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace rpx {
+
+void PickList::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = indexAt(event->position().toPoint());
+        doubleClicking_ = false;
+    }
+    QListWidget::mousePressEvent(event);
+}
+
+void PickList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        doubleClicking_ = true;
+    QListWidget::mouseDoubleClickEvent(event);
+}
+
+void PickList::mouseReleaseEvent(QMouseEvent* event)
+{
+    QListWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex released = indexAt(event->position().toPoint());
+    const bool pick = !doubleClicking_ && pressed_.isValid() && released == pressed_;
+    pressed_ = QPersistentModelIndex();
+    doubleClicking_ = false;
+    if (pick) {
+        if (QListWidgetItem* item = itemFromIndex(released);
+            item && (item->flags() & Qt::ItemIsEnabled))
+            emit picked(item);
+    }
+}
+
+void PickList::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool pickKey = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (pickKey && event->modifiers() == Qt::NoModifier) {
+        if (QListWidgetItem* item = currentItem(); item && (item->flags() & Qt::ItemIsEnabled))
+            emit picked(item);
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+} // namespace rpx

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QListWidget>
+#include <QPersistentModelIndex>
+
+namespace rpx {
+
+// A list to pick items from, one pick per gesture whatever the desktop's style: a click picks
+// the item once (also where the style activates items on a single click); a double click
+// picks it once, as the click it begins with; Enter, Return or Space pick the current item
+// and go no further, so the window's default button is not pressed as well.
+class PickList : public QListWidget {
+    Q_OBJECT
+public:
+    using QListWidget::QListWidget;
+
+signals:
+    void picked(QListWidgetItem* item);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QPersistentModelIndex pressed_; // the item under the left button's press
+    bool doubleClicking_ = false;   // the press in progress is a double click's second one
+};
+
+} // namespace rpx
