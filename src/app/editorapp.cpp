@@ -16,6 +16,7 @@
 #include "voice/vocabulary.h"
 #include "voice/voice.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QTextEdit>
@@ -94,6 +95,14 @@ EditorApp::~EditorApp()
     setup.reset();
     about.reset();
     tip.reset();
+}
+
+void EditorApp::SetUpApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("RPX410"));
+    QCoreApplication::setApplicationVersion(kEditorVersion);
+    // No display name: Qt would add it to the window system's title of every window, and the
+    // titles must reach the screen exactly as the windows have them.
 }
 
 void EditorApp::Start()

@@ -38,6 +38,10 @@ public:
     // Shows the main window, then the start-up tip when the settings ask for it.
     void Start();
 
+    // Names the application for Qt (its folders, the window system's class), once the
+    // QApplication exists.
+    static void SetUpApplication();
+
     Configuration config;
     EditorSettings settings;
     std::unique_ptr<MainForm> mainForm;

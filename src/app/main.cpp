@@ -29,8 +29,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("RPX410"));
-    QApplication::setApplicationVersion(rpx::kEditorVersion);
+    rpx::EditorApp::SetUpApplication();
 
     // A second copy ends itself silently.
     QString lockFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
