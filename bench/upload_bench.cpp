@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -164,5 +165,39 @@ int main(int argc, char* argv[])
     }
     std::printf("gap within packets, received    %s\n", simGaps.constData());
     std::printf("longest event-loop stall        %.2f ms\n", double(longestStall) / 1e6);
-    return outcome == UploadOutcome::Completed ? 0 : 1;
+
+    // The port search over four ports on which nothing answers: every port opens, takes the
+    // probe and stays silent, so the search waits out every pause.
+    std::vector<std::unique_ptr<QProcess>> silent;
+    QStringList devices;
+    for (int p = 0; p < 4; ++p) {
+        auto quiet = std::make_unique<QProcess>();
+        quiet->start(simPath, {QStringLiteral("--silent")});
+        if (!quiet->waitForReadyRead(5000)) {
+            std::fprintf(stderr, "upload_bench: a silent simulator did not start\n");
+            return 1;
+        }
+        devices << QString::fromLocal8Bit(quiet->readLine()).trimmed();
+        silent.push_back(std::move(quiet));
+    }
+    QtSerialPortControl searched([&](int n) { return devices.value(n - 1); });
+    MeasuringPacer searchPacer;
+    Silent searchScreen;
+    Configuration none;
+    UploadLink finder(none, searched, searchPacer, searchScreen, searchScreen);
+    QElapsedTimer search;
+    search.start();
+    const int found = finder.FindSerialPort({});
+    const double searchMs = double(search.nsecsElapsed()) / 1e6;
+    for (auto& quiet : silent) {
+        quiet->terminate();
+        quiet->waitForFinished(3000);
+    }
+    std::printf("port search, 4 silent ports     %s\n",
+                found < 0 ? "nothing found, as expected" : "FOUND A PORT");
+    std::printf("port search time                %.1f ms\n", searchMs);
+    std::printf("port search floor (pauses)      %lld ms\n",
+                static_cast<long long>(searchPacer.floorMs));
+    std::printf("ratio search / floor            %.4f\n", searchMs / double(searchPacer.floorMs));
+    return outcome == UploadOutcome::Completed && found < 0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "upload/pacer.h"
 #include "upload/serialport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -90,6 +91,33 @@ private slots:
         image.start(Tool("rpx410"), {QStringLiteral("image"), file});
         QVERIFY(image.waitForFinished(10000));
         QCOMPARE(got.readAll(), image.readAllStandardOutput());
+    }
+
+    void portThatCannotBeOpened_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::newRow("no such device") << "/nonexistent/ttyUSB0";
+        QTest::newRow("not a serial device") << "/dev/null";
+    }
+
+    void portThatCannotBeOpened()
+    {
+        // The user is told which port, which device and why, instead of nothing.
+        QFETCH(QString, device);
+        RealEditor e;
+        e.start({{1, device}});
+        e.app->mainForm->LoadDefaults();
+        e.app->mainForm->Toolbar1_ButtonClick("Upload");
+        QCOMPARE(e.ui.messages.size(), 1);
+        const auto& m = e.ui.messages[0];
+        QVERIFY2(m.text.startsWith("Serial Port 1 could not be opened.\r\n" + device + ": "),
+                 qPrintable(m.text));
+        QVERIFY(m.text.size() >
+                QString("Serial Port 1 could not be opened.\r\n" + device + ": ").size());
+        QCOMPARE(m.title, QStringLiteral(" RPX-410 Serial Upload"));
+        QCOMPARE(m.icon, MsgIcon::Critical);
+        QCOMPARE(e.app->mainForm->CurrentFileName(),
+                 QDir::toNativeSeparators(QDir::currentPath() + "/Default.410"));
     }
 
     void secondCopyEndsItself()
