@@ -6,7 +6,7 @@
 //  - writing the entries and reading them back gives the same 48 entries and the same image.
 #include "config/configfile.h"
 #include "config/configuration.h"
-#include "config/errors.h"
+#include "base/errors.h"
 #include "upload/uploadimage.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "frmabout.h"
 
-#include "app/pictures.h"
+#include "widgets/pictures.h"
 
 #include <QDate>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "frmtip.h"
 
-#include "app/pictures.h"
+#include "widgets/pictures.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

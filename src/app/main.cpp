@@ -1,9 +1,9 @@
 // rpx410-editor: the RPX-410 configuration editor.
 #include "app/editorapp.h"
 #include "app/mainform.h"
-#include "app/widgetuiservices.h"
+#include "widgets/widgetuiservices.h"
 #include "config/settingsstore.h"
-#include "upload/pacer.h"
+#include "base/pacer.h"
 #include "upload/serialport.h"
 
 #include <cstdio>

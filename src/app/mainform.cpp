@@ -1,6 +1,6 @@
 #include "mainform.h"
 
-#include "app/pictures.h"
+#include "widgets/pictures.h"
 #include "config/configfile.h"
 #include "config/configuration.h"
 #include "config/editorsettings.h"

@@ -1,6 +1,6 @@
 #include "setup.h"
 
-#include "app/pictures.h"
+#include "widgets/pictures.h"
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
 #include "upload/serialport.h"

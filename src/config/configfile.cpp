@@ -1,6 +1,6 @@
 #include "configfile.h"
 
-#include "errors.h"
+#include "base/errors.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "config/configuration.h"
 #include "cw/cwlists.h"
-#include "editors/picklist.h"
+#include "widgets/picklist.h"
 
 #include <QComboBox>
 #include <QFontDatabase>

@@ -1,8 +1,8 @@
 #include "frmkeypad.h"
 
-#include "app/pictures.h"
-#include "app/uiservices.h"
-#include "upload/pacer.h"
+#include "widgets/pictures.h"
+#include "base/uiservices.h"
+#include "base/pacer.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

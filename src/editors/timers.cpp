@@ -1,7 +1,7 @@
 #include "timers.h"
 
 #include "config/configuration.h"
-#include "editors/clickablelabel.h"
+#include "widgets/clickablelabel.h"
 #include "editors/keypadrules.h"
 
 #include <QGridLayout>

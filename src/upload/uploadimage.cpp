@@ -1,6 +1,6 @@
 #include "uploadimage.h"
 
-#include "config/errors.h"
+#include "base/errors.h"
 
 namespace rpx {
 

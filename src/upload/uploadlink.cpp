@@ -1,8 +1,8 @@
 #include "uploadlink.h"
 
-#include "app/uiservices.h"
+#include "base/uiservices.h"
 #include "config/configuration.h"
-#include "upload/pacer.h"
+#include "base/pacer.h"
 #include "upload/serialport.h"
 
 namespace rpx {

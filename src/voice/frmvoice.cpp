@@ -1,8 +1,8 @@
 #include "frmvoice.h"
 
-#include "app/uiservices.h"
-#include "editors/picklist.h"
-#include "upload/pacer.h"
+#include "base/uiservices.h"
+#include "widgets/picklist.h"
+#include "base/pacer.h"
 #include "voice/vocabulary.h"
 
 #include <QCloseEvent>

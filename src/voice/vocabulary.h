@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/pickitem.h"
+#include "base/pickitem.h"
 
 #include <array>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "voice.h"
 
 #include "config/configuration.h"
-#include "editors/clickablelabel.h"
+#include "widgets/clickablelabel.h"
 #include "upload/uploadimage.h"
 #include "voice/frmvoice.h"
 #include "voice/vocabulary.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/editorwindow.h"
+#include "widgets/editorwindow.h"
 
 #include <array>
 #include <functional>

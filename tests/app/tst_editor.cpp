@@ -11,7 +11,7 @@
 #include "config/settingsstore.h"
 #include "cw/cwform.h"
 #include "editors/codes.h"
-#include "editors/picklist.h"
+#include "widgets/picklist.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
 #include "support/fakes.h"

@@ -1,7 +1,7 @@
 // The configuration table, its snapshot, and the .410 reader and writer.
 #include "config/configfile.h"
 #include "config/configuration.h"
-#include "config/errors.h"
+#include "base/errors.h"
 #include "support/testmain.h"
 
 #include <csignal>

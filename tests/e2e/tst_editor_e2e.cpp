@@ -7,7 +7,7 @@
 #include "support/fakes.h"
 #include "support/testmain.h"
 #include "support/tools.h"
-#include "upload/pacer.h"
+#include "base/pacer.h"
 #include "upload/serialport.h"
 
 #include <QDir>

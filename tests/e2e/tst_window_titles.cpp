@@ -5,7 +5,7 @@
 #include "app/frmtip.h"
 #include "app/mainform.h"
 #include "app/setup.h"
-#include "app/widgetuiservices.h"
+#include "widgets/widgetuiservices.h"
 #include "config/settingsstore.h"
 #include "cw/cwform.h"
 #include "editors/codes.h"

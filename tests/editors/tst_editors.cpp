@@ -1,6 +1,6 @@
 // The keypad dialog, and the control codes, timers and zone windows.
 #include "config/configuration.h"
-#include "editors/clickablelabel.h"
+#include "widgets/clickablelabel.h"
 #include "editors/codes.h"
 #include "editors/frmkeypad.h"
 #include "editors/keypadrules.h"

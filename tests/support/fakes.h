@@ -3,8 +3,8 @@
 // recording user-interface and a recording upload view. They share one event log, so a test
 // can check the order of everything that happened.
 
-#include "app/uiservices.h"
-#include "upload/pacer.h"
+#include "base/uiservices.h"
+#include "base/pacer.h"
 #include "upload/serialport.h"
 #include "upload/uploadlink.h"
 

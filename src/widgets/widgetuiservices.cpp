@@ -1,6 +1,6 @@
 #include "widgetuiservices.h"
 
-#include "app/windowtitle.h"
+#include "widgets/windowtitle.h"
 
 #include <QApplication>
 #include <QFileDialog>

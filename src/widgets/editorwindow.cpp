@@ -1,6 +1,6 @@
 #include "editorwindow.h"
 
-#include "app/pictures.h"
+#include "widgets/pictures.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

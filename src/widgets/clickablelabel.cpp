@@ -1,6 +1,6 @@
 #include "clickablelabel.h"
 
-#include "app/pictures.h"
+#include "widgets/pictures.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
