@@ -5,6 +5,7 @@
 #include "config/configuration.h"
 #include "base/pacer.h"
 #include "upload/serialport.h"
+#include "upload/textscreen.h"
 #include "upload/uploadlink.h"
 
 #include <algorithm>
@@ -67,23 +68,6 @@ private:
     SerialPortControl& inner_;
 };
 
-class Silent : public UiServices, public UploadView {
-public:
-    MsgAnswer message(const QString& text, const QString&, MsgIcon, MsgButtons) override
-    {
-        lastMessage = text;
-        return MsgAnswer::Ok;
-    }
-    void beep() override {}
-    std::optional<QString> fileDialog(const FileDialogRequest&) override { return std::nullopt; }
-    void setWaitCursor(bool) override {}
-    QString statusText() const override { return {}; }
-    void setStatusText(const QString&) override {}
-    void setProgress(int) override {}
-    void setMenusEnabled(bool) override {}
-    QString lastMessage;
-};
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -103,8 +87,9 @@ int main(int argc, char* argv[])
     QtSerialPortControl real([&](int) { return device; });
     TimingPort port(real);
     MeasuringPacer pacer;
-    Silent screen;
-    UploadLink link(config, port, pacer, screen, screen);
+    TextScreen screen;
+    int portNumber = 1;
+    UploadLink link(config, port, pacer, screen, screen, portNumber);
 
     // A 1 ms timer: the longest time between its ticks is the longest the event loop (and
     // with it the window) went unserviced.
@@ -182,9 +167,10 @@ int main(int argc, char* argv[])
     }
     QtSerialPortControl searched([&](int n) { return devices.value(n - 1); });
     MeasuringPacer searchPacer;
-    Silent searchScreen;
+    TextScreen searchScreen;
     Configuration none;
-    UploadLink finder(none, searched, searchPacer, searchScreen, searchScreen);
+    int searchedPort = 1;
+    UploadLink finder(none, searched, searchPacer, searchScreen, searchScreen, searchedPort);
     QElapsedTimer search;
     search.start();
     const int found = finder.FindSerialPort({});

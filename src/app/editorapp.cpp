@@ -39,33 +39,32 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
     }
     LoadEditorSettings(store, settings);
     settings.WorkingDirectory = QDir::currentPath();
-    config.FactoryUnlockNumber = settings.FactoryUnlockNumber;
 
     mainForm = std::make_unique<MainForm>(config, settings, store, ui);
-    link = std::make_unique<UploadLink>(config, port, pacer, ui, *mainForm);
-    link->SerialPortNumber = settings.SerialPortNumber;
+    link = std::make_unique<UploadLink>(config, port, pacer, ui, *mainForm,
+                                        settings.SerialPortNumber);
     mainForm->setUploadLink(link.get());
 
     tip = std::make_unique<frmTip>(mainForm.get());
-    tip->lblTipText->setText(BuildHelpText(0));
+    tip->tipText->setText(BuildHelpText(0));
     about = std::make_unique<frmAbout>(mainForm.get());
-    about->lblVersion->setText(settings.EditorVersion);
+    about->versionLabel->setText(settings.EditorVersion);
     setup = std::make_unique<Setup>(
         settings, *link, store, [this] { mainForm->LoadDefaults(); }, mainForm.get());
-    setup->Text1->setPlainText(BuildHelpText(1));
+    setup->helpText->setPlainText(BuildHelpText(1));
     keypad = std::make_unique<DialogKeypad>(ui, pacer, mainForm.get());
     codes = std::make_unique<Codes>(config, *keypad, mainForm.get());
-    codes->Text1->setPlainText(BuildHelpText(3));
+    codes->helpText->setPlainText(BuildHelpText(3));
     timers = std::make_unique<Timers>(config, *keypad, mainForm.get());
-    timers->Text1->setPlainText(BuildHelpText(4));
+    timers->helpText->setPlainText(BuildHelpText(4));
     zones = std::make_unique<Zones>(config, mainForm.get());
-    zones->Text1->setPlainText(BuildHelpText(5));
+    zones->helpText->setPlainText(BuildHelpText(5));
     cw = std::make_unique<CWForm>(config, mainForm.get());
-    cw->Text1->setPlainText(BuildHelpText(6));
+    cw->helpText->setPlainText(BuildHelpText(6));
     wordDialog = std::make_unique<frmVoice>(voiceHandOver, ui, pacer, mainForm.get());
     voice = std::make_unique<Voice>(
         config, voiceHandOver, [this] { wordDialog->exec(); }, mainForm.get());
-    voice->Text1->setPlainText(BuildHelpText(7));
+    voice->helpText->setPlainText(BuildHelpText(7));
 
     // The pick lists: the vocabulary, then the CW characters and the courtesy beeps.
     wordDialog->FillLists(BuildVoiceVocabulary());

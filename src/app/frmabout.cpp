@@ -21,30 +21,30 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     title->setFont(titleFont);
-    lblVersion = new QLabel;
-    lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    lblYears = new QLabel;
+    versionLabel = new QLabel;
+    versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    yearsLabel = new QLabel;
     auto* identification =
         new QLabel(QStringLiteral("Configuration editor for the RPX-410 repeater controller\n"
                                   "and the LK-410 interface module."));
-    cmdOk = new QPushButton(QStringLiteral("OK"));
-    cmdOk->setDefault(true);
-    connect(cmdOk, &QPushButton::clicked, this, &QDialog::accept); // hides; the box stays
+    okButton = new QPushButton(QStringLiteral("OK"));
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept); // hides; the box stays
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(picture, 0, 0, 4, 1);
     grid->addWidget(title, 0, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Version:")), 1, 1);
-    grid->addWidget(lblVersion, 1, 2);
+    grid->addWidget(versionLabel, 1, 2);
     grid->addWidget(identification, 2, 1, 1, 2);
-    grid->addWidget(lblYears, 3, 1, 1, 2);
-    grid->addWidget(cmdOk, 4, 2, Qt::AlignRight);
+    grid->addWidget(yearsLabel, 3, 1, 1, 2);
+    grid->addWidget(okButton, 4, 2, Qt::AlignRight);
     grid->setColumnStretch(2, 1);
 }
 
 void frmAbout::showEvent(QShowEvent* event)
 {
-    lblYears->setText(QStringLiteral("RPX-410 Editor, 2024-%1").arg(QDate::currentDate().year()));
+    yearsLabel->setText(QStringLiteral("RPX-410 Editor, 2024-%1").arg(QDate::currentDate().year()));
     QDialog::showEvent(event);
 }
 

@@ -13,9 +13,9 @@ class frmAbout : public QDialog {
     Q_OBJECT
 public:
     explicit frmAbout(QWidget* parent = nullptr);
-    QLabel* lblVersion;
-    QLabel* lblYears;
-    QPushButton* cmdOk;
+    QLabel* versionLabel;
+    QLabel* yearsLabel;
+    QPushButton* okButton;
 
 protected:
     void showEvent(QShowEvent* event) override;

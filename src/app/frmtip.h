@@ -12,8 +12,8 @@ class frmTip : public QDialog {
     Q_OBJECT
 public:
     explicit frmTip(QWidget* parent = nullptr);
-    QLabel* lblTipText;
-    QPushButton* cmdOK;
+    QLabel* tipText;
+    QPushButton* okButton;
 };
 
 } // namespace rpx

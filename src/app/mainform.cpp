@@ -58,80 +58,80 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     setWindowIcon(ButtonPicture(9));
 
     // Menus.
-    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuOpen =
-        mnuFile->addAction(QStringLiteral("&Open RPX-410 File..."), this, &MainForm::OpenFile);
-    mnuFile->addSeparator(); // mnuSep0
-    mnuSave = mnuFile->addAction(QStringLiteral("Sa&ve RPX-410 File"), this, &MainForm::Save);
-    mnuSaveAs =
-        mnuFile->addAction(QStringLiteral("Sav&e RPX-410 File As..."), this, &MainForm::SaveAs);
-    mnuFile->addSeparator(); // mnuSep1
-    mnuSep3 = mnuFile->addSeparator();
+    fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    openAction =
+        fileMenu->addAction(QStringLiteral("&Open RPX-410 File..."), this, &MainForm::OpenFile);
+    fileMenu->addSeparator(); // mnuSep0
+    saveAction = fileMenu->addAction(QStringLiteral("Sa&ve RPX-410 File"), this, &MainForm::Save);
+    saveAsAction =
+        fileMenu->addAction(QStringLiteral("Sav&e RPX-410 File As..."), this, &MainForm::SaveAs);
+    fileMenu->addSeparator(); // mnuSep1
+    hiddenSeparator = fileMenu->addSeparator();
     for (int i = 0; i < 4; ++i) {
-        mnuFileList[size_t(i)] =
-            mnuFile->addAction(QString(), this, [this, i] { mnuFileList_Click(i); });
-        mnuFileList[size_t(i)]->setVisible(false);
+        recentFileActions[size_t(i)] =
+            fileMenu->addAction(QString(), this, [this, i] { onRecentFileChosen(i); });
+        recentFileActions[size_t(i)]->setVisible(false);
     }
-    mnuSep4 = mnuFile->addSeparator();
-    mnuSep4->setVisible(false);
-    mnuExit = mnuFile->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-    mnuAbout = menuBar()->addAction(QStringLiteral("&About"));
-    connect(mnuAbout, &QAction::triggered, this, [this] {
+    recentFilesSeparator = fileMenu->addSeparator();
+    recentFilesSeparator->setVisible(false);
+    exitAction = fileMenu->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    aboutMenu = menuBar()->addAction(QStringLiteral("&About"));
+    connect(aboutMenu, &QAction::triggered, this, [this] {
         if (aboutAction_)
             aboutAction_();
     });
 
     // Toolbar: a separator at every odd position, a button at every even one.
-    Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setMovable(false);
-    Toolbar1->setIconSize(QSize(32, 32));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar = addToolBar(QStringLiteral("toolbar"));
+    toolbar->setObjectName(QStringLiteral("toolbar"));
+    toolbar->setMovable(false);
+    toolbar->setIconSize(QSize(32, 32));
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     for (int k = 1; k <= 10; ++k) {
-        ToolbarPosition[size_t(2 * k - 2)] = Toolbar1->addSeparator();
+        toolbarPositions[size_t(2 * k - 2)] = toolbar->addSeparator();
         const ToolbarButton& b = kButtons[size_t(k - 1)];
         const QString key = QString::fromLatin1(b.key);
-        QAction* action = Toolbar1->addAction(ButtonPicture(k), key);
+        QAction* action = toolbar->addAction(ButtonPicture(k), key);
         action->setObjectName(key);
         action->setToolTip(QString::fromLatin1(b.tooltip));
-        connect(action, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-        ToolbarPosition[size_t(2 * k - 1)] = action;
+        connect(action, &QAction::triggered, this, [this, key] { onToolbarButton(key); });
+        toolbarPositions[size_t(2 * k - 1)] = action;
     }
 
     // Button help panel.
     auto* central = new QWidget;
     auto* grid = new QGridLayout(central);
     for (int i = 0; i < 10; ++i) {
-        Image1[size_t(i)] = new QLabel;
-        Image1[size_t(i)]->setFixedSize(32, 32);
-        lblHelp[size_t(i)] = new QLabel(QString::fromLatin1(kButtons[size_t(i)].help));
-        grid->addWidget(Image1[size_t(i)], i, 0);
-        grid->addWidget(lblHelp[size_t(i)], i, 1);
+        helpPictures[size_t(i)] = new QLabel;
+        helpPictures[size_t(i)]->setFixedSize(32, 32);
+        helpLabels[size_t(i)] = new QLabel(QString::fromLatin1(kButtons[size_t(i)].help));
+        grid->addWidget(helpPictures[size_t(i)], i, 0);
+        grid->addWidget(helpLabels[size_t(i)], i, 1);
     }
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(10, 1);
     setCentralWidget(central);
 
     // Status bar: panel 1 and the progress bar.
-    Panel1 = new QLabel;
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setMinimumWidth(300);
-    statusBar()->addWidget(Panel1, 1);
-    ProgressBar1 = new QProgressBar;
-    ProgressBar1->setRange(0, 17);
-    ProgressBar1->setValue(0);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setMaximumWidth(220);
-    statusBar()->addPermanentWidget(ProgressBar1);
+    fileNamePanel = new QLabel;
+    fileNamePanel->setObjectName(QStringLiteral("fileNamePanel"));
+    fileNamePanel->setMinimumWidth(300);
+    statusBar()->addWidget(fileNamePanel, 1);
+    uploadProgress = new QProgressBar;
+    uploadProgress->setRange(0, 17);
+    uploadProgress->setValue(0);
+    uploadProgress->setTextVisible(false);
+    uploadProgress->setMaximumWidth(220);
+    statusBar()->addPermanentWidget(uploadProgress);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, &MainForm::Timer1_Timer);
-    Timer1->start();
+    saveRefreshTimer = new QTimer(this);
+    saveRefreshTimer->setInterval(100);
+    connect(saveRefreshTimer, &QTimer::timeout, this, &MainForm::refreshSaveButton);
+    saveRefreshTimer->start();
 
     DisableEditing();
     ShowMainHelp(settings_.ShowButtonHelp);
-    Timer1_Timer();
+    refreshSaveButton();
     resize(640, 480);
 }
 
@@ -143,7 +143,7 @@ void MainForm::setWindowAction(const QString& key, std::function<void()> action)
 QAction* MainForm::Button(const QString& key) const
 {
     for (int k = 1; k <= 10; ++k) {
-        QAction* a = ToolbarPosition[size_t(2 * k - 1)];
+        QAction* a = toolbarPositions[size_t(2 * k - 1)];
         if (a->objectName() == key)
             return a;
     }
@@ -152,33 +152,33 @@ QAction* MainForm::Button(const QString& key) const
 
 QString MainForm::CurrentFileName() const
 {
-    return Panel1->text().trimmed();
+    return fileNamePanel->text().trimmed();
 }
 
 void MainForm::EnableEditing()
 {
     for (int p = 7; p <= 19; ++p)
-        ToolbarPosition[size_t(p - 1)]->setEnabled(true);
-    mnuSave->setEnabled(true);
-    mnuSaveAs->setEnabled(true);
+        toolbarPositions[size_t(p - 1)]->setEnabled(true);
+    saveAction->setEnabled(true);
+    saveAsAction->setEnabled(true);
 }
 
 void MainForm::DisableEditing()
 {
     for (int p = 7; p <= 19; ++p)
-        ToolbarPosition[size_t(p - 1)]->setEnabled(false);
-    mnuSave->setEnabled(false);
-    mnuSaveAs->setEnabled(false);
-    mnuSep3->setVisible(false);
+        toolbarPositions[size_t(p - 1)]->setEnabled(false);
+    saveAction->setEnabled(false);
+    saveAsAction->setEnabled(false);
+    hiddenSeparator->setVisible(false);
 }
 
 void MainForm::ShowMainHelp(bool active)
 {
     for (int i = 0; i < 10; ++i) {
         if (active)
-            Image1[size_t(i)]->setPixmap(ButtonPicture(i + 1).pixmap(32, 32));
-        Image1[size_t(i)]->setVisible(active);
-        lblHelp[size_t(i)]->setVisible(active);
+            helpPictures[size_t(i)]->setPixmap(ButtonPicture(i + 1).pixmap(32, 32));
+        helpPictures[size_t(i)]->setVisible(active);
+        helpLabels[size_t(i)]->setVisible(active);
     }
 }
 
@@ -189,12 +189,12 @@ void MainForm::DisplayFileList()
         const QString& path = settings_.HoldFile[size_t(k - 1)];
         if (path.isEmpty())
             continue;
-        mnuFileList[size_t(k - 1)]->setText(RecentFileCaption(k, path));
-        mnuFileList[size_t(k - 1)]->setVisible(true);
+        recentFileActions[size_t(k - 1)]->setText(RecentFileCaption(k, path));
+        recentFileActions[size_t(k - 1)]->setVisible(true);
         shown = true;
     }
     if (shown)
-        mnuSep4->setVisible(true);
+        recentFilesSeparator->setVisible(true);
 }
 
 void MainForm::ProcessFileList(const QString& name)
@@ -203,7 +203,7 @@ void MainForm::ProcessFileList(const QString& name)
     DisplayFileList();
 }
 
-void MainForm::mnuFileList_Click(int index)
+void MainForm::onRecentFileChosen(int index)
 {
     if (index < 0 || index > 3)
         return;
@@ -212,10 +212,10 @@ void MainForm::mnuFileList_Click(int index)
         OpenConfigFile(path);
 }
 
-void MainForm::Toolbar1_ButtonClick(const QString& key)
+void MainForm::onToolbarButton(const QString& key)
 {
     QCoreApplication::processEvents();
-    if (link_ && (link_->UploadBusy || link_->SearchBusy))
+    if (link_ && (link_->UploadBusy() || link_->SearchBusy()))
         return;
     if (key == QLatin1String("File")) {
         OpenFile();
@@ -231,7 +231,7 @@ void MainForm::Toolbar1_ButtonClick(const QString& key)
     }
 }
 
-void MainForm::Timer1_Timer()
+void MainForm::refreshSaveButton()
 {
     Button(QStringLiteral("Save"))->setEnabled(!config_.DataUnchanged());
 }
@@ -284,7 +284,7 @@ bool MainForm::LoadConfigFile(const QString& path)
 void MainForm::OpenConfigFile(const QString& path)
 {
     if (LoadConfigFile(path)) {
-        Panel1->setText(QLatin1Char(' ') + path);
+        fileNamePanel->setText(QLatin1Char(' ') + path);
         EnableEditing();
         ProcessFileList(path);
         config_.MarkSaved();
@@ -355,10 +355,10 @@ bool MainForm::SaveAs()
     RememberDialogFolder(*chosen);
     if (!CheckFileName(*chosen))
         return false;
-    const QString previous = Panel1->text();
-    Panel1->setText(*chosen);
+    const QString previous = fileNamePanel->text();
+    fileNamePanel->setText(*chosen);
     if (!WriteConfigFile()) {
-        Panel1->setText(previous); // the new name holds nothing of ours
+        fileNamePanel->setText(previous); // the new name holds nothing of ours
         return false;
     }
     config_.MarkSaved();
@@ -390,10 +390,10 @@ bool MainForm::LoadDefaults()
 {
     if (!SaveChangesFirst())
         return false;
-    config_.LoadDefaults();
+    config_.LoadDefaults(settings_.FactoryUnlockNumber);
     EnableEditing();
     config_.MarkSaved();
-    Panel1->setText(QDir::toNativeSeparators(browseFolder_ + QStringLiteral("/Default.410")));
+    fileNamePanel->setText(QDir::toNativeSeparators(browseFolder_ + QStringLiteral("/Default.410")));
     nameFromDefaults_ = true;
     QCoreApplication::processEvents();
     return true;
@@ -401,34 +401,32 @@ bool MainForm::LoadDefaults()
 
 QString MainForm::statusText() const
 {
-    return Panel1->text();
+    return fileNamePanel->text();
 }
 
 void MainForm::setStatusText(const QString& text)
 {
-    Panel1->setText(text);
+    fileNamePanel->setText(text);
 }
 
 void MainForm::setProgress(int value)
 {
-    ProgressBar1->setValue(value);
+    uploadProgress->setValue(value);
 }
 
 void MainForm::setMenusEnabled(bool enabled)
 {
-    mnuFile->menuAction()->setEnabled(enabled);
-    mnuAbout->setEnabled(enabled);
+    fileMenu->menuAction()->setEnabled(enabled);
+    aboutMenu->setEnabled(enabled);
 }
 
 void MainForm::closeEvent(QCloseEvent* event)
 {
     // Never end the program in the middle of a transfer or a port search.
-    if (link_ && (link_->UploadBusy || link_->SearchBusy)) {
+    if (link_ && (link_->UploadBusy() || link_->SearchBusy())) {
         event->ignore();
         return;
     }
-    if (link_)
-        settings_.SerialPortNumber = link_->SerialPortNumber;
     SaveEditorSettings(store_, settings_);
     if (CurrentFileName().isEmpty()) {
         if (link_)

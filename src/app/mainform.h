@@ -37,22 +37,22 @@ public:
     void setAboutAction(std::function<void()> action) { aboutAction_ = std::move(action); }
 
     // Controls, named as the window's controls.
-    QToolBar* Toolbar1;
-    std::array<QAction*, 20> ToolbarPosition{}; // position p (1 to 20) at index p - 1
-    QLabel* Panel1;                             // status bar panel 1: the current file
-    QProgressBar* ProgressBar1;
-    std::array<QLabel*, 10> Image1{};
-    std::array<QLabel*, 10> lblHelp{};
-    QTimer* Timer1;
-    QMenu* mnuFile;
-    QAction* mnuOpen;
-    QAction* mnuSave;
-    QAction* mnuSaveAs;
-    QAction* mnuSep3;
-    std::array<QAction*, 4> mnuFileList{};
-    QAction* mnuSep4;
-    QAction* mnuExit;
-    QAction* mnuAbout;
+    QToolBar* toolbar;
+    std::array<QAction*, 20> toolbarPositions{}; // position p (1 to 20) at index p - 1
+    QLabel* fileNamePanel;                             // status bar panel 1: the current file
+    QProgressBar* uploadProgress;
+    std::array<QLabel*, 10> helpPictures{};
+    std::array<QLabel*, 10> helpLabels{};
+    QTimer* saveRefreshTimer;
+    QMenu* fileMenu;
+    QAction* openAction;
+    QAction* saveAction;
+    QAction* saveAsAction;
+    QAction* hiddenSeparator;
+    std::array<QAction*, 4> recentFileActions{};
+    QAction* recentFilesSeparator;
+    QAction* exitAction;
+    QAction* aboutMenu;
 
     // The toolbar button with key ("Setup", "File", "Save", ..., "Exit").
     [[nodiscard]] QAction* Button(const QString& key) const;
@@ -64,9 +64,9 @@ public:
     void ShowMainHelp(bool active);
     void DisplayFileList();
     void ProcessFileList(const QString& name);
-    void mnuFileList_Click(int index);
-    void Toolbar1_ButtonClick(const QString& key);
-    void Timer1_Timer();
+    void onRecentFileChosen(int index);
+    void onToolbarButton(const QString& key);
+    void refreshSaveButton();
 
     void OpenFile();
     void OpenConfigFile(const QString& path);

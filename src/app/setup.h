@@ -25,22 +25,23 @@ public:
     Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
           std::function<void()> loadDefaults, QWidget* parent = nullptr);
 
-    QLabel* Image1;
-    QTextEdit* Text1;
-    std::array<QRadioButton*, 4> optPort{};
-    std::array<QComboBox*, 4> cboDevice{};
-    QPushButton* cmdTest;
-    QPushButton* cmdDefault;
-    std::array<QCheckBox*, 2> chkTips{};
-    QPushButton* cmdOk;
+    QLabel* picture;
+    QTextEdit* helpText;
+    std::array<QRadioButton*, 4> portOptions{};
+    std::array<QComboBox*, 4> portDevices{};
+    QPushButton* findPortButton;
+    QPushButton* loadDefaultsButton;
+    QCheckBox* showTipsCheck;       // "At Program Start, Show StartupTips"
+    QCheckBox* showButtonHelpCheck; // "At Program Start, Show Toolbar Button Help."
+    QPushButton* okButton;
 
     void GetSettings();
     void SaveSettings();
     void StartTips();
     // Handlers of the buttons.
-    void cmdOk_Click();
-    void cmdDefault_Click();
-    void cmdTest_Click();
+    void onOkClicked();
+    void onLoadDefaultsClicked();
+    void onFindPortClicked();
     // Fills the device lists from the system's serial devices and the stored choices.
     void RefreshDevices();
 

@@ -9,6 +9,7 @@
 #include "base/pacer.h"
 #include "upload/serialport.h"
 #include "upload/uploadimage.h"
+#include "upload/textscreen.h"
 #include "upload/uploadlink.h"
 
 #include <QFileInfo>
@@ -72,37 +73,6 @@ void ReportImageError(const ImageResult& result, QTextStream& err)
         << ") in entry " << result.entry << " (line " << result.entry + 1 << ")\n";
 }
 
-// The command line's screen: status texts and messages become lines of output.
-class ConsoleScreen : public UiServices, public UploadView {
-public:
-    explicit ConsoleScreen(QTextStream& out) : out_(out) {}
-    MsgAnswer message(const QString& text, const QString&, MsgIcon, MsgButtons buttons) override
-    {
-        for (const QString& line : text.split(QStringLiteral("\r\n")))
-            out_ << line << '\n';
-        out_.flush();
-        return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
-    }
-    void beep() override {}
-    std::optional<QString> fileDialog(const FileDialogRequest&) override { return std::nullopt; }
-    void setWaitCursor(bool) override {}
-    QString statusText() const override { return status_; }
-    void setStatusText(const QString& text) override
-    {
-        status_ = text;
-        if (!text.isEmpty()) {
-            out_ << text << '\n';
-            out_.flush();
-        }
-    }
-    void setProgress(int) override {}
-    void setMenusEnabled(bool) override {}
-
-private:
-    QTextStream& out_;
-    QString status_;
-};
-
 // Takes "--name VALUE" options out of args; returns false on a malformed option.
 bool TakeOptions(QStringList& args, const QString& name, QStringList& values)
 {
@@ -134,7 +104,7 @@ int Image(const QStringList& args, QTextStream& out, QTextStream& err)
     if (!LoadFile(args[0], data, err))
         return 1;
     // What the upload refuses is refused here too, with the upload's own message.
-    if (data[0] != QLatin1String(kConfigHeader)) {
+    if (ValueOf(data, FieldKind::Header) != QLatin1String(kConfigHeader)) {
         err << "rpx410: " << args[0] << ": " << kHeaderRejectedText.trimmed() << '\n';
         return 1;
     }
@@ -173,9 +143,8 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
     QtSerialPortControl port(
         [&](int n) { return device.isEmpty() ? SerialDeviceForPort(n, &settings) : device; });
     EventLoopPacer pacer;
-    ConsoleScreen screen(out);
-    UploadLink link(config, port, pacer, screen, screen);
-    link.SerialPortNumber = portNumber;
+    TextScreen screen(&out);
+    UploadLink link(config, port, pacer, screen, screen, portNumber);
     const UploadOutcome outcome = link.UploadConfiguration();
     const QString where =
         QStringLiteral("serial port %1 (%2)")
@@ -188,7 +157,7 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
         err << "rpx410: " << args[0] << ": " << kHeaderRejectedText.trimmed() << '\n';
         return 1;
     case UploadOutcome::InternalError:
-        ReportImageError(link.LastImageResult, err);
+        ReportImageError(link.LastImageResult(), err);
         return 1;
     case UploadOutcome::PortNotOpened:
         err << "rpx410: " << where << " could not be opened";
@@ -201,13 +170,13 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
             << '\n';
         return 1;
     case UploadOutcome::PacketRejected:
-        err << "rpx410: upload failed: packet " << link.FailedPacket << " of " << kPacketCount
+        err << "rpx410: upload failed: packet " << link.FailedPacket() << " of " << kPacketCount
             << " was not acknowledged on " << where << " ("
-            << (link.FailedPacketReply == wire::NAK ? QStringLiteral("NAK")
-                : link.FailedPacketReply == 255
+            << (link.FailedPacketReply() == wire::NAK ? QStringLiteral("NAK")
+                : link.FailedPacketReply() == 255
                     ? QStringLiteral("no answer")
                     : QStringLiteral("answer 0x%1")
-                          .arg(link.FailedPacketReply, 2, 16, QLatin1Char('0')))
+                          .arg(link.FailedPacketReply(), 2, 16, QLatin1Char('0')))
             << ")";
         if (!port.lastError().isEmpty())
             err << ": " << port.lastError();
@@ -242,9 +211,10 @@ int FindPort(QStringList args, QTextStream& out, QTextStream& err)
     };
     QtSerialPortControl port(deviceOf);
     EventLoopPacer pacer;
-    ConsoleScreen screen(out);
+    TextScreen screen(&out);
     Configuration config;
-    UploadLink link(config, port, pacer, screen, screen);
+    int portNumber = 1;
+    UploadLink link(config, port, pacer, screen, screen, portNumber);
     const int found = link.FindSerialPort([&](int n) {
         const QString device = deviceOf(n);
         out << "Trying Serial Port " << n << " ("

@@ -1,6 +1,7 @@
 #include "cwform.h"
 
 #include "config/configuration.h"
+#include "config/values.h"
 #include "cw/cwlists.h"
 #include "widgets/picklist.h"
 
@@ -17,76 +18,72 @@
 
 namespace rpx {
 
-namespace {
-constexpr std::array<const char*, 4> kSituations = {
-    "Repeater when not Linked ", "Repeater when Linked ", "Link with Transmit Active",
-    "Link with Receive Only"};
-} // namespace
 
 CWForm::CWForm(Configuration& config, QWidget* parent)
     : EditorWindow(QStringLiteral(" RPX-410 CW Message and Courtesy Beep"), 7, parent),
       config_(config)
 {
-    lblCW = new QLabel;
-    lblCW->setObjectName(QStringLiteral("lblCW"));
-    lblCW->setTextFormat(Qt::PlainText);
-    lblCW->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    lblCW->setFrameShape(QFrame::Panel);
-    lblCW->setFrameShadow(QFrame::Sunken);
-    lblCW->setAutoFillBackground(true);
-    QPalette white = lblCW->palette();
+    messageDisplay = new QLabel;
+    messageDisplay->setObjectName(QStringLiteral("messageDisplay"));
+    messageDisplay->setTextFormat(Qt::PlainText);
+    messageDisplay->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    messageDisplay->setFrameShape(QFrame::Panel);
+    messageDisplay->setFrameShadow(QFrame::Sunken);
+    messageDisplay->setAutoFillBackground(true);
+    QPalette white = messageDisplay->palette();
     white.setColor(QPalette::Window, Qt::white);
     white.setColor(QPalette::WindowText, Qt::black);
-    lblCW->setPalette(white);
-    lblCW->setMinimumWidth(220);
-    lblCW->setMinimumHeight(28);
-    lblCount = new QLabel;
-    List1 = new PickList;
-    List1->setMaximumWidth(90);
-    List1->setMinimumHeight(200);
-    connect(List1, &PickList::picked, this,
+    messageDisplay->setPalette(white);
+    messageDisplay->setMinimumWidth(220);
+    messageDisplay->setMinimumHeight(28);
+    lengthLabel = new QLabel;
+    characterList = new PickList;
+    characterList->setMaximumWidth(90);
+    characterList->setMinimumHeight(200);
+    connect(characterList, &PickList::picked, this,
             [this](QListWidgetItem* item) { AddCharacter(item->text()); });
-    cmdClear = new QPushButton(QStringLiteral("Clear"));
-    connect(cmdClear, &QPushButton::clicked, this, &CWForm::cmdClear_Click);
+    clearButton = new QPushButton(QStringLiteral("Clear"));
+    connect(clearButton, &QPushButton::clicked, this, &CWForm::onClearClicked);
 
     auto* message = new QVBoxLayout;
     message->addWidget(new QLabel(QStringLiteral("CW Message (Max 16 )")));
-    message->addWidget(lblCW);
+    message->addWidget(messageDisplay);
     auto* count = new QHBoxLayout;
     count->addWidget(new QLabel(QStringLiteral("CW Buffer Size = ")));
-    count->addWidget(lblCount);
+    count->addWidget(lengthLabel);
     count->addStretch();
     message->addLayout(count);
-    message->addWidget(cmdClear, 0, Qt::AlignLeft);
+    message->addWidget(clearButton, 0, Qt::AlignLeft);
 
     auto* beeps = new QGroupBox(QStringLiteral(" Courtesy Beep "));
     auto* grid = new QGridLayout(beeps);
-    lblCT[4] = new QLabel(QStringLiteral("Beep Frequency"));
-    grid->addWidget(lblCT[4], 0, 1);
+    beepCaptions[4] = new QLabel(QStringLiteral("Beep Frequency"));
+    grid->addWidget(beepCaptions[4], 0, 1);
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (int k = 0; k < 4; ++k) {
-        lblCT[size_t(k)] = new QLabel(QString::fromLatin1(kSituations[size_t(k)]));
-        Combo1[size_t(k)] = new QComboBox;
-        Combo1[size_t(k)]->setFont(fixed);
-        grid->addWidget(lblCT[size_t(k)], k + 1, 0);
-        grid->addWidget(Combo1[size_t(k)], k + 1, 1);
+        beepCaptions[size_t(k)] =
+            new QLabel(QString::fromLatin1(FieldOf(FieldKind::CourtesyBeep, k + 1).caption));
+        beepChoices[size_t(k)] = new QComboBox;
+        beepChoices[size_t(k)]->setFont(fixed);
+        grid->addWidget(beepCaptions[size_t(k)], k + 1, 0);
+        grid->addWidget(beepChoices[size_t(k)], k + 1, 1);
     }
     message->addWidget(beeps);
     message->addStretch();
 
     auto* row = new QHBoxLayout;
     row->addLayout(message, 1);
-    row->addWidget(List1);
+    row->addWidget(characterList);
     contents()->addLayout(row);
 
-    lblCW->clear();
+    messageDisplay->clear();
 }
 
 void CWForm::BuildCWCharacterList()
 {
-    List1->clear();
+    characterList->clear();
     for (const PickItem& item : rpx::BuildCWCharacterList()) {
-        auto* entry = new QListWidgetItem(item.text, List1);
+        auto* entry = new QListWidgetItem(item.text, characterList);
         entry->setData(Qt::UserRole, item.value);
     }
 }
@@ -94,7 +91,7 @@ void CWForm::BuildCWCharacterList()
 void CWForm::BuildCourtesyBeepChoices()
 {
     const QList<PickItem> choices = rpx::BuildCourtesyBeepChoices();
-    for (QComboBox* combo : Combo1) {
+    for (QComboBox* combo : beepChoices) {
         combo->clear();
         for (const PickItem& item : choices)
             combo->addItem(item.text, item.value);
@@ -103,46 +100,46 @@ void CWForm::BuildCourtesyBeepChoices()
 
 void CWForm::LoadCW()
 {
-    lblCW->setText(config_.ControllerData[35]);
-    lblCount->setText(QString::number(lblCW->text().size()));
+    messageDisplay->setText(config_.cwMessage());
+    lengthLabel->setText(QString::number(messageDisplay->text().size()));
     for (int k = 0; k < 4; ++k) {
         // A value that is not a choice (only a hand-edited file has one) shows choice 0.
         bool ok = false;
-        const int position = config_.ControllerData[size_t(31 + k)].toInt(&ok);
-        const int count = Combo1[size_t(k)]->count();
-        Combo1[size_t(k)]->setCurrentIndex(ok && position >= 0 && position < count ? position : 0);
+        const int position = config_.value(FieldKind::CourtesyBeep, k + 1).toInt(&ok);
+        const int count = beepChoices[size_t(k)]->count();
+        beepChoices[size_t(k)]->setCurrentIndex(ok && position >= 0 && position < count ? position : 0);
     }
 }
 
 void CWForm::SaveCW()
 {
-    config_.ControllerData[35] = lblCW->text();
+    config_.cwMessage() = messageDisplay->text();
     for (int k = 0; k < 4; ++k)
-        config_.ControllerData[size_t(31 + k)] =
-            QString::number(std::max(0, Combo1[size_t(k)]->currentIndex()));
+        config_.value(FieldKind::CourtesyBeep, k + 1) =
+            QString::number(std::max(0, beepChoices[size_t(k)]->currentIndex()));
 }
 
-void CWForm::cmdClear_Click()
+void CWForm::onClearClicked()
 {
-    lblCW->clear();
+    messageDisplay->clear();
     CWCharCount = 0;
-    List1->setEnabled(true);
-    lblCount->setText(QStringLiteral("0"));
+    characterList->setEnabled(true);
+    lengthLabel->setText(QStringLiteral("0"));
 }
 
 void CWForm::AddCharacter(const QString& character)
 {
     if (CWCharCount >= kMaxCwCharacters)
         return;
-    lblCW->setText(lblCW->text() + character);
+    messageDisplay->setText(messageDisplay->text() + character);
     ++CWCharCount;
-    lblCount->setText(QString::number(lblCW->text().size()));
+    lengthLabel->setText(QString::number(messageDisplay->text().size()));
 }
 
-void CWForm::cmdOk_Click()
+void CWForm::onOkClicked()
 {
     SaveCW();
-    EditorWindow::cmdOk_Click();
+    EditorWindow::onOkClicked();
 }
 
 void CWForm::showEvent(QShowEvent* event)
@@ -150,10 +147,10 @@ void CWForm::showEvent(QShowEvent* event)
     // Shown by the program, not restored from the minimized state: a message being built
     // stays as it is.
     if (!event->spontaneous()) {
-        List1->setEnabled(false);
-        List1->setCurrentRow(0);
+        characterList->setEnabled(false);
+        characterList->setCurrentRow(0);
         LoadCW();
-        cmdOk->setFocus();
+        okButton->setFocus();
     }
     EditorWindow::showEvent(event);
 }

@@ -21,21 +21,21 @@ class CWForm : public EditorWindow {
 public:
     explicit CWForm(Configuration& config, QWidget* parent = nullptr);
 
-    QLabel* lblCW;
-    QLabel* lblCount;
-    PickList* List1;
-    QPushButton* cmdClear;
-    std::array<QLabel*, 5> lblCT{};
-    std::array<QComboBox*, 4> Combo1{};
+    QLabel* messageDisplay;
+    QLabel* lengthLabel;
+    PickList* characterList;
+    QPushButton* clearButton;
+    std::array<QLabel*, 5> beepCaptions{};
+    std::array<QComboBox*, 4> beepChoices{};
     int CWCharCount = 0;
 
     void BuildCWCharacterList();
     void BuildCourtesyBeepChoices();
     void LoadCW();
     void SaveCW();
-    void cmdClear_Click();
+    void onClearClicked();
     void AddCharacter(const QString& character);
-    void cmdOk_Click() override;
+    void onOkClicked() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -6,8 +6,6 @@
 
 namespace rpx {
 
-inline constexpr int kMaxCwCharacters = 16;
-
 // The 47 CW characters in code order; each item's value is its code.
 QList<PickItem> BuildCWCharacterList();
 // The seven courtesy beep choices (first and second tone in hertz); value = position.

@@ -13,13 +13,12 @@
 namespace rpx {
 
 namespace {
-constexpr std::array<const char*, 8> kCaptions = {
-    "Control Operator Prefix", "Voice Message Demo Code", "Pad Test Code",
-    "Weather Report Code",     "Link Down Code",          "Link Up Code",
-    "Link Receive Only Code",  "Link Port Control Code"};
-constexpr int kCodeLayout = 3;
-constexpr int kCodeMaxLen = 7;
-constexpr int kNoCheck = 0;
+// The code the window's row i (0 to 7) shows.
+const Field& CodeField(int i)
+{
+    return FieldOf(FieldKind::ControlCode, i + 1);
+}
+
 } // namespace
 
 Codes::Codes(Configuration& config, KeypadService& keypad, QWidget* parent)
@@ -29,74 +28,63 @@ Codes::Codes(Configuration& config, KeypadService& keypad, QWidget* parent)
     auto* codesFrame = new QGroupBox(QStringLiteral(" Control Codes "));
     auto* grid = new QGridLayout(codesFrame);
     for (int i = 0; i < 8; ++i) {
-        lblCodeTxt[size_t(i)] =
-            new QLabel(QString::fromLatin1(kCaptions[size_t(i)]) + QLatin1Char(' '));
-        lblCode[size_t(i)] = new ClickableLabel;
-        lblCode[size_t(i)]->setObjectName(QStringLiteral("lblCode%1").arg(i));
-        connect(lblCode[size_t(i)], &ClickableLabel::clicked, this,
-                [this, i] { lblCode_Click(i); });
-        grid->addWidget(lblCodeTxt[size_t(i)], i, 0);
-        grid->addWidget(lblCode[size_t(i)], i, 1);
+        codeCaptions[size_t(i)] =
+            new QLabel(QString::fromLatin1(CodeField(i).caption) + QLatin1Char(' '));
+        codeCells[size_t(i)] = new ClickableLabel;
+        codeCells[size_t(i)]->setObjectName(QStringLiteral("codeCells%1").arg(i));
+        connect(codeCells[size_t(i)], &ClickableLabel::clicked, this,
+                [this, i] { onCodeClicked(i); });
+        grid->addWidget(codeCaptions[size_t(i)], i, 0);
+        grid->addWidget(codeCells[size_t(i)], i, 1);
     }
-    auto* unlockFrame = new QGroupBox(QStringLiteral(" Controller Unlock Code "));
-    lblUnlock = new ClickableLabel;
-    lblUnlock->setObjectName(QStringLiteral("lblUnlock"));
-    connect(lblUnlock, &ClickableLabel::clicked, this, &Codes::lblUnlock_Click);
-    (new QVBoxLayout(unlockFrame))->addWidget(lblUnlock);
+    auto* unlockFrame = new QGroupBox(
+        QStringLiteral(" %1 ").arg(QLatin1String(FieldOf(FieldKind::UnlockNumber).caption)));
+    unlockCell = new ClickableLabel;
+    unlockCell->setObjectName(QStringLiteral("unlockCell"));
+    connect(unlockCell, &ClickableLabel::clicked, this, &Codes::onUnlockClicked);
+    (new QVBoxLayout(unlockFrame))->addWidget(unlockCell);
     contents()->addWidget(codesFrame);
     contents()->addWidget(unlockFrame);
 }
 
 QString Codes::CodeHeading(int index)
 {
-    static constexpr std::array<const char*, 10> kHeadings = {"Control Code",
-                                                              "Voice Demo Code",
-                                                              "Pad Test Code",
-                                                              "Weather Report Code",
-                                                              "Link Down Code",
-                                                              "Link Up Code",
-                                                              "Link Rec Only Code",
-                                                              "Link Control Code",
-                                                              "Spare",
-                                                              "Spare"};
-    if (index < 0 || index > 9)
+    if (index < 0 || index >= FieldCount(FieldKind::ControlCode))
         return {};
-    return QString::fromLatin1(kHeadings[size_t(index)]);
+    return QString::fromLatin1(FieldOf(FieldKind::ControlCode, index + 1).keypad.heading);
 }
 
 void Codes::GetCodes()
 {
     // Every cell shows what is stored, even a value the editor would not produce itself (from
     // a hand-edited file), so nothing from an earlier configuration can remain on screen.
-    lblUnlock->setText(config_.ControllerData[9]);
+    unlockCell->setText(config_.unlockNumber());
     for (int i = 0; i < 8; ++i)
-        lblCode[size_t(i)]->setText(config_.ControllerData[size_t(10 + i)]);
+        codeCells[size_t(i)]->setText(config_.value(FieldKind::ControlCode, i + 1));
 }
 
 void Codes::SaveCodes()
 {
-    if (lblUnlock->text().size() == 7)
-        config_.ControllerData[9] = lblUnlock->text();
+    if (unlockCell->text().size() == FieldOf(FieldKind::UnlockNumber).high)
+        config_.unlockNumber() = unlockCell->text();
     for (int i = 0; i < 8; ++i) {
-        if (lblCode[size_t(i)]->text().size() < 8)
-            config_.ControllerData[size_t(10 + i)] = lblCode[size_t(i)]->text();
+        if (codeCells[size_t(i)]->text().size() <= CodeField(i).high)
+            config_.value(FieldKind::ControlCode, i + 1) = codeCells[size_t(i)]->text();
     }
 }
 
-void Codes::lblCode_Click(int index)
+void Codes::onCodeClicked(int index)
 {
     if (index < 0 || index > 7)
         return;
-    ClickableLabel* cell = lblCode[size_t(index)];
-    cell->setText(keypad_.GetKeyPadValue(kCodeLayout, kCodeMaxLen, CodeHeading(index), cell->text(),
-                                         kNoCheck));
+    ClickableLabel* cell = codeCells[size_t(index)];
+    cell->setText(EditOnKeypad(keypad_, CodeField(index), cell->text()));
     SaveCodes();
 }
 
-void Codes::lblUnlock_Click()
+void Codes::onUnlockClicked()
 {
-    lblUnlock->setText(keypad_.GetKeyPadValue(
-        kCodeLayout, kCodeMaxLen, QStringLiteral("Unlock Code"), lblUnlock->text(), kNoCheck));
+    unlockCell->setText(EditOnKeypad(keypad_, FieldOf(FieldKind::UnlockNumber), unlockCell->text()));
     SaveCodes();
 }
 

@@ -19,15 +19,15 @@ class Codes : public EditorWindow {
 public:
     Codes(Configuration& config, KeypadService& keypad, QWidget* parent = nullptr);
 
-    std::array<QLabel*, 8> lblCodeTxt{};
-    std::array<ClickableLabel*, 8> lblCode{};
-    ClickableLabel* lblUnlock;
+    std::array<QLabel*, 8> codeCaptions{};
+    std::array<ClickableLabel*, 8> codeCells{};
+    ClickableLabel* unlockCell;
 
     void GetCodes();
     void SaveCodes();
     static QString CodeHeading(int index);
-    void lblCode_Click(int index);
-    void lblUnlock_Click();
+    void onCodeClicked(int index);
+    void onUnlockClicked();
 
 protected:
     void showEvent(QShowEvent* event) override;

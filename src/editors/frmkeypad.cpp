@@ -20,13 +20,13 @@ constexpr int kArmingMs = 500;
 constexpr int kKeySize = 40;
 } // namespace
 
-QPushButton* frmKeyPad::makeKey(const QString& caption)
+QPushButton* frmKeyPad::makeKey(QChar character)
 {
-    auto* key = new QPushButton(caption);
+    auto* key = new QPushButton(QString(character));
     key->setFixedSize(kKeySize, kKeySize);
     key->setAutoDefault(false);
     key->setFocusPolicy(Qt::NoFocus);
-    connect(key, &QPushButton::clicked, this, [this, caption] { CharacterKey(caption.at(0)); });
+    connect(key, &QPushButton::clicked, this, [this, character] { CharacterKey(character); });
     return key;
 }
 
@@ -36,32 +36,19 @@ frmKeyPad::frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent)
     setWindowTitle(QStringLiteral("RPX-410"));
     setModal(true);
 
-    lblHeading = new QLabel;
-    lblHeading->setAutoFillBackground(true);
-    QPalette headingPalette = lblHeading->palette();
+    headingLabel = new QLabel;
+    headingLabel->setAutoFillBackground(true);
+    QPalette headingPalette = headingLabel->palette();
     headingPalette.setColor(QPalette::Window, QColor(0xE0, 0xFF, 0xFF)); // light cyan
     headingPalette.setColor(QPalette::WindowText, Qt::black);
-    lblHeading->setPalette(headingPalette);
-    lblHeading->setMargin(3);
+    headingLabel->setPalette(headingPalette);
+    headingLabel->setMargin(3);
 
-    cmdOne = makeKey(QStringLiteral("1"));
-    cmdTwo = makeKey(QStringLiteral("2"));
-    cmdThree = makeKey(QStringLiteral("3"));
-    cmdA = makeKey(QStringLiteral("A"));
-    cmdFour = makeKey(QStringLiteral("4"));
-    cmdFive = makeKey(QStringLiteral("5"));
-    cmdSix = makeKey(QStringLiteral("6"));
-    cmdB = makeKey(QStringLiteral("B"));
-    cmdSeven = makeKey(QStringLiteral("7"));
-    cmdEight = makeKey(QStringLiteral("8"));
-    cmdNine = makeKey(QStringLiteral("9"));
-    cmdC = makeKey(QStringLiteral("C"));
-    cmdStar = makeKey(QStringLiteral("*"));
-    cmdZero = makeKey(QStringLiteral("0"));
-    cmdPound = makeKey(QStringLiteral("#"));
-    cmdD = makeKey(QStringLiteral("D"));
-    cmdStar->setIcon(Picture("asterisk"));
-    cmdStar->setIconSize(QSize(10, 10));
+    const QString order = QStringLiteral("123A456B789C*0#D");
+    for (qsizetype i = 0; i < order.size(); ++i)
+        keys_[static_cast<std::size_t>(i)] = makeKey(order.at(i));
+    KeyFor(u'*')->setIcon(Picture("asterisk"));
+    KeyFor(u'*')->setIconSize(QSize(10, 10));
 
     auto command = [this](const char* caption) {
         auto* b = new QPushButton(QString::fromLatin1(caption));
@@ -70,45 +57,39 @@ frmKeyPad::frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent)
         b->setAutoDefault(false);
         return b;
     };
-    cmdOk = command("OK");
-    cmdCancel = command("Cancel");
-    cmdClear = command("Clear");
-    cmdDelay = command("Delay");
-    connect(cmdOk, &QPushButton::clicked, this, &frmKeyPad::cmdOk_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmKeyPad::cmdCancel_Click);
-    connect(cmdClear, &QPushButton::clicked, this, &frmKeyPad::cmdClear_Click);
-    connect(cmdDelay, &QPushButton::clicked, this, &frmKeyPad::cmdDelay_Click);
+    okButton = command("OK");
+    cancelButton = command("Cancel");
+    clearButton = command("Clear");
+    delayButton = command("Delay");
+    connect(okButton, &QPushButton::clicked, this, &frmKeyPad::onOkClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &frmKeyPad::onCancelClicked);
+    connect(clearButton, &QPushButton::clicked, this, &frmKeyPad::onClearClicked);
+    connect(delayButton, &QPushButton::clicked, this, &frmKeyPad::onDelayClicked);
 
-    lblDisplay = new QLabel;
-    lblDisplay->setObjectName(QStringLiteral("lblDisplay"));
-    lblDisplay->setFont(QFont(QStringLiteral("Arial"), 12));
-    lblDisplay->setAutoFillBackground(true);
-    QPalette displayPalette = lblDisplay->palette();
+    display = new QLabel;
+    display->setObjectName(QStringLiteral("display"));
+    display->setFont(QFont(QStringLiteral("Arial"), 12));
+    display->setAutoFillBackground(true);
+    QPalette displayPalette = display->palette();
     displayPalette.setColor(QPalette::Window, Qt::white);
     displayPalette.setColor(QPalette::WindowText, Qt::black);
-    lblDisplay->setPalette(displayPalette);
-    lblDisplay->setFrameShape(QFrame::Panel);
-    lblDisplay->setFrameShadow(QFrame::Sunken);
-    lblDisplay->setMinimumHeight(28);
-    lblDisplay->setTextFormat(Qt::PlainText);
+    display->setPalette(displayPalette);
+    display->setFrameShape(QFrame::Panel);
+    display->setFrameShadow(QFrame::Sunken);
+    display->setMinimumHeight(28);
+    display->setTextFormat(Qt::PlainText);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(lblHeading, 0, 0, 1, 5);
-    const auto keys = Keys();
+    grid->addWidget(headingLabel, 0, 0, 1, 5);
+    const auto& keys = Keys();
     for (int i = 0; i < 16; ++i)
         grid->addWidget(keys[size_t(i)], 1 + i / 4, i % 4);
-    grid->addWidget(cmdOk, 1, 4);
-    grid->addWidget(cmdCancel, 2, 4);
-    grid->addWidget(cmdClear, 3, 4);
-    grid->addWidget(cmdDelay, 4, 4);
-    grid->addWidget(lblDisplay, 5, 0, 1, 5);
+    grid->addWidget(okButton, 1, 4);
+    grid->addWidget(cancelButton, 2, 4);
+    grid->addWidget(clearButton, 3, 4);
+    grid->addWidget(delayButton, 4, 4);
+    grid->addWidget(display, 5, 0, 1, 5);
     grid->setRowStretch(6, 1);
-}
-
-std::array<QPushButton*, 16> frmKeyPad::Keys() const
-{
-    return {cmdOne,   cmdTwo,   cmdThree, cmdA, cmdFour, cmdFive, cmdSix,   cmdB,
-            cmdSeven, cmdEight, cmdNine,  cmdC, cmdStar, cmdZero, cmdPound, cmdD};
 }
 
 QPushButton* frmKeyPad::KeyFor(QChar c) const
@@ -133,12 +114,12 @@ void frmKeyPad::Activate()
 
     KeyLayout layout{};
     if (KeyLayoutFor(KeyPadLayout, layout)) {
-        for (QPushButton* k : {cmdA, cmdB, cmdC})
-            k->setVisible(layout.letters);
-        cmdD->setVisible(false);
-        cmdStar->setVisible(layout.star);
-        cmdPound->setVisible(layout.pound);
-        cmdDelay->setVisible(layout.delay);
+        for (const QChar letter : {u'A', u'B', u'C'})
+            KeyFor(letter)->setVisible(layout.letters);
+        KeyFor(u'D')->setVisible(false);
+        KeyFor(u'*')->setVisible(layout.star);
+        KeyFor(u'#')->setVisible(layout.pound);
+        delayButton->setVisible(layout.delay);
         if (baseHeight_ == 0)
             baseHeight_ = sizeHint().height();
         const int height = layout.tall ? baseHeight_ * 4400 / 2700 : baseHeight_;
@@ -148,10 +129,10 @@ void frmKeyPad::Activate()
             move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height) / 2);
         }
     }
-    lblHeading->setText(KeyPadHeading);
-    lblDisplay->setText(KeyPadValue);
+    headingLabel->setText(KeyPadHeading);
+    display->setText(KeyPadValue);
     OpeningValue = KeyPadValue;
-    cmdOk->setFocus();
+    okButton->setFocus();
 }
 
 void frmKeyPad::Arm()
@@ -164,65 +145,65 @@ void frmKeyPad::CharacterKey(QChar c)
     if (!KeysReady)
         return;
     if (FirstKey) {
-        lblDisplay->setText(QString(c));
+        display->setText(QString(c));
         FirstKey = false;
-    } else if (lblDisplay->text().size() < KeyPadMaxLen) {
-        lblDisplay->setText(lblDisplay->text() + c);
+    } else if (display->text().size() < KeyPadMaxLen) {
+        display->setText(display->text() + c);
     } else {
         ui_.beep();
     }
     DelayEntered = false;
 }
 
-void frmKeyPad::cmdDelay_Click()
+void frmKeyPad::onDelayClicked()
 {
     if (!KeysReady)
         return;
     if (FirstKey) {
-        lblDisplay->setText(QStringLiteral(","));
+        display->setText(QStringLiteral(","));
         FirstKey = false;
         DelayEntered = true;
     } else if (DelayEntered) {
         ui_.message(QStringLiteral("Error, One delay entry only."),
                     QStringLiteral("Autopatch Delay"), MsgIcon::Exclamation);
-    } else if (lblDisplay->text().size() < KeyPadMaxLen) {
-        lblDisplay->setText(lblDisplay->text() + QLatin1Char(','));
+    } else if (display->text().size() < KeyPadMaxLen) {
+        display->setText(display->text() + QLatin1Char(','));
         DelayEntered = true;
     }
 }
 
-void frmKeyPad::cmdClear_Click()
+void frmKeyPad::onClearClicked()
 {
     if (KeysReady)
-        lblDisplay->clear();
+        display->clear();
 }
 
 void frmKeyPad::Backspace()
 {
     if (!KeysReady)
         return;
-    QString text = lblDisplay->text();
+    QString text = display->text();
     if (text.isEmpty())
         return;
     text.chop(1);
-    lblDisplay->setText(text);
+    display->setText(text);
     FirstKey = false; // editing the value shown, not replacing it
     DelayEntered = text.endsWith(QLatin1Char(','));
 }
 
-void frmKeyPad::cmdCancel_Click()
+void frmKeyPad::onCancelClicked()
 {
     if (!KeysReady)
         return;
-    lblDisplay->setText(OpeningValue);
+    display->setText(OpeningValue);
     done(QDialog::Rejected);
 }
 
-void frmKeyPad::cmdOk_Click()
+void frmKeyPad::onOkClicked()
 {
     if (!KeysReady)
         return;
-    const QString entry = lblDisplay->text();
+    const QString entry = display->text();
     if (entry.isEmpty()) {
         done(QDialog::Accepted);
         return;
@@ -260,16 +241,16 @@ void frmKeyPad::keyPressEvent(QKeyEvent* event)
         if (QPushButton* button = KeyFor(c); button && !button->isHidden())
             CharacterKey(c);
     } else if (key == Qt::Key_Comma) {
-        if (!cmdDelay->isHidden())
-            cmdDelay_Click();
+        if (!delayButton->isHidden())
+            onDelayClicked();
     } else if (key == Qt::Key_Backspace) {
         Backspace();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        cmdOk_Click();
+        onOkClicked();
     } else if (key == Qt::Key_Escape) {
-        cmdCancel_Click();
+        onCancelClicked();
     } else if (key == Qt::Key_Delete) {
-        cmdClear_Click();
+        onClearClicked();
     } else {
         QDialog::keyPressEvent(event);
         return;
@@ -280,14 +261,14 @@ void frmKeyPad::keyPressEvent(QKeyEvent* event)
 void frmKeyPad::closeEvent(QCloseEvent* event)
 {
     // The window's close button acts as Cancel.
-    lblDisplay->setText(OpeningValue);
+    display->setText(OpeningValue);
     done(QDialog::Rejected);
     event->accept();
 }
 
 void frmKeyPad::reject()
 {
-    cmdCancel_Click();
+    onCancelClicked();
 }
 
 DialogKeypad::~DialogKeypad()
@@ -312,7 +293,7 @@ QString DialogKeypad::GetKeyPadValue(int layout, int maxLen, const QString& head
     pad.KeyPadValue = value;
     pad.KeyPadRule = rule;
     pad.exec();
-    return pad.lblDisplay->text();
+    return pad.display->text();
 }
 
 } // namespace rpx

@@ -36,14 +36,13 @@ public:
     bool DelayEntered = false;
     QString OpeningValue;
 
-    QLabel* lblHeading;
-    QLabel* lblDisplay;
-    QPushButton *cmdOne, *cmdTwo, *cmdThree, *cmdA, *cmdFour, *cmdFive, *cmdSix, *cmdB;
-    QPushButton *cmdSeven, *cmdEight, *cmdNine, *cmdC, *cmdStar, *cmdZero, *cmdPound, *cmdD;
-    QPushButton *cmdOk, *cmdCancel, *cmdClear, *cmdDelay;
+    QLabel* headingLabel;
+    QLabel* display;
+    QPushButton *okButton, *cancelButton, *clearButton, *delayButton;
 
-    // The sixteen character keys in pad order (row by row).
-    [[nodiscard]] std::array<QPushButton*, 16> Keys() const;
+    // The sixteen character keys in pad order (row by row: 1 2 3 A, 4 5 6 B, 7 8 9 C,
+    // * 0 # D).
+    [[nodiscard]] const std::array<QPushButton*, 16>& Keys() const { return keys_; }
     // The key for a character, or nullptr.
     [[nodiscard]] QPushButton* KeyFor(QChar c) const;
 
@@ -51,10 +50,10 @@ public:
     // The end of the arming delay: keys count from now on.
     void Arm();
     void CharacterKey(QChar c);
-    void cmdDelay_Click();
-    void cmdClear_Click();
-    void cmdCancel_Click();
-    void cmdOk_Click();
+    void onDelayClicked();
+    void onClearClicked();
+    void onCancelClicked();
+    void onOkClicked();
     void Backspace();
 
 protected:
@@ -64,7 +63,8 @@ protected:
     void reject() override;
 
 private:
-    QPushButton* makeKey(const QString& caption);
+    QPushButton* makeKey(QChar character);
+    std::array<QPushButton*, 16> keys_{};
     UiServices& ui_;
     Pacer& pacer_;
     int armingRound_ = 0; // which showing the pending arming belongs to

@@ -1,5 +1,8 @@
 #include "keypadrules.h"
 
+#include "base/errors.h"
+#include "config/values.h"
+
 #include <array>
 
 namespace rpx {
@@ -27,18 +30,7 @@ namespace {
 // The entry as a 16-bit whole number: digits only, leading zeros allowed.
 bool WholeNumber(const QString& entry, int& out)
 {
-    if (entry.isEmpty())
-        return false;
-    long value = 0;
-    for (const QChar c : entry) {
-        if (c < u'0' || c > u'9')
-            return false;
-        value = value * 10 + (c.unicode() - u'0');
-        if (value > 32767)
-            return false;
-    }
-    out = static_cast<int>(value);
-    return true;
+    return ParseDecimal16(entry, out, DecimalForm::DigitsOnly) == err::None;
 }
 
 RuleCheck Refuse(const char* message, const char* title)
@@ -58,6 +50,13 @@ RuleCheck Range(const QString& entry, int low, int high, const char* message, co
 }
 
 } // namespace
+
+QString EditOnKeypad(KeypadService& keypad, const Field& field, const QString& value)
+{
+    return keypad.GetKeyPadValue(field.keypad.layout, field.keypad.maxLength,
+                                 QString::fromLatin1(field.keypad.heading), value,
+                                 field.keypad.rule);
+}
 
 RuleCheck CheckKeypadRule(int rule, const QString& entry, bool* valid)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/fields.h"
+
 #include <QString>
 
 namespace rpx {
@@ -36,5 +38,9 @@ public:
     virtual QString GetKeyPadValue(int layout, int maxLen, const QString& heading,
                                    const QString& value, int rule) = 0;
 };
+
+// Edits a field's value on the keypad with the layout, length, heading and rule the field
+// catalogue gives it; returns the resulting text.
+QString EditOnKeypad(KeypadService& keypad, const Field& field, const QString& value);
 
 } // namespace rpx

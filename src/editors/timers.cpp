@@ -12,19 +12,15 @@
 namespace rpx {
 
 namespace {
-constexpr std::array<const char*, 6> kLongCaptions = {"Repeater Time-Out Timer",
-                                                      "Remote Base Time-Out Timer",
-                                                      "Repeater I.D. Timer",
-                                                      "Link Auto Disconnect Timer",
-                                                      "Beacon Timer",
-                                                      "User Input Message Timer"};
-constexpr std::array<const char*, 2> kShortCaptions = {"COR Drop To Courtesy Beep Timer",
-                                                       "Courtesy Beep To PTT Drop Timer"};
-constexpr int kDigitsOnly = 1;
-constexpr int kLongMaxLen = 4;
-constexpr int kShortMaxLen = 2;
-constexpr int kLongRule = 2; // 1 to 1800
-constexpr int kShortRule = 0;
+// The timers of the window's long row i (0 to 5) and short row i (0 to 1).
+const Field& LongField(int i)
+{
+    return FieldOf(FieldKind::LongTimer, i + 1);
+}
+const Field& ShortField(int i)
+{
+    return FieldOf(FieldKind::ShortTimer, i + 1);
+}
 } // namespace
 
 Timers::Timers(Configuration& config, KeypadService& keypad, QWidget* parent)
@@ -33,22 +29,22 @@ Timers::Timers(Configuration& config, KeypadService& keypad, QWidget* parent)
     auto* longFrame = new QGroupBox(QStringLiteral(" Long Timers (Seconds) "));
     auto* longGrid = new QGridLayout(longFrame);
     for (int i = 0; i < 6; ++i) {
-        lblTime1[size_t(i)] = new QLabel(QString::fromLatin1(kLongCaptions[size_t(i)]));
-        lblTimLong[size_t(i)] = new ClickableLabel;
-        connect(lblTimLong[size_t(i)], &ClickableLabel::clicked, this,
-                [this, i] { lblTimLong_Click(i); });
-        longGrid->addWidget(lblTime1[size_t(i)], i, 0);
-        longGrid->addWidget(lblTimLong[size_t(i)], i, 1);
+        longCaptions[size_t(i)] = new QLabel(QString::fromLatin1(LongField(i).caption));
+        longCells[size_t(i)] = new ClickableLabel;
+        connect(longCells[size_t(i)], &ClickableLabel::clicked, this,
+                [this, i] { onLongTimerClicked(i); });
+        longGrid->addWidget(longCaptions[size_t(i)], i, 0);
+        longGrid->addWidget(longCells[size_t(i)], i, 1);
     }
     auto* shortFrame = new QGroupBox(QStringLiteral(" Short Timers (Tenths Of Second) "));
     auto* shortGrid = new QGridLayout(shortFrame);
     for (int i = 0; i < 2; ++i) {
-        lblTime2[size_t(i)] = new QLabel(QString::fromLatin1(kShortCaptions[size_t(i)]));
-        lblTimShort[size_t(i)] = new ClickableLabel;
-        connect(lblTimShort[size_t(i)], &ClickableLabel::clicked, this,
-                [this, i] { lblTimShort_Click(i); });
-        shortGrid->addWidget(lblTime2[size_t(i)], i, 0);
-        shortGrid->addWidget(lblTimShort[size_t(i)], i, 1);
+        shortCaptions[size_t(i)] = new QLabel(QString::fromLatin1(ShortField(i).caption));
+        shortCells[size_t(i)] = new ClickableLabel;
+        connect(shortCells[size_t(i)], &ClickableLabel::clicked, this,
+                [this, i] { onShortTimerClicked(i); });
+        shortGrid->addWidget(shortCaptions[size_t(i)], i, 0);
+        shortGrid->addWidget(shortCells[size_t(i)], i, 1);
     }
     contents()->addWidget(longFrame);
     contents()->addWidget(shortFrame);
@@ -56,61 +52,45 @@ Timers::Timers(Configuration& config, KeypadService& keypad, QWidget* parent)
 
 QString Timers::TimersHeading(int sel)
 {
-    switch (sel) {
-    case 0:
-        return QStringLiteral("Repeater Time Out");
-    case 1:
-        return QStringLiteral("Link Time Out");
-    case 2:
-        return QStringLiteral("ID Timer");
-    case 3:
-        return QStringLiteral("Link Inactivity");
-    case 4:
-        return QStringLiteral("Beacon Timer");
-    case 5:
-        return QStringLiteral("User Input Message Timer");
-    case 10:
-        return QStringLiteral("COR Drop To Beep");
-    case 11:
-        return QStringLiteral("Beep To PTT Drop");
-    default:
-        return {};
-    }
+    // 0 to 5: the long timers; 10 and 11: the short ones.
+    if (sel >= 0 && sel <= 5)
+        return QString::fromLatin1(LongField(sel).keypad.heading);
+    if (sel == 10 || sel == 11)
+        return QString::fromLatin1(ShortField(sel - 10).keypad.heading);
+    return {};
 }
 
 void Timers::ShowTimers()
 {
     for (int i = 0; i < 6; ++i)
-        lblTimLong[size_t(i)]->setText(config_.ControllerData[size_t(20 + i)]);
+        longCells[size_t(i)]->setText(config_.value(FieldKind::LongTimer, i + 1));
     for (int i = 0; i < 2; ++i)
-        lblTimShort[size_t(i)]->setText(config_.ControllerData[size_t(27 + i)]);
+        shortCells[size_t(i)]->setText(config_.value(FieldKind::ShortTimer, i + 1));
 }
 
 void Timers::SaveTimers()
 {
     for (int i = 0; i < 6; ++i)
-        config_.ControllerData[size_t(20 + i)] = lblTimLong[size_t(i)]->text();
+        config_.value(FieldKind::LongTimer, i + 1) = longCells[size_t(i)]->text();
     for (int i = 0; i < 2; ++i)
-        config_.ControllerData[size_t(27 + i)] = lblTimShort[size_t(i)]->text();
+        config_.value(FieldKind::ShortTimer, i + 1) = shortCells[size_t(i)]->text();
 }
 
-void Timers::lblTimLong_Click(int index)
+void Timers::onLongTimerClicked(int index)
 {
     if (index < 0 || index > 5)
         return;
-    ClickableLabel* cell = lblTimLong[size_t(index)];
-    cell->setText(keypad_.GetKeyPadValue(kDigitsOnly, kLongMaxLen, TimersHeading(index),
-                                         cell->text(), kLongRule));
+    ClickableLabel* cell = longCells[size_t(index)];
+    cell->setText(EditOnKeypad(keypad_, LongField(index), cell->text()));
     SaveTimers();
 }
 
-void Timers::lblTimShort_Click(int index)
+void Timers::onShortTimerClicked(int index)
 {
     if (index < 0 || index > 1)
         return;
-    ClickableLabel* cell = lblTimShort[size_t(index)];
-    cell->setText(keypad_.GetKeyPadValue(kDigitsOnly, kShortMaxLen, TimersHeading(index + 10),
-                                         cell->text(), kShortRule));
+    ClickableLabel* cell = shortCells[size_t(index)];
+    cell->setText(EditOnKeypad(keypad_, ShortField(index), cell->text()));
     SaveTimers();
 }
 

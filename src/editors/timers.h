@@ -19,16 +19,16 @@ class Timers : public EditorWindow {
 public:
     Timers(Configuration& config, KeypadService& keypad, QWidget* parent = nullptr);
 
-    std::array<QLabel*, 6> lblTime1{};
-    std::array<ClickableLabel*, 6> lblTimLong{};
-    std::array<QLabel*, 2> lblTime2{};
-    std::array<ClickableLabel*, 2> lblTimShort{};
+    std::array<QLabel*, 6> longCaptions{};
+    std::array<ClickableLabel*, 6> longCells{};
+    std::array<QLabel*, 2> shortCaptions{};
+    std::array<ClickableLabel*, 2> shortCells{};
 
     void ShowTimers();
     void SaveTimers();
     static QString TimersHeading(int sel);
-    void lblTimLong_Click(int index);
-    void lblTimShort_Click(int index);
+    void onLongTimerClicked(int index);
+    void onShortTimerClicked(int index);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -18,9 +18,9 @@ class Zones : public EditorWindow {
 public:
     explicit Zones(Configuration& config, QWidget* parent = nullptr);
 
-    QTabWidget* SSTab1;
-    // ChkZone[z - 1][k - 1]: channel k of zone z.
-    std::array<std::array<QCheckBox*, 8>, 4> ChkZone{};
+    QTabWidget* zoneTabs;
+    // channelChecks[z - 1][k - 1]: channel k of zone z.
+    std::array<std::array<QCheckBox*, 8>, 4> channelChecks{};
 
     void GetZones();
     void SaveZones();

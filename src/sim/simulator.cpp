@@ -19,14 +19,14 @@ namespace rpx::sim {
 
 namespace {
 
-constexpr std::uint8_t kSoh = 0x01;
-constexpr std::uint8_t kStx = 0x02;
-constexpr std::uint8_t kEtx = 0x03;
-constexpr std::uint8_t kAck = 0x06;
-constexpr std::uint8_t kNak = 0x15;
-constexpr std::uint8_t kProbe = 0x55;
-constexpr std::uint8_t kGarbage = 0x3F;
-constexpr std::size_t kFrameSize = 36;
+constexpr std::uint8_t kSoh = wire::SOH;
+constexpr std::uint8_t kStx = wire::STX;
+constexpr std::uint8_t kEtx = wire::ETX;
+constexpr std::uint8_t kAck = wire::ACK;
+constexpr std::uint8_t kNak = wire::NAK;
+constexpr std::uint8_t kProbe = wire::Probe;
+constexpr std::uint8_t kGarbage = 0x3F; // what a confused line might answer
+constexpr std::size_t kFrameSize = kPacketSize;
 
 std::atomic<bool> stopRequested{false};
 
@@ -41,7 +41,7 @@ void Emit(const std::string& lines)
     std::fflush(stdout);
 }
 
-bool WriteImage(const std::string& path, const std::array<std::uint8_t, 544>& image)
+bool WriteImage(const std::string& path, const std::array<std::uint8_t, kSentImageSize>& image)
 {
     const QByteArray text = FormatImageHex(image.data(), static_cast<int>(image.size()));
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -102,7 +102,7 @@ std::optional<Reply> Controller::receive(std::uint8_t byte, Clock::time_point at
     frame.swap(frame_);
     lastByteAt_.reset();
     unsigned sum = 0;
-    for (std::size_t i = 0; i <= 33; ++i) // STX, the packet number and the data
+    for (std::size_t i = 0; i < kFrameSize - 2; ++i) // STX, the packet number and the data
         sum += frame[i];
     const int number = frame[1];
     const char* problem = nullptr;
@@ -110,9 +110,9 @@ std::optional<Reply> Controller::receive(std::uint8_t byte, Clock::time_point at
         problem = "no STX";
     else if (number != expected_)
         problem = "packet number out of sequence";
-    else if (frame[34] != static_cast<std::uint8_t>(sum & 0xFF))
+    else if (frame[kFrameSize - 2] != static_cast<std::uint8_t>(sum & 0xFF))
         problem = "checksum";
-    else if (frame[35] != kEtx)
+    else if (frame[kFrameSize - 1] != kEtx)
         problem = "no ETX";
 
     char line[96];
@@ -126,14 +126,14 @@ std::optional<Reply> Controller::receive(std::uint8_t byte, Clock::time_point at
         log += line;
         return answer(number, at, kNak);
     }
-    std::copy(frame.begin() + 2, frame.begin() + 34,
-              image_.begin() + static_cast<std::ptrdiff_t>(32 * (number - 1)));
+    std::copy(frame.begin() + 2, frame.begin() + 2 + kPacketDataSize,
+              image_.begin() + static_cast<std::ptrdiff_t>(kPacketDataSize * (number - 1)));
     std::snprintf(line, sizeof line, "packet %d OK\n", number);
     log += line;
     std::optional<Reply> reply = answer(number, at, kAck);
     if (reply && reply->byte == kAck)
         ++expected_;
-    if (expected_ > 17) {
+    if (expected_ > kPacketCount) {
         inTransfer_ = false;
         complete_ = true;
         std::snprintf(line, sizeof line,

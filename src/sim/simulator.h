@@ -1,5 +1,7 @@
 #pragma once
 
+#include "upload/protocol.h"
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -38,7 +40,7 @@ public:
     std::optional<Reply> receive(std::uint8_t byte, Clock::time_point at, std::string& log);
 
     [[nodiscard]] bool uploadComplete() const { return complete_; }
-    [[nodiscard]] const std::array<std::uint8_t, 544>& image() const { return image_; }
+    [[nodiscard]] const std::array<std::uint8_t, kSentImageSize>& image() const { return image_; }
     // Minimum and median gap between consecutive bytes inside packets, in milliseconds.
     [[nodiscard]] double minGapMs() const;
     [[nodiscard]] double medianGapMs() const;
@@ -52,7 +54,7 @@ private:
     std::vector<std::uint8_t> frame_;
     std::optional<Clock::time_point> lastByteAt_;
     std::vector<double> gaps_;
-    std::array<std::uint8_t, 544> image_{};
+    std::array<std::uint8_t, kSentImageSize> image_{};
     bool complete_ = false;
 };
 

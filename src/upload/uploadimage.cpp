@@ -1,45 +1,19 @@
 #include "uploadimage.h"
 
 #include "base/errors.h"
+#include "config/values.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace rpx {
 
 namespace {
 
-// Converts a decimal text to a 16-bit signed number: blanks around it are allowed, then an
-// optional sign and digits. Returns 0 or the error number.
-int ToInt16(QStringView text, int& out)
-{
-    const QStringView t = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) {
-        negative = t[i] == u'-';
-        ++i;
-    }
-    if (i == t.size())
-        return err::TypeMismatch;
-    long value = 0;
-    for (; i < t.size(); ++i) {
-        const char16_t c = t[i].unicode();
-        if (c < u'0' || c > u'9')
-            return err::TypeMismatch;
-        value = value * 10 + (c - u'0');
-        if (value > 32768)
-            return err::Overflow;
-    }
-    if (negative)
-        value = -value;
-    if (value > 32767)
-        return err::Overflow;
-    out = static_cast<int>(value);
-    return err::None;
-}
-
 // Converts a decimal text to a byte (0 to 255).
 int ToByte(QStringView text, int& out)
 {
-    if (const int e = ToInt16(text, out))
+    if (const int e = ParseDecimal16(text, out, DecimalForm::Lenient))
         return e;
     return (out < 0 || out > 255) ? err::Overflow : err::None;
 }
@@ -63,85 +37,52 @@ QStringView Mid(QStringView text, qsizetype pos, qsizetype count)
     return text.mid(pos - 1, count);
 }
 
+// The fields that fill the image, in the order of their offsets.
+const std::vector<const Field*>& FieldsInImageOrder()
+{
+    static const std::vector<const Field*> order = [] {
+        std::vector<const Field*> fields;
+        for (const Field& f : Fields()) {
+            if (f.imageOffset >= 0)
+                fields.push_back(&f);
+        }
+        std::stable_sort(fields.begin(), fields.end(), [](const Field* a, const Field* b) {
+            return a->imageOffset < b->imageOffset;
+        });
+        return fields;
+    }();
+    return order;
+}
+
 } // namespace
 
-std::uint8_t KeypadDigitCode(QStringView c)
+int PutZone(UploadImage& image, int offset, const QString& pattern)
 {
-    if (c.size() != 1)
-        return 0;
-    const char16_t ch = c[0].unicode();
-    if (ch >= u'1' && ch <= u'9')
-        return static_cast<std::uint8_t>(ch - u'0');
-    switch (ch) {
-    case u'0':
-        return 10;
-    case u'*':
-        return 11;
-    case u'#':
-        return 12;
-    case u'A':
-        return 13;
-    case u'B':
-        return 14;
-    case u'C':
-        return 15;
-    default:
-        return 0;
+    return PutByte(image, offset, ZoneByte(pattern));
+}
+
+int PutUnlockNumber(UploadImage& image, int offset, const QString& number)
+{
+    if (const int e = PutByte(image, offset, 7))
+        return e;
+    for (int i = 1; i <= 7; ++i) {
+        if (const int e = PutByte(image, offset + i, KeypadDigitCode(Mid(number, i, 1))))
+            return e;
     }
+    return err::None;
 }
 
-std::uint8_t CwCharCode(QStringView c)
+int PutControlCode(UploadImage& image, int offset, const QString& code)
 {
-    if (c.size() != 1)
-        return 0;
-    const char16_t ch = c[0].unicode();
-    if (ch >= u'0' && ch <= u'9')
-        return static_cast<std::uint8_t>(ch - u'0');
-    if (ch >= u'A' && ch <= u'Z')
-        return static_cast<std::uint8_t>(10 + (ch - u'A'));
-    static constexpr char16_t kSigns[] = u"/+ .;,:?-(#";
-    for (int i = 0; kSigns[i] != 0; ++i) {
-        if (kSigns[i] == ch)
-            return static_cast<std::uint8_t>(36 + i);
-    }
-    return 0;
-}
-
-std::uint8_t ZoneByte(const Entries& data, int z)
-{
-    if (z < 1 || z > 8)
-        return 0;
-    const QString& pattern = data[static_cast<std::size_t>(z)];
-    unsigned value = 0;
-    for (qsizetype k = 0; k < 8 && k < pattern.size(); ++k) {
-        if (pattern[k] == u'1')
-            value |= 1u << k;
-    }
-    return static_cast<std::uint8_t>(value);
-}
-
-int WordCount(QStringView codes)
-{
-    if (codes.size() < 3)
-        return 0;
-    return static_cast<int>(codes.count(u',')) + 1;
-}
-
-int PutControlCode(UploadImage& image, const Entries& data, int n)
-{
-    if (n < 1 || n > 10)
-        return err::SubscriptOutOfRange;
-    const QString& code = data[static_cast<std::size_t>(9 + n)];
     if (code.isEmpty())
         return err::None;
-    const int f = 16 + 8 * (n - 1);
     if (code.size() > 255)
         return err::Overflow;
     const int length = static_cast<int>(code.size());
-    if (const int e = PutByte(image, f, length))
+    if (const int e = PutByte(image, offset, length))
         return e;
     for (int i = 1; i <= length; ++i) {
-        if (const int e = PutByte(image, f + i, KeypadDigitCode(Mid(code, i, 1))))
+        if (const int e = PutByte(image, offset + i, KeypadDigitCode(Mid(code, i, 1))))
             return e;
     }
     return err::None;
@@ -153,7 +94,7 @@ int PutLongTimer(UploadImage& image, int offset, const QString& value)
     int lo = 0;
     if (!value.isEmpty()) {
         int v = 0;
-        if (const int e = ToInt16(value, v))
+        if (const int e = ParseDecimal16(value, v, DecimalForm::Lenient))
             return e;
         if (v < 256) {
             lo = v; // a negative value does not fit its byte and fails below
@@ -175,7 +116,7 @@ int PutShortTimer(UploadImage& image, int offset, const QString& value)
         return PutByte(image, offset + 1, 0);
     }
     int v = 0;
-    if (const int e = ToInt16(value, v))
+    if (const int e = ParseDecimal16(value, v, DecimalForm::Lenient))
         return e;
     if (v >= 100)
         return err::None;
@@ -184,13 +125,24 @@ int PutShortTimer(UploadImage& image, int offset, const QString& value)
     return PutByte(image, offset + 1, v);
 }
 
+int PutCourtesyBeep(UploadImage& image, int offset, const QString& choice)
+{
+    // An empty entry means "not set", like every other empty entry.
+    int v = 0;
+    if (!choice.isEmpty()) {
+        if (const int e = ToByte(choice, v))
+            return e;
+    }
+    return PutByte(image, offset, v);
+}
+
 int PutVoiceMessage(UploadImage& image, int offset, const QString& codes)
 {
     const int words = WordCount(codes);
     if (const int e = PutByte(image, offset, words))
         return e;
     for (int k = 1; k <= words; ++k) {
-        const QStringView code = Mid(codes, 1 + 4 * (k - 1), 3);
+        const QStringView code = VoiceCodeAt(codes, k);
         int hundreds = 0;
         int rest = 0;
         if (const int e = ToByte(Mid(code, 1, 1), hundreds))
@@ -225,48 +177,43 @@ int PutCwMessage(UploadImage& image, int offset, const QString& message)
 
 ImageResult BuildUploadImage(const Entries& data, UploadImage& image)
 {
-    auto fail = [](int number, int entry) { return ImageResult{false, number, entry}; };
     std::fill(image.begin(), image.begin() + 1024, std::uint8_t{0});
-
-    for (int z = 1; z <= 4; ++z)
-        image[static_cast<std::size_t>(z - 1)] = ZoneByte(data, z);
-
-    image[8] = 7;
-    const QString& unlock = data[9];
-    for (int i = 0; i < 7; ++i)
-        image[static_cast<std::size_t>(9 + i)] = KeypadDigitCode(Mid(unlock, i + 1, 1));
-
-    for (int n = 1; n <= 10; ++n) {
-        if (const int e = PutControlCode(image, data, n))
-            return fail(e, 9 + n);
-    }
-    for (int n = 1; n <= 7; ++n) {
-        if (const int e =
-                PutLongTimer(image, 96 + 2 * (n - 1), data[static_cast<std::size_t>(19 + n)]))
-            return fail(e, 19 + n);
-    }
-    for (int n = 1; n <= 4; ++n) {
-        if (const int e =
-                PutShortTimer(image, 110 + 2 * (n - 1), data[static_cast<std::size_t>(26 + n)]))
-            return fail(e, 26 + n);
-    }
-    for (int n = 1; n <= 4; ++n) {
-        // An empty courtesy-beep entry means "not set", like every other empty entry.
-        const QString& beep = data[static_cast<std::size_t>(30 + n)];
-        int v = 0;
-        if (!beep.isEmpty()) {
-            if (const int e = ToByte(beep, v))
-                return fail(e, 30 + n);
+    for (const Field* f : FieldsInImageOrder()) {
+        const QString& value = data[static_cast<std::size_t>(f->entry)];
+        const int at = f->imageOffset;
+        int e = err::None;
+        switch (f->kind) {
+        case FieldKind::ZonePattern:
+            e = PutZone(image, at, value);
+            break;
+        case FieldKind::UnlockNumber:
+            e = PutUnlockNumber(image, at, value);
+            break;
+        case FieldKind::ControlCode:
+            e = PutControlCode(image, at, value);
+            break;
+        case FieldKind::LongTimer:
+            e = PutLongTimer(image, at, value);
+            break;
+        case FieldKind::ShortTimer:
+            e = PutShortTimer(image, at, value);
+            break;
+        case FieldKind::CourtesyBeep:
+            e = PutCourtesyBeep(image, at, value);
+            break;
+        case FieldKind::VoiceMessage:
+            e = PutVoiceMessage(image, at, value);
+            break;
+        case FieldKind::CwMessage:
+            e = PutCwMessage(image, at, value);
+            break;
+        case FieldKind::Header:
+        case FieldKind::SparePattern:
+            break;
         }
-        image[static_cast<std::size_t>(117 + n)] = static_cast<std::uint8_t>(v);
+        if (e != err::None)
+            return ImageResult{false, e, f->entry};
     }
-    for (int m = 1; m <= 12; ++m) {
-        if (const int e =
-                PutVoiceMessage(image, 128 + 32 * (m - 1), data[static_cast<std::size_t>(35 + m)]))
-            return fail(e, 35 + m);
-    }
-    if (const int e = PutCwMessage(image, 512, data[35]))
-        return fail(e, 35);
     return {};
 }
 

@@ -22,8 +22,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
 
 UploadLink::UploadLink(Configuration& config, SerialPortControl& port, Pacer& pacer, UiServices& ui,
-                       UploadView& view)
-    : config_(config), port_(port), pacer_(pacer), ui_(ui), view_(view)
+                       UploadView& view, int& serialPortNumber)
+    : config_(config), port_(port), pacer_(pacer), ui_(ui), view_(view),
+      serialPortNumber_(serialPortNumber)
 {
 }
 
@@ -55,7 +56,7 @@ QString UploadLink::StatusText(int n, int portNumber)
 
 QString UploadLink::ShowUploadStatus(int n)
 {
-    const QString text = StatusText(n, SerialPortNumber);
+    const QString text = StatusText(n, serialPortNumber_);
     view_.setStatusText(text);
     pacer_.processEvents();
     pacer_.pause(kStatusPauseMs);
@@ -64,7 +65,7 @@ QString UploadLink::ShowUploadStatus(int n)
 
 QString UploadLink::PortOpenFailureText() const
 {
-    QString text = QStringLiteral("Serial Port %1 could not be opened.").arg(SerialPortNumber);
+    QString text = QStringLiteral("Serial Port %1 could not be opened.").arg(serialPortNumber_);
     const QString reason = port_.lastError();
     if (!reason.isEmpty())
         text += kCrLf + reason;
@@ -83,8 +84,8 @@ bool UploadLink::TestOpenPort(int portNumber)
     port_.setSpeed(4800);
     port_.setLineSetting(0);
     port_.setPortNumber(portNumber);
-    PortOpenStatus = port_.open();
-    if (PortOpenStatus == 0) {
+    portOpenStatus_ = port_.open();
+    if (portOpenStatus_ == 0) {
         ClosePort();
         return false;
     }
@@ -93,8 +94,8 @@ bool UploadLink::TestOpenPort(int portNumber)
 
 void UploadLink::ClosePort()
 {
-    if (PortOpenStatus > 0)
-        PortOpenStatus = port_.close();
+    if (portOpenStatus_ > 0)
+        portOpenStatus_ = port_.close();
 }
 
 int UploadLink::WaitForReply()
@@ -122,7 +123,7 @@ void UploadLink::SendPacket(int n)
     send(wire::STX, true);
     send(n, true);
     for (int i = 0; i < kPacketDataSize; ++i) {
-        const int b = UploadBuffer[static_cast<std::size_t>(kPacketDataSize * (n - 1) + i)];
+        const int b = uploadBuffer_[static_cast<std::size_t>(kPacketDataSize * (n - 1) + i)];
         send(b, true);
         sum += b;
     }
@@ -137,8 +138,8 @@ bool UploadLink::SendAllPackets()
         view_.setStatusText(QStringLiteral("Uploading Packet %1").arg(n));
         SendPacket(n);
         if (const int reply = WaitForReply(); reply != wire::ACK) {
-            FailedPacket = n;
-            FailedPacketReply = reply;
+            failedPacket_ = n;
+            failedPacketReply_ = reply;
             view_.setProgress(0);
             return false;
         }
@@ -153,18 +154,18 @@ bool UploadLink::SendAllPackets()
 
 UploadOutcome UploadLink::UploadConfiguration()
 {
-    if (UploadBusy || SearchBusy)
+    if (uploadBusy_ || searchBusy_)
         return UploadOutcome::Busy;
-    UploadBusy = true;
+    uploadBusy_ = true;
     view_.setMenusEnabled(false);
     const QString remembered = view_.statusText();
 
-    FailedPacket = 0;
+    failedPacket_ = 0;
     const UploadOutcome outcome = UploadSteps();
 
     // Clean-up, whatever happened.
     view_.setStatusText(remembered);
-    UploadBusy = false;
+    uploadBusy_ = false;
     view_.setMenusEnabled(true);
     pacer_.processEvents();
     ClosePort();
@@ -174,19 +175,19 @@ UploadOutcome UploadLink::UploadConfiguration()
 UploadOutcome UploadLink::UploadSteps()
 {
     ShowUploadStatus(1);
-    if (config_.ControllerData[0] != QLatin1String(kConfigHeader)) {
+    if (config_.header() != QLatin1String(kConfigHeader)) {
         ui_.message(kHeaderRejectedText, kUploadTitle, MsgIcon::Critical);
         return UploadOutcome::HeaderRejected;
     }
     ShowUploadStatus(2);
-    LastImageResult = BuildUploadImage(config_.ControllerData, UploadBuffer);
-    if (!LastImageResult.ok) {
-        ReportInternalError(LastImageResult.errorNumber);
+    lastImageResult_ = BuildUploadImage(config_.ControllerData, uploadBuffer_);
+    if (!lastImageResult_.ok) {
+        ReportInternalError(lastImageResult_.errorNumber);
         return UploadOutcome::InternalError;
     }
     ShowUploadStatus(3);
     ShowUploadStatus(4);
-    if (!TestOpenPort(SerialPortNumber)) {
+    if (!TestOpenPort(serialPortNumber_)) {
         ui_.message(PortOpenFailureText(), kUploadTitle, MsgIcon::Critical);
         return UploadOutcome::PortNotOpened;
     }
@@ -248,21 +249,21 @@ int UploadLink::TestSerial(const std::function<void(int port)>& selectPort)
 
 int UploadLink::FindSerialPort(const std::function<void(int port)>& selectPort)
 {
-    if (SearchBusy || UploadBusy)
+    if (searchBusy_ || uploadBusy_)
         return -1;
-    SearchBusy = true;
+    searchBusy_ = true;
     pacer_.pause(kSearchStartMs);
     const int found = TestSerial(selectPort);
     if (found < 1 || found > 4) {
         ui_.message(QStringLiteral("Error...No serial handshake found.  Check all connections."),
                     kPortTestTitle, MsgIcon::Exclamation);
-        SearchBusy = false;
+        searchBusy_ = false;
         return -1;
     }
     ui_.message(QStringLiteral("Serial port %1 found. Port set.  ").arg(found), kPortTestTitle,
                 MsgIcon::Information);
-    SerialPortNumber = found;
-    SearchBusy = false;
+    serialPortNumber_ = found;
+    searchBusy_ = false;
     return found;
 }
 

@@ -33,16 +33,6 @@ enum class UploadOutcome {
     Busy,           // an upload was already running
 };
 
-// Wire bytes of the upload protocol.
-namespace wire {
-inline constexpr int SOH = 0x01;
-inline constexpr int STX = 0x02;
-inline constexpr int ETX = 0x03;
-inline constexpr int ACK = 0x06;
-inline constexpr int NAK = 0x15;
-inline constexpr int Probe = 0x55;
-} // namespace wire
-
 inline const QString kUploadTitle = QStringLiteral(" RPX-410 Serial Upload");
 // The upload's message for a configuration whose entry 0 is not the header.
 inline const QString kHeaderRejectedText = QStringLiteral("File Corrupted...Incorrect Header. ");
@@ -53,17 +43,26 @@ inline const QString kPortTestTitle = QStringLiteral(" RPX-410 Serial Port Test"
 // only through the view and the user-interface services.
 class UploadLink {
 public:
+    // serialPortNumber: the port to use, 1 to 4, owned by the caller (the editor's settings);
+    // the port search changes it.
     UploadLink(Configuration& config, SerialPortControl& port, Pacer& pacer, UiServices& ui,
-               UploadView& view);
+               UploadView& view, int& serialPortNumber);
 
-    int SerialPortNumber = 1; // the port to use, 1 to 4
-    int PortOpenStatus = 0;   // the port control's open result; 0 when not open
-    bool UploadBusy = false;  // true from the start of an upload to its end
-    bool SearchBusy = false;  // true while the port search runs
-    UploadImage UploadBuffer{};
-    ImageResult LastImageResult; // how the last image build ended
-    int FailedPacket = 0;        // the packet (1 to 17) the last upload ended on, 0 for none
-    int FailedPacketReply = 255; // the reply to that packet (255: none came)
+    [[nodiscard]] int SerialPortNumber() const { return serialPortNumber_; }
+    void SetSerialPortNumber(int port) { serialPortNumber_ = port; }
+    // True from the start of an upload to its end, and while the port search runs.
+    [[nodiscard]] bool UploadBusy() const { return uploadBusy_; }
+    [[nodiscard]] bool SearchBusy() const { return searchBusy_; }
+    // The port control's open result; 0 when the port is not open.
+    [[nodiscard]] int PortOpenStatus() const { return portOpenStatus_; }
+    // The controller image of the last upload.
+    [[nodiscard]] const UploadImage& UploadBuffer() const { return uploadBuffer_; }
+    // How the last image build ended.
+    [[nodiscard]] const ImageResult& LastImageResult() const { return lastImageResult_; }
+    // The packet (1 to 17) the last upload ended on, 0 for none, and the reply it got (255:
+    // none came).
+    [[nodiscard]] int FailedPacket() const { return failedPacket_; }
+    [[nodiscard]] int FailedPacketReply() const { return failedPacketReply_; }
 
     // The whole upload with its messages. Returns how it ended.
     UploadOutcome UploadConfiguration();
@@ -100,6 +99,14 @@ private:
     Pacer& pacer_;
     UiServices& ui_;
     UploadView& view_;
+    int& serialPortNumber_;
+    int portOpenStatus_ = 0;
+    bool uploadBusy_ = false;
+    bool searchBusy_ = false;
+    UploadImage uploadBuffer_{};
+    ImageResult lastImageResult_;
+    int failedPacket_ = 0;
+    int failedPacketReply_ = 255;
 };
 
 } // namespace rpx

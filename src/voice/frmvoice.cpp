@@ -1,6 +1,7 @@
 #include "frmvoice.h"
 
 #include "base/uiservices.h"
+#include "config/values.h"
 #include "widgets/picklist.h"
 #include "base/pacer.h"
 #include "voice/vocabulary.h"
@@ -41,61 +42,61 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, QWidge
     setWindowTitle(QStringLiteral(" Voice Synthesizer Editor Dialog Box"));
     setModal(true);
 
-    Label1[0] = new QLabel;
-    QFont headingFont = Label1[0]->font();
+    headings[0] = new QLabel;
+    QFont headingFont = headings[0]->font();
     headingFont.setBold(true);
-    Label1[0]->setFont(headingFont);
-    Text1 = new QPlainTextEdit;
-    Text1->setReadOnly(true);
-    Text1->setFixedHeight(80);
+    headings[0]->setFont(headingFont);
+    wordBox = new QPlainTextEdit;
+    wordBox->setReadOnly(true);
+    wordBox->setFixedHeight(80);
 
     auto* select = new QGroupBox(QStringLiteral("Voice Word Table Select"));
-    optAll = new QRadioButton(QStringLiteral("All Words"));
-    optCall = new QRadioButton(QStringLiteral("Call Letters"));
-    optSpecial = new QRadioButton(QStringLiteral("Special"));
+    allWordsOption = new QRadioButton(QStringLiteral("All Words"));
+    callLettersOption = new QRadioButton(QStringLiteral("Call Letters"));
+    specialOption = new QRadioButton(QStringLiteral("Special"));
     auto* selectLayout = new QVBoxLayout(select);
-    selectLayout->addWidget(optAll);
-    selectLayout->addWidget(optCall);
-    selectLayout->addWidget(optSpecial);
+    selectLayout->addWidget(allWordsOption);
+    selectLayout->addWidget(callLettersOption);
+    selectLayout->addWidget(specialOption);
     selectLayout->addStretch();
-    connect(optAll, &QRadioButton::clicked, this, [this] { ShowList(0); });
-    connect(optCall, &QRadioButton::clicked, this, [this] { ShowList(1); });
-    connect(optSpecial, &QRadioButton::clicked, this, [this] { ShowList(2); });
+    connect(allWordsOption, &QRadioButton::clicked, this, [this] { ShowList(0); });
+    connect(callLettersOption, &QRadioButton::clicked, this, [this] { ShowList(1); });
+    connect(specialOption, &QRadioButton::clicked, this, [this] { ShowList(2); });
 
-    Label1[1] = new QLabel(QStringLiteral("Voice Word Table"));
-    cboVoice = WordList();
-    cbocall = WordList();
-    cboSpecial = WordList();
+    headings[1] = new QLabel(QStringLiteral("Voice Word Table"));
+    allWordsList = WordList();
+    callLettersList = WordList();
+    specialList = WordList();
     auto* lists = new QWidget;
     auto* stack = new QStackedLayout(lists);
-    for (PickList* list : {cboVoice, cbocall, cboSpecial}) {
+    for (PickList* list : {allWordsList, callLettersList, specialList}) {
         stack->addWidget(list);
         connect(list, &PickList::picked, this,
                 [this](QListWidgetItem* item) { AddWord(item->text()); });
     }
     stack->setStackingMode(QStackedLayout::StackAll);
 
-    cmdBackSpace = new QPushButton(QStringLiteral("Backspace"));
-    cmdClear = new QPushButton(QStringLiteral("Clear"));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"));
-    cmdExit = new QPushButton(QStringLiteral("OK"));
-    for (QPushButton* b : {cmdBackSpace, cmdClear, cmdCancel, cmdExit})
+    backspaceButton = new QPushButton(QStringLiteral("Backspace"));
+    clearButton = new QPushButton(QStringLiteral("Clear"));
+    cancelButton = new QPushButton(QStringLiteral("Cancel"));
+    okButton = new QPushButton(QStringLiteral("OK"));
+    for (QPushButton* b : {backspaceButton, clearButton, cancelButton, okButton})
         b->setAutoDefault(false);
-    connect(cmdBackSpace, &QPushButton::clicked, this, &frmVoice::cmdBackSpace_Click);
-    connect(cmdClear, &QPushButton::clicked, this, &frmVoice::cmdClear_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmVoice::cmdCancel_Click);
-    connect(cmdExit, &QPushButton::clicked, this, &frmVoice::cmdExit_Click);
+    connect(backspaceButton, &QPushButton::clicked, this, &frmVoice::onBackspaceClicked);
+    connect(clearButton, &QPushButton::clicked, this, &frmVoice::onClearClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &frmVoice::onCancelClicked);
+    connect(okButton, &QPushButton::clicked, this, &frmVoice::onOkClicked);
 
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {cmdBackSpace, cmdClear, cmdCancel, cmdExit})
+    for (QPushButton* b : {backspaceButton, clearButton, cancelButton, okButton})
         buttons->addWidget(b);
     buttons->addStretch();
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(Label1[0], 0, 0, 1, 3);
-    grid->addWidget(Text1, 1, 0, 1, 3);
+    grid->addWidget(headings[0], 0, 0, 1, 3);
+    grid->addWidget(wordBox, 1, 0, 1, 3);
     grid->addWidget(select, 2, 0, 2, 1);
-    grid->addWidget(Label1[1], 2, 1);
+    grid->addWidget(headings[1], 2, 1);
     grid->addWidget(lists, 3, 1);
     grid->addLayout(buttons, 3, 2);
     grid->setColumnStretch(1, 1);
@@ -104,9 +105,9 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, QWidge
     HelpFile = QCoreApplication::applicationDirPath() + QDir::separator() + QStringLiteral("HELP") +
                QDir::separator() + QStringLiteral("RPX930.HLP");
     ConstructionWordCount = 0;
-    optAll->setChecked(true);
+    allWordsOption->setChecked(true);
     ShowList(0);
-    for (QListWidget* list : {cboVoice, cbocall, cboSpecial})
+    for (QListWidget* list : {allWordsList, callLettersList, specialList})
         list->setEnabled(false);
     resize(560, 420);
     if (const QScreen* s = QGuiApplication::primaryScreen()) {
@@ -124,26 +125,26 @@ void frmVoice::FillLists(const VoiceLists& lists)
             entry->setData(Qt::UserRole, item.value);
         }
     };
-    fill(cboVoice, lists.allWords);
-    fill(cbocall, lists.callLetters);
-    fill(cboSpecial, lists.special);
+    fill(allWordsList, lists.allWords);
+    fill(callLettersList, lists.callLetters);
+    fill(specialList, lists.special);
 }
 
 QString frmVoice::Words() const
 {
-    return Text1->toPlainText();
+    return wordBox->toPlainText();
 }
 
 void frmVoice::SetWords(const QString& words)
 {
-    Text1->setPlainText(words);
+    wordBox->setPlainText(words);
 }
 
 void frmVoice::SetEditing(bool enabled)
 {
-    for (QListWidget* list : {cboVoice, cbocall, cboSpecial})
+    for (QListWidget* list : {allWordsList, callLettersList, specialList})
         list->setEnabled(enabled);
-    cmdBackSpace->setEnabled(enabled);
+    backspaceButton->setEnabled(enabled);
 }
 
 void frmVoice::Activate()
@@ -155,11 +156,11 @@ void frmVoice::Activate()
             Arm();
     });
     SetWords(handOver_.OldMessageText);
-    Label1[0]->setText(
+    headings[0]->setText(
         QStringLiteral("Word Construction For Message %1").arg(handOver_.EditMessageNumber));
     SetEditing(Words().isEmpty());
     ConstructionWordCount = 0;
-    cmdExit->setFocus();
+    okButton->setFocus();
 }
 
 void frmVoice::Arm()
@@ -169,9 +170,9 @@ void frmVoice::Arm()
 
 void frmVoice::ShowList(int which)
 {
-    cboVoice->setVisible(which == 0);
-    cbocall->setVisible(which == 1);
-    cboSpecial->setVisible(which == 2);
+    allWordsList->setVisible(which == 0);
+    callLettersList->setVisible(which == 1);
+    specialList->setVisible(which == 2);
 }
 
 void frmVoice::AddWord(const QString& word)
@@ -186,7 +187,7 @@ void frmVoice::AddWord(const QString& word)
     ++ConstructionWordCount;
 }
 
-void frmVoice::cmdBackSpace_Click()
+void frmVoice::onBackspaceClicked()
 {
     if (!ClicksReady)
         return;
@@ -202,7 +203,7 @@ void frmVoice::cmdBackSpace_Click()
     --ConstructionWordCount;
 }
 
-void frmVoice::cmdClear_Click()
+void frmVoice::onClearClicked()
 {
     if (!ClicksReady)
         return;
@@ -211,7 +212,7 @@ void frmVoice::cmdClear_Click()
     SetEditing(true);
 }
 
-void frmVoice::cmdCancel_Click()
+void frmVoice::onCancelClicked()
 {
     if (!ClicksReady)
         return;
@@ -219,7 +220,7 @@ void frmVoice::cmdCancel_Click()
     done(QDialog::Rejected);
 }
 
-void frmVoice::cmdExit_Click()
+void frmVoice::onOkClicked()
 {
     if (!ClicksReady)
         return;
@@ -246,7 +247,7 @@ void frmVoice::closeEvent(QCloseEvent* event)
 
 void frmVoice::reject()
 {
-    cmdCancel_Click();
+    onCancelClicked();
 }
 
 } // namespace rpx

@@ -17,8 +17,6 @@ class PickList;
 class UiServices;
 struct VoiceLists;
 
-inline constexpr int kMaxVoiceWords = 15;
-
 // What the voice message table and the word construction dialog hand each other.
 struct VoiceHandOver {
     int EditMessageNumber = 0;
@@ -33,18 +31,18 @@ public:
     // pacer: the clock of the 500 ms arming.
     frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, QWidget* parent = nullptr);
 
-    std::array<QLabel*, 2> Label1{};
-    QPlainTextEdit* Text1;
-    QRadioButton* optAll;
-    QRadioButton* optCall;
-    QRadioButton* optSpecial;
-    PickList* cboVoice;
-    PickList* cbocall;
-    PickList* cboSpecial;
-    QPushButton* cmdBackSpace;
-    QPushButton* cmdClear;
-    QPushButton* cmdCancel;
-    QPushButton* cmdExit;
+    std::array<QLabel*, 2> headings{};
+    QPlainTextEdit* wordBox;
+    QRadioButton* allWordsOption;
+    QRadioButton* callLettersOption;
+    QRadioButton* specialOption;
+    PickList* allWordsList;
+    PickList* callLettersList;
+    PickList* specialList;
+    QPushButton* backspaceButton;
+    QPushButton* clearButton;
+    QPushButton* cancelButton;
+    QPushButton* okButton;
 
     int ConstructionWordCount = 0;
     bool ClicksReady = false;
@@ -57,10 +55,10 @@ public:
     void Arm();
     void ShowList(int which); // 0 All Words, 1 Call Letters, 2 Special
     void AddWord(const QString& word);
-    void cmdBackSpace_Click();
-    void cmdClear_Click();
-    void cmdCancel_Click();
-    void cmdExit_Click();
+    void onBackspaceClicked();
+    void onClearClicked();
+    void onCancelClicked();
+    void onOkClicked();
     [[nodiscard]] QString Words() const;
     void SetWords(const QString& words);
 

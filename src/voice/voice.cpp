@@ -2,7 +2,7 @@
 
 #include "config/configuration.h"
 #include "widgets/clickablelabel.h"
-#include "upload/uploadimage.h"
+#include "config/values.h"
 #include "voice/frmvoice.h"
 #include "voice/vocabulary.h"
 
@@ -22,45 +22,45 @@ Voice::Voice(Configuration& config, VoiceHandOver& handOver, std::function<void(
 {
     auto* group = new QGroupBox(QStringLiteral("Message Group"));
     auto* groupLayout = new QHBoxLayout(group);
-    OptMessSel[0] = new QRadioButton(QStringLiteral("Message 1 - 6"));
-    OptMessSel[1] = new QRadioButton(QStringLiteral("Message 7 - 12"));
+    groupOptions[0] = new QRadioButton(QStringLiteral("Message 1 - 6"));
+    groupOptions[1] = new QRadioButton(QStringLiteral("Message 7 - 12"));
     for (int g = 0; g < 2; ++g) {
-        groupLayout->addWidget(OptMessSel[size_t(g)]);
-        connect(OptMessSel[size_t(g)], &QRadioButton::clicked, this,
-                [this, g] { OptMessSel_Click(g); });
+        groupLayout->addWidget(groupOptions[size_t(g)]);
+        connect(groupOptions[size_t(g)], &QRadioButton::clicked, this,
+                [this, g] { onGroupChosen(g); });
     }
     auto* rows = new QGridLayout;
     for (int i = 0; i < 6; ++i) {
-        Label1[size_t(i)] = new QLabel;
-        Label1[size_t(i)]->setMinimumWidth(24);
-        Label1[size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        lblMess[size_t(i)] = new ClickableLabel;
-        lblMess[size_t(i)]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        lblMess[size_t(i)]->setMinimumWidth(420);
-        lblMess[size_t(i)]->setWordWrap(true);
-        connect(lblMess[size_t(i)], &ClickableLabel::clicked, this,
-                [this, i] { lblMess_Click(i); });
-        rows->addWidget(Label1[size_t(i)], i, 0);
-        rows->addWidget(lblMess[size_t(i)], i, 1);
+        messageNumbers[size_t(i)] = new QLabel;
+        messageNumbers[size_t(i)]->setMinimumWidth(24);
+        messageNumbers[size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        messageCells[size_t(i)] = new ClickableLabel;
+        messageCells[size_t(i)]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        messageCells[size_t(i)]->setMinimumWidth(420);
+        messageCells[size_t(i)]->setWordWrap(true);
+        connect(messageCells[size_t(i)], &ClickableLabel::clicked, this,
+                [this, i] { onMessageClicked(i); });
+        rows->addWidget(messageNumbers[size_t(i)], i, 0);
+        rows->addWidget(messageCells[size_t(i)], i, 1);
     }
     contents()->addWidget(group);
     contents()->addLayout(rows);
-    OptMessSel[0]->setChecked(true);
+    groupOptions[0]->setChecked(true);
 }
 
 void Voice::LoadMessages()
 {
     const int offset = Offset();
     for (int i = 0; i < 6; ++i) {
-        Label1[size_t(i)]->setText(QString::number(offset + i + 1));
-        const QString& list = config_.ControllerData[size_t(36 + offset + i)];
+        messageNumbers[size_t(i)]->setText(QString::number(offset + i + 1));
+        const QString& list = config_.voiceMessage(offset + i + 1);
         const int n = WordCount(list);
         QString words;
         if (n >= 1 && n <= kMaxVoiceWords) {
-            for (int j = 1; j <= n; ++j)
-                words += CodeToWord(list.mid(4 * (j - 1), 3)) + QLatin1Char(' ');
+            for (const QString& code : VoiceCodes(list))
+                words += CodeToWord(code) + QLatin1Char(' ');
         }
-        lblMess[size_t(i)]->setText(words);
+        messageCells[size_t(i)]->setText(words);
     }
 }
 
@@ -75,8 +75,8 @@ void Voice::SaveVoice(int index)
 {
     if (index < 0 || index > 5)
         return;
-    QString& target = config_.ControllerData[size_t(36 + Offset() + index)];
-    QString s = lblMess[size_t(index)]->text();
+    QString& target = config_.voiceMessage(Offset() + index + 1);
+    QString s = messageCells[size_t(index)]->text();
     if (s.isEmpty()) {
         target.clear();
         return;
@@ -95,7 +95,7 @@ void Voice::SaveVoice(int index)
     target = result;
 }
 
-void Voice::OptMessSel_Click(int group)
+void Voice::onGroupChosen(int group)
 {
     if (group == MessageGroup)
         return;
@@ -103,15 +103,15 @@ void Voice::OptMessSel_Click(int group)
     LoadMessages();
 }
 
-void Voice::lblMess_Click(int index)
+void Voice::onMessageClicked(int index)
 {
     if (index < 0 || index > 5)
         return;
     handOver_.EditMessageNumber = Offset() + index + 1;
-    handOver_.OldMessageText = TrimBlanks(lblMess[size_t(index)]->text());
+    handOver_.OldMessageText = TrimBlanks(messageCells[size_t(index)]->text());
     if (showWordDialog_)
         showWordDialog_();
-    lblMess[size_t(index)]->setText(handOver_.NewMessageText);
+    messageCells[size_t(index)]->setText(handOver_.NewMessageText);
     if (handOver_.NewMessageText != handOver_.OldMessageText)
         SaveVoice(index);
 }

@@ -23,16 +23,16 @@ public:
     Voice(Configuration& config, VoiceHandOver& handOver, std::function<void()> showWordDialog,
           QWidget* parent = nullptr);
 
-    std::array<QRadioButton*, 2> OptMessSel{};
-    std::array<QLabel*, 6> Label1{};
-    std::array<ClickableLabel*, 6> lblMess{};
+    std::array<QRadioButton*, 2> groupOptions{};
+    std::array<QLabel*, 6> messageNumbers{};
+    std::array<ClickableLabel*, 6> messageCells{};
     int MessageGroup = 0;
 
     void LoadMessages();
     void SaveVoice(int index);
     static int CountSpaces(const QString& text);
-    void OptMessSel_Click(int group);
-    void lblMess_Click(int index);
+    void onGroupChosen(int group);
+    void onMessageClicked(int index);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -11,37 +11,37 @@
 
 namespace rpx {
 
-EditorWindow::EditorWindow(const QString& title, int picture, QWidget* parent) : QDialog(parent)
+EditorWindow::EditorWindow(const QString& title, int pictureNumber, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(title);
     setModal(true);
-    Text1 = new QTextEdit;
-    Text1->setReadOnly(true);
-    Text1->setFont(QFont(QStringLiteral("Arial")));
-    Text1->setFixedHeight(120);
-    Image1 = new QLabel;
-    Image1->setPixmap(ButtonPicture(picture).pixmap(40, 40));
-    cmdOk = new QPushButton(QStringLiteral("OK"));
-    cmdOk->setDefault(true);
-    connect(cmdOk, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
+    helpText = new QTextEdit;
+    helpText->setReadOnly(true);
+    helpText->setFont(QFont(QStringLiteral("Arial")));
+    helpText->setFixedHeight(120);
+    picture = new QLabel;
+    picture->setPixmap(ButtonPicture(pictureNumber).pixmap(40, 40));
+    okButton = new QPushButton(QStringLiteral("OK"));
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, [this] { onOkClicked(); });
 
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(Image1);
+    bottom->addWidget(picture);
     bottom->addStretch();
-    bottom->addWidget(cmdOk);
+    bottom->addWidget(okButton);
 
     contents_ = new QVBoxLayout;
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Text1);
+    layout->addWidget(helpText);
     layout->addLayout(contents_, 1);
     layout->addWidget(line);
     layout->addLayout(bottom);
 }
 
-void EditorWindow::cmdOk_Click()
+void EditorWindow::onOkClicked()
 {
     accept();
 }

@@ -16,14 +16,15 @@ namespace rpx {
 class EditorWindow : public QDialog {
     Q_OBJECT
 public:
-    EditorWindow(const QString& title, int picture, QWidget* parent);
+    // pictureNumber: the window's toolbar button picture (see ButtonPicture).
+    EditorWindow(const QString& title, int pictureNumber, QWidget* parent);
 
-    QTextEdit* Text1; // the help panel
-    QLabel* Image1;   // the picture of the window's toolbar button
-    QPushButton* cmdOk;
+    QTextEdit* helpText; // the help panel
+    QLabel* picture;   // the picture of the window's toolbar button
+    QPushButton* okButton;
 
     // The OK button: hides the window. A window that stores on OK does so first.
-    virtual void cmdOk_Click();
+    virtual void onOkClicked();
 
 protected:
     // Where the window's own contents go.

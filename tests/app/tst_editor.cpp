@@ -83,7 +83,7 @@ struct Editor {
     }
     bool saveEnabled()
     {
-        main().Timer1_Timer();
+        main().refreshSaveButton();
         return main().Button("Save")->isEnabled();
     }
     QStringList messageTexts() const
@@ -101,7 +101,7 @@ bool EditingEnabled(MainForm& m)
         if (!m.Button(QString::fromLatin1(key))->isEnabled())
             return false;
     }
-    return m.mnuSave->isEnabled() && m.mnuSaveAs->isEnabled();
+    return m.saveAction->isEnabled() && m.saveAsAction->isEnabled();
 }
 
 bool EditingDisabled(MainForm& m)
@@ -110,7 +110,7 @@ bool EditingDisabled(MainForm& m)
         if (m.Button(QString::fromLatin1(key))->isEnabled())
             return false;
     }
-    return !m.mnuSave->isEnabled() && !m.mnuSaveAs->isEnabled();
+    return !m.saveAction->isEnabled() && !m.saveAsAction->isEnabled();
 }
 
 const QString kOpenError = QStringLiteral("RPX-410 File Open Error!\r\n ");
@@ -136,27 +136,27 @@ private slots:
         QVERIFY(m.isVisible());
         QCOMPARE(m.windowTitle(), QStringLiteral("RPX-410 Repeater Controller Editor"));
         QVERIFY(e.app->tip->isVisible());
-        QCOMPARE(e.app->tip->lblTipText->text(), BuildHelpText(0));
-        QCOMPARE(e.app->link->SerialPortNumber, 1);
+        QCOMPARE(e.app->tip->tipText->text(), BuildHelpText(0));
+        QCOMPARE(e.app->link->SerialPortNumber(), 1);
         QCOMPARE(m.CurrentFileName(), QString());
-        for (QAction* a : m.mnuFileList)
+        for (QAction* a : m.recentFileActions)
             QVERIFY(!a->isVisible());
-        QVERIFY(!m.mnuSep4->isVisible());
-        QVERIFY(!m.mnuSep3->isVisible());
+        QVERIFY(!m.recentFilesSeparator->isVisible());
+        QVERIFY(!m.hiddenSeparator->isVisible());
         QVERIFY(EditingDisabled(m));
         for (const char* key : {"Setup", "File", "Exit"})
             QVERIFY(m.Button(QString::fromLatin1(key))->isEnabled());
         QVERIFY(!e.saveEnabled());
         for (int i = 0; i < 10; ++i) {
-            QVERIFY(m.lblHelp[size_t(i)]->isVisible());
-            QVERIFY(!m.Image1[size_t(i)]->pixmap().isNull());
+            QVERIFY(m.helpLabels[size_t(i)]->isVisible());
+            QVERIFY(!m.helpPictures[size_t(i)]->pixmap().isNull());
         }
         QCOMPARE(
-            m.lblHelp[8]->text(),
+            m.helpLabels[8]->text(),
             QStringLiteral("Click to begin data upload into the RPX-410 repeater controller."));
         QCOMPARE(m.Button("Upload")->toolTip(), QStringLiteral("Upload Data To RPX-410"));
-        QCOMPARE(e.app->about->lblVersion->text(), QStringLiteral("1.03"));
-        QCOMPARE(e.app->setup->Text1->toPlainText(),
+        QCOMPARE(e.app->about->versionLabel->text(), QStringLiteral("1.03"));
+        QCOMPARE(e.app->setup->helpText->toPlainText(),
                  QString(BuildHelpText(1)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         // Closing right after start asks nothing.
         QVERIFY(m.close());
@@ -169,7 +169,7 @@ private slots:
         const QStringList keys{"Setup", "File",   "Save",  "Codes",  "Timers",
                                "Zones", "CWMess", "Voice", "Upload", "Exit"};
         for (int p = 1; p <= 20; ++p) {
-            QAction* a = e.main().ToolbarPosition[size_t(p - 1)];
+            QAction* a = e.main().toolbarPositions[size_t(p - 1)];
             if (p % 2)
                 QVERIFY2(a->isSeparator(), qPrintable(QString::number(p)));
             else
@@ -183,13 +183,13 @@ private slots:
         Editor e;
         MainForm& m = e.main();
         e.app->config.ControllerData[20] = QStringLiteral("999"); // unsaved edits are dropped
-        e.app->setup->cmdDefault_Click();
+        e.app->setup->onLoadDefaultsClicked();
         QVERIFY(EditingEnabled(m));
         QCOMPARE(m.CurrentFileName(),
                  QDir::toNativeSeparators(QDir::currentPath() + "/Default.410"));
         QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("180"));
         QVERIFY(!e.saveEnabled());
-        for (QAction* a : m.mnuFileList)
+        for (QAction* a : m.recentFileActions)
             QVERIFY(!a->isVisible()); // the defaults do not enter the recent list
         e.app->config.ControllerData[20] = QStringLiteral("181");
         QVERIFY(e.saveEnabled());
@@ -231,7 +231,7 @@ private slots:
         const QString path = e.writeDefaults("site.410");
         if (loaded) {
             e.ui.files << path;
-            e.main().Toolbar1_ButtonClick("File");
+            e.main().onToolbarButton("File");
         }
         if (edited)
             e.app->config.ControllerData[35] = QStringLiteral("N0CALL");
@@ -257,10 +257,10 @@ private slots:
     void failedSaveKeepsChanges()
     {
         Editor e;
-        e.app->setup->cmdDefault_Click();
-        e.main().Panel1->setText(e.dir.filePath("no/such/folder/site.410"));
+        e.app->setup->onLoadDefaultsClicked();
+        e.main().fileNamePanel->setText(e.dir.filePath("no/such/folder/site.410"));
         e.app->config.ControllerData[20] = QStringLiteral("200");
-        e.main().Toolbar1_ButtonClick("Save");
+        e.main().onToolbarButton("Save");
         QCOMPARE(e.ui.messages.size(), 1);
         QCOMPARE(e.ui.messages[0].icon, MsgIcon::Critical);
         QVERIFY(e.ui.messages[0].text.contains(e.dir.filePath("no/such/folder/site.410")));
@@ -313,7 +313,7 @@ private slots:
         QCOMPARE(e.messageTexts(), QStringList{kSaveQuestion} + messages);
         QCOMPARE(e.ui.messages.last().title, QStringLiteral("RPX-410 File Open"));
         QCOMPARE(e.ui.messages.last().icon, MsgIcon::Critical);
-        QCOMPARE(e.main().Panel1->text(), " " + previous);
+        QCOMPARE(e.main().fileNamePanel->text(), " " + previous);
         QCOMPARE(e.app->config.SavedData, saved);
         QCOMPARE(e.app->config.ControllerData, data);
         QCOMPARE(e.app->settings.HoldFile[0], previous);
@@ -325,11 +325,11 @@ private slots:
         Editor e;
         const QString path = e.writeDefaults("site.410");
         e.ui.files << path;
-        e.main().Toolbar1_ButtonClick("File");
+        e.main().onToolbarButton("File");
         QCOMPARE(e.ui.dialogs.size(), 1);
         QCOMPARE(e.ui.dialogs[0].filter, QStringLiteral("RPX-410 File(s) *.410)|*.410"));
         QCOMPARE(e.ui.dialogs[0].kind, FileDialogRequest::Kind::Open);
-        QCOMPARE(e.main().Panel1->text(), " " + path);
+        QCOMPARE(e.main().fileNamePanel->text(), " " + path);
         QVERIFY(EditingEnabled(e.main()));
         QVERIFY(e.app->config.DataUnchanged());
         QVERIFY(e.ui.messages.isEmpty());
@@ -337,7 +337,7 @@ private slots:
 
         e.app->config.ControllerData[22] = QStringLiteral("300");
         QVERIFY(e.saveEnabled());
-        e.main().Toolbar1_ButtonClick("Save");
+        e.main().onToolbarButton("Save");
         QVERIFY(!e.saveEnabled());
         Entries back;
         QVERIFY(ReadConfigFile(path, back).ok);
@@ -347,14 +347,14 @@ private slots:
     void cancelledDialogsChangeNothing()
     {
         Editor e;
-        e.app->setup->cmdDefault_Click();
-        const QString before = e.main().Panel1->text();
+        e.app->setup->onLoadDefaultsClicked();
+        const QString before = e.main().fileNamePanel->text();
         e.ui.files << std::nullopt << std::nullopt; // the user cancels both
         e.main().OpenFile();
         e.main().SaveAs();
         QCOMPARE(e.ui.dialogs.size(), 2);
         QVERIFY(e.ui.messages.isEmpty());
-        QCOMPARE(e.main().Panel1->text(), before);
+        QCOMPARE(e.main().fileNamePanel->text(), before);
     }
 
     void saveAs()
@@ -376,12 +376,12 @@ private slots:
         QCOMPARE(e.messageTexts(), QStringList{"Error, Filename must contain the extension .410."});
         QCOMPARE(e.ui.messages[0].title, QStringLiteral("File Save Error"));
         QVERIFY(!QFile::exists(wrong));
-        QCOMPARE(e.main().Panel1->text(), " " + path);
+        QCOMPARE(e.main().fileNamePanel->text(), " " + path);
 
         const QString copy = e.dir.filePath("copy.410");
         e.ui.files << copy;
         e.main().SaveAs();
-        QCOMPARE(e.main().Panel1->text(), copy);
+        QCOMPARE(e.main().fileNamePanel->text(), copy);
         QVERIFY(e.app->config.DataUnchanged());
         Entries back;
         QVERIFY(ReadConfigFile(copy, back).ok);
@@ -401,15 +401,15 @@ private slots:
         MainForm& m = e.main();
         auto captions = [&] {
             QStringList out;
-            for (QAction* a : m.mnuFileList)
+            for (QAction* a : m.recentFileActions)
                 out << (a->isVisible() ? a->text() : QString());
             return out;
         };
         auto caption = [](int k, const QString& p) { return RecentFileCaption(k, p); };
         QCOMPARE(captions(), (QStringList{caption(1, paths[3]), caption(2, paths[2]),
                                           caption(3, paths[1]), caption(4, paths[0])}));
-        QVERIFY(m.mnuSep4->isVisible());
-        m.mnuFileList_Click(2); // B again: the order stays
+        QVERIFY(m.recentFilesSeparator->isVisible());
+        m.onRecentFileChosen(2); // B again: the order stays
         QCOMPARE(e.main().CurrentFileName(), paths[1]);
         QCOMPARE(e.app->settings.HoldFile[2], paths[1]);
         const QString fifth = e.writeDefaults("E.410");
@@ -418,7 +418,7 @@ private slots:
                  (std::array<QString, 4>{fifth, paths[3], paths[2], paths[1]}));
         // A file that no longer exists gives the open error and stays in the list.
         QFile::remove(paths[3]);
-        m.mnuFileList_Click(1);
+        m.onRecentFileChosen(1);
         QCOMPARE(e.ui.messages.last().text, kOpenError);
         QCOMPARE(e.app->settings.HoldFile[1], paths[3]);
     }
@@ -455,18 +455,18 @@ private slots:
         e.main().OpenConfigFile(other);
         e.main().OpenConfigFile(site); // other is now the second recent file
         if (saveFails)
-            e.main().Panel1->setText(e.dir.filePath("gone/site.410"));
+            e.main().fileNamePanel->setText(e.dir.filePath("gone/site.410"));
         e.app->config.ControllerData[35] = QStringLiteral("N0CALL");
 
         e.ui.answers << MsgAnswer(answer);
         if (action == "File button") {
             if (replaced)
                 e.ui.files << other;
-            e.main().Toolbar1_ButtonClick("File");
+            e.main().onToolbarButton("File");
         } else if (action == "recent file") {
-            e.main().mnuFileList_Click(1);
+            e.main().onRecentFileChosen(1);
         } else {
-            e.app->setup->cmdDefault_Click();
+            e.app->setup->onLoadDefaultsClicked();
         }
         QVERIFY(!e.ui.messages.isEmpty());
         QCOMPARE(e.ui.messages[0].text, kSaveQuestion);
@@ -507,7 +507,7 @@ private slots:
         e.ui.files << e.writeDefaults("site.410");
         e.main().OpenFile(); // the defaults go into the folder last browsed
         const QString theirs = exists ? e.write("Default.410", "someone else's\r\n") : QString();
-        e.app->setup->cmdDefault_Click();
+        e.app->setup->onLoadDefaultsClicked();
         QCOMPARE(e.main().CurrentFileName(),
                  QDir::toNativeSeparators(e.dir.filePath("Default.410")));
         e.app->config.ControllerData[35] = QStringLiteral("N0CALL");
@@ -515,7 +515,7 @@ private slots:
             e.ui.answers << MsgAnswer(answer);
         if (savedTo == "copy.410")
             e.ui.files << e.dir.filePath("copy.410");
-        e.main().Toolbar1_ButtonClick("Save");
+        e.main().onToolbarButton("Save");
 
         QCOMPARE(e.ui.messages.size(), answer >= 0 ? 1 : 0);
         if (answer >= 0) {
@@ -539,7 +539,7 @@ private slots:
         // The question comes once: the next Save writes at once.
         const qsizetype asked = e.ui.messages.size();
         e.app->config.ControllerData[35] = QStringLiteral("N1CALL");
-        e.main().Toolbar1_ButtonClick("Save");
+        e.main().onToolbarButton("Save");
         QCOMPARE(e.ui.messages.size(), asked);
         QVERIFY(e.app->config.DataUnchanged());
     }
@@ -556,7 +556,7 @@ private slots:
         QCOMPARE(e.ui.dialogs[0].startFolder, cwd);
         QCOMPARE(e.ui.dialogs[1].startFolder, elsewhere.path());
         QCOMPARE(QDir::currentPath(), cwd); // the process's folder is left alone
-        e.app->setup->cmdDefault_Click();
+        e.app->setup->onLoadDefaultsClicked();
         QCOMPARE(e.main().CurrentFileName(),
                  QDir::toNativeSeparators(elsewhere.filePath("Default.410")));
     }
@@ -575,7 +575,7 @@ private slots:
         {
             Editor e(ini);
             // What could be read is used ...
-            QCOMPARE(e.app->link->SerialPortNumber, 3);
+            QCOMPARE(e.app->link->SerialPortNumber(), 3);
             QVERIFY(!e.app->tip->isVisible());
             QCOMPARE(e.app->settings.HoldFile[0], QStringLiteral("/srv/site.410"));
             // ... the user is told once, and the file as it was is kept.
@@ -589,7 +589,7 @@ private slots:
         }
         Editor again(ini);
         QVERIFY(again.ui.messages.isEmpty()); // the file written at exit reads cleanly
-        QCOMPARE(again.app->link->SerialPortNumber, 3);
+        QCOMPARE(again.app->link->SerialPortNumber(), 3);
         QCOMPARE(again.app->settings.HoldFile[0], QStringLiteral("/srv/site.410"));
     }
 
@@ -628,12 +628,12 @@ private slots:
             e.main().OpenConfigFile(file);
             Setup& s = *e.app->setup;
             s.show();
-            s.optPort[2]->setChecked(true);
-            s.chkTips[0]->setChecked(false);
-            s.chkTips[1]->setChecked(false);
-            s.cmdOk_Click();
+            s.portOptions[2]->setChecked(true);
+            s.showTipsCheck->setChecked(false);
+            s.showButtonHelpCheck->setChecked(false);
+            s.onOkClicked();
             QVERIFY(!s.isVisible());
-            QCOMPARE(e.app->link->SerialPortNumber, 3);
+            QCOMPARE(e.app->link->SerialPortNumber(), 3);
             QVERIFY(e.main().close());
             QFile::copy(file, dir.filePath("site.410"));
             file = dir.filePath("site.410");
@@ -641,11 +641,11 @@ private slots:
             e.store->sync();
         }
         Editor again(ini);
-        QCOMPARE(again.app->link->SerialPortNumber, 3);
+        QCOMPARE(again.app->link->SerialPortNumber(), 3);
         QVERIFY(!again.app->tip->isVisible());
-        QVERIFY(!again.main().lblHelp[0]->isVisible());
-        QVERIFY(again.main().mnuFileList[0]->isVisible());
-        QCOMPARE(again.main().mnuFileList[0]->text(), RecentFileCaption(1, file));
+        QVERIFY(!again.main().helpLabels[0]->isVisible());
+        QVERIFY(again.main().recentFileActions[0]->isVisible());
+        QCOMPARE(again.main().recentFileActions[0]->text(), RecentFileCaption(1, file));
         QCOMPARE(again.store->value("EDITOR", "ShowTipsAtStartup"), QStringLiteral("False"));
         QCOMPARE(again.store->value("EDITOR", "SerialPort"), QStringLiteral("3"));
         QCOMPARE(again.store->value("EDITOR", "WorkingDirectory"), QDir::currentPath());
@@ -695,25 +695,25 @@ private slots:
             store->setValue("EDITOR", "FactoryUnlockNumber", "7777777");
         }
         Editor e(ini);
-        e.app->setup->cmdDefault_Click();
+        e.app->setup->onLoadDefaultsClicked();
         QCOMPARE(e.app->config.ControllerData[9], QStringLiteral("7777777"));
     }
 
     void setupPortSelection()
     {
         Editor e;
-        e.app->link->SerialPortNumber = 3;
+        e.app->link->SetSerialPortNumber(3);
         Setup& s = *e.app->setup;
         s.show();
-        QVERIFY(s.optPort[2]->isChecked());
-        s.optPort[0]->setChecked(true);
+        QVERIFY(s.portOptions[2]->isChecked());
+        s.portOptions[0]->setChecked(true);
         s.reject(); // closed without OK
-        QCOMPARE(e.app->link->SerialPortNumber, 3);
+        QCOMPARE(e.app->link->SerialPortNumber(), 3);
         s.show();
-        QVERIFY(s.optPort[2]->isChecked()); // refreshed on activation
-        s.optPort[0]->setChecked(true);
-        s.cmdOk_Click();
-        QCOMPARE(e.app->link->SerialPortNumber, 1);
+        QVERIFY(s.portOptions[2]->isChecked()); // refreshed on activation
+        s.portOptions[0]->setChecked(true);
+        s.onOkClicked();
+        QCOMPARE(e.app->link->SerialPortNumber(), 1);
     }
 
     void setupDeviceChoice()
@@ -721,15 +721,15 @@ private slots:
         Editor e;
         Setup& s = *e.app->setup;
         s.show();
-        QCOMPARE(s.cboDevice[1]->currentIndex(), 0); // automatic
-        s.cboDevice[1]->setEditText("/dev/ttyUSB9");
-        emit s.cboDevice[1]->lineEdit()->editingFinished();
+        QCOMPARE(s.portDevices[1]->currentIndex(), 0); // automatic
+        s.portDevices[1]->setEditText("/dev/ttyUSB9");
+        emit s.portDevices[1]->lineEdit()->editingFinished();
         QCOMPARE(e.store->value("EDITOR", "SerialPortDevice2"), QStringLiteral("/dev/ttyUSB9"));
         s.reject();
         s.show();
-        QCOMPARE(s.cboDevice[1]->currentText(), QStringLiteral("/dev/ttyUSB9"));
-        s.cboDevice[1]->setCurrentIndex(0);
-        emit s.cboDevice[1]->activated(0);
+        QCOMPARE(s.portDevices[1]->currentText(), QStringLiteral("/dev/ttyUSB9"));
+        s.portDevices[1]->setCurrentIndex(0);
+        emit s.portDevices[1]->activated(0);
         QCOMPARE(e.store->value("EDITOR", "SerialPortDevice2"), QString());
     }
 
@@ -743,16 +743,16 @@ private slots:
         e.pacer.onPause = [&] {
             // While the search runs it cannot be started again and the window stays open.
             if (e.pacer.pauses.size() == 2) {
-                s.cmdTest_Click();
+                s.onFindPortClicked();
                 QVERIFY(!e.main().close());
                 ++during;
             }
         };
-        s.cmdTest_Click();
+        s.onFindPortClicked();
         QCOMPARE(during, 1);
         QCOMPARE(e.messageTexts(), QStringList{"Serial port 2 found. Port set.  "});
-        QVERIFY(s.optPort[1]->isChecked());
-        QCOMPARE(e.app->link->SerialPortNumber, 2);
+        QVERIFY(s.portOptions[1]->isChecked());
+        QCOMPARE(e.app->link->SerialPortNumber(), 2);
         QCOMPARE(e.port.opened, (QList<int>{4, 3, 2}));
     }
 
@@ -766,36 +766,36 @@ private slots:
         e.pacer.onPause = [&] {
             if (e.pacer.pauses.size() != 60)
                 return;
-            QVERIFY(!m.mnuFile->menuAction()->isEnabled());
-            QVERIFY(!m.mnuAbout->isEnabled());
-            QVERIFY(m.Panel1->text().startsWith("Uploading Packet"));
+            QVERIFY(!m.fileMenu->menuAction()->isEnabled());
+            QVERIFY(!m.aboutMenu->isEnabled());
+            QVERIFY(m.fileNamePanel->text().startsWith("Uploading Packet"));
             // Toolbar clicks, Exit included, do nothing during the upload.
             const int dialogs = int(e.ui.dialogs.size());
-            m.Toolbar1_ButtonClick("File");
-            m.Toolbar1_ButtonClick("Setup");
-            m.Toolbar1_ButtonClick("Exit");
-            m.Toolbar1_ButtonClick("Upload");
+            m.onToolbarButton("File");
+            m.onToolbarButton("Setup");
+            m.onToolbarButton("Exit");
+            m.onToolbarButton("Upload");
             QCOMPARE(int(e.ui.dialogs.size()), dialogs);
             QVERIFY(!e.app->setup->isVisible());
             QVERIFY(m.isVisible());
             QVERIFY(!m.close());
             checked = true;
         };
-        m.Toolbar1_ButtonClick("Upload");
+        m.onToolbarButton("Upload");
         QVERIFY(checked);
         QCOMPARE(e.ui.messages.size(), 1);
         QVERIFY(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."));
-        QCOMPARE(m.Panel1->text(), " " + path);
-        QVERIFY(m.mnuFile->menuAction()->isEnabled());
-        QVERIFY(m.mnuAbout->isEnabled());
-        QCOMPARE(m.ProgressBar1->value(), 0);
+        QCOMPARE(m.fileNamePanel->text(), " " + path);
+        QVERIFY(m.fileMenu->menuAction()->isEnabled());
+        QVERIFY(m.aboutMenu->isEnabled());
+        QCOMPARE(m.uploadProgress->value(), 0);
         QCOMPARE(e.port.wire.size(), 1 + 17 * 36);
     }
 
     void editorWindowsFromToolbar()
     {
         Editor e;
-        e.app->setup->cmdDefault_Click();
+        e.app->setup->onLoadDefaultsClicked();
         QStringList shown;
         const QList<QPair<const char*, QDialog*>> windows{{"Codes", e.app->codes.get()},
                                                           {"Timers", e.app->timers.get()},
@@ -809,7 +809,7 @@ private slots:
                                      shown << w->windowTitle();
                                      w->close();
                                  });
-            e.main().Toolbar1_ButtonClick(QString::fromLatin1(key));
+            e.main().onToolbarButton(QString::fromLatin1(key));
             QVERIFY(run->ran);
             QVERIFY(!run->leftOpen);
         }
@@ -817,9 +817,9 @@ private slots:
                  (QStringList{" RPX-410 Control Codes", " RPX-410 Timers", " RPX-410 Zone Channels",
                               " RPX-410 CW Message and Courtesy Beep", " RPX-410 Voice Messages"}));
         // The word construction dialog was filled at start-up.
-        QCOMPARE(e.app->wordDialog->cboVoice->count(), 343);
-        QCOMPARE(e.app->cw->List1->count(), 47);
-        QCOMPARE(e.app->cw->Combo1[3]->count(), 7);
+        QCOMPARE(e.app->wordDialog->allWordsList->count(), 343);
+        QCOMPARE(e.app->cw->characterList->count(), 47);
+        QCOMPARE(e.app->cw->beepChoices[3]->count(), 7);
     }
 
     void helpTexts()
@@ -845,10 +845,10 @@ private slots:
         Editor e;
         e.app->about->show();
         QVERIFY(
-            e.app->about->lblYears->text().contains(QString::number(QDate::currentDate().year())));
-        e.app->about->cmdOk->click();
+            e.app->about->yearsLabel->text().contains(QString::number(QDate::currentDate().year())));
+        e.app->about->okButton->click();
         QVERIFY(!e.app->about->isVisible());
-        QCOMPARE(e.app->about->lblVersion->text(), QStringLiteral("1.03"));
+        QCOMPARE(e.app->about->versionLabel->text(), QStringLiteral("1.03"));
     }
 };
 

@@ -108,8 +108,7 @@ private slots:
     void factoryUnlockNumberComesFromItsSetting()
     {
         Configuration c;
-        c.FactoryUnlockNumber = QStringLiteral("1234567");
-        c.LoadDefaults();
+        c.LoadDefaults(QStringLiteral("1234567"));
         QCOMPARE(c.ControllerData[9], QStringLiteral("1234567"));
     }
 

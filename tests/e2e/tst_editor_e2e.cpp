@@ -75,14 +75,14 @@ private slots:
             f.write(content);
         }
         e.ui.files << file;
-        e.app->mainForm->Toolbar1_ButtonClick("File");
+        e.app->mainForm->onToolbarButton("File");
         QCOMPARE(e.app->mainForm->CurrentFileName(), file);
 
-        e.app->mainForm->Toolbar1_ButtonClick("Upload");
+        e.app->mainForm->onToolbarButton("Upload");
         QCOMPARE(e.ui.messages.size(), 1);
         QVERIFY2(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."),
                  qPrintable(e.ui.messages[0].text));
-        QCOMPARE(e.app->mainForm->Panel1->text(), " " + file);
+        QCOMPARE(e.app->mainForm->fileNamePanel->text(), " " + file);
 
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 5000);
         QFile got(received);
@@ -107,7 +107,7 @@ private slots:
         RealEditor e;
         e.start({{1, device}});
         e.app->mainForm->LoadDefaults();
-        e.app->mainForm->Toolbar1_ButtonClick("Upload");
+        e.app->mainForm->onToolbarButton("Upload");
         QCOMPARE(e.ui.messages.size(), 1);
         const auto& m = e.ui.messages[0];
         QVERIFY2(m.text.startsWith("Serial Port 1 could not be opened.\r\n" + device + ": "),
@@ -155,11 +155,11 @@ private slots:
         e.start({{1, gone + "1"}, {2, sim.device}, {3, gone + "3"}, {4, gone + "4"}});
         Setup& s = *e.app->setup;
         s.show();
-        s.cmdTest_Click();
+        s.onFindPortClicked();
         QCOMPARE(e.ui.messages.size(), 1);
         QCOMPARE(e.ui.messages[0].text, QStringLiteral("Serial port 2 found. Port set.  "));
-        QVERIFY(s.optPort[1]->isChecked());
-        QCOMPARE(e.app->link->SerialPortNumber, 2);
+        QVERIFY(s.portOptions[1]->isChecked());
+        QCOMPARE(e.app->link->SerialPortNumber(), 2);
     }
 };
 

@@ -45,14 +45,14 @@ struct Pad {
     {
         for (const QChar c : keys) {
             if (c == u',')
-                pad.cmdDelay->click();
+                pad.delayButton->click();
             else if (c == u'<')
-                pad.cmdClear->click();
+                pad.clearButton->click();
             else
                 pad.KeyFor(c)->click();
         }
     }
-    QString display() const { return pad.lblDisplay->text(); }
+    QString display() const { return pad.display->text(); }
 };
 
 // A keypad that answers from a script and records what it was asked.
@@ -170,7 +170,7 @@ private slots:
         QFETCH(QString, title);
         Pad p;
         p.open(3, 20, entry, rule);
-        p.pad.cmdOk->click();
+        p.pad.okButton->click();
         QCOMPARE(p.pad.isVisible(), !accepted);
         if (accepted) {
             QVERIFY(p.ui.messages.isEmpty());
@@ -189,7 +189,7 @@ private slots:
         Pad p;
         p.open(1, 4, "180", 2);
         p.press("<");
-        p.pad.cmdOk->click();
+        p.pad.okButton->click();
         QVERIFY(!p.pad.isVisible());
         QCOMPARE(p.display(), QString());
         QVERIFY(p.ui.messages.isEmpty());
@@ -199,10 +199,10 @@ private slots:
     {
         Pad p;
         p.open(3, 7, "12", 12);
-        p.pad.cmdOk->click();
+        p.pad.okButton->click();
         QVERIFY(p.pad.isVisible());
         QVERIFY(p.ui.messages.isEmpty());
-        p.pad.cmdCancel->click();
+        p.pad.cancelButton->click();
         QVERIFY(!p.pad.isVisible());
     }
 
@@ -245,7 +245,7 @@ private slots:
         Pad p;
         p.open(3, 7, "362", 0);
         p.press("12<");
-        p.pad.cmdCancel->click();
+        p.pad.cancelButton->click();
         QVERIFY(!p.pad.isVisible());
         QCOMPARE(p.display(), QStringLiteral("362"));
     }
@@ -255,8 +255,8 @@ private slots:
         Pad p;
         p.open(3, 7, "362", 0, false);
         p.press("5<,");
-        p.pad.cmdOk->click();
-        p.pad.cmdCancel->click();
+        p.pad.okButton->click();
+        p.pad.cancelButton->click();
         QVERIFY(p.pad.isVisible());
         QCOMPARE(p.display(), QStringLiteral("362"));
         QTest::keyClick(&p.pad, Qt::Key_5);
@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(p.display(), QStringLiteral("5"));
         // Every showing arms again, and an arming left over from an earlier showing does not
         // cut the new one short.
-        p.pad.cmdOk->click();
+        p.pad.okButton->click();
         p.open(3, 7, "1", 0, false);
         p.clock.advance(300);
         p.pad.hide();
@@ -308,16 +308,16 @@ private slots:
         QFETCH(bool, delayKey);
         Pad p;
         p.open(layout, 7, "", 0);
-        QCOMPARE(p.pad.cmdA->isVisible(), letters);
-        QCOMPARE(p.pad.cmdC->isVisible(), letters);
-        QCOMPARE(p.pad.cmdStar->isVisible(), star);
-        QCOMPARE(p.pad.cmdPound->isVisible(), pound);
-        QCOMPARE(p.pad.cmdDelay->isVisible(), delayKey);
-        QVERIFY(!p.pad.cmdD->isVisible());
+        QCOMPARE(p.pad.KeyFor(u'A')->isVisible(), letters);
+        QCOMPARE(p.pad.KeyFor(u'C')->isVisible(), letters);
+        QCOMPARE(p.pad.KeyFor(u'*')->isVisible(), star);
+        QCOMPARE(p.pad.KeyFor(u'#')->isVisible(), pound);
+        QCOMPARE(p.pad.delayButton->isVisible(), delayKey);
+        QVERIFY(!p.pad.KeyFor(u'D')->isVisible());
         for (QPushButton* b :
-             {p.pad.cmdZero, p.pad.cmdNine, p.pad.cmdOk, p.pad.cmdCancel, p.pad.cmdClear})
+             {p.pad.KeyFor(u'0'), p.pad.KeyFor(u'9'), p.pad.okButton, p.pad.cancelButton, p.pad.clearButton})
             QVERIFY(b->isVisible());
-        QVERIFY(!p.pad.cmdStar->icon().isNull());
+        QVERIFY(!p.pad.KeyFor(u'*')->icon().isNull());
         const int height = p.pad.height();
         p.pad.hide();
         p.open(layout >= 7 ? 1 : 7, 7, "", 0);
@@ -330,15 +330,15 @@ private slots:
         p.open(0, 7, "", 0);
         for (QPushButton* b : p.pad.Keys())
             QVERIFY(b->isVisible()); // first showing: all sixteen keys
-        QVERIFY(p.pad.cmdDelay->isVisible());
+        QVERIFY(p.pad.delayButton->isVisible());
         p.pad.hide();
         p.open(3, 7, "", 0);
         const QSize size = p.pad.size();
         p.pad.hide();
         p.open(9, 7, "", 0);
-        QVERIFY(p.pad.cmdA->isVisible());
-        QVERIFY(!p.pad.cmdD->isVisible());
-        QVERIFY(!p.pad.cmdDelay->isVisible());
+        QVERIFY(p.pad.KeyFor(u'A')->isVisible());
+        QVERIFY(!p.pad.KeyFor(u'D')->isVisible());
+        QVERIFY(!p.pad.delayButton->isVisible());
         QCOMPARE(p.pad.size(), size);
     }
 
@@ -394,10 +394,10 @@ private slots:
                                  armedAtOnce = pad.KeysReady;
                                  clock.advance(500);
                                  armedLater = pad.KeysReady;
-                                 heading = pad.lblHeading->text();
-                                 pad.cmdFive->click();
-                                 pad.cmdZero->click();
-                                 pad.cmdOk->click();
+                                 heading = pad.headingLabel->text();
+                                 pad.KeyFor(u'5')->click();
+                                 pad.KeyFor(u'0')->click();
+                                 pad.okButton->click();
                              });
         QCOMPARE(keypad.GetKeyPadValue(1, 4, "Beacon Timer", "60", 2), QStringLiteral("50"));
         QVERIFY(run->ran);
@@ -408,7 +408,7 @@ private slots:
         run = WhenModal([&] { return &keypad.Dialog(); },
                         [&] {
                             clock.advance(500);
-                            keypad.Dialog().cmdCancel->click();
+                            keypad.Dialog().cancelButton->click();
                         });
         QCOMPARE(keypad.GetKeyPadValue(1, 4, "Beacon Timer", "60", 2), QStringLiteral("60"));
         QVERIFY(run->ran);
@@ -423,14 +423,14 @@ private slots:
         Codes w(c, keypad);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Control Codes"));
-        QCOMPARE(w.lblCodeTxt[6]->text(), QStringLiteral("Link Receive Only Code "));
-        QCOMPARE(w.lblCode[0]->text(), QStringLiteral("362"));
-        QCOMPARE(w.lblUnlock->text(), QStringLiteral("4826193"));
+        QCOMPARE(w.codeCaptions[6]->text(), QStringLiteral("Link Receive Only Code "));
+        QCOMPARE(w.codeCells[0]->text(), QStringLiteral("362"));
+        QCOMPARE(w.unlockCell->text(), QStringLiteral("4826193"));
 
         // Each cell asks the keypad with its own heading and stores at once.
         for (int i = 0; i < 8; ++i) {
             keypad.answers << QStringLiteral("%1A*").arg(i);
-            w.lblCode_Click(i);
+            w.onCodeClicked(i);
             QCOMPARE(c.ControllerData[size_t(10 + i)], QStringLiteral("%1A*").arg(i));
             QCOMPARE(keypad.requests.last().heading, Codes::CodeHeading(i));
             QCOMPARE(keypad.requests.last().layout, 3);
@@ -439,25 +439,25 @@ private slots:
         }
         QCOMPARE(keypad.requests[6].heading, QStringLiteral("Link Rec Only Code"));
         keypad.answers << QString();
-        w.lblCode_Click(2);
+        w.onCodeClicked(2);
         QCOMPARE(c.ControllerData[12], QString()); // cleared code stored empty
 
         // Unlock: seven characters stored at once, six shown but not stored.
         keypad.answers << "1234567";
-        w.lblUnlock_Click();
+        w.onUnlockClicked();
         QCOMPARE(keypad.requests.last().heading, QStringLiteral("Unlock Code"));
         QCOMPARE(c.ControllerData[9], QStringLiteral("1234567"));
         keypad.answers << "123456";
-        w.lblUnlock_Click();
-        QCOMPARE(w.lblUnlock->text(), QStringLiteral("123456"));
+        w.onUnlockClicked();
+        QCOMPARE(w.unlockCell->text(), QStringLiteral("123456"));
         QCOMPARE(c.ControllerData[9], QStringLiteral("1234567"));
-        w.cmdOk->click();
+        w.okButton->click();
         w.show();
-        QCOMPARE(w.lblUnlock->text(), QStringLiteral("1234567"));
+        QCOMPARE(w.unlockCell->text(), QStringLiteral("1234567"));
 
         // Cancel stores the unchanged cells again.
         const Entries before = c.ControllerData;
-        w.lblCode_Click(4);
+        w.onCodeClicked(4);
         QCOMPARE(c.ControllerData, before);
         QCOMPARE(Codes::CodeHeading(8), QStringLiteral("Spare"));
         QCOMPARE(Codes::CodeHeading(10), QString());
@@ -475,10 +475,10 @@ private slots:
         c.ControllerData[9] = "12345";
         c.ControllerData[11] = "123456789";
         w.show();
-        QCOMPARE(w.lblUnlock->text(), QStringLiteral("12345"));
-        QCOMPARE(w.lblCode[1]->text(), QStringLiteral("123456789"));
+        QCOMPARE(w.unlockCell->text(), QStringLiteral("12345"));
+        QCOMPARE(w.codeCells[1]->text(), QStringLiteral("123456789"));
         keypad.answers << "77";
-        w.lblCode_Click(0);
+        w.onCodeClicked(0);
         QCOMPARE(c.ControllerData[9], QStringLiteral("12345"));      // kept
         QCOMPARE(c.ControllerData[11], QStringLiteral("123456789")); // kept
         QCOMPARE(c.ControllerData[10], QStringLiteral("77"));
@@ -493,12 +493,12 @@ private slots:
         Timers w(c, keypad);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Timers"));
-        QCOMPARE(w.lblTimLong[0]->text(), QStringLiteral("180"));
-        QCOMPARE(w.lblTimLong[5]->text(), QStringLiteral("10 min"));
-        QCOMPARE(w.lblTimShort[1]->text(), QStringLiteral("40"));
+        QCOMPARE(w.longCells[0]->text(), QStringLiteral("180"));
+        QCOMPARE(w.longCells[5]->text(), QStringLiteral("10 min"));
+        QCOMPARE(w.shortCells[1]->text(), QStringLiteral("40"));
 
         keypad.answers << "0060";
-        w.lblTimLong_Click(4);
+        w.onLongTimerClicked(4);
         QCOMPARE(c.ControllerData[24], QStringLiteral("0060"));
         QCOMPARE(c.ControllerData[25], QStringLiteral("10 min")); // stored back unchanged
         QCOMPARE(keypad.requests.last().heading, QStringLiteral("Beacon Timer"));
@@ -507,14 +507,14 @@ private slots:
         QCOMPARE(keypad.requests.last().rule, 2);
 
         keypad.answers << "5";
-        w.lblTimShort_Click(0);
+        w.onShortTimerClicked(0);
         QCOMPARE(c.ControllerData[27], QStringLiteral("5"));
         QCOMPARE(keypad.requests.last().heading, QStringLiteral("COR Drop To Beep"));
         QCOMPARE(keypad.requests.last().maxLen, 2);
         QCOMPARE(keypad.requests.last().rule, 0);
 
         keypad.answers << QString();
-        w.lblTimShort_Click(1);
+        w.onShortTimerClicked(1);
         QCOMPARE(c.ControllerData[28], QString());
         QCOMPARE(Timers::TimersHeading(11), QStringLiteral("Beep To PTT Drop"));
         QCOMPARE(Timers::TimersHeading(6), QString());
@@ -538,20 +538,20 @@ private slots:
             [&] {
                 frmKeyPad& pad = keypad.Dialog();
                 clock.advance(500);
-                for (QPushButton* b : {pad.cmdOne, pad.cmdEight, pad.cmdZero, pad.cmdOne})
+                for (QPushButton* b : {pad.KeyFor(u'1'), pad.KeyFor(u'8'), pad.KeyFor(u'0'), pad.KeyFor(u'1')})
                     b->click();
-                pad.cmdOk->click();
+                pad.okButton->click();
                 stillOpen << pad.isVisible();
-                pad.cmdClear->click();
-                pad.cmdZero->click();
-                pad.cmdOk->click();
+                pad.clearButton->click();
+                pad.KeyFor(u'0')->click();
+                pad.okButton->click();
                 stillOpen << pad.isVisible();
-                pad.cmdClear->click();
-                for (QPushButton* b : {pad.cmdOne, pad.cmdEight, pad.cmdZero, pad.cmdZero})
+                pad.clearButton->click();
+                for (QPushButton* b : {pad.KeyFor(u'1'), pad.KeyFor(u'8'), pad.KeyFor(u'0'), pad.KeyFor(u'0')})
                     b->click();
-                pad.cmdOk->click();
+                pad.okButton->click();
             });
-        w.lblTimLong_Click(0);
+        w.onLongTimerClicked(0);
         QVERIFY(run->ran);
         QVERIFY(!run->leftOpen);
         QCOMPARE(stillOpen, (QList<bool>{true, true})); // 1801 and 0 are refused
@@ -567,23 +567,23 @@ private slots:
         c.ControllerData[3] = "101";      // short
         c.ControllerData[4] = "1x1?1111"; // other characters
         Zones w(c);
-        w.SSTab1->setCurrentIndex(3);
+        w.zoneTabs->setCurrentIndex(3);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Zone Channels"));
-        QCOMPARE(w.SSTab1->currentIndex(), 0);
-        QCOMPARE(w.SSTab1->tabText(0), QStringLiteral("Zone 1"));
+        QCOMPARE(w.zoneTabs->currentIndex(), 0);
+        QCOMPARE(w.zoneTabs->tabText(0), QStringLiteral("Zone 1"));
         QList<int> on;
         for (int k = 0; k < 8; ++k) {
-            if (w.ChkZone[0][size_t(k)]->isChecked())
+            if (w.channelChecks[0][size_t(k)]->isChecked())
                 on << k + 1;
         }
         QCOMPARE(on, (QList<int>{1, 4, 5, 6, 8}));
-        QCOMPARE(w.ChkZone[3][6]->text(), QStringLiteral("7.  Forced DTMF  \"D\"  key Enable"));
-        QCOMPARE(w.ChkZone[0][0]->text(), QStringLiteral("1.  Repeater Transmitter Enable"));
+        QCOMPARE(w.channelChecks[3][6]->text(), QStringLiteral("7.  Forced DTMF  \"D\"  key Enable"));
+        QCOMPARE(w.channelChecks[0][0]->text(), QStringLiteral("1.  Repeater Transmitter Enable"));
 
-        w.ChkZone[1][6]->setChecked(true);
-        w.SSTab1->setCurrentIndex(2);
-        w.cmdOk->click(); // leaving saves
+        w.channelChecks[1][6]->setChecked(true);
+        w.zoneTabs->setCurrentIndex(2);
+        w.okButton->click(); // leaving saves
         QCOMPARE(c.ControllerData[2], QStringLiteral("10010011"));
         QCOMPARE(c.ControllerData[3], QStringLiteral("10100000"));
         QCOMPARE(c.ControllerData[4], QStringLiteral("10101111"));
@@ -591,9 +591,9 @@ private slots:
 
         c.ControllerData[1] = "01000000";
         w.show();
-        QCOMPARE(w.SSTab1->currentIndex(), 0);
-        QVERIFY(w.ChkZone[0][1]->isChecked());
-        w.ChkZone[0][1]->setChecked(false);
+        QCOMPARE(w.zoneTabs->currentIndex(), 0);
+        QVERIFY(w.channelChecks[0][1]->isChecked());
+        w.channelChecks[0][1]->setChecked(false);
         w.close(); // the close button saves too
         QCOMPARE(c.ControllerData[1], QStringLiteral("00000000"));
         for (int e = 5; e <= 8; ++e)
@@ -616,12 +616,12 @@ private slots:
         c.LoadDefaults();
         Zones w(c);
         w.show();
-        w.SSTab1->setCurrentIndex(2);
-        w.ChkZone[2][7]->setChecked(true);
+        w.zoneTabs->setCurrentIndex(2);
+        w.channelChecks[2][7]->setChecked(true);
         MinimizeAndRestore(&w);
-        QCOMPARE(w.SSTab1->currentIndex(), 2);
-        QVERIFY(w.ChkZone[2][7]->isChecked());
-        w.cmdOk->click();
+        QCOMPARE(w.zoneTabs->currentIndex(), 2);
+        QVERIFY(w.channelChecks[2][7]->isChecked());
+        w.okButton->click();
         QCOMPARE(c.ControllerData[3], QStringLiteral("11110001"));
     }
 

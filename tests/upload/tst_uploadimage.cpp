@@ -258,13 +258,81 @@ private slots:
         QCOMPARE(WordCount(codes), count);
     }
 
-    void zoneByteOutsideRange()
+    void zoneByte_data()
     {
-        const Entries data = Defaults({{5, "11111111"}, {8, "10000000"}});
-        QCOMPARE(int(ZoneByte(data, 0)), 0);
-        QCOMPARE(int(ZoneByte(data, 5)), 0xff);
-        QCOMPARE(int(ZoneByte(data, 8)), 0x01);
-        QCOMPARE(int(ZoneByte(data, 9)), 0);
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("byte");
+        QTest::newRow("all set") << "11111111" << 0xff;
+        QTest::newRow("channel 1") << "10000000" << 0x01;
+        QTest::newRow("channel 8") << "00000001" << 0x80;
+        QTest::newRow("short") << "101" << 0x05;
+        QTest::newRow("other characters count as off") << "1x1?1111" << 0xf5;
+        QTest::newRow("longer: the first eight count") << "0000000011" << 0x00;
+        QTest::newRow("empty") << "" << 0;
+    }
+
+    void zoneByte()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, byte);
+        QCOMPARE(int(ZoneByte(pattern)), byte);
+    }
+
+    void catalogueOffsetsMatchTheImage()
+    {
+        // Each field's value lands inside the bytes the catalogue gives it, and nowhere else.
+        const Entries empty = [] {
+            Entries e;
+            e[0] = QStringLiteral("RPX-410");
+            return e;
+        }();
+        UploadImage base{};
+        QVERIFY(BuildUploadImage(empty, base).ok);
+        for (const Field& f : Fields()) {
+            Entries data = empty;
+            switch (f.kind) {
+            case FieldKind::ZonePattern:
+            case FieldKind::SparePattern:
+                data[size_t(f.entry)] = QStringLiteral("11111111");
+                break;
+            case FieldKind::UnlockNumber:
+            case FieldKind::ControlCode:
+                data[size_t(f.entry)] = QStringLiteral("1234567");
+                break;
+            case FieldKind::LongTimer:
+                data[size_t(f.entry)] = QStringLiteral("1799");
+                break;
+            case FieldKind::ShortTimer:
+                data[size_t(f.entry)] = QStringLiteral("99");
+                break;
+            case FieldKind::CourtesyBeep:
+                data[size_t(f.entry)] = QStringLiteral("6");
+                break;
+            case FieldKind::CwMessage:
+                data[size_t(f.entry)] = QStringLiteral("ABCDEFGHIJKLMNOP");
+                break;
+            case FieldKind::VoiceMessage:
+                data[size_t(f.entry)] = Codes(101, 15);
+                break;
+            case FieldKind::Header:
+                continue;
+            }
+            UploadImage image{};
+            QVERIFY(BuildUploadImage(data, image).ok);
+            QList<int> changed;
+            for (int i = 0; i < kUploadBufferSize; ++i) {
+                if (image[size_t(i)] != base[size_t(i)])
+                    changed << i;
+            }
+            const QString what = QString::fromLatin1(f.key);
+            if (f.imageOffset < 0) {
+                QVERIFY2(changed.isEmpty(), qPrintable(what));
+                continue;
+            }
+            QVERIFY2(!changed.isEmpty(), qPrintable(what));
+            QVERIFY2(changed.first() >= f.imageOffset, qPrintable(what));
+            QVERIFY2(changed.last() < f.imageOffset + f.imageLength, qPrintable(what));
+        }
     }
 
     void hexFormat()

@@ -19,7 +19,8 @@ struct Rig {
     RecordingUi ui{log};
     RecordingView view{log};
     Configuration config;
-    UploadLink link{config, port, pacer, ui, view};
+    int portNumber = 1; // the editor's settings own it
+    UploadLink link{config, port, pacer, ui, view, portNumber};
 
     Rig()
     {
@@ -76,7 +77,7 @@ private slots:
     void completeUpload()
     {
         Rig r;
-        r.link.SerialPortNumber = 3;
+        r.link.SetSerialPortNumber(3);
         QCOMPARE(r.link.UploadConfiguration(), UploadOutcome::Completed);
 
         UploadImage image{};
@@ -123,8 +124,8 @@ private slots:
         QCOMPARE(r.log.with("reset").size(), 1 + 17);
         QCOMPARE(r.log.lines.last(), QStringLiteral("close"));
         QVERIFY(!r.port.isOpen);
-        QVERIFY(!r.link.UploadBusy);
-        QCOMPARE(r.link.PortOpenStatus, 0);
+        QVERIFY(!r.link.UploadBusy());
+        QCOMPARE(r.link.PortOpenStatus(), 0);
     }
 
     void checksumOfEmptyPacket()
@@ -238,19 +239,19 @@ private slots:
             QCOMPARE(r.ui.messages[0].title, title);
         }
         QCOMPARE(r.port.wire.size(), bytesSent);
-        QCOMPARE(r.link.FailedPacket, failedPacket);
+        QCOMPARE(r.link.FailedPacket(), failedPacket);
         if (failedPacket)
-            QCOMPARE(r.link.FailedPacketReply, failedReply);
+            QCOMPARE(r.link.FailedPacketReply(), failedReply);
         QCOMPARE(r.view.statuses.size() >= 2, true);
         QCOMPARE(r.view.statuses[r.view.statuses.size() - 2], lastStatus);
 
         // Every path restores the panel, clears the busy flag, enables the menus, and leaves
         // the port closed.
         QCOMPARE(r.view.status, QStringLiteral(" /home/op/site.410"));
-        QVERIFY(!r.link.UploadBusy);
+        QVERIFY(!r.link.UploadBusy());
         QCOMPARE(r.view.menus, (QList<bool>{false, true}));
         QVERIFY(!r.port.isOpen);
-        QCOMPARE(r.link.PortOpenStatus, 0);
+        QCOMPARE(r.link.PortOpenStatus(), 0);
         if (!r.port.opened.isEmpty())
             QCOMPARE(r.log.lines.last(), QStringLiteral("close"));
         if (!r.view.progress.isEmpty())
@@ -281,7 +282,7 @@ private slots:
         int checked = 0;
         r.pacer.onPause = [&] {
             if (r.pacer.pauses.size() == 100) {
-                QVERIFY(r.link.UploadBusy);
+                QVERIFY(r.link.UploadBusy());
                 const int before = int(r.port.wire.size());
                 QCOMPARE(r.link.UploadConfiguration(), UploadOutcome::Busy);
                 QCOMPARE(r.link.FindSerialPort({}), -1);
@@ -297,7 +298,7 @@ private slots:
     void statusNumbers()
     {
         Rig r;
-        r.link.SerialPortNumber = 2;
+        r.link.SetSerialPortNumber(2);
         QCOMPARE(r.link.ShowUploadStatus(4), QStringLiteral("Attempting to open Serial Port 2"));
         QCOMPARE(r.link.ShowUploadStatus(0), QString());
         QCOMPARE(r.link.ShowUploadStatus(10), QString());
@@ -336,20 +337,20 @@ private slots:
         QFETCH(QList<int>, opened);
 
         Rig r;
-        r.link.SerialPortNumber = 1;
+        r.link.SetSerialPortNumber(1);
         r.port.openable = QSet<int>(openable.begin(), openable.end());
         r.port.answeringPort = module == 0 ? 99 : module;
         r.port.probeDelayMs = probeDelay;
         QList<int> selections;
         bool portSetBeforeMessage = false;
         r.ui.onMessage = [&](const RecordingUi::Message&) {
-            portSetBeforeMessage = r.link.SerialPortNumber != 1 && found != 1;
+            portSetBeforeMessage = r.link.SerialPortNumber() != 1 && found != 1;
         };
         QCOMPARE(r.link.FindSerialPort([&](int p) { selections << p; }), found);
         QCOMPARE(selections, selected);
         QCOMPARE(r.port.opened, opened);
         QVERIFY(!r.port.isOpen);
-        QVERIFY(!r.link.SearchBusy);
+        QVERIFY(!r.link.SearchBusy());
         QVERIFY(!portSetBeforeMessage);
         QCOMPARE(r.port.wire, QByteArray(opened.size(), 0x55));
         // A short pause before the search, then one 400 ms wait per port that opened.
@@ -363,12 +364,12 @@ private slots:
             QCOMPARE(r.ui.messages[0].text,
                      QStringLiteral("Serial port %1 found. Port set.  ").arg(found));
             QCOMPARE(r.ui.messages[0].icon, MsgIcon::Information);
-            QCOMPARE(r.link.SerialPortNumber, found);
+            QCOMPARE(r.link.SerialPortNumber(), found);
         } else {
             QCOMPARE(r.ui.messages[0].text,
                      QStringLiteral("Error...No serial handshake found.  Check all connections."));
             QCOMPARE(r.ui.messages[0].icon, MsgIcon::Exclamation);
-            QCOMPARE(r.link.SerialPortNumber, 1);
+            QCOMPARE(r.link.SerialPortNumber(), 1);
         }
     }
 

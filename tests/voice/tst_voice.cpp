@@ -59,9 +59,9 @@ struct WordDialog {
     void add(const QStringList& words)
     {
         for (const QString& w : words) {
-            const auto items = dialog.cboVoice->findItems(w, Qt::MatchExactly);
+            const auto items = dialog.allWordsList->findItems(w, Qt::MatchExactly);
             QCOMPARE(items.size(), 1);
-            emit dialog.cboVoice->picked(items[0]);
+            emit dialog.allWordsList->picked(items[0]);
         }
     }
 };
@@ -248,32 +248,32 @@ private slots:
         });
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Voice Messages"));
-        QVERIFY(w.OptMessSel[0]->isChecked());
-        QCOMPARE(w.Label1[0]->text(), QStringLiteral("1"));
-        QCOMPARE(w.lblMess[0]->text(), QStringLiteral("Rpx 4 Hundred 10 Repeater "));
-        QCOMPARE(w.lblMess[1]->text(),
+        QVERIFY(w.groupOptions[0]->isChecked());
+        QCOMPARE(w.messageNumbers[0]->text(), QStringLiteral("1"));
+        QCOMPARE(w.messageCells[0]->text(), QStringLiteral("Rpx 4 Hundred 10 Repeater "));
+        QCOMPARE(w.messageCells[1]->text(),
                  QStringLiteral("[Outdoor_Temp] [Wind_Speed] [Rain_Report] [Wind_Peak] "));
-        QCOMPARE(w.lblMess[2]->text(), QStringLiteral("Repeater "));
-        QCOMPARE(w.lblMess[3]->text(), QStringLiteral("A  B "));
-        QCOMPARE(w.lblMess[4]->text(), QString());
-        QCOMPARE(w.lblMess[5]->text(), QString()); // 16 codes: blank row
+        QCOMPARE(w.messageCells[2]->text(), QStringLiteral("Repeater "));
+        QCOMPARE(w.messageCells[3]->text(), QStringLiteral("A  B "));
+        QCOMPARE(w.messageCells[4]->text(), QString());
+        QCOMPARE(w.messageCells[5]->text(), QString()); // 16 codes: blank row
         QCOMPARE(c.ControllerData[41], sixteen.join(','));
 
         // Cancel or an unchanged OK stores nothing: the odd entry keeps its text.
-        w.lblMess_Click(3);
+        w.onMessageClicked(3);
         QCOMPARE(dialogs, 1);
         QCOMPARE(h.EditMessageNumber, 4);
         QCOMPARE(h.OldMessageText, QStringLiteral("A  B"));
         QCOMPARE(c.ControllerData[39], QStringLiteral("210,999,250"));
 
         // The group switch, and no redraw when the option is already chosen.
-        w.OptMessSel_Click(1);
-        QCOMPARE(w.Label1[0]->text(), QStringLiteral("7"));
-        QCOMPARE(w.Label1[5]->text(), QStringLiteral("12"));
-        QCOMPARE(w.lblMess[1]->text(), QStringLiteral("Link On "));
-        w.lblMess[1]->setText("scribble");
-        w.OptMessSel_Click(1);
-        QCOMPARE(w.lblMess[1]->text(), QStringLiteral("scribble"));
+        w.onGroupChosen(1);
+        QCOMPARE(w.messageNumbers[0]->text(), QStringLiteral("7"));
+        QCOMPARE(w.messageNumbers[5]->text(), QStringLiteral("12"));
+        QCOMPARE(w.messageCells[1]->text(), QStringLiteral("Link On "));
+        w.messageCells[1]->setText("scribble");
+        w.onGroupChosen(1);
+        QCOMPARE(w.messageCells[1]->text(), QStringLiteral("scribble"));
         w.LoadMessages();
     }
 
@@ -285,20 +285,20 @@ private slots:
         QString next;
         Voice w(c, h, [&] { h.NewMessageText = next; });
         w.show();
-        w.OptMessSel_Click(1);
+        w.onGroupChosen(1);
         next = "Link Off Repeater";
-        w.lblMess_Click(2); // third row of group 7 to 12: message 9
+        w.onMessageClicked(2); // third row of group 7 to 12: message 9
         QCOMPARE(h.EditMessageNumber, 9);
         QCOMPARE(h.OldMessageText, QStringLiteral("Link Off"));
         QCOMPARE(c.ControllerData[44], QStringLiteral("561,654,746"));
         next = "Repeater";
-        w.lblMess_Click(0);
+        w.onMessageClicked(0);
         QCOMPARE(c.ControllerData[42], QStringLiteral("746"));
         next = "";
-        w.lblMess_Click(1);
+        w.onMessageClicked(1);
         QCOMPARE(c.ControllerData[43], QString());
         next = "A Unknown B";
-        w.lblMess_Click(3);
+        w.onMessageClicked(3);
         QCOMPARE(c.ControllerData[45], QStringLiteral("210,,250"));
         for (int e = 36; e <= 41; ++e)
             QCOMPARE(c.ControllerData[size_t(e)], QString::fromLatin1(DefaultEntries()[size_t(e)]));
@@ -311,9 +311,9 @@ private slots:
         WordDialog d;
         d.open(3, "");
         QCOMPARE(d.dialog.windowTitle(), QStringLiteral(" Voice Synthesizer Editor Dialog Box"));
-        QCOMPARE(d.dialog.Label1[0]->text(), QStringLiteral("Word Construction For Message 3"));
-        QVERIFY(d.dialog.cboVoice->isEnabled());
-        QVERIFY(d.dialog.cmdBackSpace->isEnabled());
+        QCOMPARE(d.dialog.headings[0]->text(), QStringLiteral("Word Construction For Message 3"));
+        QVERIFY(d.dialog.allWordsList->isEnabled());
+        QVERIFY(d.dialog.backspaceButton->isEnabled());
         d.add({"Repeater"});
         QCOMPARE(d.dialog.Words(), QStringLiteral("Repeater"));
         QStringList more;
@@ -328,11 +328,11 @@ private slots:
         QCOMPARE(d.ui.messages[0].title, QStringLiteral("Entry Error"));
         QCOMPARE(d.ui.messages[0].icon, MsgIcon::None);
         QCOMPARE(d.dialog.Words().count(' '), 14);
-        d.dialog.cmdBackSpace->click(); // frees a place
+        d.dialog.backspaceButton->click(); // frees a place
         d.add({"Off"});
         QVERIFY(d.dialog.Words().endsWith("Link Off"));
         QCOMPARE(d.ui.messages.size(), 1);
-        d.dialog.cmdExit->click();
+        d.dialog.okButton->click();
         QVERIFY(!d.dialog.isVisible());
         QCOMPARE(d.handOver.NewMessageText, d.dialog.Words());
     }
@@ -358,7 +358,7 @@ private slots:
         WordDialog d;
         d.open(1, "");
         d.dialog.SetWords(words);
-        d.dialog.cmdBackSpace->click();
+        d.dialog.backspaceButton->click();
         QCOMPARE(d.dialog.Words(), after);
         QCOMPARE(d.ui.beeps, beeps);
     }
@@ -367,25 +367,25 @@ private slots:
     {
         WordDialog d;
         d.open(1, "Rpx 4");
-        QVERIFY(!d.dialog.cboVoice->isEnabled());
-        QVERIFY(!d.dialog.cbocall->isEnabled());
-        QVERIFY(!d.dialog.cmdBackSpace->isEnabled());
-        d.dialog.optCall->click();
-        QVERIFY(d.dialog.cbocall->isVisible());
-        QVERIFY(!d.dialog.cboVoice->isVisible());
-        QCOMPARE(d.dialog.cbocall->count(), 36);
+        QVERIFY(!d.dialog.allWordsList->isEnabled());
+        QVERIFY(!d.dialog.callLettersList->isEnabled());
+        QVERIFY(!d.dialog.backspaceButton->isEnabled());
+        d.dialog.callLettersOption->click();
+        QVERIFY(d.dialog.callLettersList->isVisible());
+        QVERIFY(!d.dialog.allWordsList->isVisible());
+        QCOMPARE(d.dialog.callLettersList->count(), 36);
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx 4"));
-        d.dialog.cmdClear->click();
-        QVERIFY(d.dialog.cbocall->isEnabled());
-        QVERIFY(d.dialog.cmdBackSpace->isEnabled());
-        emit d.dialog.cbocall->picked(d.dialog.cbocall->item(0));
+        d.dialog.clearButton->click();
+        QVERIFY(d.dialog.callLettersList->isEnabled());
+        QVERIFY(d.dialog.backspaceButton->isEnabled());
+        emit d.dialog.callLettersList->picked(d.dialog.callLettersList->item(0));
         QCOMPARE(d.dialog.Words(), QStringLiteral("A"));
-        d.dialog.cmdCancel->click();
+        d.dialog.cancelButton->click();
         QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Rpx 4"));
         // The chosen table stays for the next showing.
         d.open(2, "");
-        QVERIFY(d.dialog.optCall->isChecked());
-        QVERIFY(d.dialog.cbocall->isVisible());
+        QVERIFY(d.dialog.callLettersOption->isChecked());
+        QVERIFY(d.dialog.callLettersList->isVisible());
         QVERIFY(d.dialog.HelpFile.endsWith(QDir::toNativeSeparators("/HELP/RPX930.HLP")));
     }
 
@@ -393,24 +393,24 @@ private slots:
     {
         WordDialog d;
         d.open(1, "Rpx", false);
-        d.dialog.cmdExit->click();
-        d.dialog.cmdClear->click();
-        d.dialog.cmdCancel->click();
+        d.dialog.okButton->click();
+        d.dialog.clearButton->click();
+        d.dialog.cancelButton->click();
         QVERIFY(d.dialog.isVisible());
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx"));
         d.clock.advance(499);
         QVERIFY(!d.dialog.ClicksReady);
         d.clock.advance(1);
         QVERIFY(d.dialog.ClicksReady);
-        d.dialog.cmdExit->click();
+        d.dialog.okButton->click();
         QVERIFY(!d.dialog.isVisible());
         // The window's close button acts as Cancel and leaves the dialog for the next edit.
         d.open(2, "Link");
-        d.dialog.cmdClear->click();
+        d.dialog.clearButton->click();
         d.handOver.NewMessageText = "stale";
         d.dialog.close();
         QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Link"));
-        QCOMPARE(d.dialog.cboVoice->count(), 343);
+        QCOMPARE(d.dialog.allWordsList->count(), 343);
     }
 
     void onePickPerGesture_data()
@@ -435,10 +435,10 @@ private slots:
 
         WordDialog d;
         d.open(1, "");
-        d.dialog.cboVoice->setStyle(&style);
+        d.dialog.allWordsList->setStyle(&style);
         QVERIFY(QTest::qWaitForWindowExposed(&d.dialog));
-        QListWidgetItem* word = d.dialog.cboVoice->item(5);
-        Gesture(d.dialog.cboVoice, word, gesture);
+        QListWidgetItem* word = d.dialog.allWordsList->item(5);
+        Gesture(d.dialog.allWordsList, word, gesture);
         QCOMPARE(d.dialog.Words(), word->text());
         QCOMPARE(d.dialog.ConstructionWordCount, 1);
         QVERIFY(d.dialog.isVisible());
@@ -450,10 +450,10 @@ private slots:
         w.BuildCourtesyBeepChoices();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.cmdClear->click();
-        w.List1->setStyle(&style);
-        Gesture(w.List1, w.List1->findItems("C", Qt::MatchExactly).first(), gesture);
-        QCOMPARE(w.lblCW->text(), QStringLiteral("C"));
+        w.clearButton->click();
+        w.characterList->setStyle(&style);
+        Gesture(w.characterList, w.characterList->findItems("C", Qt::MatchExactly).first(), gesture);
+        QCOMPARE(w.messageDisplay->text(), QStringLiteral("C"));
         QCOMPARE(w.CWCharCount, 1);
         QVERIFY(w.isVisible());
         QCOMPARE(c.ControllerData[35], QStringLiteral("RPX410/R")); // OK was not pressed
@@ -469,7 +469,7 @@ private slots:
         QCOMPARE(d.dialog.Words(), QStringLiteral("Repeater Link"));
         QCOMPARE(d.dialog.ConstructionWordCount, 2);
         QVERIFY(d.dialog.ClicksReady);
-        QVERIFY(d.dialog.cboVoice->isEnabled());
+        QVERIFY(d.dialog.allWordsList->isEnabled());
         d.dialog.hide();
         d.open(4, "Rpx"); // shown by the program: starts from the message again
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx"));
@@ -480,16 +480,16 @@ private slots:
         w.BuildCWCharacterList();
         w.BuildCourtesyBeepChoices();
         w.show();
-        w.cmdClear->click();
-        emit w.List1->picked(w.List1->findItems("Q", Qt::MatchExactly).first());
-        w.Combo1[2]->setCurrentIndex(6);
+        w.clearButton->click();
+        emit w.characterList->picked(w.characterList->findItems("Q", Qt::MatchExactly).first());
+        w.beepChoices[2]->setCurrentIndex(6);
         MinimizeAndRestore(&w);
-        QCOMPARE(w.lblCW->text(), QStringLiteral("Q"));
-        QVERIFY(w.List1->isEnabled());
-        QCOMPARE(w.Combo1[2]->currentIndex(), 6);
+        QCOMPARE(w.messageDisplay->text(), QStringLiteral("Q"));
+        QVERIFY(w.characterList->isEnabled());
+        QCOMPARE(w.beepChoices[2]->currentIndex(), 6);
         w.hide();
         w.show();
-        QCOMPARE(w.lblCW->text(), QStringLiteral("RPX410/R"));
+        QCOMPARE(w.messageDisplay->text(), QStringLiteral("RPX410/R"));
     }
 
     void cwDefaults()
@@ -501,19 +501,19 @@ private slots:
         w.BuildCourtesyBeepChoices();
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 CW Message and Courtesy Beep"));
-        QCOMPARE(w.List1->count(), 47);
-        QCOMPARE(w.List1->item(38)->text(), QStringLiteral(" "));
-        QCOMPARE(w.List1->item(46)->data(Qt::UserRole).toInt(), 46);
-        QVERIFY(!w.List1->isEnabled());
-        QCOMPARE(w.lblCW->text(), QStringLiteral("RPX410/R"));
-        QCOMPARE(w.lblCount->text(), QStringLiteral("8"));
-        QCOMPARE(w.Combo1[0]->currentText(), QStringLiteral(" 800 - 1000 "));
-        QCOMPARE(w.Combo1[1]->currentText(), QStringLiteral("1000 - None "));
-        QCOMPARE(w.Combo1[2]->currentText(), QStringLiteral(" 800 - None "));
-        QCOMPARE(w.Combo1[3]->currentText(), QStringLiteral(" 800 -  800 "));
-        QCOMPARE(w.lblCT[0]->text(), QStringLiteral("Repeater when not Linked "));
+        QCOMPARE(w.characterList->count(), 47);
+        QCOMPARE(w.characterList->item(38)->text(), QStringLiteral(" "));
+        QCOMPARE(w.characterList->item(46)->data(Qt::UserRole).toInt(), 46);
+        QVERIFY(!w.characterList->isEnabled());
+        QCOMPARE(w.messageDisplay->text(), QStringLiteral("RPX410/R"));
+        QCOMPARE(w.lengthLabel->text(), QStringLiteral("8"));
+        QCOMPARE(w.beepChoices[0]->currentText(), QStringLiteral(" 800 - 1000 "));
+        QCOMPARE(w.beepChoices[1]->currentText(), QStringLiteral("1000 - None "));
+        QCOMPARE(w.beepChoices[2]->currentText(), QStringLiteral(" 800 - None "));
+        QCOMPARE(w.beepChoices[3]->currentText(), QStringLiteral(" 800 -  800 "));
+        QCOMPARE(w.beepCaptions[0]->text(), QStringLiteral("Repeater when not Linked "));
         const Entries before = c.ControllerData;
-        w.cmdOk->click();
+        w.okButton->click();
         QCOMPARE(c.ControllerData, before);
     }
 
@@ -526,27 +526,27 @@ private slots:
         w.BuildCourtesyBeepChoices();
         w.show();
         auto click = [&](const QString& ch) {
-            const auto items = w.List1->findItems(ch, Qt::MatchExactly);
-            emit w.List1->picked(items.first());
+            const auto items = w.characterList->findItems(ch, Qt::MatchExactly);
+            emit w.characterList->picked(items.first());
         };
-        w.cmdClear->click();
-        QVERIFY(w.List1->isEnabled());
-        QCOMPARE(w.lblCount->text(), QStringLiteral("0"));
+        w.clearButton->click();
+        QVERIFY(w.characterList->isEnabled());
+        QCOMPARE(w.lengthLabel->text(), QStringLiteral("0"));
         click("C");
         click("Q");
         click(" ");
-        QCOMPARE(w.lblCW->text(), QStringLiteral("CQ "));
-        QCOMPARE(w.lblCount->text(), QStringLiteral("3"));
+        QCOMPARE(w.messageDisplay->text(), QStringLiteral("CQ "));
+        QCOMPARE(w.lengthLabel->text(), QStringLiteral("3"));
         for (int i = 0; i < 20; ++i)
             click("E");
-        QCOMPARE(w.lblCW->text().size(), 16);
-        QCOMPARE(w.lblCount->text(), QStringLiteral("16"));
-        w.Combo1[3]->setCurrentIndex(w.Combo1[3]->findText("1000 -  800 "));
-        w.cmdOk->click();
+        QCOMPARE(w.messageDisplay->text().size(), 16);
+        QCOMPARE(w.lengthLabel->text(), QStringLiteral("16"));
+        w.beepChoices[3]->setCurrentIndex(w.beepChoices[3]->findText("1000 -  800 "));
+        w.okButton->click();
         QCOMPARE(c.ControllerData[34], QStringLiteral("6"));
         QCOMPARE(c.ControllerData[35], QStringLiteral("CQ EEEEEEEEEEEEE"));
         w.show();
-        QVERIFY(!w.List1->isEnabled());
+        QVERIFY(!w.characterList->isEnabled());
     }
 
     void cwHandEditedValues()
@@ -560,13 +560,13 @@ private slots:
         w.BuildCWCharacterList();
         w.BuildCourtesyBeepChoices();
         w.show();
-        QCOMPARE(w.lblCount->text(), QStringLiteral("20"));
-        QCOMPARE(w.Combo1[0]->currentIndex(), 0);
-        QCOMPARE(w.Combo1[1]->currentIndex(), 0);
+        QCOMPARE(w.lengthLabel->text(), QStringLiteral("20"));
+        QCOMPARE(w.beepChoices[0]->currentIndex(), 0);
+        QCOMPARE(w.beepChoices[1]->currentIndex(), 0);
         w.close(); // the close button stores nothing
         QCOMPARE(c.ControllerData[31], QStringLiteral("9"));
         w.show();
-        w.cmdOk->click();
+        w.okButton->click();
         QCOMPARE(c.ControllerData[35], QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
         QCOMPARE(c.ControllerData[31], QStringLiteral("0"));
         QCOMPARE(c.ControllerData[32], QStringLiteral("0"));

@@ -1,0 +1,35 @@
+#include "textscreen.h"
+
+#include <QTextStream>
+
+namespace rpx {
+
+MsgAnswer TextScreen::message(const QString& text, const QString&, MsgIcon, MsgButtons buttons)
+{
+    lastMessage_ = text;
+    if (out_) {
+        for (const QString& line : text.split(QStringLiteral("\r\n")))
+            *out_ << line << '\n';
+        out_->flush();
+    }
+    switch (buttons) {
+    case MsgButtons::Ok:
+        return MsgAnswer::Ok;
+    case MsgButtons::YesNo:
+        return MsgAnswer::No;
+    case MsgButtons::YesNoCancel:
+        return MsgAnswer::Cancel;
+    }
+    return MsgAnswer::Ok;
+}
+
+void TextScreen::setStatusText(const QString& text)
+{
+    status_ = text;
+    if (out_ && !text.isEmpty()) {
+        *out_ << text << '\n';
+        out_->flush();
+    }
+}
+
+} // namespace rpx
