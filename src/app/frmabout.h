@@ -13,9 +13,9 @@ class frmAbout : public QDialog {
     Q_OBJECT
 public:
     explicit frmAbout(QWidget* parent = nullptr);
-    QLabel* versionLabel;
-    QLabel* yearsLabel;
-    QPushButton* okButton;
+    QLabel* versionLabel;  // the program's version
+    QLabel* yearsLabel;    // "RPX-410 Editor, 2024-<this year>"
+    QPushButton* okButton; // closes the box
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -12,8 +12,8 @@ class frmTip : public QDialog {
     Q_OBJECT
 public:
     explicit frmTip(QWidget* parent = nullptr);
-    QLabel* tipText;
-    QPushButton* okButton;
+    QLabel* tipText;       // how to get started
+    QPushButton* okButton; // closes the tip
 };
 
 } // namespace rpx

@@ -1,10 +1,10 @@
 #include "mainform.h"
 
-#include "widgets/pictures.h"
 #include "config/configfile.h"
 #include "config/configuration.h"
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
+#include "widgets/pictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,11 +61,11 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     openAction =
         fileMenu->addAction(QStringLiteral("&Open RPX-410 File..."), this, &MainForm::OpenFile);
-    fileMenu->addSeparator(); // mnuSep0
+    fileMenu->addSeparator();
     saveAction = fileMenu->addAction(QStringLiteral("Sa&ve RPX-410 File"), this, &MainForm::Save);
     saveAsAction =
         fileMenu->addAction(QStringLiteral("Sav&e RPX-410 File As..."), this, &MainForm::SaveAs);
-    fileMenu->addSeparator(); // mnuSep1
+    fileMenu->addSeparator();
     hiddenSeparator = fileMenu->addSeparator();
     for (int i = 0; i < 4; ++i) {
         recentFileActions[size_t(i)] =
@@ -393,7 +393,8 @@ bool MainForm::LoadDefaults()
     config_.LoadDefaults(settings_.FactoryUnlockNumber);
     EnableEditing();
     config_.MarkSaved();
-    fileNamePanel->setText(QDir::toNativeSeparators(browseFolder_ + QStringLiteral("/Default.410")));
+    fileNamePanel->setText(
+        QDir::toNativeSeparators(browseFolder_ + QStringLiteral("/Default.410")));
     nameFromDefaults_ = true;
     QCoreApplication::processEvents();
     return true;

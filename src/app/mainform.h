@@ -36,43 +36,56 @@ public:
     void setWindowAction(const QString& key, std::function<void()> action);
     void setAboutAction(std::function<void()> action) { aboutAction_ = std::move(action); }
 
-    // Controls, named as the window's controls.
-    QToolBar* toolbar;
-    std::array<QAction*, 20> toolbarPositions{}; // position p (1 to 20) at index p - 1
-    QLabel* fileNamePanel;                             // status bar panel 1: the current file
-    QProgressBar* uploadProgress;
-    std::array<QLabel*, 10> helpPictures{};
-    std::array<QLabel*, 10> helpLabels{};
-    QTimer* saveRefreshTimer;
-    QMenu* fileMenu;
-    QAction* openAction;
-    QAction* saveAction;
-    QAction* saveAsAction;
-    QAction* hiddenSeparator;
-    std::array<QAction*, 4> recentFileActions{};
-    QAction* recentFilesSeparator;
-    QAction* exitAction;
-    QAction* aboutMenu;
+    // The window's controls.
+    QToolBar* toolbar;                           // Setup, File, Save, ..., Exit
+    std::array<QAction*, 20> toolbarPositions{}; // position p (1 to 20) at index p - 1:
+                                                 // separators at odd positions
+    QLabel* fileNamePanel;                       // status bar panel 1: the current file's name
+    QProgressBar* uploadProgress;                // packets sent, 0 to 17
+    std::array<QLabel*, 10> helpPictures{};      // button help: each button's picture...
+    std::array<QLabel*, 10> helpLabels{};        // ... and what it does
+    QTimer* saveRefreshTimer; // every 100 ms: Save is enabled only while there are changes
+    QMenu* fileMenu;          // File
+    QAction* openAction;      // "Open RPX-410 File..."
+    QAction* saveAction;      // "Save RPX-410 File"
+    QAction* saveAsAction;    // "Save RPX-410 File As..."
+    QAction* hiddenSeparator; // a separator the File menu keeps hidden
+    std::array<QAction*, 4> recentFileActions{}; // the four most recent files
+    QAction* recentFilesSeparator;               // shown once a recent file is listed
+    QAction* exitAction;                         // "Exit"
+    QAction* aboutMenu;                          // "About"
 
     // The toolbar button with key ("Setup", "File", "Save", ..., "Exit").
     [[nodiscard]] QAction* Button(const QString& key) const;
     // The current file's name: panel 1 without its surrounding blanks.
     [[nodiscard]] QString CurrentFileName() const;
 
+    // The editing commands (Codes to Upload, Save, Save As) on or off.
     void EnableEditing();
     void DisableEditing();
+    // Shows or hides the button help panel.
     void ShowMainHelp(bool active);
+    // Lists the recent files in the File menu.
     void DisplayFileList();
+    // Puts an opened file at the head of the recent files and lists them again.
     void ProcessFileList(const QString& name);
+    // A recent file chosen in the File menu (index 0 to 3).
     void onRecentFileChosen(int index);
+    // A toolbar button pressed: what it does is decided by its key, as the toolbar's owner set.
     void onToolbarButton(const QString& key);
+    // Enables the Save button exactly while the configuration differs from the saved one.
     void refreshSaveButton();
 
+    // The Open dialog, then OpenConfigFile.
     void OpenFile();
+    // Opens a file with its message on failure; on success it becomes the current file.
     void OpenConfigFile(const QString& path);
+    // Reads the file (only a name ending in ".410") under the wait cursor; reports the
+    // failures that have an error number.
     bool LoadConfigFile(const QString& path);
     // Writes the configuration to the current file; a failure is reported to the user.
     bool WriteConfigFile();
+    // True when name ends in ".410"; otherwise says so.
     bool CheckFileName(const QString& name);
     // Saves to the current file; asks first when the name came from the defaults and that
     // file exists. True when the configuration was saved.

@@ -25,15 +25,15 @@ public:
     Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
           std::function<void()> loadDefaults, QWidget* parent = nullptr);
 
-    QLabel* picture;
-    QTextEdit* helpText;
-    std::array<QRadioButton*, 4> portOptions{};
-    std::array<QComboBox*, 4> portDevices{};
-    QPushButton* findPortButton;
-    QPushButton* loadDefaultsButton;
-    QCheckBox* showTipsCheck;       // "At Program Start, Show StartupTips"
-    QCheckBox* showButtonHelpCheck; // "At Program Start, Show Toolbar Button Help."
-    QPushButton* okButton;
+    QLabel* picture;                            // the Setup button's picture
+    QTextEdit* helpText;                        // the help panel
+    std::array<QRadioButton*, 4> portOptions{}; // "Serial Port 1" to "Serial Port 4"
+    std::array<QComboBox*, 4> portDevices{};    // the device each port number names
+    QPushButton* findPortButton;                // "Find Serial Port"
+    QPushButton* loadDefaultsButton;            // "Load Editor With Default Values"
+    QCheckBox* showTipsCheck;                   // "At Program Start, Show StartupTips"
+    QCheckBox* showButtonHelpCheck;             // "At Program Start, Show Toolbar Button Help."
+    QPushButton* okButton;                      // stores the port and the start-up options
 
     void GetSettings();
     void SaveSettings();

@@ -19,13 +19,17 @@ class Codes : public EditorWindow {
 public:
     Codes(Configuration& config, KeypadService& keypad, QWidget* parent = nullptr);
 
-    std::array<QLabel*, 8> codeCaptions{};
-    std::array<ClickableLabel*, 8> codeCells{};
-    ClickableLabel* unlockCell;
+    std::array<QLabel*, 8> codeCaptions{};      // the eight control codes' names...
+    std::array<ClickableLabel*, 8> codeCells{}; // ... and their values, clicked to edit
+    ClickableLabel* unlockCell;                 // the unlock number, clicked to edit
 
+    // Shows the stored values; stores the values shown (a value of the wrong length is kept
+    // out).
     void GetCodes();
     void SaveCodes();
+    // The keypad's heading for control code index 0 to 9.
     static QString CodeHeading(int index);
+    // A cell clicked: its value edited on the keypad and stored at once.
     void onCodeClicked(int index);
     void onUnlockClicked();
 

@@ -24,21 +24,24 @@ public:
     frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent = nullptr);
 
     // Settings of the next entry.
-    int KeyPadLayout = 3;
-    int KeyPadMaxLen = 7;
-    QString KeyPadHeading;
-    QString KeyPadValue;
-    int KeyPadRule = 0;
+    int KeyPadLayout = 3;  // which keys are shown (1 to 8)
+    int KeyPadMaxLen = 7;  // the longest entry
+    QString KeyPadHeading; // what is being entered
+    QString KeyPadValue;   // the value the entry starts from
+    int KeyPadRule = 0;    // the check OK applies (0 to 11)
 
     // State of the entry, reset at every showing.
-    bool KeysReady = false;
-    bool FirstKey = true;
-    bool DelayEntered = false;
-    QString OpeningValue;
+    bool KeysReady = false;    // false for the first 500 ms after each showing
+    bool FirstKey = true;      // the next key replaces the value shown
+    bool DelayEntered = false; // the entry ends in a Delay (",")
+    QString OpeningValue;      // what Cancel puts back
 
-    QLabel* headingLabel;
-    QLabel* display;
-    QPushButton *okButton, *cancelButton, *clearButton, *delayButton;
+    QLabel* headingLabel;      // what is being entered
+    QLabel* display;           // the entry
+    QPushButton* okButton;     // checks the entry and takes it
+    QPushButton* cancelButton; // puts the opening value back
+    QPushButton* clearButton;  // empties the entry
+    QPushButton* delayButton;  // adds a Delay (",")
 
     // The sixteen character keys in pad order (row by row: 1 2 3 A, 4 5 6 B, 7 8 9 C,
     // * 0 # D).
@@ -46,14 +49,17 @@ public:
     // The key for a character, or nullptr.
     [[nodiscard]] QPushButton* KeyFor(QChar c) const;
 
+    // Each showing by the program: the layout's keys, the heading and value, arming anew.
     void Activate();
     // The end of the arming delay: keys count from now on.
     void Arm();
+    // A character key, clicked or typed.
     void CharacterKey(QChar c);
     void onDelayClicked();
     void onClearClicked();
     void onCancelClicked();
     void onOkClicked();
+    // Backspace on the keyboard: takes the last character away.
     void Backspace();
 
 protected:

@@ -19,14 +19,17 @@ class Timers : public EditorWindow {
 public:
     Timers(Configuration& config, KeypadService& keypad, QWidget* parent = nullptr);
 
-    std::array<QLabel*, 6> longCaptions{};
-    std::array<ClickableLabel*, 6> longCells{};
-    std::array<QLabel*, 2> shortCaptions{};
-    std::array<ClickableLabel*, 2> shortCells{};
+    std::array<QLabel*, 6> longCaptions{};       // the long timers' names...
+    std::array<ClickableLabel*, 6> longCells{};  // ... and their seconds, clicked to edit
+    std::array<QLabel*, 2> shortCaptions{};      // the short timers' names...
+    std::array<ClickableLabel*, 2> shortCells{}; // ... and their tenths, clicked to edit
 
+    // Shows the stored values; stores the values shown.
     void ShowTimers();
     void SaveTimers();
+    // The keypad's heading: 0 to 5 the long timers, 10 and 11 the short ones.
     static QString TimersHeading(int sel);
+    // A cell clicked: its value edited on the keypad and stored at once.
     void onLongTimerClicked(int index);
     void onShortTimerClicked(int index);
 

@@ -18,10 +18,11 @@ class Zones : public EditorWindow {
 public:
     explicit Zones(Configuration& config, QWidget* parent = nullptr);
 
-    QTabWidget* zoneTabs;
+    QTabWidget* zoneTabs; // "Zone 1" to "Zone 4"
     // channelChecks[z - 1][k - 1]: channel k of zone z.
     std::array<std::array<QCheckBox*, 8>, 4> channelChecks{};
 
+    // Shows the stored patterns; stores the switches shown.
     void GetZones();
     void SaveZones();
 

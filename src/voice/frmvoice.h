@@ -31,22 +31,22 @@ public:
     // pacer: the clock of the 500 ms arming.
     frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, QWidget* parent = nullptr);
 
-    std::array<QLabel*, 2> headings{};
-    QPlainTextEdit* wordBox;
-    QRadioButton* allWordsOption;
+    std::array<QLabel*, 2> headings{}; // "Word Construction For Message n", "Voice Word Table"
+    QPlainTextEdit* wordBox;           // the message being composed
+    QRadioButton* allWordsOption;      // which word list is shown
     QRadioButton* callLettersOption;
     QRadioButton* specialOption;
     PickList* allWordsList;
     PickList* callLettersList;
     PickList* specialList;
-    QPushButton* backspaceButton;
-    QPushButton* clearButton;
-    QPushButton* cancelButton;
-    QPushButton* okButton;
+    QPushButton* backspaceButton; // takes the last word away
+    QPushButton* clearButton;     // starts the message anew
+    QPushButton* cancelButton;    // keeps the old message
+    QPushButton* okButton;        // takes the composed message
 
-    int ConstructionWordCount = 0;
-    bool ClicksReady = false;
-    QString HelpFile; // the program's help file, set when the dialog is created
+    int ConstructionWordCount = 0; // words added in this showing (at most 15)
+    bool ClicksReady = false;      // false for the first 500 ms after each showing
+    QString HelpFile;              // the program's help file, set when the dialog is created
 
     // Fills the three word lists (once, at start-up).
     void FillLists(const VoiceLists& lists);

@@ -23,14 +23,18 @@ public:
     Voice(Configuration& config, VoiceHandOver& handOver, std::function<void()> showWordDialog,
           QWidget* parent = nullptr);
 
-    std::array<QRadioButton*, 2> groupOptions{};
-    std::array<QLabel*, 6> messageNumbers{};
-    std::array<ClickableLabel*, 6> messageCells{};
-    int MessageGroup = 0;
+    std::array<QRadioButton*, 2> groupOptions{};   // "Message 1 - 6", "Message 7 - 12"
+    std::array<QLabel*, 6> messageNumbers{};       // the six messages' numbers...
+    std::array<ClickableLabel*, 6> messageCells{}; // ... and their words, clicked to edit
+    int MessageGroup = 0;                          // 0: messages 1 to 6, 1: 7 to 12
 
+    // Shows the group's stored messages as words.
     void LoadMessages();
+    // Stores row index's words as codes.
     void SaveVoice(int index);
+    // The blanks in a message's words (0 for two characters or fewer).
     static int CountSpaces(const QString& text);
+    // A group chosen; a message clicked: composed in the word dialog, stored when changed.
     void onGroupChosen(int group);
     void onMessageClicked(int index);
 

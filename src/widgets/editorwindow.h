@@ -19,9 +19,9 @@ public:
     // pictureNumber: the window's toolbar button picture (see ButtonPicture).
     EditorWindow(const QString& title, int pictureNumber, QWidget* parent);
 
-    QTextEdit* helpText; // the help panel
-    QLabel* picture;   // the picture of the window's toolbar button
-    QPushButton* okButton;
+    QTextEdit* helpText;   // the help panel
+    QLabel* picture;       // the picture of the window's toolbar button
+    QPushButton* okButton; // stores what the window stores on OK, and hides it
 
     // The OK button: hides the window. A window that stores on OK does so first.
     virtual void onOkClicked();

@@ -11,14 +11,15 @@
 #include "config/settingsstore.h"
 #include "cw/cwform.h"
 #include "editors/codes.h"
-#include "widgets/picklist.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
 #include "support/fakes.h"
+#include "support/files.h"
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "voice/frmvoice.h"
 #include "voice/voice.h"
+#include "widgets/picklist.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,13 +75,7 @@ struct Editor {
         f.write(content);
         return path;
     }
-    QString writeDefaults(const QString& name)
-    {
-        QByteArray content;
-        for (const char* d : DefaultEntries())
-            content += QByteArray(d) + "\r\n";
-        return write(name, content);
-    }
+    QString writeDefaults(const QString& name) { return WriteConfig(dir.filePath(name)); }
     bool saveEnabled()
     {
         main().refreshSaveButton();
@@ -844,8 +839,8 @@ private slots:
     {
         Editor e;
         e.app->about->show();
-        QVERIFY(
-            e.app->about->yearsLabel->text().contains(QString::number(QDate::currentDate().year())));
+        QVERIFY(e.app->about->yearsLabel->text().contains(
+            QString::number(QDate::currentDate().year())));
         e.app->about->okButton->click();
         QVERIFY(!e.app->about->isVisible());
         QCOMPARE(e.app->about->versionLabel->text(), QStringLiteral("1.03"));

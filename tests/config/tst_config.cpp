@@ -1,7 +1,8 @@
 // The configuration table, its snapshot, and the .410 reader and writer.
+#include "base/errors.h"
 #include "config/configfile.h"
 #include "config/configuration.h"
-#include "base/errors.h"
+#include "support/files.h"
 #include "support/testmain.h"
 
 #include <csignal>
@@ -72,10 +73,7 @@ Entries Marked()
 
 QByteArray DefaultsFile()
 {
-    QByteArray out;
-    for (const char* d : DefaultEntries())
-        out += QByteArray(d) + "\r\n";
-    return out;
+    return rpx::test::FileBytes(rpx::test::Defaults());
 }
 
 } // namespace

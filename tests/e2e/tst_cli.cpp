@@ -1,5 +1,6 @@
 // The rpx410 command-line tool, run as a real process on real files.
 #include "config/configuration.h"
+#include "support/files.h"
 #include "support/testmain.h"
 #include "support/tools.h"
 
@@ -32,13 +33,7 @@ Run Rpx410(const QStringList& args)
 
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const Entries& data)
 {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        for (size_t i = 0; i < kConfigEntries; ++i)
-            f.write(data[i].toLatin1() + "\r\n");
-    }
-    return path;
+    return WriteConfig(dir.filePath(name), data);
 }
 
 // The image of the factory defaults, derived by hand from the entry layout.

@@ -3,11 +3,12 @@
 #include "app/editorapp.h"
 #include "app/mainform.h"
 #include "app/setup.h"
+#include "base/pacer.h"
 #include "config/settingsstore.h"
 #include "support/fakes.h"
+#include "support/files.h"
 #include "support/testmain.h"
 #include "support/tools.h"
-#include "base/pacer.h"
 #include "upload/serialport.h"
 
 #include <QDir>
@@ -57,23 +58,8 @@ private slots:
         e.start({{1, sim.device}});
 
         // A hand-edited configuration, opened through the File button.
-        const QString file = e.dir.filePath("hilltop.410");
-        {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            QByteArray content;
-            int i = 0;
-            for (const char* d : DefaultEntries()) {
-                QByteArray v(d);
-                if (i == 20)
-                    v = "1799";
-                if (i == 35)
-                    v = "W1AW/R";
-                content += v + "\r\n";
-                ++i;
-            }
-            f.write(content);
-        }
+        const QString file =
+            WriteConfig(e.dir.filePath("hilltop.410"), Defaults({{20, "1799"}, {35, "W1AW/R"}}));
         e.ui.files << file;
         e.app->mainForm->onToolbarButton("File");
         QCOMPARE(e.app->mainForm->CurrentFileName(), file);

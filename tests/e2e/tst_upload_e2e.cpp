@@ -2,6 +2,7 @@
 // pseudo-terminal to the controller simulator.
 #include "config/configuration.h"
 #include "config/settingsstore.h"
+#include "support/files.h"
 #include "support/testmain.h"
 #include "support/tools.h"
 
@@ -44,17 +45,8 @@ Result Rpx410(const QStringList& args, int timeoutMs = 60000)
 
 QString DefaultsFile(const QTemporaryDir& dir)
 {
-    Configuration c;
-    c.LoadDefaults();
-    c.ControllerData[35] = QStringLiteral("N0CALL/R");
-    c.ControllerData[20] = QStringLiteral("1800");
-    const QString path = dir.filePath(QStringLiteral("site.410"));
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly)) {
-        for (size_t i = 0; i < kConfigEntries; ++i)
-            f.write(c.ControllerData[i].toLatin1() + "\r\n");
-    }
-    return path;
+    return WriteConfig(dir.filePath(QStringLiteral("site.410")),
+                       Defaults({{35, QStringLiteral("N0CALL/R")}, {20, QStringLiteral("1800")}}));
 }
 
 } // namespace
