@@ -156,7 +156,13 @@ private slots:
         auto port = ControlOn(pty.device);
         QVERIFY(port->open() > 0);
         pty.send("xyz");
-        QTRY_COMPARE_WITH_TIMEOUT(pty.pendingAtDevice(), 3, 2000); // the bytes have arrived
+        // Wait until the bytes wait at the device, without letting the event loop run (the port
+        // would take them in before the reset).
+        QElapsedTimer waited;
+        waited.start();
+        while (pty.pendingAtDevice() < 3 && waited.elapsed() < 2000)
+            ::usleep(1000);
+        QCOMPARE(pty.pendingAtDevice(), 3);
         port->reset();
         QCOMPARE(ReadWithin(*port, 200), -1);
         pty.send(QByteArray(1, 0x06));
