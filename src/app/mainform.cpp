@@ -1,9 +1,15 @@
 #include "mainform.h"
 
+#include "app/historydialog.h"
+#include "app/reportdialog.h"
 #include "config/configfile.h"
 #include "config/configuration.h"
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
+#include "report/check.h"
+#include "report/describe.h"
+#include "report/sheet.h"
+#include "upload/history.h"
 #include "widgets/pictures.h"
 
 #include <QAction>
@@ -14,10 +20,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 
 namespace rpx {
 
@@ -65,6 +74,17 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     saveAction = fileMenu->addAction(QStringLiteral("Sa&ve RPX-410 File"), this, &MainForm::Save);
     saveAsAction =
         fileMenu->addAction(QStringLiteral("Sav&e RPX-410 File As..."), this, &MainForm::SaveAs);
+    fileMenu->addSeparator();
+    checkAction = fileMenu->addAction(QStringLiteral("&Check Configuration..."), this,
+                                      &MainForm::CheckConfigurationNow);
+    compareAction = fileMenu->addAction(QStringLiteral("Co&mpare With File..."), this,
+                                        &MainForm::CompareWithFile);
+    historyAction = fileMenu->addAction(QStringLiteral("Upload &History..."), this,
+                                        &MainForm::ShowUploadHistory);
+    printAction = fileMenu->addAction(QStringLiteral("&Print Settings Sheet..."), this,
+                                      &MainForm::PrintSheet);
+    exportAction = fileMenu->addAction(QStringLiteral("Export Settings Sheet as P&DF..."), this,
+                                       &MainForm::ExportSheetPdf);
     fileMenu->addSeparator();
     hiddenSeparator = fileMenu->addSeparator();
     for (int i = 0; i < 4; ++i) {
@@ -159,6 +179,8 @@ void MainForm::EnableEditing()
 {
     for (int p = 7; p <= 19; ++p)
         toolbarPositions[size_t(p - 1)]->setEnabled(true);
+    for (QAction* a : {checkAction, compareAction, printAction, exportAction})
+        a->setEnabled(true);
     saveAction->setEnabled(true);
     saveAsAction->setEnabled(true);
 }
@@ -167,6 +189,8 @@ void MainForm::DisableEditing()
 {
     for (int p = 7; p <= 19; ++p)
         toolbarPositions[size_t(p - 1)]->setEnabled(false);
+    for (QAction* a : {checkAction, compareAction, printAction, exportAction})
+        a->setEnabled(false);
     saveAction->setEnabled(false);
     saveAsAction->setEnabled(false);
     hiddenSeparator->setVisible(false);
@@ -222,8 +246,7 @@ void MainForm::onToolbarButton(const QString& key)
     } else if (key == QLatin1String("Save")) {
         Save();
     } else if (key == QLatin1String("Upload")) {
-        if (link_)
-            link_->UploadConfiguration();
+        Upload();
     } else if (key == QLatin1String("Exit")) {
         close();
     } else if (auto it = windowActions_.find(key); it != windowActions_.end() && it->second) {
@@ -276,6 +299,8 @@ bool MainForm::LoadConfigFile(const QString& path)
     ui_.setWaitCursor(true);
     const FileResult result = ReadConfigFile(path, config_.ControllerData);
     ui_.setWaitCursor(false);
+    if (result.ok)
+        fileLines_ = result.lines;
     if (!result.ok && result.errorNumber != 0 && link_)
         link_->ReportInternalError(result.errorNumber);
     return result.ok;
@@ -341,6 +366,7 @@ bool MainForm::Save()
         return false;
     config_.MarkSaved();
     nameFromDefaults_ = false;
+    fileLines_ = -1; // the file now holds every line
     return true;
 }
 
@@ -363,6 +389,7 @@ bool MainForm::SaveAs()
     }
     config_.MarkSaved();
     nameFromDefaults_ = false;
+    fileLines_ = -1;
     return true;
 }
 
@@ -391,6 +418,7 @@ bool MainForm::LoadDefaults()
     if (!SaveChangesFirst())
         return false;
     config_.LoadDefaults(settings_.FactoryUnlockNumber);
+    fileLines_ = -1;
     EnableEditing();
     config_.MarkSaved();
     fileNamePanel->setText(
@@ -398,6 +426,151 @@ bool MainForm::LoadDefaults()
     nameFromDefaults_ = true;
     QCoreApplication::processEvents();
     return true;
+}
+
+QList<Finding> MainForm::CheckCurrent() const
+{
+    CheckOptions options;
+    options.idTimerLimitSeconds = settings_.IdTimerLimitSeconds;
+    options.fileLines = fileLines_;
+    return CheckConfiguration(config_.ControllerData, options);
+}
+
+void MainForm::OpenWindow(const QString& key)
+{
+    if (auto it = windowActions_.find(key);
+        !key.isEmpty() && it != windowActions_.end() && it->second)
+        it->second();
+}
+
+void MainForm::CheckConfigurationNow()
+{
+    ReportDialog report(QStringLiteral("RPX-410 Configuration Check"), this);
+    report.showFindings(CheckCurrent());
+    report.exec();
+    OpenWindow(report.chosenWindow());
+}
+
+bool MainForm::ConfirmUpload()
+{
+    const QList<Finding> findings = CheckCurrent();
+    if (findings.isEmpty())
+        return true;
+    ReportDialog report(QStringLiteral("RPX-410 Configuration Check"), this);
+    report.showFindings(findings);
+    report.askToUpload(HasError(findings));
+    const bool go = report.exec() == QDialog::Accepted;
+    OpenWindow(report.chosenWindow());
+    return go;
+}
+
+void MainForm::Upload()
+{
+    if (!link_ || !ConfirmUpload())
+        return;
+    if (link_->UploadConfiguration() != UploadOutcome::Completed)
+        return;
+    UploadRecord record = link_->CompletedUpload();
+    record.file = nameFromDefaults_ ? QString() : CurrentFileName();
+    const HistoryWrite kept = WriteUploadRecord(record, historyFolder_);
+    if (!kept.ok)
+        ui_.message(QStringLiteral("The upload completed, but its record could not be kept in the "
+                                   "upload history:\r\n%1")
+                        .arg(kept.error),
+                    kTitle, MsgIcon::Exclamation);
+}
+
+void MainForm::ShowComparison(const Entries& before, const QString& heading)
+{
+    ReportDialog report(QStringLiteral("RPX-410 Compare"), this);
+    report.showLines(CompareConfigurations(before, config_.ControllerData),
+                     QStringLiteral("The configurations are the same."));
+    if (report.list->topLevelItemCount() > 0)
+        report.heading->setText(heading + QLatin1Char('\n') + report.heading->text());
+    report.exec();
+}
+
+void MainForm::CompareWithFile()
+{
+    const std::optional<QString> chosen =
+        ui_.fileDialog(DialogRequest(FileDialogRequest::Kind::Open));
+    if (!chosen)
+        return;
+    RememberDialogFolder(*chosen);
+    Entries other;
+    const FileResult result = ReadConfigFile(*chosen, other);
+    if (!result.ok) {
+        ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n ") + result.reason,
+                    QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
+        return;
+    }
+    ShowComparison(other,
+                   QStringLiteral("From %1 to the configuration being edited:").arg(*chosen));
+}
+
+void MainForm::ShowUploadHistory()
+{
+    const QList<UploadRecord> records = ReadUploadHistory(historyFolder_);
+    HistoryDialog dialog(this);
+    dialog.showRecords(records);
+    dialog.exec();
+    const int n = dialog.chosenRecord();
+    if (n < 0 || n >= records.size())
+        return;
+    const UploadRecord& r = records[n];
+    if (dialog.choice() == HistoryDialog::Choice::Compare) {
+        ShowComparison(r.entries,
+                       QStringLiteral("From the upload of %1 to the configuration being edited:")
+                           .arg(r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+    } else if (dialog.choice() == HistoryDialog::Choice::Open && SaveChangesFirst()) {
+        // Like the defaults: loaded, not saved anywhere yet.
+        for (std::size_t i = 0; i < kConfigEntries; ++i)
+            config_.ControllerData[i] = r.entries[i];
+        EnableEditing();
+        config_.MarkSaved();
+        fileLines_ = -1;
+        fileNamePanel->setText(QDir::toNativeSeparators(
+            browseFolder_ +
+            QStringLiteral("/Uploaded-%1.410")
+                .arg(r.time.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))));
+        nameFromDefaults_ = true;
+    }
+}
+
+QString MainForm::SheetFileName() const
+{
+    return nameFromDefaults_ ? QString() : CurrentFileName();
+}
+
+void MainForm::PrintSheet()
+{
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Print Settings Sheet"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    PrintSettingsSheet(printer, config_.ControllerData, SheetFileName());
+}
+
+void MainForm::ExportSheetPdf()
+{
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Save;
+    request.filter = QStringLiteral("PDF Document|*.pdf");
+    request.startFolder = browseFolder_;
+    request.confirmOverwrite = true;
+    std::optional<QString> chosen = ui_.fileDialog(request);
+    if (!chosen || chosen->isEmpty())
+        return;
+    QString path = *chosen;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    RememberDialogFolder(path);
+    QString problem;
+    if (!WriteSettingsSheetPdf(path, config_.ControllerData, SheetFileName(), &problem))
+        ui_.message(
+            QStringLiteral("The settings sheet %1 could not be written.\r\n%2").arg(path, problem),
+            QStringLiteral("RPX-410 Settings Sheet"), MsgIcon::Critical);
 }
 
 QString MainForm::statusText() const

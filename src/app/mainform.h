@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/uiservices.h"
+#include "report/check.h"
+#include "upload/history.h"
 #include "upload/uploadlink.h"
 
 #include <array>
@@ -49,6 +51,11 @@ public:
     QAction* openAction;      // "Open RPX-410 File..."
     QAction* saveAction;      // "Save RPX-410 File"
     QAction* saveAsAction;    // "Save RPX-410 File As..."
+    QAction* checkAction;     // "Check Configuration..."
+    QAction* compareAction;   // "Compare With File..."
+    QAction* historyAction;   // "Upload History..."
+    QAction* printAction;     // "Print Settings Sheet..."
+    QAction* exportAction;    // "Export Settings Sheet as PDF..."
     QAction* hiddenSeparator; // a separator the File menu keeps hidden
     std::array<QAction*, 4> recentFileActions{}; // the four most recent files
     QAction* recentFilesSeparator;               // shown once a recent file is listed
@@ -102,6 +109,25 @@ public:
     // configuration being edited.
     bool LoadDefaults();
 
+    // The checks of the configuration being edited, with the editor's settings.
+    [[nodiscard]] QList<Finding> CheckCurrent() const;
+    // "Check Configuration...": the findings; a finding double-clicked opens its window.
+    void CheckConfigurationNow();
+    // Before an upload: when the check finds anything, the findings with "Upload Anyway" and
+    // "Cancel". True when the upload may start.
+    bool ConfirmUpload();
+    // The Upload button: the check, the upload, and its record in the upload history.
+    void Upload();
+    // "Compare With File...": the differences from a file to the configuration being edited.
+    void CompareWithFile();
+    // "Upload History...": the records; compare one or open it as a new configuration.
+    void ShowUploadHistory();
+    // "Print Settings Sheet..." and "Export Settings Sheet as PDF...".
+    void PrintSheet();
+    void ExportSheetPdf();
+    // Where upload records are kept (the program's data folder unless a test says otherwise).
+    void setHistoryFolder(const QString& folder) { historyFolder_ = folder; }
+
     // UploadView
     QString statusText() const override;
     void setStatusText(const QString& text) override;
@@ -113,6 +139,9 @@ protected:
 
 private:
     FileDialogRequest DialogRequest(FileDialogRequest::Kind kind) const;
+    void OpenWindow(const QString& key);
+    void ShowComparison(const Entries& before, const QString& heading);
+    [[nodiscard]] QString SheetFileName() const;
     void RememberDialogFolder(const QString& chosen);
 
     Configuration& config_;
@@ -123,6 +152,8 @@ private:
     std::map<QString, std::function<void()>> windowActions_;
     QString browseFolder_;          // where the next file dialog opens and "Default.410" goes
     bool nameFromDefaults_ = false; // the current name was made up by the defaults
+    int fileLines_ = -1;            // lines of the file opened; -1 when none, or saved since
+    QString historyFolder_ = UploadHistoryFolder(); // where upload records are kept
     std::function<void()> aboutAction_;
 };
 

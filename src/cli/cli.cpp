@@ -1,18 +1,24 @@
 #include "cli.h"
 
+#include "base/errors.h"
+#include "base/pacer.h"
 #include "base/uiservices.h"
 #include "config/configfile.h"
 #include "config/configuration.h"
 #include "config/editorsettings.h"
-#include "base/errors.h"
 #include "config/settingsstore.h"
-#include "base/pacer.h"
+#include "report/check.h"
+#include "report/describe.h"
+#include "report/sheet.h"
+#include "upload/history.h"
 #include "upload/serialport.h"
-#include "upload/uploadimage.h"
 #include "upload/textscreen.h"
+#include "upload/uploadimage.h"
 #include "upload/uploadlink.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QTextStream>
 
@@ -33,10 +39,25 @@ const char* const kUsage =
     "                 the serial device PATH, or on serial port N (1 to 4) as the editor's\n"
     "                 settings map it. Prints each status and the final message. The\n"
     "                 controller must be in programming mode (dip switch 8 on, power applied).\n"
+    "                 The configuration is checked first: an error stops the upload unless\n"
+    "                 --force is given; warnings are printed and the upload goes on.\n"
     "  find-port [--device N=PATH ...]\n"
     "                 Look for the interface module on serial ports 4 to 1 and print the\n"
     "                 port number found as the last line. --device maps port N to PATH for\n"
     "                 this run; the stored settings are not changed.\n"
+    "  show FILE [--format text|json]\n"
+    "                 Print the configuration as a person reads it: by window, each field by\n"
+    "                 its caption, in the unit its window uses (JSON: by the field's key).\n"
+    "  check FILE     Check the configuration: errors (the controller would not get what the\n"
+    "                 window shows) and warnings (legal, but probably not meant). Exit status\n"
+    "                 1 when there is an error.\n"
+    "  diff A B       List the fields in which two configurations differ. Exit status 0 when\n"
+    "                 they are the same, 1 when they differ, 2 on trouble.\n"
+    "  history [--show N]\n"
+    "                 List the uploads that completed, newest first; --show N prints record N\n"
+    "                 as show does.\n"
+    "  sheet FILE -o OUT.pdf\n"
+    "                 Write the settings sheet of FILE as a PDF, for the site's logbook.\n"
     "  --version      Show the program's version.\n"
     "  --help         Show this help.\n"
     "\n"
@@ -44,7 +65,8 @@ const char* const kUsage =
     "2 on a usage error.\n";
 
 // Reads a configuration file as the editor does. Prints the problem and returns false.
-bool LoadFile(const QString& path, Entries& data, QTextStream& err)
+// lines: the lines the file had.
+bool LoadFile(const QString& path, Entries& data, QTextStream& err, int* lines = nullptr)
 {
     if (QFileInfo(path).isDir()) {
         err << "rpx410: " << path << ": is a folder, not a file\n";
@@ -63,7 +85,28 @@ bool LoadFile(const QString& path, Entries& data, QTextStream& err)
         err << result.reason << '\n';
         return false;
     }
+    if (lines)
+        *lines = result.lines;
     return true;
+}
+
+// The checks with the editor's settings (the identification limit).
+QList<Finding> Check(const Entries& data, int lines)
+{
+    SettingsStore store;
+    EditorSettings settings;
+    LoadEditorSettings(store, settings);
+    CheckOptions options;
+    options.idTimerLimitSeconds = settings.IdTimerLimitSeconds;
+    options.fileLines = lines;
+    return CheckConfiguration(data, options);
+}
+
+// One line per finding: "FILE: error: Caption: sentence".
+void PrintFindings(const QString& path, const QList<Finding>& findings, QTextStream& to)
+{
+    for (const Finding& f : findings)
+        to << path << ": " << f.levelText() << ": " << f.fieldCaption() << ": " << f.text << '\n';
 }
 
 // Prints an image conversion failure: its error number and the entry.
@@ -123,6 +166,7 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
     if (!TakeOptions(args, QStringLiteral("--device"), devices) ||
         !TakeOptions(args, QStringLiteral("--port"), ports))
         return Usage(err, QStringLiteral("--device and --port need a value"));
+    const bool force = args.removeAll(QStringLiteral("--force")) > 0;
     if (args.size() != 1 || devices.size() + ports.size() != 1)
         return Usage(err, QStringLiteral("upload takes one FILE and one of --device or --port"));
     if (!devices.isEmpty() && devices[0].trimmed().isEmpty())
@@ -136,8 +180,16 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
     }
 
     Configuration config;
-    if (!LoadFile(args[0], config.ControllerData, err))
+    int lines = 0;
+    if (!LoadFile(args[0], config.ControllerData, err, &lines))
         return 1;
+    const QList<Finding> findings = Check(config.ControllerData, lines);
+    PrintFindings(args[0], findings, err);
+    if (HasError(findings) && !force) {
+        err << "rpx410: " << args[0]
+            << ": not uploaded: the check found an error (--force uploads all the same)\n";
+        return 1;
+    }
     SettingsStore settings;
     const QString device = devices.value(0);
     QtSerialPortControl port(
@@ -151,8 +203,16 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
             .arg(portNumber)
             .arg(port.device().isEmpty() ? QStringLiteral("no device") : port.device());
     switch (outcome) {
-    case UploadOutcome::Completed:
+    case UploadOutcome::Completed: {
+        UploadRecord record = link.CompletedUpload();
+        record.file = QFileInfo(args[0]).absoluteFilePath();
+        const HistoryWrite kept = WriteUploadRecord(record);
+        if (!kept.ok)
+            err << "rpx410: the upload completed, but its record could not be kept in the upload "
+                   "history: "
+                << kept.error << '\n';
         return 0;
+    }
     case UploadOutcome::HeaderRejected:
         err << "rpx410: " << args[0] << ": " << kHeaderRejectedText.trimmed() << '\n';
         return 1;
@@ -227,6 +287,110 @@ int FindPort(QStringList args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+int Show(QStringList args, QTextStream& out, QTextStream& err)
+{
+    QStringList formats;
+    if (!TakeOptions(args, QStringLiteral("--format"), formats) || formats.size() > 1 ||
+        (!formats.isEmpty() && formats[0] != QLatin1String("text") &&
+         formats[0] != QLatin1String("json")))
+        return Usage(err, QStringLiteral("--format takes text or json"));
+    if (args.size() != 1)
+        return Usage(err, QStringLiteral("show takes exactly one FILE"));
+    Entries data;
+    if (!LoadFile(args[0], data, err))
+        return 1;
+    if (formats.value(0) == QLatin1String("json")) {
+        QJsonObject root = DescribeJson(data);
+        root.insert(QStringLiteral("file"), QFileInfo(args[0]).absoluteFilePath());
+        out << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    } else {
+        out << "RPX-410 configuration " << args[0] << "\n\n" << DescribeText(data);
+    }
+    return 0;
+}
+
+int CheckCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    if (args.size() != 1)
+        return Usage(err, QStringLiteral("check takes exactly one FILE"));
+    Entries data;
+    int lines = 0;
+    if (!LoadFile(args[0], data, err, &lines))
+        return 1;
+    const QList<Finding> findings = Check(data, lines);
+    PrintFindings(args[0], findings, out);
+    if (findings.isEmpty())
+        out << args[0] << ": no problems found\n";
+    return HasError(findings) ? 1 : 0;
+}
+
+int Diff(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    if (args.size() != 2) {
+        Usage(err, QStringLiteral("diff takes two FILEs"));
+        return 2;
+    }
+    Entries a;
+    Entries b;
+    if (!LoadFile(args[0], a, err) || !LoadFile(args[1], b, err))
+        return 2;
+    const QStringList lines = CompareConfigurations(a, b);
+    for (const QString& line : lines)
+        out << line << '\n';
+    return lines.isEmpty() ? 0 : 1;
+}
+
+int History(QStringList args, QTextStream& out, QTextStream& err)
+{
+    QStringList shows;
+    if (!TakeOptions(args, QStringLiteral("--show"), shows) || shows.size() > 1 || !args.isEmpty())
+        return Usage(err, QStringLiteral("history takes only --show N"));
+    const QList<UploadRecord> records = ReadUploadHistory();
+    if (shows.isEmpty()) {
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            const UploadRecord& r = records[i];
+            out << (i + 1) << "  "
+                << r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << "  "
+                << r.device << " (port " << r.port << ")  "
+                << (r.file.isEmpty() ? QStringLiteral("(not saved)") : r.file) << '\n';
+        }
+        if (records.isEmpty())
+            out << "No uploads recorded in " << UploadHistoryFolder() << '\n';
+        return 0;
+    }
+    bool ok = false;
+    const int n = shows[0].toInt(&ok);
+    if (!ok || n < 1 || n > records.size()) {
+        err << "rpx410: there is no upload " << shows[0] << " in the history (" << records.size()
+            << " recorded)\n";
+        return 1;
+    }
+    const UploadRecord& r = records[n - 1];
+    out << "Upload of " << r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+        << " through " << r.device << " (port " << r.port << ") of "
+        << (r.file.isEmpty() ? QStringLiteral("(not saved)") : r.file) << "\n\n"
+        << DescribeText(r.entries);
+    return 0;
+}
+
+int Sheet(QStringList args, QTextStream& out, QTextStream& err)
+{
+    QStringList outputs;
+    if (!TakeOptions(args, QStringLiteral("-o"), outputs) || outputs.size() != 1 ||
+        args.size() != 1)
+        return Usage(err, QStringLiteral("sheet takes FILE -o OUT.pdf"));
+    Entries data;
+    if (!LoadFile(args[0], data, err))
+        return 1;
+    QString problem;
+    if (!WriteSettingsSheetPdf(outputs[0], data, QFileInfo(args[0]).absoluteFilePath(), &problem)) {
+        err << "rpx410: " << outputs[0] << ": " << problem << '\n';
+        return 1;
+    }
+    out << outputs[0] << '\n';
+    return 0;
+}
+
 } // namespace
 
 int Run(const QStringList& arguments, QTextStream& out, QTextStream& err)
@@ -250,6 +414,16 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err)
         return Upload(rest, out, err);
     if (command == QLatin1String("find-port"))
         return FindPort(rest, out, err);
+    if (command == QLatin1String("show"))
+        return Show(rest, out, err);
+    if (command == QLatin1String("check"))
+        return CheckCommand(rest, out, err);
+    if (command == QLatin1String("diff"))
+        return Diff(rest, out, err);
+    if (command == QLatin1String("history"))
+        return History(rest, out, err);
+    if (command == QLatin1String("sheet"))
+        return Sheet(rest, out, err);
     return Usage(err, QStringLiteral("unknown command \"%1\"").arg(command));
 }
 

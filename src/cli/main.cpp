@@ -1,13 +1,27 @@
+// rpx410: the command-line tool for RPX-410 configurations.
 #include "cli.h"
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("rpx410"));
+    // The settings sheet lays out text, which needs the GUI classes; without a screen.
+    const bool sheet = argc > 1 && std::strcmp(argv[1], "sheet") == 0;
+    std::unique_ptr<QCoreApplication> app;
+    if (sheet) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    // The same name as the editor's, so both keep their upload history in one folder.
+    QCoreApplication::setApplicationName(QStringLiteral("RPX410"));
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList arguments = QCoreApplication::arguments();

@@ -69,7 +69,7 @@ FileResult ReadConfigFile(QIODevice& device, Entries& data)
         start = next;
     }
     data = std::move(result);
-    return FileResult{true, err::None, {}};
+    return FileResult{true, err::None, {}, line};
 }
 
 FileResult ReadConfigFile(const QString& path, Entries& data)

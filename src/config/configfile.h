@@ -20,6 +20,7 @@ struct FileResult {
     bool ok = false;
     int errorNumber = 0;
     QString reason; // human-readable reason, for messages and the command line
+    int lines = 0;  // lines read (after a successful read)
 };
 
 // Reads a configuration from a device that is open for reading. Each line, without its line

@@ -43,6 +43,9 @@ void LoadEditorSettings(const SettingsStore& store, EditorSettings& s)
         s.HoldFile[static_cast<std::size_t>(k - 1)] = store.value(kEditorSection, HoldFileKey(k));
     const QString unlock = store.value(kEditorSection, QStringLiteral("FactoryUnlockNumber"));
     s.FactoryUnlockNumber = unlock.isEmpty() ? QString::fromLatin1(kFactoryUnlockNumber) : unlock;
+    const int limit =
+        store.value(kEditorSection, QStringLiteral("IdTimerLimitSeconds")).trimmed().toInt(&ok);
+    s.IdTimerLimitSeconds = ok && limit >= 1 && limit <= 3600 ? limit : 600;
     s.EditorVersion = kEditorVersion;
 }
 

@@ -22,6 +22,9 @@ struct EditorSettings {
     QString EditorVersion;
     // The unlock number the defaults load ("FactoryUnlockNumber"; read only).
     QString FactoryUnlockNumber = QString::fromLatin1(kFactoryUnlockNumber);
+    // The longest identification interval the checks pass without a warning, in seconds
+    // ("IdTimerLimitSeconds"; read only; 600 when absent or not 1 to 3600).
+    int IdTimerLimitSeconds = 600;
 };
 
 // Reads the settings from section "EDITOR"; a missing or invalid value (a port other than 1 to

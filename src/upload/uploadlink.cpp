@@ -1,8 +1,8 @@
 #include "uploadlink.h"
 
+#include "base/pacer.h"
 #include "base/uiservices.h"
 #include "config/configuration.h"
-#include "base/pacer.h"
 #include "upload/serialport.h"
 
 namespace rpx {
@@ -211,6 +211,13 @@ UploadOutcome UploadLink::UploadSteps()
         ui_.message(QStringLiteral("Serial Data Upload Fail.  "), kUploadTitle, MsgIcon::Critical);
         return UploadOutcome::PacketRejected;
     }
+    completed_ = UploadRecord{};
+    completed_.time = QDateTime::currentDateTime();
+    completed_.device = port_.device();
+    completed_.port = serialPortNumber_;
+    completed_.entries = config_.ControllerData;
+    completed_.image =
+        QByteArray(reinterpret_cast<const char*>(uploadBuffer_.data()), kSentImageSize);
     ShowUploadStatus(7);
     ui_.message(QStringList{QStringLiteral("Serial Data Upload Completed with no errors.  "),
                             QString(),

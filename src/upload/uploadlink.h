@@ -1,5 +1,6 @@
 #pragma once
 
+#include "upload/history.h"
 #include "upload/uploadimage.h"
 
 #include <functional>
@@ -63,6 +64,9 @@ public:
     // none came).
     [[nodiscard]] int FailedPacket() const { return failedPacket_; }
     [[nodiscard]] int FailedPacketReply() const { return failedPacketReply_; }
+    // What the last completed upload sent, for the upload history (the file name is the
+    // caller's to add).
+    [[nodiscard]] const UploadRecord& CompletedUpload() const { return completed_; }
 
     // The whole upload with its messages. Returns how it ended.
     UploadOutcome UploadConfiguration();
@@ -107,6 +111,7 @@ private:
     ImageResult lastImageResult_;
     int failedPacket_ = 0;
     int failedPacketReply_ = 255;
+    UploadRecord completed_;
 };
 
 } // namespace rpx

@@ -1,0 +1,75 @@
+#include "historydialog.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace rpx {
+
+HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("RPX-410 Upload History"));
+    setModal(true);
+    heading = new QLabel;
+    heading->setWordWrap(true);
+    list = new QTreeWidget;
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels(
+        {QStringLiteral("Uploaded"), QStringLiteral("Device"), QStringLiteral("File")});
+    list->setMinimumSize(640, 240);
+    auto* buttons = new QDialogButtonBox;
+    compareButton =
+        buttons->addButton(QStringLiteral("Compare With Current"), QDialogButtonBox::ActionRole);
+    openButton = buttons->addButton(QStringLiteral("Open As New Configuration"),
+                                    QDialogButtonBox::ActionRole);
+    closeButton = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    connect(compareButton, &QPushButton::clicked, this, [this] { choose(Choice::Compare); });
+    connect(openButton, &QPushButton::clicked, this, [this] { choose(Choice::Open); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        compareButton->setEnabled(item != nullptr);
+        openButton->setEnabled(item != nullptr);
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(list, 1);
+    layout->addWidget(buttons);
+}
+
+void HistoryDialog::showRecords(const QList<UploadRecord>& records)
+{
+    list->clear();
+    choice_ = Choice::None;
+    chosen_ = -1;
+    for (const UploadRecord& r : records) {
+        new QTreeWidgetItem(list,
+                            {r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                             QStringLiteral("%1 (port %2)").arg(r.device).arg(r.port),
+                             r.file.isEmpty() ? QStringLiteral("(not saved)") : r.file});
+    }
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    heading->setText(records.isEmpty()
+                         ? QStringLiteral("No upload has been recorded yet.")
+                         : QStringLiteral("%1 upload(s), newest first. What the controller holds "
+                                          "is what its last upload sent.")
+                               .arg(records.size()));
+    if (!records.isEmpty())
+        list->setCurrentItem(list->topLevelItem(0));
+    compareButton->setEnabled(!records.isEmpty());
+    openButton->setEnabled(!records.isEmpty());
+}
+
+void HistoryDialog::choose(Choice choice)
+{
+    QTreeWidgetItem* item = list->currentItem();
+    if (!item)
+        return;
+    choice_ = choice;
+    chosen_ = list->indexOfTopLevelItem(item);
+    accept();
+}
+
+} // namespace rpx

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "upload/history.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace rpx {
+
+// "Upload History...": the uploads that completed, newest first; the one chosen can be
+// compared with the configuration being edited or opened as a new configuration.
+class HistoryDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum class Choice { None, Compare, Open };
+
+    explicit HistoryDialog(QWidget* parent = nullptr);
+
+    // Lists the records (newest first).
+    void showRecords(const QList<UploadRecord>& records);
+
+    QLabel* heading;            // how many uploads are recorded, and where
+    QTreeWidget* list;          // time, device, file
+    QPushButton* compareButton; // "Compare With Current"
+    QPushButton* openButton;    // "Open As New Configuration"
+    QPushButton* closeButton;   // "Close"
+
+    // What the user chose, and for which record (an index into the records shown).
+    [[nodiscard]] Choice choice() const { return choice_; }
+    [[nodiscard]] int chosenRecord() const { return chosen_; }
+
+private:
+    void choose(Choice choice);
+    Choice choice_ = Choice::None;
+    int chosen_ = -1;
+};
+
+} // namespace rpx

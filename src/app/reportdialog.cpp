@@ -1,0 +1,116 @@
+#include "reportdialog.h"
+
+#include "report/check.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace rpx {
+
+namespace {
+
+// The toolbar key of the window that edits a field.
+QString WindowKey(const Field* field)
+{
+    if (!field)
+        return {};
+    switch (field->group) {
+    case FieldGroup::Codes:
+        return QStringLiteral("Codes");
+    case FieldGroup::Timers:
+        return QStringLiteral("Timers");
+    case FieldGroup::Zones:
+        return QStringLiteral("Zones");
+    case FieldGroup::CwAndBeeps:
+        return QStringLiteral("CWMess");
+    case FieldGroup::Voice:
+        return QStringLiteral("Voice");
+    case FieldGroup::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+ReportDialog::ReportDialog(const QString& title, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(title);
+    setModal(true);
+    heading = new QLabel;
+    heading->setWordWrap(true);
+    list = new QTreeWidget;
+    list->setRootIsDecorated(false);
+    list->setAlternatingRowColors(true);
+    list->setWordWrap(true);
+    list->setMinimumSize(640, 260);
+    buttons_ = new QDialogButtonBox;
+    closeButton = buttons_->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        const QString key = item->data(0, Qt::UserRole).toString();
+        if (key.isEmpty())
+            return;
+        chosenWindow_ = key;
+        reject(); // the window is opened once the list is gone
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(list, 1);
+    layout->addWidget(buttons_);
+}
+
+void ReportDialog::showFindings(const QList<Finding>& findings)
+{
+    list->clear();
+    list->setHeaderLabels(
+        {QStringLiteral("Level"), QStringLiteral("Field"), QStringLiteral("Problem")});
+    int errors = 0;
+    for (const Finding& f : findings) {
+        auto* item = new QTreeWidgetItem(list, {f.levelText(), f.fieldCaption(), f.text});
+        const bool error = f.level == Finding::Level::Error;
+        errors += error ? 1 : 0;
+        item->setIcon(0, style()->standardIcon(error ? QStyle::SP_MessageBoxCritical
+                                                     : QStyle::SP_MessageBoxWarning));
+        item->setData(0, Qt::UserRole, WindowKey(f.field));
+        item->setToolTip(2, f.text);
+    }
+    list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    if (findings.isEmpty())
+        heading->setText(QStringLiteral("No problems found."));
+    else
+        heading->setText(QStringLiteral("%1 error(s), %2 warning(s). Double-click a line to open "
+                                        "the window that edits the field.")
+                             .arg(errors)
+                             .arg(findings.size() - errors));
+}
+
+void ReportDialog::showLines(const QStringList& lines, const QString& emptyText)
+{
+    list->clear();
+    list->setHeaderHidden(true);
+    list->setColumnCount(1);
+    for (const QString& line : lines)
+        new QTreeWidgetItem(list, {line});
+    heading->setText(lines.isEmpty() ? emptyText
+                                     : QStringLiteral("%1 difference(s):").arg(lines.size()));
+}
+
+void ReportDialog::askToUpload(bool cancelFirst)
+{
+    closeButton->setText(QStringLiteral("Cancel"));
+    uploadButton =
+        buttons_->addButton(QStringLiteral("Upload Anyway"), QDialogButtonBox::AcceptRole);
+    uploadButton->setDefault(!cancelFirst);
+    closeButton->setDefault(cancelFirst);
+    (cancelFirst ? closeButton : uploadButton)->setFocus();
+}
+
+} // namespace rpx

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+class QDialogButtonBox;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace rpx {
+
+struct Finding;
+
+// A list of lines to read: the findings of the configuration check (before an upload with
+// "Upload Anyway" and "Cancel"), or the differences between two configurations. A finding
+// double-clicked closes the list and names the window that edits its field.
+class ReportDialog : public QDialog {
+    Q_OBJECT
+public:
+    ReportDialog(const QString& title, QWidget* parent = nullptr);
+
+    // Shows findings: level, field and sentence.
+    void showFindings(const QList<Finding>& findings);
+    // Shows lines of text, one per row; emptyText when there are none.
+    void showLines(const QStringList& lines, const QString& emptyText);
+    // Turns the buttons into "Upload Anyway" and "Cancel"; Cancel is the default when
+    // cancelFirst.
+    void askToUpload(bool cancelFirst);
+
+    QLabel* heading;                     // what the list is
+    QTreeWidget* list;                   // the findings or the lines
+    QPushButton* uploadButton = nullptr; // "Upload Anyway" (only before an upload)
+    QPushButton* closeButton;            // "Close", or "Cancel" before an upload
+
+    // The window key ("Codes", "Timers", ...) of the finding double-clicked, or empty.
+    [[nodiscard]] QString chosenWindow() const { return chosenWindow_; }
+
+private:
+    QDialogButtonBox* buttons_;
+    QString chosenWindow_;
+};
+
+} // namespace rpx

@@ -1,0 +1,240 @@
+#include "describe.h"
+
+#include "config/values.h"
+#include "voice/vocabulary.h"
+
+#include <cstdlib>
+#include <QJsonArray>
+
+namespace rpx {
+
+namespace {
+
+const QString kNotSet = QStringLiteral("(not set)");
+
+QString GroupTitle(FieldGroup group)
+{
+    switch (group) {
+    case FieldGroup::Codes:
+        return QStringLiteral("Control Codes");
+    case FieldGroup::Timers:
+        return QStringLiteral("Timers");
+    case FieldGroup::Zones:
+        return QStringLiteral("Zone Channels");
+    case FieldGroup::CwAndBeeps:
+        return QStringLiteral("CW Message and Courtesy Beep");
+    case FieldGroup::Voice:
+        return QStringLiteral("Voice Messages");
+    case FieldGroup::None:
+        break;
+    }
+    return {};
+}
+
+QString Caption(const Field& f)
+{
+    return QString::fromLatin1(f.caption).simplified();
+}
+
+QString Label(const Field& f)
+{
+    if (f.kind == FieldKind::VoiceMessage)
+        return QStringLiteral("%1. %2").arg(f.number).arg(Caption(f));
+    return Caption(f);
+}
+
+// Tenths of a second as seconds with one decimal: "10" is "1.0 s".
+QString Tenths(int v)
+{
+    const int whole = v / 10;
+    const int tenth = v % 10;
+    return QStringLiteral("%1%2.%3 s")
+        .arg(v < 0 ? QStringLiteral("-") : QString())
+        .arg(std::abs(whole))
+        .arg(std::abs(tenth));
+}
+
+// The fields of a group in the order its window shows them.
+QList<const Field*> WindowOrder()
+{
+    QList<const Field*> order;
+    auto add = [&](FieldKind kind, bool spares) {
+        for (const Field& f : Fields()) {
+            if (f.kind == kind && f.spare == spares)
+                order << &f;
+        }
+    };
+    add(FieldKind::ControlCode, false);
+    add(FieldKind::UnlockNumber, false);
+    add(FieldKind::LongTimer, false);
+    add(FieldKind::ShortTimer, false);
+    add(FieldKind::ZonePattern, false);
+    add(FieldKind::CwMessage, false);
+    add(FieldKind::CourtesyBeep, false);
+    add(FieldKind::VoiceMessage, false);
+    add(FieldKind::Header, true);
+    add(FieldKind::SparePattern, true);
+    add(FieldKind::ControlCode, true);
+    add(FieldKind::LongTimer, true);
+    add(FieldKind::ShortTimer, true);
+    return order;
+}
+
+} // namespace
+
+QString ChannelName(int zone, int channel)
+{
+    return ZoneChannelCaption(zone, channel).simplified();
+}
+
+QString VoiceWords(const QString& codes, bool* allKnown)
+{
+    if (allKnown)
+        *allKnown = true;
+    QStringList words;
+    for (const QString& code : VoiceCodes(codes)) {
+        const QString word = CodeToWord(code);
+        if (word.isEmpty()) {
+            words << QStringLiteral("<%1?>").arg(code);
+            if (allKnown)
+                *allKnown = false;
+        } else {
+            words << word;
+        }
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+QString ShownValue(const Field& f, const QString& value)
+{
+    if (value.isEmpty())
+        return kNotSet;
+    int v = 0;
+    const bool number = ParseDecimal16(value, v, DecimalForm::Lenient) == 0;
+    switch (f.kind) {
+    case FieldKind::LongTimer:
+        return number ? QStringLiteral("%1 s").arg(v) : QStringLiteral("\"%1\" (not a number)").arg(value);
+    case FieldKind::ShortTimer:
+        return number ? Tenths(v) : QStringLiteral("\"%1\" (not a number)").arg(value);
+    case FieldKind::CourtesyBeep:
+        if (number && v >= 0 && v < kCourtesyBeepChoices)
+            return CourtesyBeepChoiceText(v).simplified();
+        return QStringLiteral("%1 (not a choice)").arg(value);
+    case FieldKind::VoiceMessage: {
+        const QString words = VoiceWords(value);
+        return words.isEmpty() ? QStringLiteral("\"%1\" (no word codes)").arg(value) : words;
+    }
+    default:
+        return value;
+    }
+}
+
+QList<ShownLine> Describe(const Entries& data)
+{
+    QList<ShownLine> lines;
+    for (const Field* f : WindowOrder()) {
+        const QString& value = data[static_cast<std::size_t>(f->entry)];
+        const QString group = GroupTitle(f->group);
+        if (f->kind == FieldKind::ZonePattern) {
+            for (int k = 1; k <= kZoneChannels; ++k) {
+                lines << ShownLine{group,
+                                   QStringLiteral("%1, %2").arg(Caption(*f), ChannelName(f->number, k)),
+                                   ChannelOn(value, k) ? QStringLiteral("on") : QStringLiteral("off"),
+                                   f, k};
+            }
+            continue;
+        }
+        lines << ShownLine{group, Label(*f), ShownValue(*f, value), f, 0};
+    }
+    return lines;
+}
+
+QString DescribeText(const Entries& data)
+{
+    QString text;
+    QString group = QStringLiteral("(none)");
+    for (const ShownLine& line : Describe(data)) {
+        const Field& f = *line.field;
+        const QString& value = data[static_cast<std::size_t>(f.entry)];
+        if (f.kind == FieldKind::Header) {
+            if (value != QLatin1String(kConfigHeader))
+                text += QStringLiteral("\nHeader: \"%1\" (not \"%2\")\n")
+                            .arg(value, QLatin1String(kConfigHeader));
+            continue;
+        }
+        if (f.spare && value == QLatin1String(f.defaultValue))
+            continue;
+        const QString title = f.spare ? QStringLiteral("Entries no window edits") : line.group;
+        if (title != group) {
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + title + QLatin1Char('\n');
+            group = title;
+        }
+        text += QStringLiteral("  %1: %2\n").arg(line.label, line.shown);
+    }
+    return text;
+}
+
+QJsonObject DescribeJson(const Entries& data)
+{
+    QJsonObject fields;
+    for (const Field& f : Fields()) {
+        const QString& value = data[static_cast<std::size_t>(f.entry)];
+        QJsonObject o;
+        o.insert(QStringLiteral("entry"), f.entry);
+        o.insert(QStringLiteral("caption"), Caption(f));
+        o.insert(QStringLiteral("group"), GroupTitle(f.group));
+        o.insert(QStringLiteral("value"), value);
+        if (f.kind == FieldKind::ZonePattern) {
+            QJsonArray channels;
+            for (int k = 1; k <= kZoneChannels; ++k) {
+                QJsonObject c;
+                c.insert(QStringLiteral("channel"), k);
+                c.insert(QStringLiteral("name"), ChannelName(f.number, k));
+                c.insert(QStringLiteral("on"), ChannelOn(value, k));
+                channels.append(c);
+            }
+            o.insert(QStringLiteral("channels"), channels);
+        } else {
+            o.insert(QStringLiteral("shown"), ShownValue(f, value));
+        }
+        if (f.kind == FieldKind::VoiceMessage)
+            o.insert(QStringLiteral("codes"), QJsonArray::fromStringList(VoiceCodes(value)));
+        int v = 0;
+        if ((f.kind == FieldKind::LongTimer || f.kind == FieldKind::ShortTimer) &&
+            ParseDecimal16(value, v, DecimalForm::Lenient) == 0)
+            o.insert(QStringLiteral("seconds"),
+                     f.kind == FieldKind::LongTimer ? double(v) : double(v) / 10.0);
+        fields.insert(QLatin1String(f.key), o);
+    }
+    QJsonObject root;
+    root.insert(QStringLiteral("fields"), fields);
+    return root;
+}
+
+QStringList CompareConfigurations(const Entries& before, const Entries& after)
+{
+    QStringList out;
+    const QList<ShownLine> a = Describe(before);
+    const QList<ShownLine> b = Describe(after);
+    bool channelDiffers = false;
+    for (qsizetype i = 0; i < a.size() && i < b.size(); ++i) {
+        const Field& f = *a[i].field;
+        const QString& va = before[static_cast<std::size_t>(f.entry)];
+        const QString& vb = after[static_cast<std::size_t>(f.entry)];
+        if (a[i].shown != b[i].shown) {
+            out << QStringLiteral("%1: %2 \u2192 %3").arg(a[i].label, a[i].shown, b[i].shown);
+            channelDiffers = channelDiffers || a[i].channel > 0;
+        }
+        const bool lastLineOfField = a[i].channel == 0 || a[i].channel == kZoneChannels;
+        if (lastLineOfField) {
+            // Written differently, read the same (a timer of "0180" and one of "180").
+            if (va != vb && a[i].shown == b[i].shown && !channelDiffers)
+                out << QStringLiteral("%1: \"%2\" \u2192 \"%3\" (the same value)")
+                           .arg(a[i].channel ? Caption(f) : a[i].label, va, vb);
+            channelDiffers = false;
+        }
+    }
+    return out;
+}
+
+} // namespace rpx

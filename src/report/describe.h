@@ -1,0 +1,44 @@
+#pragma once
+
+#include "config/configuration.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace rpx {
+
+// A configuration as a person reads it: each field by its caption, with its value in the unit
+// its window uses, grouped as the windows group them.
+
+// One line of the description.
+struct ShownLine {
+    QString group;              // "Timers"; empty for the header and the spare entries
+    QString label;              // "Repeater Time-Out Timer", "Zone 2, 3. CTCSS AND-OR Enable"
+    QString shown;              // "180 s", "on", "Rpx 4 Hundred 10 Repeater"
+    const Field* field = nullptr;
+    int channel = 0;            // for zone lines: the channel, 1 to 8
+};
+
+// The value of a field as its window shows it: seconds ("180 s"), tenths as seconds
+// ("1.0 s"), the beep choice ("800 - 1000"), voice codes as words; "(not set)" when empty.
+QString ShownValue(const Field& field, const QString& value);
+// A voice code list as words; a code the vocabulary lacks shows as "<999?>" and clears
+// *allKnown.
+QString VoiceWords(const QString& codes, bool* allKnown = nullptr);
+// The name of channel k of zone z as a line shows it: "3. CTCSS AND-OR Enable".
+QString ChannelName(int zone, int channel);
+
+// Every line, in window order: control codes, timers, zone channels, CW and beeps, voice;
+// then the header and the spare entries.
+QList<ShownLine> Describe(const Entries& data);
+// The text of `rpx410 show`: the groups with their lines, the header, and the spare entries
+// that hold something other than their default.
+QString DescribeText(const Entries& data);
+// The same as JSON, by the catalogue's keys.
+QJsonObject DescribeJson(const Entries& data);
+
+// The lines in which two configurations differ, as "label: before → after".
+QStringList CompareConfigurations(const Entries& before, const Entries& after);
+
+} // namespace rpx

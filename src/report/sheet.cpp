@@ -1,0 +1,127 @@
+#include "sheet.h"
+
+#include "config/values.h"
+#include "report/describe.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTextDocument>
+
+namespace rpx {
+
+namespace {
+
+QString Escape(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString Html(const Entries& data, const QString& fileName)
+{
+    QString html = QStringLiteral(
+        "<html><body style=\"font-family: sans-serif; font-size: 7pt;\">"
+        "<h2 style=\"margin: 0;\">RPX-410 Settings Sheet</h2>"
+        "<p style=\"margin: 2px 0 6px 0;\">File: %1<br>Date: %2</p>")
+                       .arg(Escape(fileName.isEmpty() ? QStringLiteral("(not saved)") : fileName),
+                            QDate::currentDate().toString(Qt::ISODate));
+    const QList<ShownLine> lines = Describe(data);
+    QString group;
+    bool open = false;
+    auto closeTable = [&] {
+        if (open)
+            html += QStringLiteral("</table>");
+        open = false;
+    };
+    for (const ShownLine& line : lines) {
+        const Field& f = *line.field;
+        const QString& value = data[static_cast<std::size_t>(f.entry)];
+        if (f.spare && (f.kind != FieldKind::Header || value == QLatin1String(kConfigHeader)) &&
+            value == QLatin1String(f.defaultValue))
+            continue;
+        const QString title = f.spare ? QStringLiteral("Entries no window edits") : line.group;
+        if (title != group) {
+            closeTable();
+            html += QStringLiteral("<h4 style=\"margin: 4px 0 1px 0;\">%1</h4>"
+                                   "<table cellspacing=\"0\" cellpadding=\"1\" width=\"100%\">")
+                        .arg(Escape(title));
+            group = title;
+            open = true;
+        }
+        if (f.kind == FieldKind::ZonePattern) {
+            // The zones side by side: a column per zone, a row per channel.
+            if (f.number != 1 || line.channel != 1)
+                continue;
+            html += QStringLiteral("<tr>");
+            for (int z = 1; z <= 4; ++z)
+                html += QStringLiteral("<td width=\"25%\"><b>%1</b></td>")
+                            .arg(Escape(QString::fromLatin1(FieldOf(FieldKind::ZonePattern, z).caption)));
+            html += QStringLiteral("</tr>");
+            for (int k = 1; k <= kZoneChannels; ++k) {
+                html += QStringLiteral("<tr>");
+                for (int z = 1; z <= 4; ++z) {
+                    const bool on = ChannelOn(ValueOf(data, FieldKind::ZonePattern, z), k);
+                    html += QStringLiteral("<td>%1: %2</td>")
+                                .arg(Escape(ChannelName(z, k)),
+                                     on ? QStringLiteral("<b>on</b>") : QStringLiteral("off"));
+                }
+                html += QStringLiteral("</tr>");
+            }
+            continue;
+        }
+        html += QStringLiteral("<tr><td width=\"55%\">%1</td><td><b>%2</b></td></tr>")
+                    .arg(Escape(line.label), Escape(line.shown));
+    }
+    closeTable();
+    html += QStringLiteral("<h4 style=\"margin: 8px 0 2px 0;\">Notes</h4>");
+    for (int i = 0; i < 3; ++i)
+        html += QStringLiteral("<p style=\"margin: 8px 0 0 0;\">"
+                               "_____________________________________________________________"
+                               "_____________________________________________</p>");
+    html += QStringLiteral("</body></html>");
+    return html;
+}
+
+} // namespace
+
+void BuildSettingsSheet(QTextDocument& document, const Entries& data, const QString& fileName)
+{
+    document.setDocumentMargin(0);
+    document.setHtml(Html(data, fileName));
+}
+
+void PrintSettingsSheet(QPagedPaintDevice& device, const Entries& data, const QString& fileName)
+{
+    QTextDocument document;
+    BuildSettingsSheet(document, data, fileName);
+    document.print(&device);
+}
+
+bool WriteSettingsSheetPdf(const QString& path, const Entries& data, const QString& fileName,
+                           QString* error)
+{
+    QFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = probe.errorString();
+        return false;
+    }
+    probe.close();
+    QPdfWriter writer(path);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(15, 10, 15, 10), QPageLayout::Millimeter));
+    writer.setTitle(QStringLiteral("RPX-410 Settings Sheet"));
+    writer.setCreator(QStringLiteral("rpx410"));
+    PrintSettingsSheet(writer, data, fileName);
+    if (QFileInfo(path).size() == 0) {
+        if (error)
+            *error = QStringLiteral("nothing could be written");
+        return false;
+    }
+    return true;
+}
+
+} // namespace rpx

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "config/configuration.h"
+
+#include <QString>
+
+class QPagedPaintDevice;
+class QTextDocument;
+
+namespace rpx {
+
+// The settings sheet: everything `rpx410 show` prints, with the file's name, the date and
+// lines for notes, laid out to sit in a repeater site's logbook (one page, two at most). Needs
+// a QGuiApplication.
+
+// The sheet as a document, for printing or writing as PDF.
+void BuildSettingsSheet(QTextDocument& document, const Entries& data, const QString& fileName);
+// Prints the sheet on a printer or a PDF writer.
+void PrintSettingsSheet(QPagedPaintDevice& device, const Entries& data, const QString& fileName);
+// Writes the sheet as a PDF file; false (with the reason) when the file cannot be written.
+bool WriteSettingsSheetPdf(const QString& path, const Entries& data, const QString& fileName,
+                           QString* error = nullptr);
+
+} // namespace rpx

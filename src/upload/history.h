@@ -1,0 +1,43 @@
+#pragma once
+
+#include "config/configuration.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace rpx {
+
+// The upload history: since the controller cannot be read back, every upload that completes
+// leaves a record of what was sent, in the program's data folder. A record holds the
+// repeater's access codes, so only its owner may read it.
+
+struct UploadRecord {
+    QDateTime time;   // when the upload completed
+    QString device;   // the serial device it went through
+    int port = 0;     // the port number, 1 to 4
+    QString file;     // the configuration file's name (empty for the defaults unsaved)
+    Entries entries;  // entries 0 to 47 as they were sent
+    QByteArray image; // the 544 bytes sent
+    QString path;     // where the record is kept (when read back)
+};
+
+// The folder of the records: "uploads" in the program's data folder.
+QString UploadHistoryFolder();
+
+struct HistoryWrite {
+    bool ok = false;
+    QString path;  // the record's file
+    QString error; // why it could not be written
+};
+
+// Writes a record atomically: the folder is made readable by its owner alone (0700) and the
+// file too (0600).
+HistoryWrite WriteUploadRecord(const UploadRecord& record,
+                               const QString& folder = UploadHistoryFolder());
+
+// The records of the folder, newest first; files that are not records are passed over.
+QList<UploadRecord> ReadUploadHistory(const QString& folder = UploadHistoryFolder());
+
+} // namespace rpx
