@@ -110,8 +110,9 @@ private:
         for (const QChar c : v) {
             if (!kKeypadCharacters.contains(c)) {
                 add(Level::Error, &f,
-                    QStringLiteral("\"%1\" holds \"%2\", which the keypad cannot send (only 0 to 9, "
-                                   "A, B, C, * and #).")
+                    QStringLiteral(
+                        "\"%1\" holds \"%2\", which the keypad cannot send (only 0 to 9, "
+                        "A, B, C, * and #).")
                         .arg(v, QString(c)));
                 break;
             }
@@ -140,8 +141,7 @@ private:
         const bool timeOut =
             which == LongTimer::RepeaterTimeOut || which == LongTimer::RemoteBaseTimeOut;
         if ((timeOut || which == LongTimer::RepeaterId) && n == 0)
-            add(Level::Warning, &f,
-                QStringLiteral("0 s: the %1 is switched off.").arg(Caption(f).toLower()));
+            add(Level::Warning, &f, QStringLiteral("0 s: the %1 is switched off.").arg(Caption(f)));
         if (which == LongTimer::RepeaterId && n > options_.idTimerLimitSeconds)
             add(Level::Warning, &f,
                 QStringLiteral("%1 s between identifications is more than %2 s: most licences "
@@ -160,8 +160,7 @@ private:
                 (which == LongTimer::RepeaterTimeOut || which == LongTimer::RemoteBaseTimeOut ||
                  which == LongTimer::RepeaterId))
                 add(Level::Warning, &f,
-                    QStringLiteral("Empty: the %1 is sent as 0, switched off.")
-                        .arg(Caption(f).toLower()));
+                    QStringLiteral("Empty: the %1 is sent as 0, switched off.").arg(Caption(f)));
             return false;
         }
         if (ParseDecimal16(v, n, DecimalForm::Lenient) != err::None) {
@@ -242,7 +241,8 @@ private:
         for (const QString& code : codes) {
             if (CodeToWord(code).isEmpty()) {
                 add(Level::Error, &f,
-                    QStringLiteral("Word code %1 is not in the controller's vocabulary.").arg(code));
+                    QStringLiteral("Word code %1 is not in the controller's vocabulary.")
+                        .arg(code));
                 break;
             }
         }

@@ -4,7 +4,9 @@
 #include "app/frmabout.h"
 #include "app/frmtip.h"
 #include "app/helptext.h"
+#include "app/historydialog.h"
 #include "app/mainform.h"
+#include "app/reportdialog.h"
 #include "app/setup.h"
 #include "config/configfile.h"
 #include "config/editorsettings.h"
@@ -17,6 +19,7 @@
 #include "support/files.h"
 #include "support/modal.h"
 #include "support/testmain.h"
+#include "upload/history.h"
 #include "voice/frmvoice.h"
 #include "voice/voice.h"
 #include "widgets/picklist.h"
@@ -32,13 +35,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 
 using namespace rpx;
 using namespace rpx::test;
@@ -586,6 +592,187 @@ private slots:
         QVERIFY(again.ui.messages.isEmpty()); // the file written at exit reads cleanly
         QCOMPARE(again.app->link->SerialPortNumber(), 3);
         QCOMPARE(again.app->settings.HoldFile[0], QStringLiteral("/srv/site.410"));
+    }
+
+    void fileMenuOfTheOwnersTools()
+    {
+        Editor e;
+        MainForm& m = e.main();
+        for (QAction* a : {m.checkAction, m.compareAction, m.printAction, m.exportAction})
+            QVERIFY(!a->isEnabled()); // nothing to check before a configuration is loaded
+        QVERIFY(m.historyAction->isEnabled());
+        e.app->setup->onLoadDefaultsClicked();
+        for (QAction* a : {m.checkAction, m.compareAction, m.printAction, m.exportAction})
+            QVERIFY(a->isEnabled());
+        QCOMPARE(m.checkAction->text(), QStringLiteral("&Check Configuration..."));
+        QCOMPARE(m.exportAction->text(), QStringLiteral("Export Settings Sheet as P&DF..."));
+    }
+
+    void checkBeforeUpload_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QString>("answer"); // "", "Upload Anyway" or "Cancel"
+        QTest::addColumn<bool>("uploaded");
+        QTest::newRow("clean: no list, the upload starts") << 20 << "180" << false << "" << true;
+        QTest::newRow("a warning, Upload Anyway")
+            << 22 << "900" << false << "Upload Anyway" << true;
+        QTest::newRow("a warning, Cancel") << 22 << "900" << false << "Cancel" << false;
+        QTest::newRow("an error, Cancel") << 27 << "150" << true << "Cancel" << false;
+        QTest::newRow("an error, Upload Anyway") << 27 << "150" << true << "Upload Anyway" << true;
+    }
+
+    void checkBeforeUpload()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, value);
+        QFETCH(bool, error);
+        QFETCH(QString, answer);
+        QFETCH(bool, uploaded);
+        Editor e;
+        e.main().setHistoryFolder(e.dir.filePath("uploads"));
+        e.main().OpenConfigFile(e.writeDefaults("site.410"));
+        e.app->config.ControllerData[size_t(entry)] = value;
+        bool cancelIsDefault = false;
+        int rows = 0;
+        auto run = WhenModal(
+            [] { return qobject_cast<ReportDialog*>(QApplication::activeModalWidget()); },
+            [&] {
+                auto* report = qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
+                cancelIsDefault = report->closeButton->isDefault();
+                rows = report->list->topLevelItemCount();
+                (answer == "Cancel" ? report->closeButton : report->uploadButton)->click();
+            });
+        e.main().onToolbarButton("Upload");
+        QCOMPARE(run->ran, !answer.isEmpty());
+        if (!answer.isEmpty()) {
+            QVERIFY(!run->leftOpen);
+            QCOMPARE(rows, 1);
+            QCOMPARE(cancelIsDefault, error);
+        }
+        QCOMPARE(!e.port.wire.isEmpty(), uploaded);
+        QCOMPARE(ReadUploadHistory(e.dir.filePath("uploads")).size(), uploaded ? 1 : 0);
+        if (uploaded) {
+            const UploadRecord r = ReadUploadHistory(e.dir.filePath("uploads")).first();
+            QCOMPARE(r.file, e.main().CurrentFileName());
+            QCOMPARE(r.entries[size_t(entry)], value);
+            // The record holds the data bytes of the 17 packets that went on the wire.
+            QByteArray sent;
+            for (int n = 0; n < 17; ++n)
+                sent += e.port.wire.mid(1 + 36 * n + 2, 32);
+            QCOMPARE(r.image, sent);
+        }
+    }
+
+    void uploadCompletesWhenItsRecordCannotBeKept()
+    {
+        Editor e;
+        QFile blocker(e.dir.filePath("not-a-folder"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        e.main().setHistoryFolder(blocker.fileName() + "/uploads");
+        e.main().OpenConfigFile(e.writeDefaults("site.410"));
+        e.main().onToolbarButton("Upload");
+        QCOMPARE(e.ui.messages.size(), 2);
+        QVERIFY(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."));
+        QVERIFY(e.ui.messages[1].text.startsWith("The upload completed, but its record could not"));
+        QCOMPARE(e.ui.messages[1].icon, MsgIcon::Exclamation);
+    }
+
+    void checkListOpensTheFieldsWindow()
+    {
+        Editor e;
+        e.app->setup->onLoadDefaultsClicked();
+        e.app->config.ControllerData[22] = QStringLiteral("900"); // a warning on a timer
+        QString heading;
+        bool timersShown = false;
+        auto inner = std::make_shared<ModalRun>();
+        auto run =
+            WhenModal([] { return qobject_cast<ReportDialog*>(QApplication::activeModalWidget()); },
+                      [&] {
+                          auto* report =
+                              qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
+                          heading = report->heading->text();
+                          inner = WhenModal([&] { return e.app->timers.get(); },
+                                            [&] {
+                                                timersShown = true;
+                                                e.app->timers->close();
+                                            });
+                          QTreeWidgetItem* item = report->list->topLevelItem(0);
+                          emit report->list->itemDoubleClicked(item, 0);
+                      });
+        e.main().CheckConfigurationNow();
+        QVERIFY(run->ran);
+        QVERIFY(!run->leftOpen);
+        QVERIFY(heading.startsWith("0 error(s), 1 warning(s)."));
+        QVERIFY(inner->ran);
+        QVERIFY(timersShown);
+    }
+
+    void compareWithFile()
+    {
+        Editor e;
+        e.main().OpenConfigFile(e.writeDefaults("site.410"));
+        e.app->config.ControllerData[20] = QStringLiteral("240");
+        e.ui.files << e.dir.filePath("site.410");
+        QStringList lines;
+        auto run =
+            WhenModal([] { return qobject_cast<ReportDialog*>(QApplication::activeModalWidget()); },
+                      [&] {
+                          auto* report =
+                              qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
+                          for (int i = 0; i < report->list->topLevelItemCount(); ++i)
+                              lines << report->list->topLevelItem(i)->text(0);
+                          report->closeButton->click();
+                      });
+        e.main().CompareWithFile();
+        QVERIFY(run->ran);
+        QCOMPARE(lines, QStringList{"Repeater Time-Out Timer: 180 s \u2192 240 s"});
+    }
+
+    void historyOpensAnUploadAsANewConfiguration()
+    {
+        Editor e;
+        e.main().setHistoryFolder(e.dir.filePath("uploads"));
+        e.main().OpenConfigFile(e.writeDefaults("site.410"));
+        e.app->config.ControllerData[35] = QStringLiteral("W1AW");
+        e.main().Save();
+        e.main().onToolbarButton("Upload");
+        e.main().OpenConfigFile(e.writeDefaults("other.410")); // something else in the editor
+        int listed = 0;
+        auto run = WhenModal(
+            [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
+            [&] {
+                auto* history = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
+                listed = history->list->topLevelItemCount();
+                history->openButton->click();
+            });
+        e.main().ShowUploadHistory();
+        QVERIFY(run->ran);
+        QCOMPARE(listed, 1);
+        QCOMPARE(e.app->config.ControllerData[35], QStringLiteral("W1AW"));
+        QVERIFY(e.app->config.DataUnchanged()); // loaded like the defaults
+        QVERIFY(QFileInfo(e.main().CurrentFileName()).fileName().startsWith("Uploaded-"));
+    }
+
+    void exportSheetAsPdf()
+    {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("needs pdftotext (Debian package poppler-utils)");
+        Editor e;
+        e.main().OpenConfigFile(e.writeDefaults("site.410"));
+        e.ui.files << e.dir.filePath("sheet"); // ".pdf" is added
+        e.main().ExportSheetPdf();
+        QCOMPARE(e.ui.dialogs.last().filter, QStringLiteral("PDF Document|*.pdf"));
+        QVERIFY(e.ui.messages.isEmpty());
+        QProcess text;
+        text.start("pdftotext", {e.dir.filePath("sheet.pdf"), "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QByteArray page = text.readAllStandardOutput();
+        QVERIFY(page.contains("site.410"));
+        QVERIFY(page.contains("Repeater Time-Out Timer"));
+        QVERIFY(page.contains("RPX410/R"));
     }
 
     void recentCaption_data()

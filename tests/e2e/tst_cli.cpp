@@ -6,7 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,9 +25,11 @@ struct Run {
     QByteArray err;
 };
 
-Run Rpx410(const QStringList& args)
+Run Rpx410(const QStringList& args, const QString& folder = {})
 {
     QProcess p;
+    if (!folder.isEmpty())
+        p.setWorkingDirectory(folder);
     p.start(Tool("rpx410"), args);
     if (!p.waitForFinished(30000))
         return {-1, {}, "did not finish"};
@@ -226,6 +232,120 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(QString::fromLatin1(p.readAllStandardOutput()),
                  program + QStringLiteral(" " RPX410_VERSION "\n"));
+    }
+
+    void showAndDiffAgainstExpectedOutput_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("expected"); // file in fixtures/show
+        QTest::addColumn<int>("status");
+        QTest::newRow("show") << QStringList{"show", "site.410"} << "site.txt" << 0;
+        QTest::newRow("diff") << QStringList{"diff", "site.410", "changed.410"} << "diff.txt" << 1;
+    }
+
+    void showAndDiffAgainstExpectedOutput()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, expected);
+        QFETCH(int, status);
+        const QString folder = QStringLiteral(RPX410_FIXTURES "/show");
+        const Run r = Rpx410(args, folder);
+        QCOMPARE(r.status, status);
+        QVERIFY(r.err.isEmpty());
+        QFile f(folder + QLatin1Char('/') + expected);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(r.out), QString::fromUtf8(f.readAll()));
+    }
+
+    void diffOfEqualFilesAndTrouble()
+    {
+        const QString folder = QStringLiteral(RPX410_FIXTURES "/show");
+        const Run same = Rpx410({"diff", "site.410", "site.410"}, folder);
+        QCOMPARE(same.status, 0);
+        QVERIFY(same.out.isEmpty());
+        const Run missing = Rpx410({"diff", "site.410", "none.410"}, folder);
+        QCOMPARE(missing.status, 2);
+        QCOMPARE(missing.err.count('\n'), 1);
+    }
+
+    void showAsJson()
+    {
+        const Run r = Rpx410({"show", "changed.410", "--format", "json"},
+                             QStringLiteral(RPX410_FIXTURES "/show"));
+        QCOMPARE(r.status, 0);
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonObject fields = doc.object().value("fields").toObject();
+        QCOMPARE(fields.size(), 48);
+        const QJsonObject timer = fields.value("timer.repeater_timeout").toObject();
+        QCOMPARE(timer.value("value").toString(), QStringLiteral("240"));
+        QCOMPARE(timer.value("shown").toString(), QStringLiteral("240 s"));
+        QCOMPARE(timer.value("seconds").toDouble(), 240.0);
+        QCOMPARE(fields.value("voice.1").toObject().value("shown").toString(),
+                 QStringLiteral("Rpx 4 <999?>"));
+        const QJsonArray channels = fields.value("zone.2").toObject().value("channels").toArray();
+        QCOMPARE(channels.at(2).toObject().value("on").toBool(), true);
+        QCOMPARE(channels.at(2).toObject().value("name").toString(),
+                 QStringLiteral("3. Link Receive Only Enable"));
+        QVERIFY(doc.object().value("file").toString().endsWith("changed.410"));
+    }
+
+    void checkExitStatus_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("clean") << "defaults.410" << 0 << "no problems found";
+        QTest::newRow("a warning") << "cw-empty.410" << 0 << ": warning: CW Message: ";
+        QTest::newRow("an error") << "header.410" << 1 << ": error: Header: ";
+        QTest::newRow("a short file")
+            << "file-ends-early.410" << 1 << ": error: File: The file has only 30 of its 48 lines";
+    }
+
+    void checkExitStatus()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, status);
+        QFETCH(QString, output);
+        const Run r = Rpx410({"check", fixture}, QStringLiteral(RPX410_FIXTURES "/check"));
+        QCOMPARE(r.status, status);
+        QVERIFY2(QString::fromUtf8(r.out).contains(output), r.out.constData());
+    }
+
+    void settingsSheetPdf()
+    {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("needs pdftotext (Debian package poppler-utils)");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("sheet.pdf");
+        const Run r =
+            Rpx410({"sheet", "changed.410", "-o", pdf}, QStringLiteral(RPX410_FIXTURES "/show"));
+        QVERIFY2(r.status == 0, r.err.constData());
+        QProcess text;
+        text.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QString page = QString::fromUtf8(text.readAllStandardOutput());
+        for (const char* expected :
+             {"RPX-410 Settings Sheet", "changed.410", "Repeater Time-Out Timer", "240 s",
+              "COR Drop To Courtesy Beep Timer", "1.5 s", "Controller Unlock Code", "4826193",
+              "Link Transmit Enable: on", "Link Receive Only", "1000 - 800", "Rpx 4 <999?>",
+              "Notes"})
+            QVERIFY2(page.contains(QString::fromUtf8(expected)), expected);
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        QVERIFY(info.readAllStandardOutput().contains("Pages:           1"));
+    }
+
+    void historyStartsEmpty()
+    {
+        const Run list = Rpx410({"history"});
+        QCOMPARE(list.status, 0);
+        QVERIFY(list.out.startsWith("No uploads recorded"));
+        const Run show = Rpx410({"history", "--show", "1"});
+        QCOMPARE(show.status, 1);
+        QCOMPARE(show.err.count('\n'), 1);
     }
 
     void usage()

@@ -6,11 +6,17 @@
 #include "support/testmain.h"
 #include "support/tools.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace rpx;
 using namespace rpx::test;
@@ -23,9 +29,11 @@ struct Result {
     QByteArray err;
 };
 
-Result Rpx410(const QStringList& args, int timeoutMs = 60000)
+Result Rpx410(const QStringList& args, int timeoutMs = 60000,
+              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(env);
     p.start(Tool("rpx410"), args);
     Result r;
     if (!p.waitForFinished(timeoutMs)) {
@@ -47,6 +55,15 @@ QString DefaultsFile(const QTemporaryDir& dir)
 {
     return WriteConfig(dir.filePath(QStringLiteral("site.410")),
                        Defaults({{35, QStringLiteral("N0CALL/R")}, {20, QStringLiteral("1800")}}));
+}
+
+// The permission bits of a file or folder.
+int UnixMode(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
 }
 
 } // namespace
@@ -78,6 +95,73 @@ private slots:
         QCOMPARE(QString::fromLatin1(f.readAll()),
                  image.lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         QVERIFY(sim.log().contains("upload complete"));
+
+        // The upload is recorded with exactly the bytes the controller received, for its
+        // owner's eyes only.
+        const QString folder =
+            qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/RPX410/uploads");
+        const QStringList records = QDir(folder).entryList({"*.json"}, QDir::Files);
+        QCOMPARE(records.size(), 1);
+        QFile record(folder + QLatin1Char('/') + records[0]);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const QJsonObject o = QJsonDocument::fromJson(record.readAll()).object();
+        QFile got(received);
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        QByteArray receivedBytes;
+        for (const QByteArray& line : got.readAll().split('\n'))
+            receivedBytes += QByteArray::fromHex(line);
+        QCOMPARE(QByteArray::fromHex(o.value("image").toString().toLatin1()), receivedBytes);
+        QCOMPARE(o.value("device").toString(), sim.device);
+        QCOMPARE(o.value("file").toString(), QFileInfo(file).absoluteFilePath());
+        QCOMPARE(o.value("entries").toArray().at(35).toString(), QStringLiteral("N0CALL/R"));
+        QCOMPARE(UnixMode(record.fileName()), 0600);
+        QCOMPARE(UnixMode(folder), 0700);
+        const Result list = Rpx410({QStringLiteral("history")});
+        QCOMPARE(list.status, 0);
+        QCOMPARE(list.lines.size(), 1);
+        QVERIFY(list.lines[0].startsWith("1  ") && list.lines[0].contains(sim.device));
+        const Result shown = Rpx410({QStringLiteral("history"), QStringLiteral("--show"), "1"});
+        QCOMPARE(shown.status, 0);
+        QVERIFY(shown.lines.contains(QStringLiteral("  CW Message: N0CALL/R")));
+        QFile::remove(record.fileName()); // the next test starts with an empty history
+    }
+
+    void uploadCompletesWhenItsRecordCannotBeKept()
+    {
+        QTemporaryDir dir;
+        Simulator sim({});
+        QVERIFY(!sim.device.isEmpty());
+        QFile blocker(dir.filePath("not-a-folder"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", blocker.fileName()); // a file where the folder should be
+        const Result r = Rpx410(
+            {QStringLiteral("upload"), DefaultsFile(dir), QStringLiteral("--device"), sim.device},
+            60000, env);
+        QCOMPARE(r.status, 0); // the upload itself completed
+        QCOMPARE(r.lines.last(), QStringLiteral("then recycle power to the controller."));
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY2(r.err.contains("record could not be kept"), r.err.constData());
+    }
+
+    void checkStopsAnUploadBeforeThePortOpens()
+    {
+        QTemporaryDir dir;
+        const QString bad = WriteConfig(dir.filePath("bad.410"), Defaults({{27, "150"}}));
+        Simulator sim({});
+        QVERIFY(!sim.device.isEmpty());
+        const Result refused =
+            Rpx410({QStringLiteral("upload"), bad, QStringLiteral("--device"), sim.device});
+        QCOMPARE(refused.status, 1);
+        QVERIFY(refused.lines.isEmpty()); // nothing was tried
+        QVERIFY(refused.err.contains(": error: COR Drop To Courtesy Beep Timer: "));
+        QVERIFY(refused.err.contains("--force"));
+        QVERIFY(!sim.log().contains("SOH"));
+        const Result forced = Rpx410({QStringLiteral("upload"), bad, QStringLiteral("--device"),
+                                      sim.device, QStringLiteral("--force")});
+        QCOMPARE(forced.status, 0);
+        QVERIFY(forced.err.contains(": error: COR Drop To Courtesy Beep Timer: "));
     }
 
     void failures_data()

@@ -1,0 +1,199 @@
+// The owner's tools on configurations: the checks (one fixture file per rule), the
+// description in the windows' units, and the comparison.
+#include "config/configfile.h"
+#include "report/check.h"
+#include "report/describe.h"
+#include "support/files.h"
+#include "support/testmain.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace rpx;
+using namespace rpx::test;
+
+namespace {
+
+QString Fixture(const QString& name)
+{
+    return QStringLiteral(RPX410_FIXTURES "/check/") + name;
+}
+
+} // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void checks_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("level"); // empty: nothing found
+        QTest::addColumn<QString>("field"); // the field's key; "file" for the file itself
+        auto row = [](const char* fixture, const char* level, const char* field) {
+            QTest::newRow(fixture) << QString::fromLatin1(fixture) << QString::fromLatin1(level)
+                                   << QString::fromLatin1(field);
+        };
+        row("defaults.410", "", "");
+        // errors: the controller would not get what the window shows
+        row("header.410", "error", "header");
+        row("long-timer-too-big.410", "error", "timer.repeater_timeout");
+        row("long-timer-not-a-number.410", "error", "timer.remote_base_timeout");
+        row("long-timer-negative.410", "error", "timer.link_auto_disconnect");
+        row("short-timer-100.410", "error", "timer.cor_drop_to_beep");
+        row("beep-not-a-choice.410", "error", "beep.repeater_linked");
+        row("code-unsendable-key.410", "error", "code.pad_test");
+        row("code-too-long.410", "error", "code.weather_report");
+        row("unlock-six-keys.410", "error", "code.unlock");
+        row("cw-too-long.410", "error", "cw.message");
+        row("cw-outside-set.410", "error", "cw.message");
+        row("voice-sixteen-words.410", "error", "voice.3");
+        row("voice-unknown-code.410", "error", "voice.4");
+        row("voice-malformed.410", "error", "voice.5");
+        row("codes-equal.410", "error", "code.link_up");
+        row("file-ends-early.410", "error", "file");
+        // warnings: legal, but probably not meant
+        row("long-timer-beyond-window.410", "warning", "timer.beacon");
+        row("code-begins-another.410", "warning", "code.control_operator_prefix");
+        row("id-timer-over-limit.410", "warning", "timer.repeater_id");
+        row("time-out-zero.410", "warning", "timer.repeater_timeout");
+        row("id-timer-empty.410", "warning", "timer.repeater_id");
+        row("cw-empty.410", "warning", "cw.message");
+        row("zone-pattern-short.410", "warning", "zone.2");
+    }
+
+    void checks()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, level);
+        QFETCH(QString, field);
+        // Read over the defaults, as the editor does after "Load Editor With Default Values".
+        Entries data = Defaults();
+        const FileResult read = ReadConfigFile(Fixture(fixture), data);
+        QVERIFY2(read.ok, qPrintable(read.reason));
+        CheckOptions options;
+        options.fileLines = read.lines;
+        const QList<Finding> findings = CheckConfiguration(data, options);
+        if (level.isEmpty()) {
+            QVERIFY(findings.isEmpty());
+            return;
+        }
+        QCOMPARE(findings.size(), 1); // that rule, and nothing else
+        QCOMPARE(findings[0].levelText(), level);
+        QCOMPARE(findings[0].field ? QString::fromLatin1(findings[0].field->key)
+                                   : QStringLiteral("file"),
+                 field);
+        QVERIFY(!findings[0].text.isEmpty());
+        QCOMPARE(HasError(findings), level == "error");
+    }
+
+    void idTimerLimitIsASetting()
+    {
+        const Entries data = Defaults({{22, "900"}});
+        CheckOptions options;
+        options.idTimerLimitSeconds = 1200;
+        QVERIFY(CheckConfiguration(data, options).isEmpty());
+        options.idTimerLimitSeconds = 600;
+        QCOMPARE(CheckConfiguration(data, options).size(), 1);
+    }
+
+    void longTimerBytes_data()
+    {
+        // What the controller receives decides between nothing, a warning and an error.
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("level");
+        QTest::newRow("1800, the window's most") << "1800" << "";
+        QTest::newRow("1801") << "1801" << "warning";
+        QTest::newRow("2047, the bytes' most") << "2047" << "warning";
+        QTest::newRow("2048 arrives as 0") << "2048" << "error";
+        QTest::newRow("empty beacon timer") << "" << "";
+    }
+
+    void longTimerBytes()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, level);
+        const QList<Finding> findings = CheckConfiguration(Defaults({{24, value}}));
+        QCOMPARE(findings.isEmpty() ? QString() : findings[0].levelText(), level);
+    }
+
+    void shownValues_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("long timer") << "timer.repeater_timeout" << "180" << "180 s";
+        QTest::newRow("short timer in seconds") << "timer.cor_drop_to_beep" << "10" << "1.0 s";
+        QTest::newRow("short timer 0.5 s") << "timer.cor_drop_to_beep" << "5" << "0.5 s";
+        QTest::newRow("timer not set") << "timer.beacon" << "" << "(not set)";
+        QTest::newRow("timer text") << "timer.beacon" << "soon" << "\"soon\" (not a number)";
+        QTest::newRow("beep choice") << "beep.repeater_not_linked" << "5" << "800 - 1000";
+        QTest::newRow("beep none") << "beep.repeater_linked" << "0" << "None - None";
+        QTest::newRow("beep outside") << "beep.repeater_linked" << "9" << "9 (not a choice)";
+        QTest::newRow("voice words") << "voice.1" << "275,004,456,010,746"
+                                     << "Rpx 4 Hundred 10 Repeater";
+        QTest::newRow("voice unknown code") << "voice.1" << "275,999" << "Rpx <999?>";
+        QTest::newRow("code as typed") << "code.unlock" << "48A*#19" << "48A*#19";
+    }
+
+    void shownValues()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        const Field* f = FieldByKey(key);
+        QVERIFY(f);
+        QCOMPARE(ShownValue(*f, value), shown);
+    }
+
+    void describedAsTheWindowsGroup()
+    {
+        const QList<ShownLine> lines = Describe(Defaults());
+        QStringList groups;
+        for (const ShownLine& l : lines) {
+            if (!l.group.isEmpty() && !groups.contains(l.group))
+                groups << l.group;
+        }
+        QCOMPARE(groups, (QStringList{"Control Codes", "Timers", "Zone Channels",
+                                      "CW Message and Courtesy Beep", "Voice Messages"}));
+        // 9 codes, 8 timers, 32 channels, CW and 4 beeps, 12 messages; then the header and
+        // the 9 spare entries.
+        QCOMPARE(lines.size(), 9 + 8 + 32 + 5 + 12 + 1 + 9);
+        const QJsonObject json = DescribeJson(Defaults());
+        const QJsonObject fields = json.value("fields").toObject();
+        QCOMPARE(fields.size(), 48);
+        QCOMPARE(fields.value("timer.cor_drop_to_beep").toObject().value("seconds").toDouble(), 1.0);
+        QCOMPARE(fields.value("zone.1").toObject().value("channels").toArray().size(), 8);
+    }
+
+    void comparison_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("same") << 20 << "180" << QStringList{};
+        QTest::newRow("timer") << 20 << "240"
+                               << QStringList{"Repeater Time-Out Timer: 180 s \u2192 240 s"};
+        QTest::newRow("channel") << 2 << "10110001"
+                                 << QStringList{"Zone 2, 3. Link Receive Only Enable: off \u2192 on"};
+        QTest::newRow("written otherwise, the same value")
+            << 20 << "0180"
+            << QStringList{"Repeater Time-Out Timer: \"180\" \u2192 \"0180\" (the same value)"};
+        QTest::newRow("zone written otherwise")
+            << 1 << "10011101x"
+            << QStringList{"Zone 1: \"10011101\" \u2192 \"10011101x\" (the same value)"};
+        QTest::newRow("spare entry") << 18 << "77"
+                                     << QStringList{"Control Code 9 (spare): (not set) \u2192 77"};
+    }
+
+    void comparison()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, value);
+        QFETCH(QStringList, lines);
+        QCOMPARE(CompareConfigurations(Defaults(), Defaults({{entry, value}})), lines);
+    }
+};
+
+RPX_TEST_GUILESS_MAIN(TestReport)
+#include "tst_report.moc"
