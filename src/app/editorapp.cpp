@@ -6,6 +6,7 @@
 #include "app/mainform.h"
 #include "app/setup.h"
 #include "config/settingsstore.h"
+#include "cw/audiooutput.h"
 #include "cw/cwform.h"
 #include "editors/codes.h"
 #include "editors/frmkeypad.h"
@@ -23,9 +24,14 @@
 
 namespace rpx {
 
-EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& port, Pacer& pacer)
+EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& port, Pacer& pacer,
+                     AudioOutput* audio)
     : ui_(ui)
 {
+    if (!audio) {
+        noAudio_ = std::make_unique<NoAudioOutput>();
+        audio = noAudio_.get();
+    }
     if (store.hasFormatError()) {
         // Keep the user's file as it is before anything is written over it.
         const QString copy = store.keepCopyAside();
@@ -41,8 +47,8 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
     settings.WorkingDirectory = QDir::currentPath();
 
     mainForm = std::make_unique<MainForm>(config, settings, store, ui);
-    link = std::make_unique<UploadLink>(config, port, pacer, ui, *mainForm,
-                                        settings.SerialPortNumber);
+    link =
+        std::make_unique<UploadLink>(config, port, pacer, ui, *mainForm, settings.SerialPortNumber);
     mainForm->setUploadLink(link.get());
 
     tip = std::make_unique<frmTip>(mainForm.get());
@@ -59,7 +65,7 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
     timers->helpText->setPlainText(BuildHelpText(4));
     zones = std::make_unique<Zones>(config, mainForm.get());
     zones->helpText->setPlainText(BuildHelpText(5));
-    cw = std::make_unique<CWForm>(config, mainForm.get());
+    cw = std::make_unique<CWForm>(config, settings, *audio, mainForm.get());
     cw->helpText->setPlainText(BuildHelpText(6));
     wordDialog = std::make_unique<frmVoice>(voiceHandOver, ui, pacer, mainForm.get());
     voice = std::make_unique<Voice>(

@@ -8,6 +8,7 @@
 
 namespace rpx {
 
+class AudioOutput;
 class Codes;
 class CWForm;
 class frmVoice;
@@ -32,7 +33,9 @@ class EditorApp {
 public:
     // Reads the settings, prepares the windows and their help texts, and loads the main
     // window (editing disabled, button help as the settings say, recent files listed).
-    EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& port, Pacer& pacer);
+    // audio: where the sound previews play (none: a machine without sound).
+    EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& port, Pacer& pacer,
+              AudioOutput* audio = nullptr);
     ~EditorApp();
 
     // Shows the main window, then the start-up tip when the settings ask for it.
@@ -60,7 +63,8 @@ public:
 
 private:
     UiServices& ui_;
-    QString settingsProblem_; // told the user once the main window is up
+    std::unique_ptr<AudioOutput> noAudio_; // used when no audio output was given
+    QString settingsProblem_;              // told the user once the main window is up
 };
 
 } // namespace rpx

@@ -1,10 +1,11 @@
 // rpx410-editor: the RPX-410 configuration editor.
 #include "app/editorapp.h"
 #include "app/mainform.h"
-#include "widgets/widgetuiservices.h"
-#include "config/settingsstore.h"
 #include "base/pacer.h"
+#include "config/settingsstore.h"
+#include "cw/audiooutput.h"
 #include "upload/serialport.h"
+#include "widgets/widgetuiservices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -44,7 +45,8 @@ int main(int argc, char* argv[])
     rpx::WidgetUiServices ui;
     rpx::QtSerialPortControl port([&store](int n) { return rpx::SerialDeviceForPort(n, &store); });
     rpx::EventLoopPacer pacer;
-    rpx::EditorApp editor(store, ui, port, pacer);
+    rpx::QtAudioOutput audio;
+    rpx::EditorApp editor(store, ui, port, pacer, &audio);
     ui.setParent(editor.mainForm.get());
     editor.Start();
     return QApplication::exec();

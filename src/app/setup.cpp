@@ -1,10 +1,10 @@
 #include "setup.h"
 
-#include "widgets/pictures.h"
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
 #include "upload/serialport.h"
 #include "upload/uploadlink.h"
+#include "widgets/pictures.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -65,8 +66,28 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
     connect(loadDefaultsButton, &QPushButton::clicked, this, &Setup::onLoadDefaultsClicked);
     (new QVBoxLayout(defaultsFrame))->addWidget(loadDefaultsButton);
 
+    auto* soundFrame = new QGroupBox(QStringLiteral("Sound Preview"));
+    auto* soundGrid = new QGridLayout(soundFrame);
+    auto spin = [](int low, int high, int step, const QString& suffix) {
+        auto* box = new QSpinBox;
+        box->setRange(low, high);
+        box->setSingleStep(step);
+        box->setSuffix(suffix);
+        return box;
+    };
+    cwSpeedBox = spin(5, 40, 1, QStringLiteral(" WPM"));
+    cwToneBox = spin(400, 1000, 50, QStringLiteral(" Hz"));
+    beepLengthBox = spin(20, 2000, 10, QStringLiteral(" ms"));
+    soundGrid->addWidget(new QLabel(QStringLiteral("CW speed")), 0, 0);
+    soundGrid->addWidget(cwSpeedBox, 0, 1);
+    soundGrid->addWidget(new QLabel(QStringLiteral("CW tone")), 1, 0);
+    soundGrid->addWidget(cwToneBox, 1, 1);
+    soundGrid->addWidget(new QLabel(QStringLiteral("Beep tone length")), 2, 0);
+    soundGrid->addWidget(beepLengthBox, 2, 1);
+
     showTipsCheck = new QCheckBox(QStringLiteral("At Program Start, Show StartupTips"));
-    showButtonHelpCheck = new QCheckBox(QStringLiteral("At Program Start, Show Toolbar Button Help."));
+    showButtonHelpCheck =
+        new QCheckBox(QStringLiteral("At Program Start, Show Toolbar Button Help."));
     okButton = new QPushButton(QStringLiteral("OK"));
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &Setup::onOkClicked);
@@ -74,6 +95,7 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
     auto* right = new QVBoxLayout;
     right->addWidget(portFrame);
     right->addWidget(defaultsFrame);
+    right->addWidget(soundFrame);
     right->addWidget(showTipsCheck);
     right->addWidget(showButtonHelpCheck);
     right->addStretch();
@@ -90,6 +112,9 @@ void Setup::GetSettings()
         portOptions[size_t(port - 1)]->setChecked(true);
     showTipsCheck->setChecked(settings_.ShowTipsAtStartup);
     showButtonHelpCheck->setChecked(settings_.ShowButtonHelp);
+    cwSpeedBox->setValue(settings_.CwSpeedWpm);
+    cwToneBox->setValue(settings_.CwToneHz);
+    beepLengthBox->setValue(settings_.BeepToneMs);
 }
 
 void Setup::SaveSettings()
@@ -106,6 +131,9 @@ void Setup::StartTips()
 {
     settings_.ShowTipsAtStartup = showTipsCheck->checkState() != Qt::Unchecked;
     settings_.ShowButtonHelp = showButtonHelpCheck->checkState() != Qt::Unchecked;
+    settings_.CwSpeedWpm = cwSpeedBox->value();
+    settings_.CwToneHz = cwToneBox->value();
+    settings_.BeepToneMs = beepLengthBox->value();
 }
 
 void Setup::onOkClicked()

@@ -9,6 +9,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QTextEdit;
 
 namespace rpx {
@@ -33,7 +34,10 @@ public:
     QPushButton* loadDefaultsButton;            // "Load Editor With Default Values"
     QCheckBox* showTipsCheck;                   // "At Program Start, Show StartupTips"
     QCheckBox* showButtonHelpCheck;             // "At Program Start, Show Toolbar Button Help."
-    QPushButton* okButton;                      // stores the port and the start-up options
+    QSpinBox* cwSpeedBox;                       // the CW preview's speed, 5 to 40 WPM
+    QSpinBox* cwToneBox;                        // the CW preview's tone, 400 to 1000 Hz
+    QSpinBox* beepLengthBox; // each courtesy beep tone's length in the preview, ms
+    QPushButton* okButton;   // stores the port, the start-up options and the preview's sound
 
     void GetSettings();
     void SaveSettings();

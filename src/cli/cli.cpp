@@ -7,6 +7,8 @@
 #include "config/configuration.h"
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
+#include "config/values.h"
+#include "cw/sound.h"
 #include "report/check.h"
 #include "report/describe.h"
 #include "report/sheet.h"
@@ -20,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QSaveFile>
 #include <QTextStream>
 
 namespace rpx::cli {
@@ -58,6 +61,12 @@ const char* const kUsage =
     "                 as show does.\n"
     "  sheet FILE -o OUT.pdf\n"
     "                 Write the settings sheet of FILE as a PDF, for the site's logbook.\n"
+    "  sound FILE --cw OUT.wav [--wpm N] [--tone HZ]\n"
+    "  sound FILE --beep K OUT.wav [--ms N]\n"
+    "                 Write the CW identification (5 to 40 WPM, default 20; 400 to 1000 Hz,\n"
+    "                 default 800), or courtesy beep K (1 to 4; each tone N ms, default 150),\n"
+    "                 as a WAV file (mono, 16-bit, 8000 Hz). An approximation of the\n"
+    "                 controller's own sound.\n"
     "  --version      Show the program's version.\n"
     "  --help         Show this help.\n"
     "\n"
@@ -391,6 +400,82 @@ int Sheet(QStringList args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+// A whole number option within a range; false (with a usage message) when malformed.
+bool NumberOption(QStringList& args, const QString& name, int low, int high, int& value,
+                  QTextStream& err)
+{
+    QStringList values;
+    if (!TakeOptions(args, name, values) || values.size() > 1) {
+        Usage(err, QStringLiteral("%1 takes one number").arg(name));
+        return false;
+    }
+    if (values.isEmpty())
+        return true;
+    bool ok = false;
+    const int v = values[0].toInt(&ok);
+    if (!ok || v < low || v > high) {
+        Usage(err, QStringLiteral("%1 takes a number from %2 to %3").arg(name).arg(low).arg(high));
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+int Sound(QStringList args, QTextStream& out, QTextStream& err)
+{
+    int wpm = kDefaultWpm;
+    int tone = kDefaultToneHz;
+    int ms = kDefaultBeepToneMs;
+    if (!NumberOption(args, QStringLiteral("--wpm"), kMinWpm, kMaxWpm, wpm, err) ||
+        !NumberOption(args, QStringLiteral("--tone"), kMinToneHz, kMaxToneHz, tone, err) ||
+        !NumberOption(args, QStringLiteral("--ms"), 20, 2000, ms, err))
+        return 2;
+    QStringList cw;
+    QStringList beep;
+    if (!TakeOptions(args, QStringLiteral("--cw"), cw))
+        return Usage(err, QStringLiteral("--cw needs OUT.wav"));
+    int k = 0;
+    QString output;
+    if (cw.size() == 1 && args.size() == 1) {
+        output = cw[0];
+    } else if (cw.isEmpty() && args.size() == 4 && args[1] == QLatin1String("--beep")) {
+        bool ok = false;
+        k = args[2].toInt(&ok);
+        if (!ok || k < 1 || k > 4)
+            return Usage(err, QStringLiteral("--beep takes a courtesy beep from 1 to 4"));
+        output = args[3];
+        args = args.mid(0, 1);
+    } else {
+        return Usage(err, QStringLiteral("sound takes FILE and --cw OUT.wav or --beep K OUT.wav"));
+    }
+    Entries data;
+    if (!LoadFile(args[0], data, err))
+        return 1;
+    const ToneShape shape{8000, 5};
+    std::vector<std::int16_t> samples;
+    if (k == 0) {
+        samples = MorseSamples(ValueOf(data, FieldKind::CwMessage), wpm, tone, shape);
+    } else {
+        int choice = 0;
+        const QString& value = ValueOf(data, FieldKind::CourtesyBeep, k);
+        if (!value.isEmpty() && (ParseDecimal16(value, choice, DecimalForm::Lenient) != err::None ||
+                                 choice < 0 || choice >= kCourtesyBeepChoices)) {
+            err << "rpx410: " << args[0] << ": courtesy beep " << k << " is \"" << value
+                << "\", not one of the seven choices\n";
+            return 1;
+        }
+        samples = BeepSamples(choice, ms, shape);
+    }
+    QSaveFile file(output);
+    const QByteArray wav = WavFile(samples, shape.sampleRate);
+    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size() || !file.commit()) {
+        err << "rpx410: " << output << ": " << file.errorString() << '\n';
+        return 1;
+    }
+    out << output << '\n';
+    return 0;
+}
+
 } // namespace
 
 int Run(const QStringList& arguments, QTextStream& out, QTextStream& err)
@@ -424,6 +509,8 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err)
         return History(rest, out, err);
     if (command == QLatin1String("sheet"))
         return Sheet(rest, out, err);
+    if (command == QLatin1String("sound"))
+        return Sound(rest, out, err);
     return Usage(err, QStringLiteral("unknown command \"%1\"").arg(command));
 }
 

@@ -43,9 +43,15 @@ void LoadEditorSettings(const SettingsStore& store, EditorSettings& s)
         s.HoldFile[static_cast<std::size_t>(k - 1)] = store.value(kEditorSection, HoldFileKey(k));
     const QString unlock = store.value(kEditorSection, QStringLiteral("FactoryUnlockNumber"));
     s.FactoryUnlockNumber = unlock.isEmpty() ? QString::fromLatin1(kFactoryUnlockNumber) : unlock;
-    const int limit =
-        store.value(kEditorSection, QStringLiteral("IdTimerLimitSeconds")).trimmed().toInt(&ok);
-    s.IdTimerLimitSeconds = ok && limit >= 1 && limit <= 3600 ? limit : 600;
+    auto number = [&](const char* key, int low, int high, int fallback) {
+        bool valid = false;
+        const int v = store.value(kEditorSection, QString::fromLatin1(key)).trimmed().toInt(&valid);
+        return valid && v >= low && v <= high ? v : fallback;
+    };
+    s.IdTimerLimitSeconds = number("IdTimerLimitSeconds", 1, 3600, 600);
+    s.CwSpeedWpm = number("CwSpeedWpm", 5, 40, 20);
+    s.CwToneHz = number("CwToneHz", 400, 1000, 800);
+    s.BeepToneMs = number("BeepToneMs", 20, 2000, 150);
     s.EditorVersion = kEditorVersion;
 }
 
@@ -60,6 +66,9 @@ void SaveEditorSettings(SettingsStore& store, const EditorSettings& s)
     store.setValue(kEditorSection, QStringLiteral("ShowButtonHelp"), BoolText(s.ShowButtonHelp));
     for (int k = 1; k <= 4; ++k)
         store.setValue(kEditorSection, HoldFileKey(k), s.HoldFile[static_cast<std::size_t>(k - 1)]);
+    store.setValue(kEditorSection, QStringLiteral("CwSpeedWpm"), QString::number(s.CwSpeedWpm));
+    store.setValue(kEditorSection, QStringLiteral("CwToneHz"), QString::number(s.CwToneHz));
+    store.setValue(kEditorSection, QStringLiteral("BeepToneMs"), QString::number(s.BeepToneMs));
     store.sync();
 }
 

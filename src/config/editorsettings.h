@@ -25,12 +25,18 @@ struct EditorSettings {
     // The longest identification interval the checks pass without a warning, in seconds
     // ("IdTimerLimitSeconds"; read only; 600 when absent or not 1 to 3600).
     int IdTimerLimitSeconds = 600;
+    // The sound preview of the CW window: speed (5 to 40 WPM), tone (400 to 1000 Hz) and the
+    // length of each courtesy beep tone (20 to 2000 ms).
+    int CwSpeedWpm = 20;
+    int CwToneHz = 800;
+    int BeepToneMs = 150;
 };
 
 // Reads the settings from section "EDITOR"; a missing or invalid value (a port other than 1 to
 // 4, an option other than True or False) gives its default. Sets EditorVersion to "1.03".
 void LoadEditorSettings(const SettingsStore& store, EditorSettings& settings);
-// Writes the nine keys of section "EDITOR" and flushes the store.
+// Writes the nine keys of section "EDITOR" and the sound preview's three, and flushes the
+// store.
 void SaveEditorSettings(SettingsStore& store, const EditorSettings& settings);
 
 // Puts path at the head of the recent-file list, unless the list already holds it exactly;

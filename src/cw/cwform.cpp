@@ -1,8 +1,11 @@
 #include "cwform.h"
 
 #include "config/configuration.h"
+#include "config/editorsettings.h"
 #include "config/values.h"
+#include "cw/audiooutput.h"
 #include "cw/cwlists.h"
+#include "cw/sound.h"
 #include "widgets/picklist.h"
 
 #include <QComboBox>
@@ -18,10 +21,14 @@
 
 namespace rpx {
 
+namespace {
+constexpr int kPreviewRate = 8000;
+} // namespace
 
-CWForm::CWForm(Configuration& config, QWidget* parent)
+CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutput& audio,
+               QWidget* parent)
     : EditorWindow(QStringLiteral(" RPX-410 CW Message and Courtesy Beep"), 7, parent),
-      config_(config)
+      config_(config), settings_(settings), audio_(audio)
 {
     messageDisplay = new QLabel;
     messageDisplay->setObjectName(QStringLiteral("messageDisplay"));
@@ -52,8 +59,17 @@ CWForm::CWForm(Configuration& config, QWidget* parent)
     count->addWidget(new QLabel(QStringLiteral("CW Buffer Size = ")));
     count->addWidget(lengthLabel);
     count->addStretch();
+    durationLabel = new QLabel;
+    durationLabel->setObjectName(QStringLiteral("durationLabel"));
+    count->addWidget(durationLabel);
     message->addLayout(count);
-    message->addWidget(clearButton, 0, Qt::AlignLeft);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(clearButton);
+    playMessageButton = new QPushButton(QStringLiteral("Play"));
+    connect(playMessageButton, &QPushButton::clicked, this, [this] { onPlayClicked(-1); });
+    buttons->addWidget(playMessageButton);
+    buttons->addStretch();
+    message->addLayout(buttons);
 
     auto* beeps = new QGroupBox(QStringLiteral(" Courtesy Beep "));
     auto* grid = new QGridLayout(beeps);
@@ -67,8 +83,17 @@ CWForm::CWForm(Configuration& config, QWidget* parent)
         beepChoices[size_t(k)]->setFont(fixed);
         grid->addWidget(beepCaptions[size_t(k)], k + 1, 0);
         grid->addWidget(beepChoices[size_t(k)], k + 1, 1);
+        beepPlayButtons[size_t(k)] = new QPushButton(QStringLiteral("Play"));
+        connect(beepPlayButtons[size_t(k)], &QPushButton::clicked, this,
+                [this, k] { onPlayClicked(k); });
+        grid->addWidget(beepPlayButtons[size_t(k)], k + 1, 2);
     }
     message->addWidget(beeps);
+    previewNote = new QLabel(QStringLiteral(
+        "The preview approximates the controller, whose exact speed and tone lengths it cannot "
+        "know."));
+    previewNote->setWordWrap(true);
+    message->addWidget(previewNote);
     message->addStretch();
 
     auto* row = new QHBoxLayout;
@@ -77,6 +102,56 @@ CWForm::CWForm(Configuration& config, QWidget* parent)
     contents()->addLayout(row);
 
     messageDisplay->clear();
+    connect(&audio_, &AudioOutput::stopped, this, [this] {
+        playingButton_ = nullptr;
+        RefreshPlayButtons();
+    });
+}
+
+void CWForm::RefreshLength()
+{
+    durationLabel->setText(MorseLengthText(messageDisplay->text(), settings_.CwSpeedWpm));
+}
+
+QList<QPushButton*> CWForm::PlayButtons() const
+{
+    QList<QPushButton*> all{playMessageButton};
+    for (QPushButton* b : beepPlayButtons)
+        all << b;
+    return all;
+}
+
+void CWForm::RefreshPlayButtons()
+{
+    const bool available = audio_.available();
+    for (QPushButton* b : PlayButtons()) {
+        b->setEnabled(available);
+        b->setToolTip(available ? QString() : audio_.reason());
+        b->setText(b == playingButton_ ? QStringLiteral("Stop") : QStringLiteral("Play"));
+    }
+}
+
+void CWForm::onPlayClicked(int beep)
+{
+    QPushButton* button = beep < 0 ? playMessageButton : beepPlayButtons[size_t(beep)];
+    if (playingButton_ == button) {
+        audio_.stop(); // Stop: the stopped signal refreshes the buttons
+        return;
+    }
+    if (!audio_.available()) {
+        RefreshPlayButtons();
+        return;
+    }
+    const ToneShape shape{kPreviewRate, 5};
+    const std::vector<std::int16_t> samples =
+        beep < 0
+            ? MorseSamples(messageDisplay->text(), settings_.CwSpeedWpm, settings_.CwToneHz, shape)
+            : BeepSamples(std::max(0, beepChoices[size_t(beep)]->currentIndex()),
+                          settings_.BeepToneMs, shape);
+    audio_.stop();
+    playingButton_ = button;
+    audio_.play(samples, kPreviewRate);
+    RefreshPlayButtons();
 }
 
 void CWForm::BuildCWCharacterList()
@@ -101,13 +176,15 @@ void CWForm::BuildCourtesyBeepChoices()
 void CWForm::LoadCW()
 {
     messageDisplay->setText(config_.cwMessage());
+    RefreshLength();
     lengthLabel->setText(QString::number(messageDisplay->text().size()));
     for (int k = 0; k < 4; ++k) {
         // A value that is not a choice (only a hand-edited file has one) shows choice 0.
         bool ok = false;
         const int position = config_.value(FieldKind::CourtesyBeep, k + 1).toInt(&ok);
         const int count = beepChoices[size_t(k)]->count();
-        beepChoices[size_t(k)]->setCurrentIndex(ok && position >= 0 && position < count ? position : 0);
+        beepChoices[size_t(k)]->setCurrentIndex(ok && position >= 0 && position < count ? position
+                                                                                        : 0);
     }
 }
 
@@ -125,6 +202,7 @@ void CWForm::onClearClicked()
     CWCharCount = 0;
     characterList->setEnabled(true);
     lengthLabel->setText(QStringLiteral("0"));
+    RefreshLength();
 }
 
 void CWForm::AddCharacter(const QString& character)
@@ -134,6 +212,7 @@ void CWForm::AddCharacter(const QString& character)
     messageDisplay->setText(messageDisplay->text() + character);
     ++CWCharCount;
     lengthLabel->setText(QString::number(messageDisplay->text().size()));
+    RefreshLength();
 }
 
 void CWForm::onOkClicked()
@@ -150,9 +229,17 @@ void CWForm::showEvent(QShowEvent* event)
         characterList->setEnabled(false);
         characterList->setCurrentRow(0);
         LoadCW();
+        RefreshPlayButtons(); // an audio device may have come or gone since
         okButton->setFocus();
     }
     EditorWindow::showEvent(event);
+}
+
+void CWForm::hideEvent(QHideEvent* event)
+{
+    if (playingButton_)
+        audio_.stop();
+    EditorWindow::hideEvent(event);
 }
 
 } // namespace rpx

@@ -11,7 +11,9 @@ class QListWidgetItem;
 
 namespace rpx {
 
+class AudioOutput;
 class Configuration;
+struct EditorSettings;
 class PickList;
 
 // The CW identification message (up to 16 characters, built anew after Clear) and the four
@@ -19,15 +21,21 @@ class PickList;
 class CWForm : public EditorWindow {
     Q_OBJECT
 public:
-    explicit CWForm(Configuration& config, QWidget* parent = nullptr);
+    // settings: the preview's speed, tone and beep length; audio: where previews play.
+    CWForm(Configuration& config, const EditorSettings& settings, AudioOutput& audio,
+           QWidget* parent = nullptr);
 
-    QLabel* messageDisplay;                  // the CW message being built
-    QLabel* lengthLabel;                     // its length ("CW Buffer Size =")
-    PickList* characterList;                 // the CW characters, picked to add one
-    QPushButton* clearButton;                // starts a new message
-    std::array<QLabel*, 5> beepCaptions{};   // the four situations, then "Beep Frequency"
-    std::array<QComboBox*, 4> beepChoices{}; // each situation's courtesy beep
-    int CWCharCount = 0;                     // characters added since Clear
+    QLabel* messageDisplay;                        // the CW message being built
+    QLabel* lengthLabel;                           // its length ("CW Buffer Size =")
+    PickList* characterList;                       // the CW characters, picked to add one
+    QPushButton* clearButton;                      // starts a new message
+    std::array<QLabel*, 5> beepCaptions{};         // the four situations, then "Beep Frequency"
+    std::array<QComboBox*, 4> beepChoices{};       // each situation's courtesy beep
+    int CWCharCount = 0;                           // characters added since Clear
+    QLabel* durationLabel;                         // the message's length on air: "7.9 s at 20 WPM"
+    QPushButton* playMessageButton;                // plays the message being built (Stop meanwhile)
+    std::array<QPushButton*, 4> beepPlayButtons{}; // play each situation's beep choice
+    QLabel* previewNote;                           // the preview only approximates the controller
 
     // Fill the character list and the beep choices (once, at start-up).
     void BuildCWCharacterList();
@@ -40,12 +48,23 @@ public:
     // Adds a character to the message (at most 16).
     void AddCharacter(const QString& character);
     void onOkClicked() override;
+    // A Play button: -1 the message, 0 to 3 a beep. A second click on the same button stops.
+    void onPlayClicked(int beep);
+    // The length label, after the message or the speed changed.
+    void RefreshLength();
+    // Play or Stop on each button; all disabled, saying why, without an audio device.
+    void RefreshPlayButtons();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    [[nodiscard]] QList<QPushButton*> PlayButtons() const;
     Configuration& config_;
+    const EditorSettings& settings_;
+    AudioOutput& audio_;
+    QPushButton* playingButton_ = nullptr; // the button whose sound is playing
 };
 
 } // namespace rpx

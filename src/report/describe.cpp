@@ -1,6 +1,7 @@
 #include "describe.h"
 
 #include "config/values.h"
+#include "cw/sound.h"
 #include "voice/vocabulary.h"
 
 #include <cstdlib>
@@ -113,7 +114,8 @@ QString ShownValue(const Field& f, const QString& value)
     const bool number = ParseDecimal16(value, v, DecimalForm::Lenient) == 0;
     switch (f.kind) {
     case FieldKind::LongTimer:
-        return number ? QStringLiteral("%1 s").arg(v) : QStringLiteral("\"%1\" (not a number)").arg(value);
+        return number ? QStringLiteral("%1 s").arg(v)
+                      : QStringLiteral("\"%1\" (not a number)").arg(value);
     case FieldKind::ShortTimer:
         return number ? Tenths(v) : QStringLiteral("\"%1\" (not a number)").arg(value);
     case FieldKind::CourtesyBeep:
@@ -137,10 +139,9 @@ QList<ShownLine> Describe(const Entries& data)
         const QString group = GroupTitle(f->group);
         if (f->kind == FieldKind::ZonePattern) {
             for (int k = 1; k <= kZoneChannels; ++k) {
-                lines << ShownLine{group,
-                                   QStringLiteral("%1, %2").arg(Caption(*f), ChannelName(f->number, k)),
-                                   ChannelOn(value, k) ? QStringLiteral("on") : QStringLiteral("off"),
-                                   f, k};
+                lines << ShownLine{
+                    group, QStringLiteral("%1, %2").arg(Caption(*f), ChannelName(f->number, k)),
+                    ChannelOn(value, k) ? QStringLiteral("on") : QStringLiteral("off"), f, k};
             }
             continue;
         }
@@ -170,6 +171,9 @@ QString DescribeText(const Entries& data)
             group = title;
         }
         text += QStringLiteral("  %1: %2\n").arg(line.label, line.shown);
+        if (f.kind == FieldKind::CwMessage)
+            text += QStringLiteral("  Identification length: %1\n")
+                        .arg(MorseLengthText(value, kDefaultWpm));
     }
     return text;
 }
@@ -197,6 +201,9 @@ QJsonObject DescribeJson(const Entries& data)
         } else {
             o.insert(QStringLiteral("shown"), ShownValue(f, value));
         }
+        if (f.kind == FieldKind::CwMessage)
+            o.insert(QStringLiteral("seconds_at_%1_wpm").arg(kDefaultWpm),
+                     MorseSeconds(value, kDefaultWpm));
         if (f.kind == FieldKind::VoiceMessage)
             o.insert(QStringLiteral("codes"), QJsonArray::fromStringList(VoiceCodes(value)));
         int v = 0;

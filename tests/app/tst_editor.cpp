@@ -39,6 +39,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -813,6 +814,9 @@ private slots:
             s.portOptions[2]->setChecked(true);
             s.showTipsCheck->setChecked(false);
             s.showButtonHelpCheck->setChecked(false);
+            s.cwSpeedBox->setValue(13);
+            s.cwToneBox->setValue(650);
+            s.beepLengthBox->setValue(90);
             s.onOkClicked();
             QVERIFY(!s.isVisible());
             QCOMPARE(e.app->link->SerialPortNumber(), 3);
@@ -824,6 +828,12 @@ private slots:
         }
         Editor again(ini);
         QCOMPARE(again.app->link->SerialPortNumber(), 3);
+        QCOMPARE(again.app->settings.CwSpeedWpm, 13);
+        QCOMPARE(again.app->settings.CwToneHz, 650);
+        QCOMPARE(again.app->settings.BeepToneMs, 90);
+        again.app->setup->show();
+        QCOMPARE(again.app->setup->cwSpeedBox->value(), 13);
+        again.app->setup->reject();
         QVERIFY(!again.app->tip->isVisible());
         QVERIFY(!again.main().helpLabels[0]->isVisible());
         QVERIFY(again.main().recentFileActions[0]->isVisible());

@@ -1,5 +1,6 @@
 // The rpx410 command-line tool, run as a real process on real files.
 #include "config/configuration.h"
+#include "cw/sound.h"
 #include "support/files.h"
 #include "support/testmain.h"
 #include "support/tools.h"
@@ -10,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -336,6 +338,50 @@ private slots:
         info.start("pdfinfo", {pdf});
         QVERIFY(info.waitForFinished(30000));
         QVERIFY(info.readAllStandardOutput().contains("Pages:           1"));
+    }
+
+    void soundFiles_data()
+    {
+        QTest::addColumn<QStringList>("args"); // after FILE
+        QTest::addColumn<int>("samples");
+        QTest::newRow("cw at 25 WPM") << QStringList{"--cw", "OUT", "--wpm", "25", "--tone", "600"}
+                                      << MorseUnits("RPX410/R") * SamplesPerDot(25, 8000);
+        QTest::newRow("cw at the default speed")
+            << QStringList{"--cw", "OUT"} << MorseUnits("RPX410/R") * SamplesPerDot(20, 8000);
+        QTest::newRow("beep 1, two tones") << QStringList{"--beep", "1", "OUT"} << 2 * 1200;
+        QTest::newRow("beep 4, 300 ms")
+            << QStringList{"--beep", "4", "OUT", "--ms", "300"} << 2 * 2400;
+    }
+
+    void soundFiles()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, samples);
+        QTemporaryDir dir;
+        const QString wav = dir.filePath("out.wav");
+        args.replaceInStrings(QRegularExpression("^OUT$"), wav);
+        const Run r = Rpx410(QStringList{"sound", "site.410"} + args,
+                             QStringLiteral(RPX410_FIXTURES "/show"));
+        QVERIFY2(r.status == 0, r.err.constData());
+        QFile f(wav);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        auto u32 = [&](int at) {
+            return quint32(quint8(bytes[at])) | quint32(quint8(bytes[at + 1])) << 8 |
+                   quint32(quint8(bytes[at + 2])) << 16 | quint32(quint8(bytes[at + 3])) << 24;
+        };
+        QCOMPARE(bytes.left(4), QByteArray("RIFF"));
+        QCOMPARE(bytes.mid(8, 4), QByteArray("WAVE"));
+        QCOMPARE(u32(24), quint32(8000));
+        QCOMPARE(u32(40), quint32(samples * 2));
+        QCOMPARE(bytes.size(), 44 + samples * 2);
+    }
+
+    void soundUsage()
+    {
+        QCOMPARE(Rpx410({"sound", "site.410"}).status, 2);
+        QCOMPARE(Rpx410({"sound", "site.410", "--beep", "5", "x.wav"}).status, 2);
+        QCOMPARE(Rpx410({"sound", "site.410", "--cw", "x.wav", "--wpm", "41"}).status, 2);
     }
 
     void historyStartsEmpty()

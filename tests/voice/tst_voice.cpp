@@ -1,16 +1,19 @@
 // The voice vocabulary, the voice message table, the word construction dialog, and the CW
 // message and courtesy beep window.
 #include "config/configuration.h"
+#include "config/editorsettings.h"
+#include "cw/audiooutput.h"
 #include "cw/cwform.h"
 #include "cw/cwlists.h"
-#include "widgets/clickablelabel.h"
-#include "widgets/picklist.h"
+#include "cw/sound.h"
 #include "support/fakes.h"
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "voice/frmvoice.h"
 #include "voice/vocabulary.h"
 #include "voice/voice.h"
+#include "widgets/clickablelabel.h"
+#include "widgets/picklist.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -445,14 +448,17 @@ private slots:
 
         Configuration c;
         c.LoadDefaults();
-        CWForm w(c);
+        EditorSettings settings;
+        NoAudioOutput audio;
+        CWForm w(c, settings, audio);
         w.BuildCWCharacterList();
         w.BuildCourtesyBeepChoices();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.clearButton->click();
         w.characterList->setStyle(&style);
-        Gesture(w.characterList, w.characterList->findItems("C", Qt::MatchExactly).first(), gesture);
+        Gesture(w.characterList, w.characterList->findItems("C", Qt::MatchExactly).first(),
+                gesture);
         QCOMPARE(w.messageDisplay->text(), QStringLiteral("C"));
         QCOMPARE(w.CWCharCount, 1);
         QVERIFY(w.isVisible());
@@ -476,7 +482,9 @@ private slots:
 
         Configuration c;
         c.LoadDefaults();
-        CWForm w(c);
+        EditorSettings settings;
+        NoAudioOutput audio;
+        CWForm w(c, settings, audio);
         w.BuildCWCharacterList();
         w.BuildCourtesyBeepChoices();
         w.show();
@@ -492,11 +500,107 @@ private slots:
         QCOMPARE(w.messageDisplay->text(), QStringLiteral("RPX410/R"));
     }
 
+    void cwLengthFollowsMessageAndSpeed()
+    {
+        Configuration c;
+        c.LoadDefaults();
+        EditorSettings settings;
+        NoAudioOutput audio;
+        CWForm w(c, settings, audio);
+        w.BuildCWCharacterList();
+        w.BuildCourtesyBeepChoices();
+        w.show();
+        QCOMPARE(w.durationLabel->text(), MorseLengthText("RPX410/R", 20));
+        QCOMPARE(w.durationLabel->text(),
+                 QStringLiteral("%1 s at 20 WPM").arg(MorseSeconds("RPX410/R", 20), 0, 'f', 1));
+        w.onClearClicked();
+        QCOMPARE(w.durationLabel->text(), QStringLiteral("0.0 s at 20 WPM"));
+        emit w.characterList->picked(w.characterList->findItems("E", Qt::MatchExactly).first());
+        QCOMPARE(w.durationLabel->text(), QStringLiteral("0.1 s at 20 WPM")); // one dot, 60 ms
+        emit w.characterList->picked(w.characterList->findItems("T", Qt::MatchExactly).first());
+        QCOMPARE(w.durationLabel->text(), MorseLengthText("ET", 20)); // 1 + 3 + 3 units
+        w.hide();
+        settings.CwSpeedWpm = 5; // changed in Setup
+        w.show();
+        QCOMPARE(w.durationLabel->text(), MorseLengthText("RPX410/R", 5));
+        QVERIFY(w.previewNote->text().contains("approximates the controller"));
+    }
+
+    void playButtonsWithoutAnAudioDevice()
+    {
+        Configuration c;
+        c.LoadDefaults();
+        EditorSettings settings;
+        NoAudioOutput audio;
+        CWForm w(c, settings, audio);
+        w.BuildCourtesyBeepChoices();
+        w.show();
+        QList<QPushButton*> buttons{w.playMessageButton};
+        for (QPushButton* b : w.beepPlayButtons)
+            buttons << b;
+        for (QPushButton* b : buttons) {
+            QVERIFY(!b->isEnabled());
+            QCOMPARE(b->toolTip(), audio.reason());
+            QVERIFY(b->toolTip().contains("No audio output device"));
+        }
+    }
+
+    void playBecomesStop()
+    {
+        // An output that plays into a list, so the window's part can be seen.
+        struct ListeningOutput : AudioOutput {
+            bool available() const override { return true; }
+            QString reason() const override { return {}; }
+            void play(const std::vector<std::int16_t>& s, int rate) override
+            {
+                played << int(s.size());
+                rates << rate;
+                on = true;
+            }
+            void stop() override
+            {
+                if (on) {
+                    on = false;
+                    emit stopped();
+                }
+            }
+            bool playing() const override { return on; }
+            QList<int> played;
+            QList<int> rates;
+            bool on = false;
+        };
+        Configuration c;
+        c.LoadDefaults();
+        EditorSettings settings;
+        ListeningOutput audio;
+        CWForm w(c, settings, audio);
+        w.BuildCWCharacterList();
+        w.BuildCourtesyBeepChoices();
+        w.show();
+        QVERIFY(w.playMessageButton->isEnabled());
+        w.playMessageButton->click();
+        QCOMPARE(audio.played, QList<int>{MorseUnits("RPX410/R") * SamplesPerDot(20, 8000)});
+        QCOMPARE(w.playMessageButton->text(), QStringLiteral("Stop"));
+        w.playMessageButton->click(); // Stop
+        QVERIFY(!audio.on);
+        QCOMPARE(w.playMessageButton->text(), QStringLiteral("Play"));
+        w.beepChoices[0]->setCurrentIndex(5); // 800 - 1000
+        settings.BeepToneMs = 200;
+        w.beepPlayButtons[0]->click();
+        QCOMPARE(audio.played.last(), 2 * 8000 * 200 / 1000);
+        QCOMPARE(w.beepPlayButtons[0]->text(), QStringLiteral("Stop"));
+        w.hide(); // leaving the window stops the sound
+        QVERIFY(!audio.on);
+        QCOMPARE(w.beepPlayButtons[0]->text(), QStringLiteral("Play"));
+    }
+
     void cwDefaults()
     {
         Configuration c;
         c.LoadDefaults();
-        CWForm w(c);
+        EditorSettings settings;
+        NoAudioOutput audio;
+        CWForm w(c, settings, audio);
         w.BuildCWCharacterList();
         w.BuildCourtesyBeepChoices();
         w.show();
@@ -521,7 +625,9 @@ private slots:
     {
         Configuration c;
         c.LoadDefaults();
-        CWForm w(c);
+        EditorSettings settings;
+        NoAudioOutput audio;
+        CWForm w(c, settings, audio);
         w.BuildCWCharacterList();
         w.BuildCourtesyBeepChoices();
         w.show();
@@ -556,7 +662,9 @@ private slots:
         c.ControllerData[35] = "ABCDEFGHIJKLMNOPQRST"; // 20 characters
         c.ControllerData[31] = "9";
         c.ControllerData[32] = "x";
-        CWForm w(c);
+        EditorSettings settings;
+        NoAudioOutput audio;
+        CWForm w(c, settings, audio);
         w.BuildCWCharacterList();
         w.BuildCourtesyBeepChoices();
         w.show();
