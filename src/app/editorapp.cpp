@@ -12,6 +12,7 @@
 #include "editors/frmkeypad.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
+#include "upload/serialport.h"
 #include "upload/uploadlink.h"
 #include "voice/frmvoice.h"
 #include "voice/vocabulary.h"
@@ -25,7 +26,7 @@
 namespace rpx {
 
 EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& port, Pacer& pacer,
-                     AudioOutput* audio)
+                     AudioOutput* audio, const PortLister* ports)
     : ui_(ui)
 {
     if (!audio) {
@@ -56,7 +57,8 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
     about = std::make_unique<frmAbout>(mainForm.get());
     about->versionLabel->setText(settings.EditorVersion);
     setup = std::make_unique<Setup>(
-        settings, *link, store, [this] { mainForm->LoadDefaults(); }, mainForm.get());
+        settings, *link, store, [this] { mainForm->LoadDefaults(); },
+        ports ? *ports : SystemPorts(), mainForm.get());
     setup->helpText->setPlainText(BuildHelpText(1));
     keypad = std::make_unique<DialogKeypad>(ui, pacer, mainForm.get());
     codes = std::make_unique<Codes>(config, *keypad, mainForm.get());
@@ -110,9 +112,11 @@ void EditorApp::SetUpApplication()
     // titles must reach the screen exactly as the windows have them.
 }
 
-void EditorApp::Start()
+void EditorApp::Start(const QString& file)
 {
     mainForm->show();
+    if (!file.isEmpty())
+        mainForm->OpenHandedFile(file);
     if (!settingsProblem_.isEmpty())
         ui_.message(settingsProblem_, mainForm->windowTitle(), MsgIcon::Exclamation);
     if (settings.ShowTipsAtStartup) {

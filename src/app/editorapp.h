@@ -18,6 +18,7 @@ class frmAbout;
 class frmTip;
 class MainForm;
 class Pacer;
+class PortLister;
 class SerialPortControl;
 class SettingsStore;
 class Setup;
@@ -33,13 +34,15 @@ class EditorApp {
 public:
     // Reads the settings, prepares the windows and their help texts, and loads the main
     // window (editing disabled, button help as the settings say, recent files listed).
-    // audio: where the sound previews play (none: a machine without sound).
+    // audio: where the sound previews play (none: a machine without sound); ports: the
+    // system's serial devices (none: the system's own list).
     EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& port, Pacer& pacer,
-              AudioOutput* audio = nullptr);
+              AudioOutput* audio = nullptr, const PortLister* ports = nullptr);
     ~EditorApp();
 
-    // Shows the main window, then the start-up tip when the settings ask for it.
-    void Start();
+    // Shows the main window, opens file when one is given (as the File button would), then
+    // shows the start-up tip when the settings ask for it.
+    void Start(const QString& file = {});
 
     // Names the application for Qt (its folders, the window system's class), once the
     // QApplication exists.

@@ -1,45 +1,63 @@
 // rpx410-editor: the RPX-410 configuration editor.
 #include "app/editorapp.h"
 #include "app/mainform.h"
+#include "app/singleinstance.h"
 #include "base/pacer.h"
 #include "config/settingsstore.h"
 #include "cw/audiooutput.h"
 #include "upload/serialport.h"
 #include "widgets/widgetuiservices.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <QApplication>
-#include <QDir>
-#include <QLockFile>
-#include <QStandardPaths>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     // Answered before any window system is needed.
+    QString file;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("rpx410-editor %s\n", RPX410_VERSION);
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("Usage: rpx410-editor [--version] [--help]\n\n"
-                        "The RPX-410 repeater controller configuration editor.\n");
+            std::printf("Usage: rpx410-editor [FILE.410] [--version] [--help]\n\n"
+                        "The RPX-410 repeater controller configuration editor. With FILE.410 it\n"
+                        "opens that file; when the editor already runs, that copy opens it.\n");
             return 0;
         }
+        if (argv[i][0] != '-' && file.isEmpty())
+            file = QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
     }
 
     QApplication app(argc, argv);
     rpx::EditorApp::SetUpApplication();
 
-    // A second copy ends itself silently.
-    QString lockFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (lockFolder.isEmpty())
-        lockFolder = QDir::tempPath();
-    QLockFile lock(lockFolder + QStringLiteral("/rpx410-editor.lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
+    // A second copy hands its file to the first and ends; without a file it ends silently.
+    rpx::SingleInstance instance(rpx::SingleInstance::DefaultFolder());
+    if (!instance.claim()) {
+        if (!file.isEmpty())
+            instance.handOver(file);
         return 0;
+    }
 
     rpx::SettingsStore store;
     rpx::WidgetUiServices ui;
@@ -48,6 +66,24 @@ int main(int argc, char* argv[])
     rpx::QtAudioOutput audio;
     rpx::EditorApp editor(store, ui, port, pacer, &audio);
     ui.setParent(editor.mainForm.get());
-    editor.Start();
+    QObject::connect(&instance, &rpx::SingleInstance::fileHandedOver, editor.mainForm.get(),
+                     &rpx::MainForm::OpenHandedFile);
+
+    // The session asking the program to end (SIGTERM, SIGINT) is handled as Exit: settings
+    // are kept, and unsaved changes are asked about.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&editor] {
+            char byte = 0;
+            [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
+            editor.mainForm->close();
+        });
+        struct sigaction action {};
+        action.sa_handler = OnTerminate;
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+    }
+
+    editor.Start(file);
     return QApplication::exec();
 }

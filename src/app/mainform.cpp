@@ -537,6 +537,32 @@ void MainForm::ShowUploadHistory()
     }
 }
 
+void MainForm::OpenHandedFile(const QString& path)
+{
+    pendingFiles_ << path;
+    OpenPendingFiles();
+}
+
+void MainForm::OpenPendingFiles()
+{
+    if (pendingFiles_.isEmpty())
+        return;
+    const bool busy = link_ && (link_->UploadBusy() || link_->SearchBusy());
+    if (busy || QApplication::activeModalWidget()) {
+        QTimer::singleShot(300, this, &MainForm::OpenPendingFiles); // once the way is clear
+        return;
+    }
+    const QString path = pendingFiles_.takeFirst();
+    raise();
+    activateWindow();
+    if (SaveChangesFirst()) {
+        RememberDialogFolder(path);
+        OpenConfigFile(path);
+    }
+    if (!pendingFiles_.isEmpty())
+        QTimer::singleShot(0, this, &MainForm::OpenPendingFiles);
+}
+
 QString MainForm::SheetFileName() const
 {
     return nameFromDefaults_ ? QString() : CurrentFileName();

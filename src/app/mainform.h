@@ -125,6 +125,10 @@ public:
     // "Print Settings Sheet..." and "Export Settings Sheet as PDF...".
     void PrintSheet();
     void ExportSheetPdf();
+    // A file to open from outside the window (the command line, a second start, the file
+    // manager): opened as the File button opens a file, once no dialog and no upload is in
+    // the way.
+    void OpenHandedFile(const QString& path);
     // Where upload records are kept (the program's data folder unless a test says otherwise).
     void setHistoryFolder(const QString& folder) { historyFolder_ = folder; }
 
@@ -142,6 +146,7 @@ private:
     void OpenWindow(const QString& key);
     void ShowComparison(const Entries& before, const QString& heading);
     [[nodiscard]] QString SheetFileName() const;
+    void OpenPendingFiles();
     void RememberDialogFolder(const QString& chosen);
 
     Configuration& config_;
@@ -154,6 +159,7 @@ private:
     bool nameFromDefaults_ = false; // the current name was made up by the defaults
     int fileLines_ = -1;            // lines of the file opened; -1 when none, or saved since
     QString historyFolder_ = UploadHistoryFolder(); // where upload records are kept
+    QStringList pendingFiles_; // files handed over while a dialog or an upload was busy
     std::function<void()> aboutAction_;
 };
 

@@ -23,8 +23,8 @@
 namespace rpx {
 
 Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
-             std::function<void()> loadDefaults, QWidget* parent)
-    : QDialog(parent), settings_(settings), link_(link), store_(store),
+             std::function<void()> loadDefaults, const PortLister& ports, QWidget* parent)
+    : QDialog(parent), settings_(settings), link_(link), store_(store), ports_(ports),
       loadDefaults_(std::move(loadDefaults))
 {
     setWindowTitle(QStringLiteral("RPX-410 Setup"));
@@ -167,28 +167,36 @@ void Setup::onFindPortClicked()
 
 void Setup::RefreshDevices()
 {
-    const QStringList system = DefaultSerialDevices();
+    // Read anew at every showing: an adapter plugged in meanwhile appears.
+    const QList<PortDescription> system = DefaultSerialPorts(ports_);
     for (int k = 0; k < 4; ++k) {
         QComboBox* combo = portDevices[size_t(k)];
         const QString chosen = store_.value(kEditorSection, SerialPortDeviceKey(k + 1));
-        const QString automatic = system.value(k);
         QSignalBlocker block(combo);
         combo->clear();
-        combo->addItem(automatic.isEmpty() ? QStringLiteral("(automatic: no device)")
-                                           : QStringLiteral("(automatic) %1").arg(automatic),
+        combo->addItem(k < system.size()
+                           ? QStringLiteral("(automatic) %1").arg(PortLabel(system[k]))
+                           : QStringLiteral("(automatic: no device)"),
                        QString());
-        for (const QString& device : system)
-            combo->addItem(device, device);
+        for (const PortDescription& port : system) {
+            combo->addItem(PortLabel(port), RememberedName(port));
+            combo->setItemData(combo->count() - 1, port.device, Qt::ToolTipRole);
+        }
         if (chosen.isEmpty()) {
             combo->setCurrentIndex(0);
-        } else {
-            int index = combo->findData(chosen);
-            if (index < 0) {
-                combo->addItem(chosen, chosen);
-                index = combo->count() - 1;
-            }
-            combo->setCurrentIndex(index);
+            continue;
         }
+        int index = combo->findData(chosen);
+        if (index < 0) {
+            // Chosen by its path where a stable name exists now, or not connected.
+            if (const auto port = FindPort(chosen, ports_))
+                index = combo->findData(RememberedName(*port));
+        }
+        if (index < 0) {
+            combo->addItem(QStringLiteral("%1 (not connected)").arg(chosen), chosen);
+            index = combo->count() - 1;
+        }
+        combo->setCurrentIndex(index);
     }
 }
 
@@ -197,7 +205,12 @@ void Setup::storeDevice(int index)
     QComboBox* combo = portDevices[size_t(index)];
     const QString text = combo->currentText().trimmed();
     const int item = combo->findText(text);
-    const QString device = item >= 0 ? combo->itemData(item).toString() : text;
+    QString device = item >= 0 ? combo->itemData(item).toString() : text;
+    // A path typed by hand is remembered by the device's stable name where it has one.
+    if (item < 0 && !device.isEmpty()) {
+        if (const auto port = FindPort(device, ports_))
+            device = RememberedName(*port);
+    }
     store_.setValue(kEditorSection, SerialPortDeviceKey(index + 1), device);
     store_.sync();
 }

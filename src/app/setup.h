@@ -15,6 +15,7 @@ class QTextEdit;
 namespace rpx {
 
 struct EditorSettings;
+class PortLister;
 class SettingsStore;
 class UploadLink;
 
@@ -23,8 +24,9 @@ class UploadLink;
 class Setup : public QDialog {
     Q_OBJECT
 public:
+    // ports: the system's serial devices (a seam for tests).
     Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
-          std::function<void()> loadDefaults, QWidget* parent = nullptr);
+          std::function<void()> loadDefaults, const PortLister& ports, QWidget* parent = nullptr);
 
     QLabel* picture;                            // the Setup button's picture
     QTextEdit* helpText;                        // the help panel
@@ -62,6 +64,7 @@ private:
     EditorSettings& settings_;
     UploadLink& link_;
     SettingsStore& store_;
+    const PortLister& ports_;
     std::function<void()> loadDefaults_;
 };
 

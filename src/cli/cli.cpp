@@ -48,6 +48,8 @@ const char* const kUsage =
     "                 Look for the interface module on serial ports 4 to 1 and print the\n"
     "                 port number found as the last line. --device maps port N to PATH for\n"
     "                 this run; the stored settings are not changed.\n"
+    "  ports          List serial ports 1 to 4 as the editor's Setup shows them (port, device,\n"
+    "                 description), then every serial device the system knows.\n"
     "  show FILE [--format text|json]\n"
     "                 Print the configuration as a person reads it: by window, each field by\n"
     "                 its caption, in the unit its window uses (JSON: by the field's key).\n"
@@ -296,6 +298,33 @@ int FindPort(QStringList args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+int Ports(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    if (!args.isEmpty())
+        return Usage(err, QStringLiteral("ports takes no arguments"));
+    SettingsStore settings;
+    for (int n = 1; n <= 4; ++n) {
+        const QString device = SerialDeviceForPort(n, &settings);
+        const auto port = rpx::FindPort(device);
+        out << "Serial Port " << n << "  "
+            << (device.isEmpty() ? QStringLiteral("(no device)") : device);
+        if (port)
+            out << "  " << PortLabel(*port);
+        else if (!device.isEmpty())
+            out << "  (not connected)";
+        out << '\n';
+    }
+    const QList<PortDescription> all = DefaultSerialPorts();
+    out << "\nSerial devices:" << (all.isEmpty() ? " none" : "") << '\n';
+    for (const PortDescription& p : all) {
+        out << "  " << p.device << "  " << PortLabel(p);
+        if (!p.stableName.isEmpty())
+            out << "  " << p.stableName;
+        out << '\n';
+    }
+    return 0;
+}
+
 int Show(QStringList args, QTextStream& out, QTextStream& err)
 {
     QStringList formats;
@@ -499,6 +528,8 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err)
         return Upload(rest, out, err);
     if (command == QLatin1String("find-port"))
         return FindPort(rest, out, err);
+    if (command == QLatin1String("ports"))
+        return Ports(rest, out, err);
     if (command == QLatin1String("show"))
         return Show(rest, out, err);
     if (command == QLatin1String("check"))

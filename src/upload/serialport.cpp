@@ -3,6 +3,15 @@
 #include "config/settingsstore.h"
 
 #include <algorithm>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#ifdef Q_OS_UNIX
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #include <QSerialPort>
 #include <QSerialPortInfo>
 
@@ -13,29 +22,83 @@ QString SerialPortDeviceKey(int port)
     return QStringLiteral("SerialPortDevice%1").arg(port);
 }
 
-QStringList DefaultSerialDevices()
+QString PortLabel(const PortDescription& port)
+{
+    QStringList known;
+    for (const QString& part : {port.description, port.manufacturer, port.serialNumber}) {
+        if (!part.trimmed().isEmpty())
+            known << part.trimmed();
+    }
+    if (known.isEmpty())
+        return port.device;
+    return QStringLiteral("%1 (%2)").arg(known.join(QStringLiteral(", ")),
+                                         QFileInfo(port.device).fileName());
+}
+
+QString RememberedName(const PortDescription& port)
+{
+    return port.stableName.isEmpty() ? port.device : port.stableName;
+}
+
+QList<PortDescription> SystemPortLister::ports() const
+{
+    // The stable names: /dev/serial/by-id holds a link to each device that has one.
+    QMap<QString, QString> stable;
+#ifdef Q_OS_LINUX
+    const QDir byId(QStringLiteral("/dev/serial/by-id"));
+    for (const QFileInfo& link :
+         byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        stable.insert(link.canonicalFilePath(), link.absoluteFilePath());
+#endif
+    QList<PortDescription> out;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        PortDescription p;
+        p.device = info.systemLocation();
+        p.description = info.description();
+        p.manufacturer = info.manufacturer();
+        p.serialNumber = info.serialNumber();
+        p.usb = info.hasVendorIdentifier();
+        p.stableName = stable.value(QFileInfo(p.device).canonicalFilePath());
+        out << p;
+    }
+    return out;
+}
+
+const PortLister& SystemPorts()
+{
+    static const SystemPortLister lister;
+    return lister;
+}
+
+QList<PortDescription> DefaultSerialPorts(const PortLister& lister)
 {
 #ifdef Q_OS_WIN
-    return {QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"),
-            QStringLiteral("COM4")};
+    Q_UNUSED(lister);
+    QList<PortDescription> com;
+    for (int n = 1; n <= 4; ++n)
+        com << PortDescription{QStringLiteral("COM%1").arg(n), {}, {}, {}, false, {}};
+    return com;
 #else
-    QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    QList<PortDescription> ports = lister.ports();
     std::stable_sort(ports.begin(), ports.end(),
-                     [](const QSerialPortInfo& a, const QSerialPortInfo& b) {
-                         const bool usbA = a.hasVendorIdentifier();
-                         const bool usbB = b.hasVendorIdentifier();
-                         if (usbA != usbB)
-                             return usbA;
-                         return a.portName() < b.portName();
+                     [](const PortDescription& a, const PortDescription& b) {
+                         if (a.usb != b.usb)
+                             return a.usb;
+                         return QFileInfo(a.device).fileName() < QFileInfo(b.device).fileName();
                      });
-    QStringList devices;
-    for (const QSerialPortInfo& info : ports)
-        devices << info.systemLocation();
-    return devices;
+    return ports;
 #endif
 }
 
-QString SerialDeviceForPort(int port, const SettingsStore* settings)
+QStringList DefaultSerialDevices(const PortLister& lister)
+{
+    QStringList devices;
+    for (const PortDescription& p : DefaultSerialPorts(lister))
+        devices << p.device;
+    return devices;
+}
+
+QString SerialDeviceForPort(int port, const SettingsStore* settings, const PortLister& lister)
 {
     if (port < 1 || port > 4)
         return {};
@@ -44,8 +107,53 @@ QString SerialDeviceForPort(int port, const SettingsStore* settings)
         if (!chosen.isEmpty())
             return chosen;
     }
-    const QStringList defaults = DefaultSerialDevices();
+    const QStringList defaults = DefaultSerialDevices(lister);
     return port <= defaults.size() ? defaults[port - 1] : QString();
+}
+
+std::optional<PortDescription> FindPort(const QString& nameOrDevice, const PortLister& lister)
+{
+    for (const PortDescription& p : lister.ports()) {
+        if (p.device == nameOrDevice || (!p.stableName.isEmpty() && p.stableName == nameOrDevice))
+            return p;
+    }
+    return std::nullopt;
+}
+
+QString ExplainOpenFailure(const QString& device, const QString& systemText, bool permissionDenied,
+                           bool inUse, const QString& group)
+{
+    QString text = QStringLiteral("%1: %2").arg(device, systemText);
+    if (permissionDenied) {
+        const QString owner = group.isEmpty() ? QStringLiteral("dialout") : group;
+        text += QStringLiteral(". This account may not use this serial port: the device belongs "
+                               "to the group \"%1\". Add the account to that group (sudo usermod "
+                               "-aG %1 $USER), then log out and in again.")
+                    .arg(owner);
+    } else if (inUse) {
+        text += QStringLiteral(". The port is in use by another program: close that program (or "
+                               "another copy of the upload) and try again.");
+    }
+    return text;
+}
+
+DeviceAccess ProbeDeviceAccess(const QString& device)
+{
+    DeviceAccess access;
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(device);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return access;
+    access.exists = true;
+    access.allowed = ::access(path.constData(), R_OK | W_OK) == 0;
+    if (const struct group* g = ::getgrgid(st.st_gid))
+        access.group = QString::fromLocal8Bit(g->gr_name);
+#else
+    access.exists = QFileInfo::exists(device);
+    access.allowed = true;
+#endif
+    return access;
 }
 
 QtSerialPortControl::QtSerialPortControl(DeviceResolver resolveDevice)
@@ -100,7 +208,11 @@ int QtSerialPortControl::open()
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(name);
     if (!port->open(QIODevice::ReadWrite)) {
-        lastError_ = QStringLiteral("%1: %2").arg(name, port->errorString());
+        const DeviceAccess access = ProbeDeviceAccess(name);
+        const bool refused = port->error() == QSerialPort::PermissionError;
+        lastError_ = ExplainOpenFailure(name, port->errorString(),
+                                        refused && access.exists && !access.allowed,
+                                        refused && access.exists && access.allowed, access.group);
         return 0;
     }
     if (!port->setBaudRate(speed_) || !port->setDataBits(QSerialPort::Data8) ||

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -35,12 +37,62 @@ public:
 
 // The settings key that names the device of port n (1 to 4), in section "EDITOR".
 QString SerialPortDeviceKey(int port);
-// The system's serial devices in the order that gives port numbers their default devices:
-// USB adapters first, then the others, each group by name. On Windows COM1 to COM4.
-QStringList DefaultSerialDevices();
+// What the system knows of a serial device.
+struct PortDescription {
+    QString device;       // its path: /dev/ttyUSB0
+    QString description;  // "FT232R USB UART"
+    QString manufacturer; // "FTDI"
+    QString serialNumber; // "A50285BI"
+    bool usb = false;     // a USB adapter (it has a vendor identifier)
+    QString stableName;   // a name that survives a replug or a reboot (/dev/serial/by-id/...),
+                          // or empty where the system has none
+};
+
+// How a person recognises a device: "FT232R USB UART, FTDI, A50285BI (ttyUSB0)", or the plain
+// path where the system knows nothing of it.
+QString PortLabel(const PortDescription& port);
+// The name a device chosen for a port number is remembered by: its stable name when it has
+// one, else its path.
+QString RememberedName(const PortDescription& port);
+
+// The system's serial devices, read anew at every call (a seam: tests give their own list).
+class PortLister {
+public:
+    virtual ~PortLister() = default;
+    [[nodiscard]] virtual QList<PortDescription> ports() const = 0;
+};
+// The system's list: QSerialPortInfo, with the stable names of /dev/serial/by-id on Linux.
+class SystemPortLister : public PortLister {
+public:
+    QList<PortDescription> ports() const override;
+};
+const PortLister& SystemPorts();
+
+// The devices in the order that gives port numbers their default devices: USB adapters first,
+// then the others, each group by name. On Windows COM1 to COM4.
+QList<PortDescription> DefaultSerialPorts(const PortLister& lister = SystemPorts());
+QStringList DefaultSerialDevices(const PortLister& lister = SystemPorts());
 // The device of port n: the settings' device for n when one is set, else the n-th default.
 // Empty when there is none.
-QString SerialDeviceForPort(int port, const SettingsStore* settings);
+QString SerialDeviceForPort(int port, const SettingsStore* settings,
+                            const PortLister& lister = SystemPorts());
+// The description of a device or a remembered name among the system's ports (matched by path
+// or stable name), or nothing.
+std::optional<PortDescription> FindPort(const QString& nameOrDevice,
+                                        const PortLister& lister = SystemPorts());
+
+// Why a device could not be opened, for a person: the system's text, then what to do about
+// it. permissionDenied: this account may not open the device (owned by group); inUse: another
+// program holds it.
+QString ExplainOpenFailure(const QString& device, const QString& systemText, bool permissionDenied,
+                           bool inUse, const QString& group);
+// Asks the system whether this account may open device, and which group owns it.
+struct DeviceAccess {
+    bool exists = false;
+    bool allowed = false;
+    QString group;
+};
+DeviceAccess ProbeDeviceAccess(const QString& device);
 
 // The control over QSerialPort. A port number names a device through resolveDevice; a full
 // device path (a pseudo-terminal included) works. The control closes the port by itself when

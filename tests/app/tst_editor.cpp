@@ -60,6 +60,7 @@ struct Editor {
     VirtualPacer pacer{log};
     FakePort port{log, pacer};
     RecordingUi ui{log};
+    FakePortLister ports; // no dependency on the machine's own serial devices
     std::unique_ptr<EditorApp> app;
 
     explicit Editor(const QString& settingsFile = {})
@@ -70,7 +71,7 @@ struct Editor {
     }
     void start()
     {
-        app = std::make_unique<EditorApp>(*store, ui, port, pacer);
+        app = std::make_unique<EditorApp>(*store, ui, port, pacer, nullptr, &ports);
         app->Start();
     }
     MainForm& main() { return *app->mainForm; }
@@ -919,10 +920,59 @@ private slots:
         QCOMPARE(e.store->value("EDITOR", "SerialPortDevice2"), QStringLiteral("/dev/ttyUSB9"));
         s.reject();
         s.show();
-        QCOMPARE(s.portDevices[1]->currentText(), QStringLiteral("/dev/ttyUSB9"));
+        QCOMPARE(s.portDevices[1]->currentText(), QStringLiteral("/dev/ttyUSB9 (not connected)"));
         s.portDevices[1]->setCurrentIndex(0);
         emit s.portDevices[1]->activated(0);
         QCOMPARE(e.store->value("EDITOR", "SerialPortDevice2"), QString());
+    }
+
+    void setupNamesTheAdapters()
+    {
+        Editor e;
+        const QString byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+        e.ports.list = {{"/dev/ttyS0", "", "", "", false, ""},
+                        {"/dev/ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI", true, byId}};
+        Setup& s = *e.app->setup;
+        s.show();
+        QComboBox* port1 = s.portDevices[0];
+        QCOMPARE(port1->itemText(0),
+                 QStringLiteral("(automatic) FT232R USB UART, FTDI, A50285BI (ttyUSB0)"));
+        QCOMPARE(port1->itemText(1), QStringLiteral("FT232R USB UART, FTDI, A50285BI (ttyUSB0)"));
+        QCOMPARE(port1->itemText(2), QStringLiteral("/dev/ttyS0"));
+        QCOMPARE(s.portDevices[2]->itemText(0), QStringLiteral("(automatic: no device)"));
+        // Chosen for port 3, the adapter is remembered by its stable name ...
+        s.portDevices[2]->setCurrentIndex(1);
+        emit s.portDevices[2]->activated(1);
+        QCOMPARE(e.store->value("EDITOR", "SerialPortDevice3"), byId);
+        s.reject();
+        // ... so after a replug that gave it another path, port 3 still names it.
+        e.ports.list[1].device = "/dev/ttyUSB1";
+        s.show();
+        QCOMPARE(s.portDevices[2]->currentText(),
+                 QStringLiteral("FT232R USB UART, FTDI, A50285BI (ttyUSB1)"));
+        s.reject();
+        // An adapter plugged in while the editor runs appears at the next showing.
+        e.ports.list << PortDescription{"/dev/ttyACM0", "CDC Device", "Acme", "", true, ""};
+        s.show();
+        QVERIFY(s.portDevices[3]->findText("CDC Device, Acme (ttyACM0)") >= 0);
+        // A path typed by hand is remembered by the stable name where there is one.
+        s.portDevices[1]->setEditText("/dev/ttyUSB1");
+        emit s.portDevices[1]->lineEdit()->editingFinished();
+        QCOMPARE(e.store->value("EDITOR", "SerialPortDevice2"), byId);
+    }
+
+    void portRefusedForPermissionExplainsItself()
+    {
+        Editor e;
+        e.port.openable.clear();
+        e.port.refusal = QStringLiteral("Permission denied. This account may not use this serial "
+                                        "port: the device belongs to the group \"dialout\".");
+        e.main().OpenConfigFile(e.writeDefaults("site.410"));
+        e.main().onToolbarButton("Upload");
+        QCOMPARE(e.ui.messages.size(), 1);
+        QVERIFY(e.ui.messages[0].text.startsWith("Serial Port 1 could not be opened.\r\n"
+                                                 "/dev/fake1: Permission denied. This account"));
+        QVERIFY(e.ui.messages[0].text.contains("\"dialout\""));
     }
 
     void setupFindsPort()

@@ -14,9 +14,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace rpx;
 using namespace rpx::test;
@@ -230,6 +232,39 @@ private slots:
                                   "opened: " +
                                   device.toLatin1() + ": "),
                  r.err.constData());
+    }
+
+    void portRefusedForPermission()
+    {
+        // A pseudo-terminal belongs to root and a group of its own; another user may not open it.
+        if (::getuid() != 0)
+            QSKIP("runs rpx410 as another user, which needs root");
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        if (setpriv.isEmpty())
+            QSKIP("needs setpriv (Debian package util-linux)");
+        Simulator sim({});
+        QVERIFY(!sim.device.isEmpty());
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::WriteOther |
+                                              QFile::ExeOther);
+        const QString file = DefaultsFile(dir);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+            env.insert(v, dir.path()); // a home the other user may use
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", Tool("rpx410"),
+                          "upload", file, "--device", sim.device});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 1);
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(err.contains("could not be opened: " + sim.device.toLatin1()), err.constData());
+        QVERIFY2(err.contains("This account may not use this serial port"), err.constData());
+        const QByteArray group = QFileInfo(sim.device).group().toLatin1(); // "tty" on most systems
+        QVERIFY2(err.contains("belongs to the group \"" + group + "\""), err.constData());
+        QVERIFY2(err.contains("usermod -aG " + group), err.constData());
     }
 
     void emptyDeviceRefused()

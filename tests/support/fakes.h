@@ -3,8 +3,8 @@
 // recording user-interface and a recording upload view. They share one event log, so a test
 // can check the order of everything that happened.
 
-#include "base/uiservices.h"
 #include "base/pacer.h"
+#include "base/uiservices.h"
 #include "upload/serialport.h"
 #include "upload/uploadlink.h"
 
@@ -104,10 +104,11 @@ public:
     QSet<int> openable{1, 2, 3, 4};
     int answeringPort = -1; // port with the interface module; -1 for all ports
     bool answerSoh = true;
-    int silentPacket = -1;      // packet given no answer
-    int nakPacket = -1;         // packet answered with NAK
-    int probeDelayMs = 0;       // answer to the probe comes this late
-    int goneAtWriteNumber = -1; // the device goes away at the n-th write
+    int silentPacket = -1;                       // packet given no answer
+    int nakPacket = -1;                          // packet answered with NAK
+    int probeDelayMs = 0;                        // answer to the probe comes this late
+    int goneAtWriteNumber = -1;                  // the device goes away at the n-th write
+    QString refusal = QStringLiteral("refused"); // why a port that does not open refused
 
     // What was written: the values handed to write, and the bytes that went on the wire.
     QList<int> writtenValues;
@@ -127,7 +128,7 @@ public:
     {
         log_.add(QStringLiteral("open %1").arg(currentPort));
         if (!openable.contains(currentPort)) {
-            lastError_ = device() + QStringLiteral(": refused");
+            lastError_ = device() + QStringLiteral(": ") + refusal;
             return 0;
         }
         lastError_.clear();
@@ -215,6 +216,13 @@ private:
     int writes_ = 0;
     bool gone_ = false;
     QString lastError_;
+};
+
+// The system's serial devices as a test describes them.
+class FakePortLister : public PortLister {
+public:
+    QList<PortDescription> list;
+    QList<PortDescription> ports() const override { return list; }
 };
 
 // Records every message box and answers from a script. A question or a file dialog that no

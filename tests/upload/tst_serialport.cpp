@@ -17,6 +17,8 @@
 
 using namespace rpx;
 
+Q_DECLARE_METATYPE(rpx::PortDescription)
+
 namespace {
 
 // The other end of a pseudo-terminal, played by the test.
@@ -204,6 +206,108 @@ private slots:
         QVERIFY(!port->lastError().isEmpty());
         port->write(0x03); // dropped, no crash
         QCOMPARE(port->read(), -1);
+    }
+
+    void portLabels_data()
+    {
+        QTest::addColumn<PortDescription>("port");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("remembered");
+        const QString byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+        QTest::newRow("everything known")
+            << PortDescription{"/dev/ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI", true, byId}
+            << "FT232R USB UART, FTDI, A50285BI (ttyUSB0)" << byId;
+        QTest::newRow("no serial number")
+            << PortDescription{"/dev/ttyACM0", "USB Serial", "Prolific", "", true, ""}
+            << "USB Serial, Prolific (ttyACM0)"
+            << "/dev/ttyACM0";
+        QTest::newRow("blank fields")
+            << PortDescription{"/dev/ttyUSB3", " ", "", "X1", true, ""} << "X1 (ttyUSB3)"
+            << "/dev/ttyUSB3";
+        QTest::newRow("nothing known")
+            << PortDescription{"/dev/ttyS0", "", "", "", false, ""} << "/dev/ttyS0"
+            << "/dev/ttyS0";
+    }
+
+    void portLabels()
+    {
+        QFETCH(PortDescription, port);
+        QFETCH(QString, label);
+        QFETCH(QString, remembered);
+        QCOMPARE(PortLabel(port), label);
+        QCOMPARE(RememberedName(port), remembered);
+    }
+
+    void portOrderAndStableNames()
+    {
+        // USB adapters first, then the others, each group by name; a stable name finds its
+        // device again after a replug gave it another path.
+        struct Lister : PortLister {
+            QList<PortDescription> list;
+            QList<PortDescription> ports() const override { return list; }
+        } lister;
+        const QString byId = "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0";
+        lister.list = {{"/dev/ttyS1", "", "", "", false, ""},
+                       {"/dev/ttyUSB1", "FT232R", "FTDI", "A1", true, byId},
+                       {"/dev/ttyS0", "", "", "", false, ""},
+                       {"/dev/ttyACM0", "CDC", "", "", true, ""}};
+        QCOMPARE(DefaultSerialDevices(lister),
+                 (QStringList{"/dev/ttyACM0", "/dev/ttyUSB1", "/dev/ttyS0", "/dev/ttyS1"}));
+        QCOMPARE(FindPort(byId, lister)->device, QStringLiteral("/dev/ttyUSB1"));
+        QCOMPARE(FindPort("/dev/ttyUSB1", lister)->stableName, byId);
+        QVERIFY(!FindPort("/dev/ttyUSB7", lister));
+        QTemporaryDir dir;
+        auto settings = SettingsStore::AtFile(dir.filePath(QStringLiteral("s.ini")));
+        QCOMPARE(SerialDeviceForPort(2, settings.get(), lister), QStringLiteral("/dev/ttyUSB1"));
+        settings->setValue("EDITOR", "SerialPortDevice2", byId);
+        QCOMPARE(SerialDeviceForPort(2, settings.get(), lister), byId); // opens the same adapter
+    }
+
+    void openFailureExplained_data()
+    {
+        QTest::addColumn<bool>("permission");
+        QTest::addColumn<bool>("inUse");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("says");
+        QTest::newRow("no permission, the group named")
+            << true << false << "uucp"
+            << QStringList{"/dev/ttyUSB0: Permission denied. ", "may not use this serial port",
+                           "group \"uucp\"", "usermod -aG uucp", "log out and in again"};
+        QTest::newRow("no permission, group unknown")
+            << true << false << "" << QStringList{"group \"dialout\""};
+        QTest::newRow("in use") << false << true << "dialout"
+                                << QStringList{"in use by another program"};
+        QTest::newRow("something else: the system's words alone")
+            << false << false << "dialout" << QStringList{"/dev/ttyUSB0: Permission denied"};
+    }
+
+    void openFailureExplained()
+    {
+        QFETCH(bool, permission);
+        QFETCH(bool, inUse);
+        QFETCH(QString, group);
+        QFETCH(QStringList, says);
+        const QString text =
+            ExplainOpenFailure("/dev/ttyUSB0", "Permission denied", permission, inUse, group);
+        for (const QString& s : says)
+            QVERIFY2(text.contains(s), qPrintable(text));
+        if (!permission && !inUse)
+            QCOMPARE(text, QStringLiteral("/dev/ttyUSB0: Permission denied"));
+    }
+
+    void busyPortExplained()
+    {
+        // A second opening of a port in use says so.
+        Pty pty;
+        auto first = ControlOn(pty.device);
+        auto second = ControlOn(pty.device);
+        QVERIFY(first->open() > 0);
+        QCOMPARE(second->open(), 0);
+        QVERIFY2(second->lastError().contains("in use by another program"),
+                 qPrintable(second->lastError()));
+        const DeviceAccess access = ProbeDeviceAccess(pty.device);
+        QVERIFY(access.exists && access.allowed);
+        QVERIFY(!access.group.isEmpty());
     }
 
     void portDevices()
