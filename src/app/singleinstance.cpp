@@ -43,6 +43,7 @@ bool SingleInstance::claim()
                         const QString path = QString::fromUtf8(socket->readLine()).trimmed();
                         if (!path.isEmpty())
                             emit fileHandedOver(path);
+                        socket->write("ok\n"); // the sender may end now
                     }
                 });
             }
@@ -58,7 +59,9 @@ bool SingleInstance::handOver(const QString& path, int timeoutMs) const
     if (!socket.waitForConnected(timeoutMs))
         return false;
     socket.write(path.toUtf8() + '\n');
-    const bool sent = socket.waitForBytesWritten(timeoutMs);
+    // Sent once the running copy says it has the file.
+    const bool sent = socket.waitForBytesWritten(timeoutMs) && socket.waitForReadyRead(timeoutMs) &&
+                      socket.readLine().startsWith("ok");
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(timeoutMs);

@@ -9,6 +9,9 @@
 #ifdef QT_WIDGETS_LIB
 #include <QApplication>
 #endif
+#ifdef QT_GUI_LIB
+#include <QGuiApplication>
+#endif
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -57,5 +60,8 @@ private:
 // For tests with windows, and for tests of logic alone.
 #ifdef QT_WIDGETS_LIB
 #define RPX_TEST_MAIN(TestObject) RPX_TEST_MAIN_WITH(QApplication, TestObject)
+#endif
+#ifdef QT_GUI_LIB
+#define RPX_TEST_GUI_MAIN(TestObject) RPX_TEST_MAIN_WITH(QGuiApplication, TestObject)
 #endif
 #define RPX_TEST_GUILESS_MAIN(TestObject) RPX_TEST_MAIN_WITH(QCoreApplication, TestObject)
