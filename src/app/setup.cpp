@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -193,7 +194,11 @@ void Setup::RefreshDevices()
                 index = combo->findData(RememberedName(*port));
         }
         if (index < 0) {
-            combo->addItem(QStringLiteral("%1 (not connected)").arg(chosen), chosen);
+            // A device the system does not list (a pseudo-terminal) is shown by its path.
+            combo->addItem(QFileInfo::exists(chosen)
+                               ? chosen
+                               : QStringLiteral("%1 (not connected)").arg(chosen),
+                           chosen);
             index = combo->count() - 1;
         }
         combo->setCurrentIndex(index);
