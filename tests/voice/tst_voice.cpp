@@ -109,6 +109,22 @@ void Gesture(QListWidget* list, QListWidgetItem* item, const QString& gesture)
     }
 }
 
+// The CW window on the factory defaults, its lists filled as at start-up, shown.
+struct CwWindow {
+    Configuration c;
+    EditorSettings settings;
+    NoAudioOutput noAudio;
+    std::unique_ptr<CWForm> form;
+    explicit CwWindow(AudioOutput* audio = nullptr)
+    {
+        c.LoadDefaults();
+        form = std::make_unique<CWForm>(c, settings, audio ? *audio : noAudio);
+        form->BuildCWCharacterList();
+        form->BuildCourtesyBeepChoices();
+        form->show();
+    }
+};
+
 } // namespace
 
 class TestVoice : public QObject {
@@ -446,14 +462,9 @@ private slots:
         QCOMPARE(d.dialog.ConstructionWordCount, 1);
         QVERIFY(d.dialog.isVisible());
 
-        Configuration c;
-        c.LoadDefaults();
-        EditorSettings settings;
-        NoAudioOutput audio;
-        CWForm w(c, settings, audio);
-        w.BuildCWCharacterList();
-        w.BuildCourtesyBeepChoices();
-        w.show();
+        CwWindow cw;
+        Configuration& c = cw.c;
+        CWForm& w = *cw.form;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.clearButton->click();
         w.characterList->setStyle(&style);
@@ -480,14 +491,8 @@ private slots:
         d.open(4, "Rpx"); // shown by the program: starts from the message again
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx"));
 
-        Configuration c;
-        c.LoadDefaults();
-        EditorSettings settings;
-        NoAudioOutput audio;
-        CWForm w(c, settings, audio);
-        w.BuildCWCharacterList();
-        w.BuildCourtesyBeepChoices();
-        w.show();
+        CwWindow cw;
+        CWForm& w = *cw.form;
         w.clearButton->click();
         emit w.characterList->picked(w.characterList->findItems("Q", Qt::MatchExactly).first());
         w.beepChoices[2]->setCurrentIndex(6);
@@ -502,14 +507,9 @@ private slots:
 
     void cwLengthFollowsMessageAndSpeed()
     {
-        Configuration c;
-        c.LoadDefaults();
-        EditorSettings settings;
-        NoAudioOutput audio;
-        CWForm w(c, settings, audio);
-        w.BuildCWCharacterList();
-        w.BuildCourtesyBeepChoices();
-        w.show();
+        CwWindow cw;
+        EditorSettings& settings = cw.settings;
+        CWForm& w = *cw.form;
         QCOMPARE(w.durationLabel->text(), MorseLengthText("RPX410/R", 20));
         QCOMPARE(w.durationLabel->text(),
                  QStringLiteral("%1 s at 20 WPM").arg(MorseSeconds("RPX410/R", 20), 0, 'f', 1));
@@ -528,13 +528,9 @@ private slots:
 
     void playButtonsWithoutAnAudioDevice()
     {
-        Configuration c;
-        c.LoadDefaults();
-        EditorSettings settings;
-        NoAudioOutput audio;
-        CWForm w(c, settings, audio);
-        w.BuildCourtesyBeepChoices();
-        w.show();
+        CwWindow cw;
+        NoAudioOutput& audio = cw.noAudio;
+        CWForm& w = *cw.form;
         QList<QPushButton*> buttons{w.playMessageButton};
         for (QPushButton* b : w.beepPlayButtons)
             buttons << b;
@@ -569,14 +565,10 @@ private slots:
             QList<int> rates;
             bool on = false;
         };
-        Configuration c;
-        c.LoadDefaults();
-        EditorSettings settings;
         ListeningOutput audio;
-        CWForm w(c, settings, audio);
-        w.BuildCWCharacterList();
-        w.BuildCourtesyBeepChoices();
-        w.show();
+        CwWindow cw(&audio);
+        EditorSettings& settings = cw.settings;
+        CWForm& w = *cw.form;
         QVERIFY(w.playMessageButton->isEnabled());
         w.playMessageButton->click();
         QCOMPARE(audio.played, QList<int>{MorseUnits("RPX410/R") * SamplesPerDot(20, 8000)});
@@ -596,14 +588,9 @@ private slots:
 
     void cwDefaults()
     {
-        Configuration c;
-        c.LoadDefaults();
-        EditorSettings settings;
-        NoAudioOutput audio;
-        CWForm w(c, settings, audio);
-        w.BuildCWCharacterList();
-        w.BuildCourtesyBeepChoices();
-        w.show();
+        CwWindow cw;
+        Configuration& c = cw.c;
+        CWForm& w = *cw.form;
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 CW Message and Courtesy Beep"));
         QCOMPARE(w.characterList->count(), 47);
         QCOMPARE(w.characterList->item(38)->text(), QStringLiteral(" "));
@@ -623,14 +610,9 @@ private slots:
 
     void cwEditing()
     {
-        Configuration c;
-        c.LoadDefaults();
-        EditorSettings settings;
-        NoAudioOutput audio;
-        CWForm w(c, settings, audio);
-        w.BuildCWCharacterList();
-        w.BuildCourtesyBeepChoices();
-        w.show();
+        CwWindow cw;
+        Configuration& c = cw.c;
+        CWForm& w = *cw.form;
         auto click = [&](const QString& ch) {
             const auto items = w.characterList->findItems(ch, Qt::MatchExactly);
             emit w.characterList->picked(items.first());
