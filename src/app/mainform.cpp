@@ -102,7 +102,7 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     });
 
     // Toolbar: a separator at every odd position, a button at every even one.
-    toolbar = addToolBar(QStringLiteral("toolbar"));
+    toolbar = addToolBar(QStringLiteral("Toolbar"));
     toolbar->setObjectName(QStringLiteral("toolbar"));
     toolbar->setMovable(false);
     toolbar->setIconSize(QSize(32, 32));
