@@ -37,7 +37,7 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
     helpText = new QTextEdit;
     helpText->setReadOnly(true);
     helpText->setFont(QFont(QStringLiteral("Arial")));
-    helpText->setMinimumSize(360, 260);
+    helpText->setMinimumSize(360, 120);
     auto* editorLayout = new QHBoxLayout(editorFrame);
     editorLayout->addWidget(picture);
     editorLayout->addWidget(helpText, 1);
@@ -81,10 +81,10 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
     beepLengthBox = spin(20, 2000, 10, QStringLiteral(" ms"));
     soundGrid->addWidget(new QLabel(QStringLiteral("CW speed")), 0, 0);
     soundGrid->addWidget(cwSpeedBox, 0, 1);
-    soundGrid->addWidget(new QLabel(QStringLiteral("CW tone")), 1, 0);
-    soundGrid->addWidget(cwToneBox, 1, 1);
-    soundGrid->addWidget(new QLabel(QStringLiteral("Beep tone length")), 2, 0);
-    soundGrid->addWidget(beepLengthBox, 2, 1);
+    soundGrid->addWidget(new QLabel(QStringLiteral("CW tone")), 0, 2);
+    soundGrid->addWidget(cwToneBox, 0, 3);
+    soundGrid->addWidget(new QLabel(QStringLiteral("Beep tone length")), 1, 0);
+    soundGrid->addWidget(beepLengthBox, 1, 1);
 
     showTipsCheck = new QCheckBox(QStringLiteral("At Program Start, Show StartupTips"));
     showButtonHelpCheck =
@@ -96,13 +96,17 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
     auto* right = new QVBoxLayout;
     right->addWidget(portFrame);
     right->addWidget(defaultsFrame);
-    right->addWidget(soundFrame);
     right->addWidget(showTipsCheck);
     right->addWidget(showButtonHelpCheck);
     right->addStretch();
     right->addWidget(okButton, 0, Qt::AlignRight);
+    // The sound preview sits under the help text, so the right column (and its OK) keeps its
+    // place.
+    auto* left = new QVBoxLayout;
+    left->addWidget(editorFrame, 1);
+    left->addWidget(soundFrame);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(editorFrame, 1);
+    layout->addLayout(left, 1);
     layout->addLayout(right);
 }
 
