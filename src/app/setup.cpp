@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -198,11 +197,7 @@ void Setup::RefreshDevices()
                 index = combo->findData(RememberedName(*port));
         }
         if (index < 0) {
-            // A device the system does not list (a pseudo-terminal) is shown by its path.
-            combo->addItem(QFileInfo::exists(chosen)
-                               ? chosen
-                               : QStringLiteral("%1 (not connected)").arg(chosen),
-                           chosen);
+            combo->addItem(ChosenDeviceLabel(chosen, ports_), chosen);
             index = combo->count() - 1;
         }
         combo->setCurrentIndex(index);

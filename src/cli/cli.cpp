@@ -305,13 +305,11 @@ int Ports(const QStringList& args, QTextStream& out, QTextStream& err)
     SettingsStore settings;
     for (int n = 1; n <= 4; ++n) {
         const QString device = SerialDeviceForPort(n, &settings);
-        const auto port = rpx::FindPort(device);
         out << "Serial Port " << n << "  "
             << (device.isEmpty() ? QStringLiteral("(no device)") : device);
-        if (port)
-            out << "  " << PortLabel(*port);
-        else if (!device.isEmpty())
-            out << "  (not connected)";
+        const QString label = device.isEmpty() ? QString() : ChosenDeviceLabel(device);
+        if (!label.isEmpty() && label != device)
+            out << "  " << label;
         out << '\n';
     }
     const QList<PortDescription> all = DefaultSerialPorts();

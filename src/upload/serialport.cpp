@@ -120,6 +120,14 @@ std::optional<PortDescription> FindPort(const QString& nameOrDevice, const PortL
     return std::nullopt;
 }
 
+QString ChosenDeviceLabel(const QString& nameOrDevice, const PortLister& lister)
+{
+    if (const auto port = FindPort(nameOrDevice, lister))
+        return PortLabel(*port);
+    return QFileInfo::exists(nameOrDevice) ? nameOrDevice
+                                           : QStringLiteral("%1 (not connected)").arg(nameOrDevice);
+}
+
 QString ExplainOpenFailure(const QString& device, const QString& systemText, bool permissionDenied,
                            bool inUse, const QString& group)
 {

@@ -81,6 +81,11 @@ QString SerialDeviceForPort(int port, const SettingsStore* settings,
 std::optional<PortDescription> FindPort(const QString& nameOrDevice,
                                         const PortLister& lister = SystemPorts());
 
+// How a device chosen for a port number (by path or stable name) is shown: its label when the
+// system lists it, its path when it exists but is not listed (a pseudo-terminal), and
+// "PATH (not connected)" when it is not there.
+QString ChosenDeviceLabel(const QString& nameOrDevice, const PortLister& lister = SystemPorts());
+
 // Why a device could not be opened, for a person: the system's text, then what to do about
 // it. permissionDenied: this account may not open the device (owned by group); inUse: another
 // program holds it.

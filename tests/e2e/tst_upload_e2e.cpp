@@ -267,6 +267,30 @@ private slots:
         QVERIFY2(err.contains("usermod -aG " + group), err.constData());
     }
 
+    void portsListsWhatSetupShows()
+    {
+        // Port 2 names the simulator's pseudo-terminal through the editor's settings.
+        Simulator sim({});
+        QVERIFY(!sim.device.isEmpty());
+        {
+            SettingsStore settings;
+            settings.setValue("EDITOR", "SerialPortDevice2", sim.device);
+            settings.sync();
+        }
+        const Result r = Rpx410({QStringLiteral("ports")});
+        {
+            SettingsStore settings;
+            settings.setValue("EDITOR", "SerialPortDevice2", QString());
+        }
+        QCOMPARE(r.status, 0);
+        const QStringList& lines = r.lines;
+        for (int n = 1; n <= 4; ++n)
+            QVERIFY(lines.value(n - 1).startsWith(QStringLiteral("Serial Port %1  ").arg(n)));
+        QCOMPARE(lines.value(1), QStringLiteral("Serial Port 2  ") + sim.device);
+        QVERIFY(lines.contains(QStringLiteral("Serial devices:")) ||
+                lines.contains(QStringLiteral("Serial devices: none")));
+    }
+
     void emptyDeviceRefused()
     {
         QTemporaryDir dir;
