@@ -133,6 +133,11 @@ int FieldCount(FieldKind kind)
     return n;
 }
 
+QString FieldCaption(const Field& field)
+{
+    return QString::fromLatin1(field.caption).simplified();
+}
+
 QString ZoneChannelCaption(int zone, int channel)
 {
     if (zone < 1 || zone > 4 || channel < 1 || channel > 8)

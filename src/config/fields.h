@@ -64,6 +64,9 @@ const Field& FieldOf(FieldKind kind, int number = 1);
 const Field* FieldByKey(QStringView key);
 // How many fields a kind has.
 int FieldCount(FieldKind kind);
+// The caption as a line of text reads it: the window's blanks around and within it removed
+// ("Repeater when not Linked ").
+QString FieldCaption(const Field& field);
 
 // Names for the fields of the kinds that have several.
 enum class ControlCode {

@@ -12,11 +12,6 @@ namespace {
 
 using Level = Finding::Level;
 
-QString Caption(const Field& f)
-{
-    return QString::fromLatin1(f.caption).simplified();
-}
-
 // The codes that must not clash: the unlock number and the ten control codes.
 QList<const Field*> AccessCodes()
 {
@@ -141,7 +136,8 @@ private:
         const bool timeOut =
             which == LongTimer::RepeaterTimeOut || which == LongTimer::RemoteBaseTimeOut;
         if ((timeOut || which == LongTimer::RepeaterId) && n == 0)
-            add(Level::Warning, &f, QStringLiteral("0 s: the %1 is switched off.").arg(Caption(f)));
+            add(Level::Warning, &f,
+                QStringLiteral("0 s: the %1 is switched off.").arg(FieldCaption(f)));
         if (which == LongTimer::RepeaterId && n > options_.idTimerLimitSeconds)
             add(Level::Warning, &f,
                 QStringLiteral("%1 s between identifications is more than %2 s: most licences "
@@ -160,7 +156,8 @@ private:
                 (which == LongTimer::RepeaterTimeOut || which == LongTimer::RemoteBaseTimeOut ||
                  which == LongTimer::RepeaterId))
                 add(Level::Warning, &f,
-                    QStringLiteral("Empty: the %1 is sent as 0, switched off.").arg(Caption(f)));
+                    QStringLiteral("Empty: the %1 is sent as 0, switched off.")
+                        .arg(FieldCaption(f)));
             return false;
         }
         if (ParseDecimal16(v, n, DecimalForm::Lenient) != err::None) {
@@ -264,12 +261,12 @@ private:
                     add(Level::Error, codes[i],
                         QStringLiteral("\"%1\" is also the %2: the controller cannot tell them "
                                        "apart.")
-                            .arg(a, Caption(*codes[j])));
+                            .arg(a, FieldCaption(*codes[j])));
                 } else if (a != b && a.startsWith(b)) {
                     add(Level::Warning, codes[i],
                         QStringLiteral("\"%1\" begins with the %2 \"%3\": the controller acts on "
                                        "the shorter code first.")
-                            .arg(a, Caption(*codes[j]), b));
+                            .arg(a, FieldCaption(*codes[j]), b));
                 }
             }
         }
@@ -289,7 +286,7 @@ QString Finding::levelText() const
 
 QString Finding::fieldCaption() const
 {
-    return field ? Caption(*field) : QStringLiteral("File");
+    return field ? FieldCaption(*field) : QStringLiteral("File");
 }
 
 QList<Finding> CheckConfiguration(const Entries& data, const CheckOptions& options)

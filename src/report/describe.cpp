@@ -32,16 +32,11 @@ QString GroupTitle(FieldGroup group)
     return {};
 }
 
-QString Caption(const Field& f)
-{
-    return QString::fromLatin1(f.caption).simplified();
-}
-
 QString Label(const Field& f)
 {
     if (f.kind == FieldKind::VoiceMessage)
-        return QStringLiteral("%1. %2").arg(f.number).arg(Caption(f));
-    return Caption(f);
+        return QStringLiteral("%1. %2").arg(f.number).arg(FieldCaption(f));
+    return FieldCaption(f);
 }
 
 // Tenths of a second as seconds with one decimal: "10" is "1.0 s".
@@ -140,7 +135,8 @@ QList<ShownLine> Describe(const Entries& data)
         if (f->kind == FieldKind::ZonePattern) {
             for (int k = 1; k <= kZoneChannels; ++k) {
                 lines << ShownLine{
-                    group, QStringLiteral("%1, %2").arg(Caption(*f), ChannelName(f->number, k)),
+                    group,
+                    QStringLiteral("%1, %2").arg(FieldCaption(*f), ChannelName(f->number, k)),
                     ChannelOn(value, k) ? QStringLiteral("on") : QStringLiteral("off"), f, k};
             }
             continue;
@@ -185,7 +181,7 @@ QJsonObject DescribeJson(const Entries& data)
         const QString& value = data[static_cast<std::size_t>(f.entry)];
         QJsonObject o;
         o.insert(QStringLiteral("entry"), f.entry);
-        o.insert(QStringLiteral("caption"), Caption(f));
+        o.insert(QStringLiteral("caption"), FieldCaption(f));
         o.insert(QStringLiteral("group"), GroupTitle(f.group));
         o.insert(QStringLiteral("value"), value);
         if (f.kind == FieldKind::ZonePattern) {
@@ -237,7 +233,7 @@ QStringList CompareConfigurations(const Entries& before, const Entries& after)
             // Written differently, read the same (a timer of "0180" and one of "180").
             if (va != vb && a[i].shown == b[i].shown && !channelDiffers)
                 out << QStringLiteral("%1: \"%2\" \u2192 \"%3\" (the same value)")
-                           .arg(a[i].channel ? Caption(f) : a[i].label, va, vb);
+                           .arg(a[i].channel ? FieldCaption(f) : a[i].label, va, vb);
             channelDiffers = false;
         }
     }

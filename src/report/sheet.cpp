@@ -22,10 +22,9 @@ QString Escape(const QString& text)
 
 QString Html(const Entries& data, const QString& fileName)
 {
-    QString html = QStringLiteral(
-        "<html><body style=\"font-family: sans-serif; font-size: 7pt;\">"
-        "<h2 style=\"margin: 0;\">RPX-410 Settings Sheet</h2>"
-        "<p style=\"margin: 2px 0 6px 0;\">File: %1<br>Date: %2</p>")
+    QString html = QStringLiteral("<html><body style=\"font-family: sans-serif; font-size: 7pt;\">"
+                                  "<h2 style=\"margin: 0;\">RPX-410 Settings Sheet</h2>"
+                                  "<p style=\"margin: 2px 0 6px 0;\">File: %1<br>Date: %2</p>")
                        .arg(Escape(fileName.isEmpty() ? QStringLiteral("(not saved)") : fileName),
                             QDate::currentDate().toString(Qt::ISODate));
     const QList<ShownLine> lines = Describe(data);
@@ -39,9 +38,8 @@ QString Html(const Entries& data, const QString& fileName)
     for (const ShownLine& line : lines) {
         const Field& f = *line.field;
         const QString& value = data[static_cast<std::size_t>(f.entry)];
-        if (f.spare && (f.kind != FieldKind::Header || value == QLatin1String(kConfigHeader)) &&
-            value == QLatin1String(f.defaultValue))
-            continue;
+        if (f.spare && value == QLatin1String(f.defaultValue))
+            continue; // the header as it should be, spare entries as they come
         const QString title = f.spare ? QStringLiteral("Entries no window edits") : line.group;
         if (title != group) {
             closeTable();
@@ -58,7 +56,8 @@ QString Html(const Entries& data, const QString& fileName)
             html += QStringLiteral("<tr>");
             for (int z = 1; z <= 4; ++z)
                 html += QStringLiteral("<td width=\"25%\"><b>%1</b></td>")
-                            .arg(Escape(QString::fromLatin1(FieldOf(FieldKind::ZonePattern, z).caption)));
+                            .arg(Escape(
+                                QString::fromLatin1(FieldOf(FieldKind::ZonePattern, z).caption)));
             html += QStringLiteral("</tr>");
             for (int k = 1; k <= kZoneChannels; ++k) {
                 html += QStringLiteral("<tr>");
