@@ -45,6 +45,16 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
                                 : QStringLiteral("\r\nThe file as it was is kept as %1.").arg(copy);
     }
     LoadEditorSettings(store, settings);
+    if (settings.IgnoredSettings.contains(QStringLiteral("FactoryUnlockNumber"))) {
+        // The setting is named, its value never shown: it may be most of a real unlock number.
+        if (!settingsProblem_.isEmpty())
+            settingsProblem_ += QStringLiteral("\r\n");
+        settingsProblem_ += QStringLiteral("The setting %1 in %2 is not seven keypad keys (0 to 9, "
+                                           "A, B, C, * and #) and is ignored: the defaults use "
+                                           "the unlock number %3 instead.")
+                                .arg(QStringLiteral("FactoryUnlockNumber"), store.fileName(),
+                                     QLatin1String(kFactoryUnlockNumber));
+    }
     settings.WorkingDirectory = QDir::currentPath();
 
     mainForm = std::make_unique<MainForm>(config, settings, store, ui);

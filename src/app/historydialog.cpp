@@ -30,8 +30,9 @@ HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
     connect(openButton, &QPushButton::clicked, this, [this] { choose(Choice::Open); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        compareButton->setEnabled(item != nullptr);
-        openButton->setEnabled(item != nullptr);
+        const int index = item ? list->indexOfTopLevelItem(item) : -1;
+        compareButton->setEnabled(index >= 0 && index < records_);
+        openButton->setEnabled(index >= 0 && index < records_);
     });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
@@ -39,23 +40,37 @@ HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(buttons);
 }
 
-void HistoryDialog::showRecords(const QList<UploadRecord>& records)
+void HistoryDialog::showRecords(const UploadHistory& history)
 {
+    const QList<UploadRecord>& records = history.records;
     list->clear();
     choice_ = Choice::None;
     chosen_ = -1;
+    records_ = int(records.size());
     for (const UploadRecord& r : records) {
         new QTreeWidgetItem(list,
                             {r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                              QStringLiteral("%1 (port %2)").arg(r.device).arg(r.port),
                              r.file.isEmpty() ? QStringLiteral("(not saved)") : r.file});
     }
+    // Records that cannot be read are listed, after the others, and cannot be chosen.
+    for (const QString& name : history.unreadable) {
+        auto* item = new QTreeWidgetItem(list, {QStringLiteral("(unreadable)"), QString(),
+                                                QStringLiteral("record %1").arg(name)});
+        item->setFlags(Qt::ItemIsEnabled);
+        item->setToolTip(2, QStringLiteral("This record cannot be read: it is cut short or was "
+                                           "changed by hand."));
+    }
     list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    heading->setText(records.isEmpty()
-                         ? QStringLiteral("No upload has been recorded yet.")
-                         : QStringLiteral("%1 upload(s), newest first. What the controller holds "
-                                          "is what its last upload sent.")
-                               .arg(records.size()));
+    QString text = records.isEmpty()
+                       ? QStringLiteral("No upload has been recorded yet.")
+                       : QStringLiteral("%1 upload(s), newest first. What the controller holds "
+                                        "is what its last upload sent.")
+                             .arg(records.size());
+    if (!history.unreadable.isEmpty())
+        text += QStringLiteral(" %1 record(s) cannot be read and are listed last.")
+                    .arg(history.unreadable.size());
+    heading->setText(text);
     if (!records.isEmpty())
         list->setCurrentItem(list->topLevelItem(0));
     compareButton->setEnabled(!records.isEmpty());
@@ -67,8 +82,11 @@ void HistoryDialog::choose(Choice choice)
     QTreeWidgetItem* item = list->currentItem();
     if (!item)
         return;
+    const int index = list->indexOfTopLevelItem(item);
+    if (index < 0 || index >= records_)
+        return; // an unreadable record
     choice_ = choice;
-    chosen_ = list->indexOfTopLevelItem(item);
+    chosen_ = index;
     accept();
 }
 

@@ -19,8 +19,8 @@ public:
 
     explicit HistoryDialog(QWidget* parent = nullptr);
 
-    // Lists the records (newest first).
-    void showRecords(const QList<UploadRecord>& records);
+    // Lists the records (newest first), then the record files that cannot be read.
+    void showRecords(const UploadHistory& history);
 
     QLabel* heading;            // how many uploads are recorded, and where
     QTreeWidget* list;          // time, device, file
@@ -36,6 +36,7 @@ private:
     void choose(Choice choice);
     Choice choice_ = Choice::None;
     int chosen_ = -1;
+    int records_ = 0; // rows that are records; the unreadable ones follow
 };
 
 } // namespace rpx

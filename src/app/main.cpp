@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <sys/socket.h>
@@ -48,15 +49,35 @@ int main(int argc, char* argv[])
             file = QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
     }
 
+    // A second copy hands its file to the first and ends, before any window system or heavy
+    // library is touched; without a file it ends silently. A lock that cannot be used does
+    // not keep the editor from starting: it runs without the hand-over and says so.
+    QString folderProblem;
+    rpx::SingleInstance instance(rpx::SingleInstance::DefaultFolder(&folderProblem));
+    const rpx::SingleInstance::Claim claim = instance.claim();
+    if (claim == rpx::SingleInstance::Claim::Running) {
+        if (file.isEmpty())
+            return 0;
+        QCoreApplication handing(argc, argv);
+        QString why;
+        if (!instance.handOver(file, &why)) {
+            std::fprintf(stderr, "rpx410-editor: %s was not opened: %s\n",
+                         qPrintable(QDir::toNativeSeparators(file)), qPrintable(why));
+            return 1;
+        }
+        return 0;
+    }
+
     QApplication app(argc, argv);
     rpx::EditorApp::SetUpApplication();
-
-    // A second copy hands its file to the first and ends; without a file it ends silently.
-    rpx::SingleInstance instance(rpx::SingleInstance::DefaultFolder());
-    if (!instance.claim()) {
-        if (!file.isEmpty())
-            instance.handOver(file);
-        return 0;
+    if (claim == rpx::SingleInstance::Claim::Unavailable || !instance.listen()) {
+        const QString why = folderProblem.isEmpty()
+                                ? instance.problem()
+                                : folderProblem + QStringLiteral("; ") + instance.problem();
+        std::fprintf(stderr,
+                     "rpx410-editor: starting without the single-copy check: %s. Files given "
+                     "to another start open in a copy of their own.\n",
+                     qPrintable(why));
     }
 
     rpx::SettingsStore store;

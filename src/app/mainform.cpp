@@ -23,6 +23,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -61,7 +62,7 @@ const QString kTitle = QStringLiteral("RPX-410 Repeater Controller Editor");
 MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStore& store,
                    UiServices& ui, QWidget* parent)
     : QMainWindow(parent), config_(config), settings_(settings), store_(store), ui_(ui),
-      browseFolder_(QDir::currentPath())
+      browseFolder_(BrowsableFolder(QDir::currentPath(), QDir::homePath()))
 {
     setWindowTitle(kTitle);
     setWindowIcon(ButtonPicture(9));
@@ -273,9 +274,23 @@ void MainForm::RememberDialogFolder(const QString& chosen)
 {
     // The folder last browsed becomes the starting folder of the next dialog and the folder
     // of the next "Default.410".
-    const QString folder = QFileInfo(chosen).absolutePath();
-    if (QFileInfo(folder).isDir())
-        browseFolder_ = folder;
+    browseFolder_ = BrowsableFolder(QFileInfo(chosen).absolutePath(), browseFolder_);
+}
+
+QString MainForm::BrowsableFolder(const QString& folder, const QString& otherwise)
+{
+    // The system's own folders hold no configurations, and a file dialog that looks into
+    // them can hang (it reads /proc/kmsg to guess a file's type): the user's documents.
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    for (const char* system : {"/proc", "/sys", "/dev"}) {
+        const QString top = QString::fromLatin1(system);
+        if (real == top || real.startsWith(top + QLatin1Char('/'))) {
+            const QString documents =
+                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+        }
+    }
+    return QFileInfo(folder).isDir() ? folder : otherwise;
 }
 
 void MainForm::OpenFile()
@@ -299,8 +314,10 @@ bool MainForm::LoadConfigFile(const QString& path)
     ui_.setWaitCursor(true);
     const FileResult result = ReadConfigFile(path, config_.ControllerData);
     ui_.setWaitCursor(false);
-    if (result.ok)
+    if (result.ok) {
         fileLines_ = result.lines;
+        diskDigest_ = result.digest;
+    }
     if (!result.ok && result.errorNumber != 0 && link_)
         link_->ReportInternalError(result.errorNumber);
     return result.ok;
@@ -326,6 +343,8 @@ bool MainForm::WriteConfigFile()
     if (path.isEmpty())
         return false;
     const FileResult result = rpx::WriteConfigFile(path, config_.ControllerData);
+    if (result.ok)
+        diskDigest_ = result.digest;
     if (!result.ok) {
         ui_.message(QStringLiteral("The file %1 could not be saved.\r\n%2\r\n"
                                    "Your changes are still in the editor; save them to another "
@@ -355,6 +374,19 @@ bool MainForm::Save()
         const MsgAnswer answer = ui_.message(
             QStringLiteral("The file %1 already exists.\r\nDo you want to replace it? Choose No "
                            "to save the configuration under another name.")
+                .arg(path),
+            QStringLiteral("RPX-410 File Save"), MsgIcon::Question, MsgButtons::YesNoCancel);
+        if (answer == MsgAnswer::No)
+            return SaveAs();
+        if (answer != MsgAnswer::Yes)
+            return false;
+    } else if (!nameFromDefaults_ && !diskDigest_.isEmpty() && QFileInfo::exists(path) &&
+               FileDigest(path) != diskDigest_) {
+        // Another program wrote the file since the editor read or saved it.
+        const MsgAnswer answer = ui_.message(
+            QStringLiteral("The file %1 was changed by another program since the editor opened "
+                           "or saved it.\r\nDo you want to replace it with the configuration being "
+                           "edited? Choose No to save the configuration under another name.")
                 .arg(path),
             QStringLiteral("RPX-410 File Save"), MsgIcon::Question, MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::No)
@@ -510,22 +542,26 @@ void MainForm::CompareWithFile()
 
 void MainForm::ShowUploadHistory()
 {
-    const QList<UploadRecord> records = ReadUploadHistory(historyFolder_);
+    const UploadHistory history = ReadUploadHistory(historyFolder_);
+    const QList<UploadRecord>& records = history.records;
     HistoryDialog dialog(this);
-    dialog.showRecords(records);
+    dialog.showRecords(history);
     dialog.exec();
     const int n = dialog.chosenRecord();
     if (n < 0 || n >= records.size())
         return;
     const UploadRecord& r = records[n];
+    // What the controller received, which is not always what the file said (a timer too long
+    // for its bytes, uploaded anyway).
+    const Entries received = ReceivedEntries(r.entries, r.image);
     if (dialog.choice() == HistoryDialog::Choice::Compare) {
-        ShowComparison(r.entries,
+        ShowComparison(received,
                        QStringLiteral("From the upload of %1 to the configuration being edited:")
                            .arg(r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
     } else if (dialog.choice() == HistoryDialog::Choice::Open && SaveChangesFirst()) {
         // Like the defaults: loaded, not saved anywhere yet.
         for (std::size_t i = 0; i < kConfigEntries; ++i)
-            config_.ControllerData[i] = r.entries[i];
+            config_.ControllerData[i] = received[i];
         EnableEditing();
         config_.MarkSaved();
         fileLines_ = -1;

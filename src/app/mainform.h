@@ -131,6 +131,9 @@ public:
     void OpenHandedFile(const QString& path);
     // Where upload records are kept (the program's data folder unless a test says otherwise).
     void setHistoryFolder(const QString& folder) { historyFolder_ = folder; }
+    // The folder a file dialog may start in: folder itself, the user's documents folder in
+    // place of a system folder (/proc, /sys, /dev), or otherwise when folder is none.
+    static QString BrowsableFolder(const QString& folder, const QString& otherwise);
 
     // UploadView
     QString statusText() const override;
@@ -158,6 +161,7 @@ private:
     QString browseFolder_;          // where the next file dialog opens and "Default.410" goes
     bool nameFromDefaults_ = false; // the current name was made up by the defaults
     int fileLines_ = -1;            // lines of the file opened; -1 when none, or saved since
+    QByteArray diskDigest_; // the current file's contents as last read or written (FileDigest)
     QString historyFolder_ = UploadHistoryFolder(); // where upload records are kept
     QStringList pendingFiles_; // files handed over while a dialog or an upload was busy
     std::function<void()> aboutAction_;

@@ -11,28 +11,57 @@ namespace rpx {
 
 // One copy of the editor at a time. The first copy holds a lock and listens on a local socket
 // beside it; a second copy started with a file hands the file's path to the first and ends.
+//
+// The lock and the socket live in a folder that only the user owns, so that nobody else can
+// take the lock first or talk to the socket. The first copy acknowledges a path as soon as it
+// has read it and opens the file afterwards, from its event loop: whatever the file's opening
+// asks, and however long the user takes to answer, the second copy has long ended by then.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // folder: where the lock and the socket live (the user's runtime folder).
+    enum class Claim {
+        First,       // this copy holds the lock; call listen() once the application runs
+        Running,     // another copy holds it: hand the file over
+        Unavailable, // no usable lock (problem() says why): run without the hand-over
+    };
+
+    // folder: where the lock and the socket live; empty when there is no private folder.
     explicit SingleInstance(const QString& folder);
     ~SingleInstance() override;
 
-    // True when this is the first copy (it now holds the lock and listens).
-    bool claim();
-    // From a second copy: hands path to the first. False when the first could not be reached.
-    bool handOver(const QString& path, int timeoutMs = 3000) const;
+    // Takes the lock. Needs no application object, so a second copy can hand its file over
+    // before anything heavy is loaded.
+    Claim claim();
+    // Why the lock could not be used (after Claim::Unavailable).
+    [[nodiscard]] QString problem() const { return problem_; }
+    // For the first copy, once the application object exists: listens for hand-overs. False
+    // (with problem()) when the socket cannot be made; the editor then runs without it.
+    bool listen();
 
-    // The folder the program uses for its lock: the runtime folder, or the temporary one.
-    static QString DefaultFolder();
+    // From a second copy: hands path to the first and waits for its acknowledgment. False,
+    // with the reason in *why, when the first could not be reached or did not acknowledge.
+    bool handOver(const QString& path, QString* why = nullptr, int timeoutMs = 5000) const;
+
+    // The folder for the lock: the runtime folder when it is the user's own and closed to
+    // others, otherwise "rpx410-editor" in the user's cache folder (made with mode 0700). Empty,
+    // with the reason in *why, when neither is usable.
+    static QString DefaultFolder(QString* why = nullptr);
+    // True when path is a folder (not a link to one) owned by this user that no one else may
+    // enter; tightens a folder of the user's own that is too open. The reason in *why.
+    static bool IsPrivateFolder(const QString& path, QString* why = nullptr);
 
 signals:
-    // The first copy was handed a file to open.
+    // The first copy was handed a file to open. Emitted from the event loop, after the
+    // sender has been answered.
     void fileHandedOver(const QString& path);
 
 private:
+    void serve();
+
+    QString folder_;
     QString lockPath_;
     QString socketPath_;
+    QString problem_;
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<QLocalServer> server_;
 };

@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "base/diskfile.h"
 #include "base/errors.h"
 #include "base/pacer.h"
 #include "base/uiservices.h"
@@ -22,7 +23,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace rpx::cli {
@@ -75,21 +75,37 @@ const char* const kUsage =
     "Exit status: 0 on success, 1 on a failure (reported on standard error),\n"
     "2 on a usage error.\n";
 
+// JSON text with the control characters that JSON lets through raw (DEL and C1) escaped as
+// JSON escapes the others, so that printing it cannot steer a terminal.
+QString JsonSafe(const QString& json)
+{
+    QString out;
+    out.reserve(json.size());
+    for (const QChar c : json) {
+        if (c.unicode() >= 0x7F && c.unicode() <= 0x9F)
+            out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 // Reads a configuration file as the editor does. Prints the problem and returns false.
 // lines: the lines the file had.
 bool LoadFile(const QString& path, Entries& data, QTextStream& err, int* lines = nullptr)
 {
-    if (QFileInfo(path).isDir()) {
-        err << "rpx410: " << path << ": is a folder, not a file\n";
+    // A pipe, socket, device or folder is refused before it is opened: a pipe would block.
+    if (const QString kind = NotARegularFile(path); !kind.isEmpty()) {
+        err << "rpx410: " << TerminalSafe(path) << ": " << kind.mid(3) << '\n';
         return false;
     }
     if (!HasConfigExtension(path)) {
-        err << "rpx410: " << path << ": the file name must end in .410\n";
+        err << "rpx410: " << TerminalSafe(path) << ": the file name must end in .410\n";
         return false;
     }
     const FileResult result = ReadConfigFile(path, data);
     if (!result.ok) {
-        err << "rpx410: " << path << ": ";
+        err << "rpx410: " << TerminalSafe(path) << ": ";
         if (result.errorNumber != 0)
             err << "error " << result.errorNumber << " (" << ErrorDescription(result.errorNumber)
                 << "): ";
@@ -117,7 +133,8 @@ QList<Finding> Check(const Entries& data, int lines)
 void PrintFindings(const QString& path, const QList<Finding>& findings, QTextStream& to)
 {
     for (const Finding& f : findings)
-        to << path << ": " << f.levelText() << ": " << f.fieldCaption() << ": " << f.text << '\n';
+        to << TerminalSafe(path) << ": " << f.levelText() << ": " << f.fieldCaption() << ": "
+           << TerminalSafe(f.text) << '\n';
 }
 
 // Prints an image conversion failure: its error number and the entry.
@@ -338,9 +355,10 @@ int Show(QStringList args, QTextStream& out, QTextStream& err)
     if (formats.value(0) == QLatin1String("json")) {
         QJsonObject root = DescribeJson(data);
         root.insert(QStringLiteral("file"), QFileInfo(args[0]).absoluteFilePath());
-        out << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+        out << JsonSafe(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)));
     } else {
-        out << "RPX-410 configuration " << args[0] << "\n\n" << DescribeText(data);
+        out << "RPX-410 configuration " << TerminalSafe(args[0]) << "\n\n"
+            << TerminalSafe(DescribeText(data));
     }
     return 0;
 }
@@ -356,7 +374,7 @@ int CheckCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     const QList<Finding> findings = Check(data, lines);
     PrintFindings(args[0], findings, out);
     if (findings.isEmpty())
-        out << args[0] << ": no problems found\n";
+        out << TerminalSafe(args[0]) << ": no problems found\n";
     return HasError(findings) ? 1 : 0;
 }
 
@@ -372,7 +390,7 @@ int Diff(const QStringList& args, QTextStream& out, QTextStream& err)
         return 2;
     const QStringList lines = CompareConfigurations(a, b);
     for (const QString& line : lines)
-        out << line << '\n';
+        out << TerminalSafe(line) << '\n';
     return lines.isEmpty() ? 0 : 1;
 }
 
@@ -381,31 +399,38 @@ int History(QStringList args, QTextStream& out, QTextStream& err)
     QStringList shows;
     if (!TakeOptions(args, QStringLiteral("--show"), shows) || shows.size() > 1 || !args.isEmpty())
         return Usage(err, QStringLiteral("history takes only --show N"));
-    const QList<UploadRecord> records = ReadUploadHistory();
+    const UploadHistory history = ReadUploadHistory();
+    const QList<UploadRecord>& records = history.records;
+    auto fileOf = [](const UploadRecord& r) {
+        return r.file.isEmpty() ? QStringLiteral("(not saved)") : TerminalSafe(r.file);
+    };
     if (shows.isEmpty()) {
         for (qsizetype i = 0; i < records.size(); ++i) {
             const UploadRecord& r = records[i];
             out << (i + 1) << "  "
                 << r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << "  "
-                << r.device << " (port " << r.port << ")  "
-                << (r.file.isEmpty() ? QStringLiteral("(not saved)") : r.file) << '\n';
+                << TerminalSafe(r.device) << " (port " << r.port << ")  " << fileOf(r) << '\n';
         }
-        if (records.isEmpty())
-            out << "No uploads recorded in " << UploadHistoryFolder() << '\n';
+        if (records.isEmpty() && history.unreadable.isEmpty())
+            out << "No uploads recorded in " << TerminalSafe(UploadHistoryFolder()) << '\n';
+        for (const QString& name : history.unreadable)
+            out << "unreadable  " << TerminalSafe(name) << "  (a record in "
+                << TerminalSafe(UploadHistoryFolder()) << " that cannot be read)\n";
         return 0;
     }
     bool ok = false;
     const int n = shows[0].toInt(&ok);
     if (!ok || n < 1 || n > records.size()) {
-        err << "rpx410: there is no upload " << shows[0] << " in the history (" << records.size()
-            << " recorded)\n";
+        err << "rpx410: there is no upload " << TerminalSafe(shows[0]) << " in the history ("
+            << records.size() << " recorded)\n";
         return 1;
     }
     const UploadRecord& r = records[n - 1];
+    // What the controller received; where that differs from the file, the file's value too.
     out << "Upload of " << r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-        << " through " << r.device << " (port " << r.port << ") of "
-        << (r.file.isEmpty() ? QStringLiteral("(not saved)") : r.file) << "\n\n"
-        << DescribeText(r.entries);
+        << " through " << TerminalSafe(r.device) << " (port " << r.port << ") of " << fileOf(r)
+        << "\n\n"
+        << TerminalSafe(DescribeReceivedText(r.entries, r.image));
     return 0;
 }
 
@@ -415,6 +440,8 @@ int Sheet(QStringList args, QTextStream& out, QTextStream& err)
     if (!TakeOptions(args, QStringLiteral("-o"), outputs) || outputs.size() != 1 ||
         args.size() != 1)
         return Usage(err, QStringLiteral("sheet takes FILE -o OUT.pdf"));
+    if (const QString refused = RefusedOutput(outputs[0], {args[0]}); !refused.isEmpty())
+        return Usage(err, QStringLiteral("the output %1 %2").arg(outputs[0], refused));
     Entries data;
     if (!LoadFile(args[0], data, err))
         return 1;
@@ -475,6 +502,8 @@ int Sound(QStringList args, QTextStream& out, QTextStream& err)
     } else {
         return Usage(err, QStringLiteral("sound takes FILE and --cw OUT.wav or --beep K OUT.wav"));
     }
+    if (const QString refused = RefusedOutput(output, {args[0]}); !refused.isEmpty())
+        return Usage(err, QStringLiteral("the output %1 %2").arg(output, refused));
     Entries data;
     if (!LoadFile(args[0], data, err))
         return 1;
@@ -487,16 +516,15 @@ int Sound(QStringList args, QTextStream& out, QTextStream& err)
         const QString& value = ValueOf(data, FieldKind::CourtesyBeep, k);
         if (!value.isEmpty() && (ParseDecimal16(value, choice, DecimalForm::Lenient) != err::None ||
                                  choice < 0 || choice >= kCourtesyBeepChoices)) {
-            err << "rpx410: " << args[0] << ": courtesy beep " << k << " is \"" << value
-                << "\", not one of the seven choices\n";
+            err << "rpx410: " << TerminalSafe(args[0]) << ": courtesy beep " << k << " is \""
+                << TerminalSafe(value) << "\", not one of the seven choices\n";
             return 1;
         }
         samples = BeepSamples(choice, ms, shape);
     }
-    QSaveFile file(output);
-    const QByteArray wav = WavFile(samples, shape.sampleRate);
-    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size() || !file.commit()) {
-        err << "rpx410: " << output << ": " << file.errorString() << '\n';
+    QString problem;
+    if (!WriteWholeFile(output, WavFile(samples, shape.sampleRate), &problem)) {
+        err << "rpx410: " << output << ": " << problem << '\n';
         return 1;
     }
     out << output << '\n';

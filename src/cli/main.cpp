@@ -8,6 +8,24 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+// While the GUI classes start: Qt's remarks about the runtime folder (XDG_RUNTIME_DIR unset or
+// odd) concern windows this program never shows; a command that succeeds prints nothing on
+// standard error.
+void QuietAboutRuntimeFolder(QtMsgType type, const QMessageLogContext& context,
+                             const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths:")))
+        return;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     // The settings sheet lays out text, which needs the GUI classes; without a screen.
@@ -16,7 +34,9 @@ int main(int argc, char* argv[])
     if (sheet) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        previousHandler = qInstallMessageHandler(QuietAboutRuntimeFolder);
         app = std::make_unique<QGuiApplication>(argc, argv);
+        qInstallMessageHandler(previousHandler);
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }

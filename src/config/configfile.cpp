@@ -1,7 +1,9 @@
 #include "configfile.h"
 
+#include "base/diskfile.h"
 #include "base/errors.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -12,7 +14,7 @@ namespace {
 
 FileResult Failure(int number, QString reason)
 {
-    return FileResult{false, number, std::move(reason)};
+    return FileResult{false, number, std::move(reason), 0, {}};
 }
 
 FileResult TooLong()
@@ -69,7 +71,8 @@ FileResult ReadConfigFile(QIODevice& device, Entries& data)
         start = next;
     }
     data = std::move(result);
-    return FileResult{true, err::None, {}, line};
+    return FileResult{
+        true, err::None, {}, line, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)};
 }
 
 FileResult ReadConfigFile(const QString& path, Entries& data)
@@ -77,14 +80,27 @@ FileResult ReadConfigFile(const QString& path, Entries& data)
     const QFileInfo info(path);
     if (!info.exists())
         return Failure(err::FileNotFound, QStringLiteral("the file does not exist"));
-    if (info.isDir())
-        return Failure(err::None, QStringLiteral("it is a folder, not a file"));
+    // A pipe, socket, device or folder is refused before it is opened: a pipe would block.
+    if (const QString kind = NotARegularFile(path); !kind.isEmpty())
+        return Failure(err::None, kind);
     if (info.size() > kMaxConfigFileSize)
         return TooLong();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Failure(err::None, file.errorString());
+    QFile file;
+    QString why;
+    if (!OpenRegularFile(file, path, &why))
+        return Failure(err::None, why);
     return ReadConfigFile(file, data);
+}
+
+QByteArray FileDigest(const QString& path)
+{
+    QFile file;
+    if (!OpenRegularFile(file, path, nullptr))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result();
 }
 
 bool HasConfigExtension(const QString& name)
@@ -115,7 +131,8 @@ FileResult WriteConfigFile(QIODevice& device, const Entries& data)
                                           : device.errorString());
         written += n;
     }
-    return FileResult{true, err::None, {}};
+    return FileResult{
+        true, err::None, {}, 0, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)};
 }
 
 FileResult WriteConfigFile(const QString& path, const Entries& data)

@@ -2,6 +2,7 @@
 
 #include "configuration.h"
 
+#include <QByteArray>
 #include <QString>
 
 class QIODevice;
@@ -19,9 +20,14 @@ inline constexpr int kMaxConfigLines = static_cast<int>(kEntryCount);
 struct FileResult {
     bool ok = false;
     int errorNumber = 0;
-    QString reason; // human-readable reason, for messages and the command line
-    int lines = 0;  // lines read (after a successful read)
+    QString reason;    // human-readable reason, for messages and the command line
+    int lines = 0;     // lines read (after a successful read)
+    QByteArray digest; // the file's contents as read or written (FileDigest's form)
 };
+
+// A digest of the contents of the file at path (SHA-256), to tell later whether another
+// program changed the file; empty when it cannot be read.
+QByteArray FileDigest(const QString& path);
 
 // Reads a configuration from a device that is open for reading. Each line, without its line
 // end (CR LF, LF, or nothing at the end of the data), gives the text after its first "=" (the

@@ -38,7 +38,8 @@ public:
     // Sets entries 0 to 47 to the factory configuration with this unlock number. Entries 48 to
     // 100, the snapshot and the current file name are left alone; enabling the editing
     // commands is the caller's.
-    void LoadDefaults(const QString& factoryUnlockNumber = QString::fromLatin1(kFactoryUnlockNumber));
+    void
+    LoadDefaults(const QString& factoryUnlockNumber = QString::fromLatin1(kFactoryUnlockNumber));
     // Copies entries 0 to 47 into the snapshot.
     void MarkSaved();
     // True when entries 0 to 47 equal the snapshot exactly (case-sensitive).

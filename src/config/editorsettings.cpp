@@ -1,7 +1,9 @@
 #include "editorsettings.h"
 
 #include "config/settingsstore.h"
+#include "config/values.h"
 
+#include <algorithm>
 #include <QDir>
 
 namespace rpx {
@@ -41,8 +43,16 @@ void LoadEditorSettings(const SettingsStore& store, EditorSettings& s)
     s.ShowButtonHelp = ReadBool(store, QStringLiteral("ShowButtonHelp"), true);
     for (int k = 1; k <= 4; ++k)
         s.HoldFile[static_cast<std::size_t>(k - 1)] = store.value(kEditorSection, HoldFileKey(k));
+    // Only an unlock number the controller can take: exactly seven keypad keys.
     const QString unlock = store.value(kEditorSection, QStringLiteral("FactoryUnlockNumber"));
-    s.FactoryUnlockNumber = unlock.isEmpty() ? QString::fromLatin1(kFactoryUnlockNumber) : unlock;
+    const bool keys = std::all_of(unlock.begin(), unlock.end(),
+                                  [](QChar c) { return kKeypadCharacters.contains(c); });
+    s.FactoryUnlockNumber = QString::fromLatin1(kFactoryUnlockNumber);
+    s.IgnoredSettings.clear();
+    if (unlock.size() == 7 && keys)
+        s.FactoryUnlockNumber = unlock;
+    else if (store.contains(kEditorSection, QStringLiteral("FactoryUnlockNumber")))
+        s.IgnoredSettings << QStringLiteral("FactoryUnlockNumber");
     auto number = [&](const char* key, int low, int high, int fallback) {
         bool valid = false;
         const int v = store.value(kEditorSection, QString::fromLatin1(key)).trimmed().toInt(&valid);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <QString>
+#include <QStringList>
 
 namespace rpx {
 
@@ -20,8 +21,11 @@ struct EditorSettings {
     bool ShowButtonHelp = true;
     std::array<QString, 4> HoldFile; // recent files, most recent first
     QString EditorVersion;
-    // The unlock number the defaults load ("FactoryUnlockNumber"; read only).
+    // The unlock number the defaults load ("FactoryUnlockNumber"; read only; the built-in one
+    // unless the setting holds exactly seven keypad keys).
     QString FactoryUnlockNumber = QString::fromLatin1(kFactoryUnlockNumber);
+    // Settings that were present but could not be used, by key (read at start-up).
+    QStringList IgnoredSettings;
     // The longest identification interval the checks pass without a warning, in seconds
     // ("IdTimerLimitSeconds"; read only; 600 when absent or not 1 to 3600).
     int IdTimerLimitSeconds = 600;

@@ -38,6 +38,11 @@ QString SettingsStore::value(const QString& section, const QString& key,
     return settings_->value(section + QLatin1Char('/') + key, fallback).toString();
 }
 
+bool SettingsStore::contains(const QString& section, const QString& key) const
+{
+    return settings_->contains(section + QLatin1Char('/') + key);
+}
+
 void SettingsStore::setValue(const QString& section, const QString& key, const QString& value)
 {
     settings_->setValue(section + QLatin1Char('/') + key, value);

@@ -22,6 +22,7 @@ public:
 
     [[nodiscard]] QString value(const QString& section, const QString& key,
                                 const QString& fallback = {}) const;
+    [[nodiscard]] bool contains(const QString& section, const QString& key) const;
     void setValue(const QString& section, const QString& key, const QString& value);
     // Writes pending changes to permanent storage.
     void sync();

@@ -2,10 +2,14 @@
 
 #include "config/values.h"
 #include "cw/sound.h"
+#include "report/check.h"
+#include "upload/uploadimage.h"
 #include "voice/vocabulary.h"
 
 #include <cstdlib>
 #include <QJsonArray>
+#include <QMap>
+#include <QSet>
 
 namespace rpx {
 
@@ -146,7 +150,10 @@ QList<ShownLine> Describe(const Entries& data)
     return lines;
 }
 
-QString DescribeText(const Entries& data)
+namespace {
+
+// DescribeText with a note after the value of some fields.
+QString DescribeTextWithNotes(const Entries& data, const QMap<int, QString>& notes)
 {
     QString text;
     QString group = QStringLiteral("(none)");
@@ -166,12 +173,60 @@ QString DescribeText(const Entries& data)
             text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + title + QLatin1Char('\n');
             group = title;
         }
-        text += QStringLiteral("  %1: %2\n").arg(line.label, line.shown);
+        text += QStringLiteral("  %1: %2%3\n").arg(line.label, line.shown, notes.value(f.entry));
         if (f.kind == FieldKind::CwMessage)
             text += QStringLiteral("  Identification length: %1\n")
                         .arg(MorseLengthText(value, kDefaultWpm));
     }
     return text;
+}
+
+} // namespace
+
+QString DescribeText(const Entries& data)
+{
+    return DescribeTextWithNotes(data, {});
+}
+
+QList<ReceivedValue> ReceivedDifferences(const Entries& entries, const QByteArray& sent)
+{
+    QList<ReceivedValue> out;
+    QSet<const Field*> wrong;
+    for (const Finding& finding : CheckConfiguration(entries)) {
+        if (finding.level == Finding::Level::Error && finding.field)
+            wrong.insert(finding.field);
+    }
+    for (const Field& f : Fields()) {
+        if (!wrong.contains(&f) || f.imageOffset < 0)
+            continue;
+        const QString& value = entries[static_cast<std::size_t>(f.entry)];
+        const QString received = ReadBackField(f, sent);
+        if (ShownValue(f, received) != ShownValue(f, value))
+            out << ReceivedValue{&f, value, received};
+    }
+    return out;
+}
+
+Entries ReceivedEntries(const Entries& entries, const QByteArray& sent)
+{
+    Entries out = entries;
+    for (const ReceivedValue& r : ReceivedDifferences(entries, sent))
+        out[static_cast<std::size_t>(r.field->entry)] = r.received;
+    return out;
+}
+
+QString DescribeReceivedText(const Entries& entries, const QByteArray& sent)
+{
+    Entries received = entries;
+    QMap<int, QString> notes;
+    for (const ReceivedValue& r : ReceivedDifferences(entries, sent)) {
+        received[static_cast<std::size_t>(r.field->entry)] = r.received;
+        notes[r.field->entry] =
+            r.field->kind == FieldKind::ZonePattern
+                ? QStringLiteral(" (the file: \"%1\")").arg(r.fileValue)
+                : QStringLiteral(" (the file: %1)").arg(ShownValue(*r.field, r.fileValue));
+    }
+    return DescribeTextWithNotes(received, notes);
 }
 
 QJsonObject DescribeJson(const Entries& data)

@@ -13,11 +13,11 @@ namespace rpx {
 
 // One line of the description.
 struct ShownLine {
-    QString group;              // "Timers"; empty for the header and the spare entries
-    QString label;              // "Repeater Time-Out Timer", "Zone 2, 3. CTCSS AND-OR Enable"
-    QString shown;              // "180 s", "on", "Rpx 4 Hundred 10 Repeater"
+    QString group; // "Timers"; empty for the header and the spare entries
+    QString label; // "Repeater Time-Out Timer", "Zone 2, 3. CTCSS AND-OR Enable"
+    QString shown; // "180 s", "on", "Rpx 4 Hundred 10 Repeater"
     const Field* field = nullptr;
-    int channel = 0;            // for zone lines: the channel, 1 to 8
+    int channel = 0; // for zone lines: the channel, 1 to 8
 };
 
 // The value of a field as its window shows it: seconds ("180 s"), tenths as seconds
@@ -37,6 +37,21 @@ QList<ShownLine> Describe(const Entries& data);
 QString DescribeText(const Entries& data);
 // The same as JSON, by the catalogue's keys.
 QJsonObject DescribeJson(const Entries& data);
+
+// What an upload record says the controller received. Where the check calls a field's value
+// an error, the bytes sent may say something else (a long timer of 4000 s arrives as 1952 s):
+// those fields, with the file's value and the value the bytes carry.
+struct ReceivedValue {
+    const Field* field = nullptr;
+    QString fileValue; // as the file had it
+    QString received;  // as the controller received it, in the file's notation
+};
+QList<ReceivedValue> ReceivedDifferences(const Entries& entries, const QByteArray& sent);
+// The entries with each such field set to what the controller received.
+Entries ReceivedEntries(const Entries& entries, const QByteArray& sent);
+// DescribeText of what the controller received; each such field shows the file's value
+// beside it ("1952 s (the file: 4000 s)").
+QString DescribeReceivedText(const Entries& entries, const QByteArray& sent);
 
 // The lines in which two configurations differ, as "label: before → after".
 QStringList CompareConfigurations(const Entries& before, const Entries& after);

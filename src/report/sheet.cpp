@@ -1,11 +1,11 @@
 #include "sheet.h"
 
+#include "base/diskfile.h"
 #include "config/values.h"
 #include "report/describe.h"
 
+#include <QBuffer>
 #include <QDate>
-#include <QFile>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -99,28 +99,32 @@ void PrintSettingsSheet(QPagedPaintDevice& device, const Entries& data, const QS
     document.print(&device);
 }
 
+QByteArray SettingsSheetPdf(const Entries& data, const QString& fileName)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(15, 10, 15, 10), QPageLayout::Millimeter));
+        writer.setTitle(QStringLiteral("RPX-410 Settings Sheet"));
+        writer.setCreator(QStringLiteral("rpx410"));
+        PrintSettingsSheet(writer, data, fileName);
+    } // the writer finishes the document as it ends
+    return buffer.data();
+}
+
 bool WriteSettingsSheetPdf(const QString& path, const Entries& data, const QString& fileName,
                            QString* error)
 {
-    QFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly)) {
+    // Laid out in memory first, so that the file on disk is the old one or the whole new one.
+    const QByteArray pdf = SettingsSheetPdf(data, fileName);
+    if (pdf.isEmpty()) {
         if (error)
-            *error = probe.errorString();
+            *error = QStringLiteral("the sheet could not be laid out");
         return false;
     }
-    probe.close();
-    QPdfWriter writer(path);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(15, 10, 15, 10), QPageLayout::Millimeter));
-    writer.setTitle(QStringLiteral("RPX-410 Settings Sheet"));
-    writer.setCreator(QStringLiteral("rpx410"));
-    PrintSettingsSheet(writer, data, fileName);
-    if (QFileInfo(path).size() == 0) {
-        if (error)
-            *error = QStringLiteral("nothing could be written");
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, pdf, error);
 }
 
 } // namespace rpx

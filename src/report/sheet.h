@@ -17,7 +17,10 @@ namespace rpx {
 void BuildSettingsSheet(QTextDocument& document, const Entries& data, const QString& fileName);
 // Prints the sheet on a printer or a PDF writer.
 void PrintSettingsSheet(QPagedPaintDevice& device, const Entries& data, const QString& fileName);
-// Writes the sheet as a PDF file; false (with the reason) when the file cannot be written.
+// The sheet as the bytes of a PDF document.
+QByteArray SettingsSheetPdf(const Entries& data, const QString& fileName);
+// Writes the sheet as a PDF file, whole or not at all (an existing file stays as it was after
+// a failure); false (with the reason) when the file cannot be written.
 bool WriteSettingsSheetPdf(const QString& path, const Entries& data, const QString& fileName,
                            QString* error = nullptr);
 

@@ -1,5 +1,8 @@
 #include "history.h"
 
+#include "base/diskfile.h"
+#include "upload/protocol.h"
+
 #include <algorithm>
 #include <QDir>
 #include <QFile>
@@ -35,18 +38,35 @@ QJsonObject ToJson(const UploadRecord& r)
 
 bool FromJson(const QJsonObject& o, UploadRecord& r)
 {
-    const QJsonArray entries = o.value(QStringLiteral("entries")).toArray();
-    if (entries.size() != qsizetype(kConfigEntries))
+    // Every part a record needs, each of its own type: a record that says anything else is
+    // not one this program wrote, and showing it would mislead.
+    const QJsonValue entries = o.value(QStringLiteral("entries"));
+    if (!entries.isArray() || entries.toArray().size() != qsizetype(kConfigEntries))
+        return false;
+    for (const QJsonValue& e : entries.toArray()) {
+        if (!e.isString())
+            return false;
+    }
+    for (const char* key : {"time", "device", "file", "image"}) {
+        if (!o.value(QLatin1String(key)).isString())
+            return false;
+    }
+    if (!o.value(QStringLiteral("port")).isDouble())
         return false;
     r.time = QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
     if (!r.time.isValid())
         return false;
+    const QByteArray hex = o.value(QStringLiteral("image")).toString().toLatin1();
+    static const QByteArray kHexDigits = QByteArrayLiteral("0123456789abcdefABCDEF");
+    if (hex.size() != 2 * kSentImageSize ||
+        !std::all_of(hex.begin(), hex.end(), [](char c) { return kHexDigits.contains(c); }))
+        return false;
+    r.image = QByteArray::fromHex(hex);
     r.device = o.value(QStringLiteral("device")).toString();
     r.port = o.value(QStringLiteral("port")).toInt();
     r.file = o.value(QStringLiteral("file")).toString();
     for (std::size_t i = 0; i < kConfigEntries; ++i)
-        r.entries[i] = entries.at(qsizetype(i)).toString();
-    r.image = QByteArray::fromHex(o.value(QStringLiteral("image")).toString().toLatin1());
+        r.entries[i] = entries.toArray().at(qsizetype(i)).toString();
     return true;
 }
 
@@ -88,24 +108,32 @@ HistoryWrite WriteUploadRecord(const UploadRecord& record, const QString& folder
     return result;
 }
 
-QList<UploadRecord> ReadUploadHistory(const QString& folder)
+UploadHistory ReadUploadHistory(const QString& folder)
 {
-    QList<UploadRecord> records;
+    UploadHistory history;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files)) {
-        QFile f(dir.filePath(name));
-        if (!f.open(QIODevice::ReadOnly) || f.size() > 1'000'000)
-            continue;
-        const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    const QStringList names =
+        dir.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& name : names) {
+        QFile f;
         UploadRecord r;
-        if (!doc.isObject() || !FromJson(doc.object(), r))
+        if (!OpenRegularFile(f, dir.filePath(name), nullptr) || f.size() > 1'000'000) {
+            history.unreadable << name;
             continue;
-        r.path = f.fileName();
-        records << r;
+        }
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject() ||
+            !FromJson(doc.object(), r)) {
+            history.unreadable << name;
+            continue;
+        }
+        r.path = dir.filePath(name);
+        history.records << r;
     }
-    std::stable_sort(records.begin(), records.end(),
+    std::stable_sort(history.records.begin(), history.records.end(),
                      [](const UploadRecord& a, const UploadRecord& b) { return a.time > b.time; });
-    return records;
+    return history;
 }
 
 } // namespace rpx

@@ -37,7 +37,13 @@ struct HistoryWrite {
 HistoryWrite WriteUploadRecord(const UploadRecord& record,
                                const QString& folder = UploadHistoryFolder());
 
-// The records of the folder, newest first; files that are not records are passed over.
-QList<UploadRecord> ReadUploadHistory(const QString& folder = UploadHistoryFolder());
+// The records of a folder, newest first, and the record files that could not be read (cut
+// short, not JSON, entries that are not 48 texts, no time, not the 544 bytes sent, not a
+// regular file), by name, so that nothing is left out without a word.
+struct UploadHistory {
+    QList<UploadRecord> records;
+    QStringList unreadable;
+};
+UploadHistory ReadUploadHistory(const QString& folder = UploadHistoryFolder());
 
 } // namespace rpx

@@ -9,6 +9,7 @@
 #include <QMap>
 #ifdef Q_OS_UNIX
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -129,15 +130,28 @@ QString ChosenDeviceLabel(const QString& nameOrDevice, const PortLister& lister)
 }
 
 QString ExplainOpenFailure(const QString& device, const QString& systemText, bool permissionDenied,
-                           bool inUse, const QString& group)
+                           bool inUse, const DeviceAccess& access)
 {
     QString text = QStringLiteral("%1: %2").arg(device, systemText);
-    if (permissionDenied) {
-        const QString owner = group.isEmpty() ? QStringLiteral("dialout") : group;
+    if (permissionDenied && access.exists && access.groupGrantsAccess() &&
+        !access.group.isEmpty()) {
         text += QStringLiteral(". This account may not use this serial port: the device belongs "
                                "to the group \"%1\". Add the account to that group (sudo usermod "
                                "-aG %1 $USER), then log out and in again.")
-                    .arg(owner);
+                    .arg(access.group);
+    } else if (permissionDenied && access.exists) {
+        // Joining the group would not help, or would hand out the administrators' rights.
+        text += QStringLiteral(". This account may not use this serial port, and the device's "
+                               "permissions give no group access to it (owner \"%1\", group "
+                               "\"%2\", mode %3). An administrator must grant access, for "
+                               "example with a udev rule that gives the device to a group such "
+                               "as dialout.")
+                    .arg(access.owner.isEmpty() ? QStringLiteral("unknown") : access.owner,
+                         access.group.isEmpty() ? QStringLiteral("unknown") : access.group)
+                    .arg(access.mode, 4, 8, QLatin1Char('0'));
+    } else if (permissionDenied) {
+        text += QStringLiteral(". This account may not use this serial port; an administrator "
+                               "must grant access to it.");
     } else if (inUse) {
         text += QStringLiteral(". The port is in use by another program: close that program (or "
                                "another copy of the upload) and try again.");
@@ -155,8 +169,12 @@ DeviceAccess ProbeDeviceAccess(const QString& device)
         return access;
     access.exists = true;
     access.allowed = ::access(path.constData(), R_OK | W_OK) == 0;
+    access.gid = st.st_gid;
+    access.mode = st.st_mode & 07777u;
     if (const struct group* g = ::getgrgid(st.st_gid))
         access.group = QString::fromLocal8Bit(g->gr_name);
+    if (const struct passwd* u = ::getpwuid(st.st_uid))
+        access.owner = QString::fromLocal8Bit(u->pw_name);
 #else
     access.exists = QFileInfo::exists(device);
     access.allowed = true;
@@ -220,7 +238,7 @@ int QtSerialPortControl::open()
         const bool refused = port->error() == QSerialPort::PermissionError;
         lastError_ = ExplainOpenFailure(name, port->errorString(),
                                         refused && access.exists && !access.allowed,
-                                        refused && access.exists && access.allowed, access.group);
+                                        refused && access.exists && access.allowed, access);
         return 0;
     }
     if (!port->setBaudRate(speed_) || !port->setDataBits(QSerialPort::Data8) ||

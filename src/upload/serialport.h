@@ -86,17 +86,26 @@ std::optional<PortDescription> FindPort(const QString& nameOrDevice,
 // "PATH (not connected)" when it is not there.
 QString ChosenDeviceLabel(const QString& nameOrDevice, const PortLister& lister = SystemPorts());
 
-// Why a device could not be opened, for a person: the system's text, then what to do about
-// it. permissionDenied: this account may not open the device (owned by group); inUse: another
-// program holds it.
-QString ExplainOpenFailure(const QString& device, const QString& systemText, bool permissionDenied,
-                           bool inUse, const QString& group);
-// Asks the system whether this account may open device, and which group owns it.
+// Asks the system whether this account may open device, who owns it and how.
 struct DeviceAccess {
     bool exists = false;
-    bool allowed = false;
-    QString group;
+    bool allowed = false; // this account may read and write it
+    QString owner;        // the owning user's name
+    QString group;        // the owning group's name
+    unsigned gid = 0;
+    unsigned mode = 0; // the permission bits (0660)
+    // Joining the group would help: the group may read and write the device, and it is not
+    // the administrators' group (gid 0).
+    [[nodiscard]] bool groupGrantsAccess() const { return gid != 0 && (mode & 060u) == 060u; }
 };
+
+// Why a device could not be opened, for a person: the system's text, then what to do about
+// it. permissionDenied: this account may not open the device; inUse: another program holds
+// it. A group is suggested only where joining it would help (access.groupGrantsAccess());
+// otherwise the text names the device's owner, group and mode and says that an administrator
+// must grant access.
+QString ExplainOpenFailure(const QString& device, const QString& systemText, bool permissionDenied,
+                           bool inUse, const DeviceAccess& access);
 DeviceAccess ProbeDeviceAccess(const QString& device);
 
 // The control over QSerialPort. A port number names a device through resolveDevice; a full

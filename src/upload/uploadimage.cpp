@@ -217,6 +217,58 @@ ImageResult BuildUploadImage(const Entries& data, UploadImage& image)
     return {};
 }
 
+QString ReadBackField(const Field& field, const QByteArray& sent)
+{
+    const int at = field.imageOffset;
+    auto byte = [&sent](int index) {
+        return index >= 0 && index < sent.size() ? int(std::uint8_t(sent[index])) : 0;
+    };
+    // count codes after a count byte, each turned into text by name.
+    auto codes = [&](int first, int count, auto name) {
+        QString text;
+        for (int i = 0; i < count && first + i < sent.size(); ++i)
+            text += name(byte(first + i));
+        return text;
+    };
+    auto key = [](int code) {
+        return code >= 1 && code <= kKeypadCharacters.size() ? QString(kKeypadCharacters[code - 1])
+                                                             : QStringLiteral("?");
+    };
+    switch (field.kind) {
+    case FieldKind::ZonePattern: {
+        QString pattern;
+        for (int k = 0; k < kZoneChannels; ++k)
+            pattern += (byte(at) >> k) & 1 ? QLatin1Char('1') : QLatin1Char('0');
+        return pattern;
+    }
+    case FieldKind::UnlockNumber:
+        return codes(at + 1, 7, key);
+    case FieldKind::ControlCode:
+        return codes(at + 1, byte(at), key);
+    case FieldKind::LongTimer:
+    case FieldKind::ShortTimer:
+        return QString::number(byte(at) * 256 + byte(at + 1));
+    case FieldKind::CourtesyBeep:
+        return QString::number(byte(at));
+    case FieldKind::CwMessage:
+        return codes(at + 1, byte(at), [](int code) {
+            return code < kCwCharacters.size() ? QString(kCwCharacters[code]) : QStringLiteral("?");
+        });
+    case FieldKind::VoiceMessage: {
+        QStringList words;
+        for (int k = 1; k <= byte(at) && at + 2 * k < sent.size(); ++k)
+            words << QStringLiteral("%1%2")
+                         .arg(byte(at + 2 * k - 1))
+                         .arg(byte(at + 2 * k), 2, 10, QLatin1Char('0'));
+        return words.join(QLatin1Char(','));
+    }
+    case FieldKind::Header:
+    case FieldKind::SparePattern:
+        break;
+    }
+    return {};
+}
+
 QByteArray FormatImageHex(const std::uint8_t* bytes, int count)
 {
     static constexpr char kDigits[] = "0123456789abcdef";

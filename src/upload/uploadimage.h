@@ -49,6 +49,12 @@ int PutCwMessage(UploadImage& image, int offset, const QString& message);
 // later fields.
 ImageResult BuildUploadImage(const Entries& data, UploadImage& image);
 
+// The value the controller finds in the sent bytes for field, written as the field's value is
+// written in a file (a timer in seconds or tenths, a beep choice, keys, CW characters, voice
+// codes): what it received where the file's value could not be sent as it stands. Empty for
+// the header and the spare entries.
+QString ReadBackField(const Field& field, const QByteArray& sent);
+
 // The sent part of the image as text: 17 lines of 32 two-digit lowercase hexadecimal bytes
 // separated by single blanks, each line ending in "\n".
 QByteArray FormatImageHex(const UploadImage& image);

@@ -654,9 +654,9 @@ private slots:
             QCOMPARE(cancelIsDefault, error);
         }
         QCOMPARE(!e.port.wire.isEmpty(), uploaded);
-        QCOMPARE(ReadUploadHistory(e.dir.filePath("uploads")).size(), uploaded ? 1 : 0);
+        QCOMPARE(ReadUploadHistory(e.dir.filePath("uploads")).records.size(), uploaded ? 1 : 0);
         if (uploaded) {
-            const UploadRecord r = ReadUploadHistory(e.dir.filePath("uploads")).first();
+            const UploadRecord r = ReadUploadHistory(e.dir.filePath("uploads")).records.first();
             QCOMPARE(r.file, e.main().CurrentFileName());
             QCOMPARE(r.entries[size_t(entry)], value);
             // The record holds the data bytes of the 17 packets that went on the wire.

@@ -6,6 +6,7 @@
 #include "support/testmain.h"
 #include "support/tools.h"
 
+#include <grp.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -234,9 +235,34 @@ private slots:
                  r.err.constData());
     }
 
+    void portRefusedForPermission_data()
+    {
+        QTest::addColumn<QString>("group"); // the device's group; empty: as it comes
+        QTest::addColumn<int>("mode");      // its mode; 0: as it comes
+        QTest::addColumn<QStringList>("says");
+        QTest::addColumn<QStringList>("neverSays");
+        // A group that may read and write the device: joining it helps.
+        QTest::newRow("group dialout, 0660")
+            << "dialout" << 0660
+            << QStringList{"belongs to the group \"dialout\"", "usermod -aG dialout"}
+            << QStringList{"administrator"};
+        // Joining root's group would hand out the administrators' rights, and would not help.
+        QTest::newRow("root:root 0600")
+            << "root" << 0600
+            << QStringList{"no group access", "owner \"root\"", "group \"root\"", "mode 0600",
+                           "administrator must grant access"}
+            << QStringList{"usermod", "-aG root"};
+        // A pseudo-terminal's group (tty) may write but not read it.
+        QTest::newRow("a pseudo-terminal as it comes")
+            << "" << 0 << QStringList{"no group access"} << QStringList{"usermod"};
+    }
+
     void portRefusedForPermission()
     {
-        // A pseudo-terminal belongs to root and a group of its own; another user may not open it.
+        QFETCH(QString, group);
+        QFETCH(int, mode);
+        QFETCH(QStringList, says);
+        QFETCH(QStringList, neverSays);
         if (::getuid() != 0)
             QSKIP("runs rpx410 as another user, which needs root");
         const QString setpriv = QStandardPaths::findExecutable("setpriv");
@@ -244,6 +270,15 @@ private slots:
             QSKIP("needs setpriv (Debian package util-linux)");
         Simulator sim({});
         QVERIFY(!sim.device.isEmpty());
+        const QByteArray device = QFile::encodeName(sim.device);
+        if (!group.isEmpty()) {
+            const struct group* g = ::getgrnam(group.toLatin1().constData());
+            if (!g)
+                QSKIP("this system has no group of that name");
+            QVERIFY(::chown(device.constData(), 0, g->gr_gid) == 0);
+        }
+        if (mode != 0)
+            QVERIFY(::chmod(device.constData(), mode_t(mode)) == 0);
         QTemporaryDir dir;
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                               QFile::ReadOther | QFile::WriteOther |
@@ -259,12 +294,13 @@ private slots:
                           "upload", file, "--device", sim.device});
         QVERIFY(p.waitForFinished(30000));
         QCOMPARE(p.exitCode(), 1);
-        const QByteArray err = p.readAllStandardError();
-        QVERIFY2(err.contains("could not be opened: " + sim.device.toLatin1()), err.constData());
-        QVERIFY2(err.contains("This account may not use this serial port"), err.constData());
-        const QByteArray group = QFileInfo(sim.device).group().toLatin1(); // "tty" on most systems
-        QVERIFY2(err.contains("belongs to the group \"" + group + "\""), err.constData());
-        QVERIFY2(err.contains("usermod -aG " + group), err.constData());
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(err.contains("could not be opened: " + sim.device), qPrintable(err));
+        QVERIFY2(err.contains("This account may not use this serial port"), qPrintable(err));
+        for (const QString& s : says)
+            QVERIFY2(err.contains(s), qPrintable(err));
+        for (const QString& s : neverSays)
+            QVERIFY2(!err.contains(s), qPrintable(err));
     }
 
     void portsListsWhatSetupShows()

@@ -268,17 +268,36 @@ private slots:
         QTest::addColumn<bool>("permission");
         QTest::addColumn<bool>("inUse");
         QTest::addColumn<QString>("group");
+        QTest::addColumn<unsigned>("gid");
+        QTest::addColumn<unsigned>("mode");
         QTest::addColumn<QStringList>("says");
-        QTest::newRow("no permission, the group named")
-            << true << false << "uucp"
+        QTest::addColumn<QStringList>("neverSays");
+        QTest::newRow("no permission, a group that may use it")
+            << true << false << "uucp" << 14u << 0660u
             << QStringList{"/dev/ttyUSB0: Permission denied. ", "may not use this serial port",
-                           "group \"uucp\"", "usermod -aG uucp", "log out and in again"};
-        QTest::newRow("no permission, group unknown")
-            << true << false << "" << QStringList{"group \"dialout\""};
-        QTest::newRow("in use") << false << true << "dialout"
-                                << QStringList{"in use by another program"};
+                           "group \"uucp\"", "usermod -aG uucp", "log out and in again"}
+            << QStringList{"administrator"};
+        // Joining root's group would hand out the administrators' rights, and with mode 0600
+        // the group has no access anyway.
+        QTest::newRow("owned by root:root 0600") << true << false << "root" << 0u << 0600u
+                                                 << QStringList{"no group access",
+                                                                "owner \"root\"",
+                                                                "group \"root\"",
+                                                                "mode 0600",
+                                                                "administrator must grant access",
+                                                                "udev rule"}
+                                                 << QStringList{"usermod"};
+        QTest::newRow("the root group even with group access")
+            << true << false << "root" << 0u << 0660u << QStringList{"administrator"}
+            << QStringList{"usermod"};
+        QTest::newRow("a group without write access")
+            << true << false << "dialout" << 20u << 0640u << QStringList{"mode 0640"}
+            << QStringList{"usermod"};
+        QTest::newRow("in use") << false << true << "dialout" << 20u << 0660u
+                                << QStringList{"in use by another program"} << QStringList{};
         QTest::newRow("something else: the system's words alone")
-            << false << false << "dialout" << QStringList{"/dev/ttyUSB0: Permission denied"};
+            << false << false << "dialout" << 20u << 0660u
+            << QStringList{"/dev/ttyUSB0: Permission denied"} << QStringList{};
     }
 
     void openFailureExplained()
@@ -286,11 +305,22 @@ private slots:
         QFETCH(bool, permission);
         QFETCH(bool, inUse);
         QFETCH(QString, group);
+        QFETCH(unsigned, gid);
+        QFETCH(unsigned, mode);
         QFETCH(QStringList, says);
+        QFETCH(QStringList, neverSays);
+        DeviceAccess access;
+        access.exists = true;
+        access.owner = "root";
+        access.group = group;
+        access.gid = gid;
+        access.mode = mode;
         const QString text =
-            ExplainOpenFailure("/dev/ttyUSB0", "Permission denied", permission, inUse, group);
+            ExplainOpenFailure("/dev/ttyUSB0", "Permission denied", permission, inUse, access);
         for (const QString& s : says)
             QVERIFY2(text.contains(s), qPrintable(text));
+        for (const QString& s : neverSays)
+            QVERIFY2(!text.contains(s), qPrintable(text));
         if (!permission && !inUse)
             QCOMPARE(text, QStringLiteral("/dev/ttyUSB0: Permission denied"));
     }
