@@ -4,7 +4,10 @@
 #include "support/files.h"
 #include "support/testmain.h"
 #include "support/tools.h"
+#include "upload/history.h"
+#include "upload/uploadimage.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -12,9 +15,12 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace rpx;
 using namespace rpx::test;
@@ -217,6 +223,242 @@ private slots:
         QVERIFY(!r.err.contains("does not exist"));
     }
 
+    void notRegularFilesRefused_data()
+    {
+        // What stands at a .410 name, and a command given it: refused at once, without being
+        // read (a pipe would block for ever).
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("command"); // FILE stands for the path
+        QTest::addColumn<QString>("message");
+        QTest::newRow("pipe, check") << "pipe" << QStringList{"check", "FILE"} << "named pipe";
+        QTest::newRow("pipe, show") << "pipe" << QStringList{"show", "FILE"} << "named pipe";
+        QTest::newRow("pipe, diff")
+            << "pipe" << QStringList{"diff", "FILE", "FILE"} << "named pipe";
+        QTest::newRow("pipe, sheet")
+            << "pipe" << QStringList{"sheet", "FILE", "-o", "OUT.pdf"} << "named pipe";
+        QTest::newRow("a link to a device, check")
+            << "device" << QStringList{"check", "FILE"} << "is a device, not a file";
+        QTest::newRow("folder, show")
+            << "folder" << QStringList{"show", "FILE"} << "is a folder, not a file";
+    }
+
+    void notRegularFilesRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, command);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pipe.410");
+        if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "device")
+            QVERIFY(QFile::link("/dev/zero", path));
+        else
+            QVERIFY(QDir(dir.path()).mkdir("pipe.410"));
+        command.replaceInStrings(QRegularExpression("^FILE$"), path);
+        command.replaceInStrings(QRegularExpression("^OUT.pdf$"), dir.filePath("out.pdf"));
+        const Run r = Rpx410(command);
+        QVERIFY2(r.status == 1 || r.status == 2, r.err.constData()); // diff's trouble is 2
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.contains(message.toLatin1()), r.err.constData());
+        QVERIFY(!QFile::exists(dir.filePath("out.pdf")));
+    }
+
+    void outputsThatAreNotWritten_data()
+    {
+        // An output that is its own input, or another configuration, or not a file at all:
+        // nothing is written, and the file there stays as it was.
+        QTest::addColumn<QStringList>("command"); // IN: the configuration; OTHER: another one
+        QTest::addColumn<QString>("target");      // the file that must stay as it was
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sheet over its input")
+            << QStringList{"sheet", "IN", "-o", "IN"} << "IN" << 2 << "is the input";
+        QTest::newRow("sound over its input")
+            << QStringList{"sound", "IN", "--cw", "IN"} << "IN" << 2 << "is the input";
+        QTest::newRow("beep over its input")
+            << QStringList{"sound", "IN", "--beep", "1", "IN"} << "IN" << 2 << "is the input";
+        QTest::newRow("sound over another configuration")
+            << QStringList{"sound", "IN", "--cw", "OTHER"} << "OTHER" << 2 << "(.410)";
+        QTest::newRow("sheet over another configuration")
+            << QStringList{"sheet", "IN", "-o", "OTHER"} << "OTHER" << 2 << "(.410)";
+        QTest::newRow("sheet through a link to its input")
+            << QStringList{"sheet", "IN", "-o", "SYMLINK"} << "IN" << 2 << "is the input";
+        QTest::newRow("sheet through a hard link to its input")
+            << QStringList{"sheet", "IN", "-o", "HARDLINK"} << "IN" << 2 << "is the input";
+        QTest::newRow("sound to a device")
+            << QStringList{"sound", "IN", "--cw", "/dev/null"} << "IN" << 1 << "is a device";
+    }
+
+    void outputsThatAreNotWritten()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QString, target);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString in = WriteFile(dir, "site.410", Defaults());
+        const QString other = WriteFile(dir, "other.410", Defaults({{20, "240"}}));
+        QVERIFY(QFile::link(in, dir.filePath("link.pdf")));
+        QCOMPARE(::link(QFile::encodeName(in).constData(),
+                        QFile::encodeName(dir.filePath("hard.pdf")).constData()),
+                 0);
+        const QMap<QString, QString> names{{"IN", in},
+                                           {"OTHER", other},
+                                           {"SYMLINK", dir.filePath("link.pdf")},
+                                           {"HARDLINK", dir.filePath("hard.pdf")}};
+        for (QString& arg : command)
+            arg = names.value(arg, arg);
+        const QString kept = names.value(target);
+        QFile before(kept);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        const Run r = Rpx410(command);
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.err.contains(message.toLatin1()), r.err.constData());
+        QVERIFY(r.out.isEmpty());
+        QFile after(kept);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytes);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+    }
+
+    void fullDiskKeepsTheOldOutput_data()
+    {
+        QTest::addColumn<QStringList>("command"); // OUT: the output
+        QTest::addColumn<QString>("name");
+        QTest::newRow("sheet") << QStringList{"sheet", "IN", "-o", "OUT"} << "sheet.pdf";
+        QTest::newRow("sound") << QStringList{"sound", "IN", "--cw", "OUT", "--wpm", "5"}
+                               << "cw.wav";
+    }
+
+    void fullDiskKeepsTheOldOutput()
+    {
+        // A good output is there; the disk then fills up: the command fails, says so, and the
+        // old file stays whole.
+        QFETCH(QStringList, command);
+        QFETCH(QString, name);
+        if (::geteuid() != 0)
+            QSKIP("mounting a small tmpfs to fill up needs root");
+        QTemporaryDir dir;
+        const QString in = WriteFile(dir, "site.410", Defaults());
+        const QString disk = dir.filePath("disk");
+        QVERIFY(QDir(dir.path()).mkdir("disk"));
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=512k", "tmpfs", disk});
+        if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+            QSKIP("this machine does not let a tmpfs be mounted");
+        auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
+        const QString out = disk + "/" + name;
+        QStringList args = command;
+        args.replaceInStrings(QRegularExpression("^IN$"), in);
+        args.replaceInStrings(QRegularExpression("^OUT$"), out);
+        const Run first = Rpx410(args);
+        QVERIFY2(first.status == 0, first.err.constData());
+        QFile good(out);
+        QVERIFY(good.open(QIODevice::ReadOnly));
+        const QByteArray bytes = good.readAll();
+        good.close();
+        QVERIFY(bytes.size() > 1000);
+        // Fill what is left.
+        QFile filler(disk + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.close();
+        // The new output differs from the old, so a cut-short write would show.
+        args.replaceInStrings(QRegularExpression("^5$"), "6");
+        QFile::remove(in);
+        WriteFile(dir, "site.410", Defaults({{20, "240"}}));
+        const Run second = Rpx410(args);
+        QCOMPARE(second.status, 1);
+        QVERIFY(second.out.isEmpty());
+        QCOMPARE(second.err.count('\n'), 1);
+        QVERIFY2(second.err.startsWith("rpx410: " + out.toLocal8Bit()), second.err.constData());
+        QFile kept(out);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        QCOMPARE(QDir(disk).entryList(QDir::Files | QDir::Hidden).size(), 2); // no leftovers
+    }
+
+    void controlCharactersEscaped_data()
+    {
+        // A hand-edited file's text reaches a terminal without steering it.
+        QTest::addColumn<QStringList>("command"); // FILE, OTHER
+        QTest::addColumn<QString>("shows");       // the escaped form printed
+        const QString whole = "\\x1b[2J\\x1b]0;title\\x07\\x9b31m\\x7f";
+        QTest::newRow("show") << QStringList{"show", "FILE"} << whole;
+        QTest::newRow("check") << QStringList{"check", "FILE"} << "\"\\x1b\" is not in the CW";
+        QTest::newRow("diff") << QStringList{"diff", "OTHER", "FILE"} << whole;
+    }
+
+    void controlCharactersEscaped()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QString, shows);
+        QTemporaryDir dir;
+        const QString hostile = QString::fromLatin1("\x1b[2J\x1b]0;title\x07") + QChar(0x9b) +
+                                QStringLiteral("31m") + QChar(0x7f);
+        const QString file = WriteFile(dir, "site.410", Defaults({{35, hostile}}));
+        const QString other = WriteFile(dir, "other.410", Defaults());
+        command.replaceInStrings(QRegularExpression("^FILE$"), file);
+        command.replaceInStrings(QRegularExpression("^OTHER$"), other);
+        const Run r = Rpx410(command);
+        QVERIFY2(r.status >= 0, r.err.constData());
+        const QString out = QString::fromUtf8(r.out + r.err);
+        for (const QChar c : out) {
+            const ushort u = c.unicode();
+            QVERIFY2((u >= 0x20 && u != 0x7f && (u < 0x80 || u > 0x9f)) || u == '\n' || u == '\t',
+                     qPrintable(QStringLiteral("U+%1 in: %2").arg(u, 4, 16, QChar('0')).arg(out)));
+        }
+        QVERIFY2(out.contains(shows), qPrintable(out));
+    }
+
+    void controlCharactersInJson()
+    {
+        QTemporaryDir dir;
+        const QString hostile =
+            QString::fromLatin1("A\x1b[2J\x07") + QChar(0x9b) + QChar(0x7f) + QStringLiteral("Z");
+        const QString file = WriteFile(dir, "site.410", Defaults({{35, hostile}}));
+        const Run r = Rpx410({"show", file, "--format", "json"});
+        QCOMPARE(r.status, 0);
+        for (const char c : r.out)
+            QVERIFY(quint8(c) >= 0x20 || c == '\n');
+        QVERIFY2(!r.out.contains("\xc2\x9b") && !r.out.contains('\x7f'), r.out.constData());
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(doc.object()["fields"].toObject()["cw.message"].toObject()["value"].toString(),
+                 hostile); // the same text, escaped only in transit
+    }
+
+    void runtimeFolderUnsetIsQuiet_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("sheet") << QStringList{"sheet", "FILE", "-o", "OUT.pdf"};
+        QTest::newRow("check") << QStringList{"check", "FILE"};
+        QTest::newRow("history") << QStringList{"history"};
+    }
+
+    void runtimeFolderUnsetIsQuiet()
+    {
+        // A command that succeeds prints nothing on standard error, however odd the session.
+        QFETCH(QStringList, command);
+        QTemporaryDir dir;
+        command.replaceInStrings(QRegularExpression("^FILE$"),
+                                 WriteFile(dir, "site.410", Defaults()));
+        command.replaceInStrings(QRegularExpression("^OUT.pdf$"), dir.filePath("out.pdf"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("XDG_RUNTIME_DIR");
+        p.setProcessEnvironment(env);
+        p.start(Tool("rpx410"), command);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.readAllStandardError(), QByteArray());
+    }
+
     void versions_data()
     {
         QTest::addColumn<QString>("program");
@@ -392,6 +634,101 @@ private slots:
         const Run show = Rpx410({"history", "--show", "1"});
         QCOMPARE(show.status, 1);
         QCOMPARE(show.err.count('\n'), 1);
+    }
+
+    void historyListsWhatItCannotRead()
+    {
+        // Records cut short or edited by hand are listed as unreadable, by name; a record
+        // whose entries are numbers is one of them, not a record of empty fields.
+        const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + "/RPX410/uploads";
+        auto cleanUp = qScopeGuard([&] { QDir(folder).removeRecursively(); });
+        UploadRecord record;
+        record.time = QDateTime::currentDateTimeUtc();
+        record.device = "/dev/ttyUSB0";
+        record.port = 1;
+        record.file = "/home/owner/site.410";
+        record.entries = Defaults();
+        UploadImage image{};
+        QVERIFY(BuildUploadImage(record.entries, image).ok);
+        record.image = QByteArray(reinterpret_cast<const char*>(image.data()), 544);
+        const HistoryWrite good = WriteUploadRecord(record, folder);
+        QVERIFY(good.ok);
+        QFile f(good.path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QJsonObject whole = QJsonDocument::fromJson(f.readAll()).object();
+        auto put = [&](const QString& name, const QByteArray& bytes) {
+            QFile out(folder + "/" + name);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        };
+        put("cut-short.json", QJsonDocument(whole).toJson().left(200));
+        QJsonObject numbers = whole;
+        QJsonArray numeric;
+        for (int i = 0; i < 48; ++i)
+            numeric.append(i);
+        numbers["entries"] = numeric;
+        put("numbers.json", QJsonDocument(numbers).toJson());
+        QJsonObject short47 = whole;
+        QJsonArray entries = whole["entries"].toArray();
+        entries.removeLast();
+        short47["entries"] = entries;
+        put("forty-seven.json", QJsonDocument(short47).toJson());
+        QJsonObject noImage = whole;
+        noImage.remove("image");
+        put("no-image.json", QJsonDocument(noImage).toJson());
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.json").constData(), 0600), 0);
+
+        const Run list = Rpx410({"history"});
+        QCOMPARE(list.status, 0);
+        const QString text = QString::fromUtf8(list.out);
+        QVERIFY2(text.startsWith("1  "), qPrintable(text));
+        QCOMPARE(text.count("/home/owner/site.410"), 1);
+        for (const char* name :
+             {"cut-short.json", "numbers.json", "forty-seven.json", "no-image.json", "pipe.json"})
+            QVERIFY2(text.contains(QStringLiteral("unreadable  %1").arg(QLatin1String(name))),
+                     qPrintable(text));
+        QCOMPARE(text.count('\n'), 6);
+        QCOMPARE(Rpx410({"history", "--show", "2"}).status, 1); // one record can be shown
+    }
+
+    void historyShowsWhatTheControllerReceived_data()
+    {
+        // Uploaded anyway: where the bytes could not carry the file's value, the record shows
+        // what the controller received, with the file's value beside it.
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a long timer past 11 bits") << 24 << "4000"
+                                                   << "Beacon Timer: 1952 s (the file: 4000 s)";
+        QTest::newRow("a long timer at 2048 s")
+            << 20 << "2048"
+            << "Repeater Time-Out Timer: 0 s (the file: 2048 s)";
+        QTest::newRow("a short timer of 100 tenths or more, not sent")
+            << 27 << "150"
+            << "COR Drop To Courtesy Beep Timer: 0.0 s (the file: 15.0 s)";
+        QTest::newRow("a value that the bytes carry as it is") << 22 << "1900"
+                                                               << "Repeater I.D. Timer: 1900 s\n";
+    }
+
+    void historyShowsWhatTheControllerReceived()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + "/RPX410/uploads";
+        auto cleanUp = qScopeGuard([&] { QDir(folder).removeRecursively(); });
+        UploadRecord record;
+        record.time = QDateTime::currentDateTimeUtc();
+        record.device = "/dev/ttyUSB0";
+        record.port = 1;
+        record.entries = Defaults({{entry, value}});
+        UploadImage image{};
+        QVERIFY(BuildUploadImage(record.entries, image).ok);
+        record.image = QByteArray(reinterpret_cast<const char*>(image.data()), 544);
+        QVERIFY(WriteUploadRecord(record, folder).ok);
+        const Run r = Rpx410({"history", "--show", "1"});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(QString::fromUtf8(r.out).contains(shown), r.out.constData());
     }
 
     void usage()
