@@ -2,6 +2,7 @@
 
 #include "app/historydialog.h"
 #include "app/reportdialog.h"
+#include "base/diskfile.h"
 #include "config/configfile.h"
 #include "config/configuration.h"
 #include "config/editorsettings.h"
@@ -333,7 +334,8 @@ void MainForm::OpenConfigFile(const QString& path)
         nameFromDefaults_ = false;
         return;
     }
-    ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n "),
+    // A pipe, socket, device or folder under a .410 name is refused unread; say what it is.
+    ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n ") + NotARegularFile(path),
                 QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
 }
 

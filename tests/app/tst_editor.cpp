@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -43,6 +44,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -323,6 +325,113 @@ private slots:
         QVERIFY(e.app->settings.HoldFile[1].isEmpty());
     }
 
+    void openRefusesWhatIsNotAFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("named pipe") << "pipe" << "it is a named pipe, not a file";
+        QTest::newRow("folder") << "folder" << "it is a folder, not a file";
+        QTest::newRow("link to a device") << "device" << "it is a device, not a file";
+    }
+
+    void openRefusesWhatIsNotAFile()
+    {
+        // Refused without being read: reading a pipe would hang the editor.
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+        Editor e;
+        const QString path = e.dir.filePath("site.410");
+        if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == "folder")
+            QVERIFY(QDir(e.dir.path()).mkdir("site.410"));
+        else
+            QVERIFY(QFile::link("/dev/zero", path));
+        e.ui.files << path;
+        e.main().OpenFile();
+        QCOMPARE(e.messageTexts(), QStringList{kOpenError + says});
+        QVERIFY(e.main().CurrentFileName().isEmpty());
+    }
+
+    void fileChangedOnDiskBeforeSave_data()
+    {
+        // What another program did to the open file before the editor saves it, and the
+        // answer to the question (if one is asked).
+        QTest::addColumn<QString>("meanwhile"); // rewrite, same, touch, remove
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("viaExit");
+        QTest::addColumn<QString>("onDisk"); // the Repeater Time-Out Timer on disk afterwards
+        QTest::newRow("rewritten, Yes replaces it")
+            << "rewrite" << true << int(MsgAnswer::Yes) << false << "240";
+        QTest::newRow("rewritten, Cancel keeps the other's work")
+            << "rewrite" << true << int(MsgAnswer::Cancel) << false << "999";
+        QTest::newRow("rewritten, No saves elsewhere")
+            << "rewrite" << true << int(MsgAnswer::No) << false << "999";
+        QTest::newRow("rewritten, at Exit, Cancel keeps both")
+            << "rewrite" << true << int(MsgAnswer::Cancel) << true << "999";
+        QTest::newRow("rewritten with the same bytes: no question")
+            << "same" << false << 0 << false << "240";
+        QTest::newRow("touched only: no question")
+            << "touch" << false << 0 << false << "240";
+        QTest::newRow("removed: saved again, no question")
+            << "remove" << false << 0 << false << "240";
+    }
+
+    void fileChangedOnDiskBeforeSave()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, asked);
+        QFETCH(int, answer);
+        QFETCH(bool, viaExit);
+        QFETCH(QString, onDisk);
+        Editor e;
+        const QString path = e.writeDefaults("site.410");
+        e.main().OpenConfigFile(path);
+        e.app->config.ControllerData[20] = QStringLiteral("240");
+        if (meanwhile == "rewrite") {
+            WriteConfig(path, Defaults({{20, "999"}}));
+        } else if (meanwhile == "same") {
+            WriteConfig(path, Defaults());
+        } else if (meanwhile == "touch") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                                  QFileDevice::FileModificationTime));
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
+        const QString elsewhere = e.dir.filePath("elsewhere.410");
+        if (viaExit)
+            e.ui.answers << MsgAnswer::Yes; // save the changes at Exit
+        if (asked)
+            e.ui.answers << MsgAnswer(answer);
+        if (asked && MsgAnswer(answer) == MsgAnswer::No)
+            e.ui.files << elsewhere;
+        if (viaExit)
+            QCOMPARE(e.main().close(), !asked || MsgAnswer(answer) == MsgAnswer::Yes);
+        else
+            QCOMPARE(e.main().Save(), !asked || MsgAnswer(answer) != MsgAnswer::Cancel);
+        const QStringList questions = e.messageTexts().filter("changed by another program");
+        QCOMPARE(questions.size(), asked ? 1 : 0);
+        if (asked)
+            QVERIFY(questions[0].contains(path));
+        Entries disk;
+        QVERIFY(ReadConfigFile(path, disk).ok);
+        QCOMPARE(disk[20], onDisk);
+        if (asked && MsgAnswer(answer) == MsgAnswer::No) {
+            QVERIFY(ReadConfigFile(elsewhere, disk).ok);
+            QCOMPARE(disk[20], QStringLiteral("240"));
+            QCOMPARE(e.main().CurrentFileName(), elsewhere);
+        }
+        if (!asked || MsgAnswer(answer) == MsgAnswer::Yes) {
+            // Saved: the next Save asks nothing, as the file is the editor's own again.
+            e.app->config.ControllerData[20] = QStringLiteral("300");
+            QVERIFY(e.main().Save());
+            QCOMPARE(e.messageTexts().filter("changed by another program").size(), asked ? 1 : 0);
+        }
+    }
+
     void openAndSave()
     {
         Editor e;
@@ -562,6 +671,41 @@ private slots:
         e.app->setup->onLoadDefaultsClicked();
         QCOMPARE(e.main().CurrentFileName(),
                  QDir::toNativeSeparators(elsewhere.filePath("Default.410")));
+    }
+
+    void systemFoldersAreNotRemembered_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("documents"); // the next dialog opens in the documents folder
+        QTest::newRow("/proc") << "/proc/x.pdf" << true;
+        QTest::newRow("below /proc") << "/proc/self/x.pdf" << true;
+        QTest::newRow("/sys") << "/sys/kernel/x.410" << true;
+        QTest::newRow("/dev") << "/dev/x.410" << true;
+        QTest::newRow("a folder of the user's") << "HOME/x.410" << false;
+    }
+
+    void systemFoldersAreNotRemembered()
+    {
+        // A file dialog that opens in /proc can hang the editor (it reads /proc/kmsg).
+        QFETCH(QString, chosen);
+        QFETCH(bool, documents);
+        Editor e;
+        chosen.replace("HOME", e.dir.path());
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QDir().mkpath(docs);
+        e.main().OpenConfigFile(e.writeDefaults("site.410"));
+        e.ui.files << chosen << std::nullopt;
+        e.main().ExportSheetPdf();
+        if (e.ui.messages.size() == 1) // the export failed; that is not what is tested here
+            e.ui.messages.clear();
+        e.ui.files.clear();
+        e.ui.files << std::nullopt;
+        e.main().OpenFile();
+        QCOMPARE(e.ui.dialogs.last().startFolder,
+                 documents ? docs : QFileInfo(chosen).absolutePath());
+        QCOMPARE(MainForm::BrowsableFolder("/proc", "/elsewhere"), docs);
+        QCOMPARE(MainForm::BrowsableFolder(e.dir.filePath("missing"), "/elsewhere"),
+                 QStringLiteral("/elsewhere"));
     }
 
     void settingsFileWithAnUnreadableLine()
@@ -879,17 +1023,45 @@ private slots:
         QCOMPARE(s.EditorVersion, QStringLiteral("1.03"));
     }
 
+    void factoryUnlockNumberSetting_data()
+    {
+        // The setting is used only when it holds exactly seven keypad keys; otherwise the
+        // built-in number, and the setting named once (never its value).
+        QTest::addColumn<QString>("stored"); // "(absent)": no such key
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("seven digits") << "7777777" << "7777777" << false;
+        QTest::newRow("seven keypad keys") << "12*#ABC" << "12*#ABC" << false;
+        QTest::newRow("absent") << "(absent)" << "4826193" << false;
+        QTest::newRow("too short") << "12" << "4826193" << true;
+        QTest::newRow("letters the keypad lacks") << "abcdefg" << "4826193" << true;
+        QTest::newRow("eight keys") << "12345678" << "4826193" << true;
+        QTest::newRow("a D") << "123456D" << "4826193" << true;
+        QTest::newRow("empty") << "" << "4826193" << true;
+    }
+
     void factoryUnlockNumberSetting()
     {
+        QFETCH(QString, stored);
+        QFETCH(QString, loaded);
+        QFETCH(bool, named);
         QTemporaryDir dir;
         const QString ini = dir.filePath("s.ini");
         {
             auto store = SettingsStore::AtFile(ini);
-            store->setValue("EDITOR", "FactoryUnlockNumber", "7777777");
+            store->setValue("EDITOR", "ShowTipsAtStartup", "False");
+            if (stored != "(absent)")
+                store->setValue("EDITOR", "FactoryUnlockNumber", stored);
         }
         Editor e(ini);
+        const QStringList said = e.messageTexts().filter("FactoryUnlockNumber");
+        QCOMPARE(said.size(), named ? 1 : 0);
+        if (named && !stored.isEmpty())
+            QVERIFY2(!said[0].contains(stored), qPrintable(said[0]));
         e.app->setup->onLoadDefaultsClicked();
-        QCOMPARE(e.app->config.ControllerData[9], QStringLiteral("7777777"));
+        e.app->setup->onLoadDefaultsClicked();
+        QCOMPARE(e.app->config.ControllerData[9], loaded);
+        QCOMPARE(e.messageTexts().filter("FactoryUnlockNumber").size(), named ? 1 : 0); // once
     }
 
     void setupPortSelection()
