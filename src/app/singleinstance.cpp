@@ -6,10 +6,14 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 #ifdef Q_OS_UNIX
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -106,13 +110,44 @@ SingleInstance::Claim SingleInstance::claim()
         return Claim::First;
     const QLockFile::LockError error = lock_->error();
     lock_.reset();
-    if (error == QLockFile::LockFailedError)
-        return Claim::Running;
+    // Held by a copy that runs: it listens (or is about to, as it starts).
+    if (error == QLockFile::LockFailedError) {
+        for (int tries = 0; tries < 20; ++tries) {
+            if (SomeoneListens())
+                return Claim::Running;
+            QThread::msleep(100);
+        }
+        problem_ = QStringLiteral("the lock %1 is taken, but no editor answers on %2")
+                       .arg(lockPath_, socketPath_);
+        return Claim::Unavailable;
+    }
     problem_ = QStringLiteral("the lock %1 cannot be used (%2)")
                    .arg(lockPath_, error == QLockFile::PermissionError
                                        ? QStringLiteral("permission denied")
                                        : QStringLiteral("unknown error"));
     return Claim::Unavailable;
+}
+
+bool SingleInstance::SomeoneListens() const
+{
+#ifdef Q_OS_UNIX
+    // A plain connection attempt: it needs no application object and no event loop.
+    const QByteArray name = QFile::encodeName(socketPath_);
+    sockaddr_un address{};
+    if (name.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool listening =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return listening;
+#else
+    return true; // the hand-over itself tells
+#endif
 }
 
 bool SingleInstance::listen()

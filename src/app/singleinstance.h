@@ -21,7 +21,7 @@ class SingleInstance : public QObject {
 public:
     enum class Claim {
         First,       // this copy holds the lock; call listen() once the application runs
-        Running,     // another copy holds it: hand the file over
+        Running,     // another copy holds it and listens: hand the file over
         Unavailable, // no usable lock (problem() says why): run without the hand-over
     };
 
@@ -57,6 +57,8 @@ signals:
 
 private:
     void serve();
+    // True when a copy listens on the socket.
+    [[nodiscard]] bool SomeoneListens() const;
 
     QString folder_;
     QString lockPath_;

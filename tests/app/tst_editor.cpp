@@ -8,6 +8,7 @@
 #include "app/mainform.h"
 #include "app/reportdialog.h"
 #include "app/setup.h"
+#include "app/singleinstance.h"
 #include "config/configfile.h"
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
@@ -35,19 +36,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
+#include <sys/stat.h>
 
 using namespace rpx;
 using namespace rpx::test;
@@ -329,9 +332,12 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("says");
-        QTest::newRow("named pipe") << "pipe" << "it is a named pipe, not a file";
-        QTest::newRow("folder") << "folder" << "it is a folder, not a file";
-        QTest::newRow("link to a device") << "device" << "it is a device, not a file";
+        QTest::newRow("named pipe") << "pipe"
+                                    << "it is a named pipe, not a file";
+        QTest::newRow("folder") << "folder"
+                                << "it is a folder, not a file";
+        QTest::newRow("link to a device") << "device"
+                                          << "it is a device, not a file";
     }
 
     void openRefusesWhatIsNotAFile()
@@ -372,8 +378,7 @@ private slots:
             << "rewrite" << true << int(MsgAnswer::Cancel) << true << "999";
         QTest::newRow("rewritten with the same bytes: no question")
             << "same" << false << 0 << false << "240";
-        QTest::newRow("touched only: no question")
-            << "touch" << false << 0 << false << "240";
+        QTest::newRow("touched only: no question") << "touch" << false << 0 << false << "240";
         QTest::newRow("removed: saved again, no question")
             << "remove" << false << 0 << false << "240";
     }
@@ -708,6 +713,205 @@ private slots:
                  QStringLiteral("/elsewhere"));
     }
 
+    void handOverAnsweredAfterTheSecondStartHasGone_data()
+    {
+        QTest::addColumn<int>("answer");    // to "Do you want to save any changes?"
+        QTest::addColumn<bool>("opened");   // the handed file is the current one afterwards
+        QTest::addColumn<QString>("saved"); // the timer in the first file afterwards
+        QTest::newRow("Yes") << int(MsgAnswer::Yes) << true << "240";
+        QTest::newRow("No") << int(MsgAnswer::No) << true << "180";
+        QTest::newRow("Cancel") << int(MsgAnswer::Cancel) << false << "180";
+    }
+
+    void handOverAnsweredAfterTheSecondStartHasGone()
+    {
+        // The running copy acknowledges a handed file before it asks anything, and opens it
+        // from its event loop: the question may be answered long after the second start has
+        // gone, and the editor then does what the answer says.
+        QFETCH(int, answer);
+        QFETCH(bool, opened);
+        QFETCH(QString, saved);
+        Editor e;
+        e.app->tip->hide(); // the start-up tip is modal: handed files wait for it
+        const QString first = e.writeDefaults("first.410");
+        const QString handed = WriteConfig(e.dir.filePath("handed.410"), Defaults({{20, "300"}}));
+        e.main().OpenConfigFile(first);
+        e.app->config.ControllerData[20] = QStringLiteral("240"); // an unsaved edit
+        const QString folder = e.dir.filePath("run");
+        QVERIFY(QDir().mkdir(folder));
+        SingleInstance instance(folder);
+        QCOMPARE(instance.claim(), SingleInstance::Claim::First);
+        QVERIFY(instance.listen());
+        connect(&instance, &SingleInstance::fileHandedOver, &e.main(), &MainForm::OpenHandedFile);
+
+        auto* second = new QLocalSocket;
+        second->connectToServer(folder + "/rpx410-editor.socket");
+        QVERIFY(second->waitForConnected(5000));
+        second->write(handed.toUtf8() + '\n');
+        second->flush();
+        bool acknowledgedFirst = false;
+        e.ui.onMessage = [&](const RecordingUi::Message& m) {
+            if (m.text != kSaveQuestion || !second)
+                return;
+            // The second start has its answer before the question shows...
+            acknowledgedFirst = second->waitForReadyRead(5000) && second->readLine() == "ok\n";
+            // ... and is gone while the question is up, as a modal question's loop runs.
+            delete second;
+            second = nullptr;
+            QTest::qWait(200);
+        };
+        e.ui.answers << MsgAnswer(answer);
+        QTRY_COMPARE(e.messageTexts().count(kSaveQuestion), 1);
+        QVERIFY(acknowledgedFirst);
+        QTest::qWait(50);
+        QCOMPARE(e.main().CurrentFileName() == handed, opened);
+        Entries disk;
+        QVERIFY(ReadConfigFile(first, disk).ok);
+        QCOMPARE(disk[20], saved);
+        if (!opened)
+            QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("240")); // kept
+    }
+
+    void handOverFromAPeerThatSaysNothing()
+    {
+        // A connection that never sends a line, or a line too long to be a path, is closed;
+        // the running copy goes on taking hand-overs.
+        Editor e;
+        const QString folder = e.dir.filePath("run");
+        QVERIFY(QDir().mkdir(folder));
+        SingleInstance instance(folder);
+        QCOMPARE(instance.claim(), SingleInstance::Claim::First);
+        QVERIFY(instance.listen());
+        QStringList handed;
+        connect(&instance, &SingleInstance::fileHandedOver, this,
+                [&](const QString& path) { handed << path; });
+        QLocalSocket silent;
+        silent.connectToServer(folder + "/rpx410-editor.socket");
+        QVERIFY(silent.waitForConnected(5000));
+        QLocalSocket flooding;
+        flooding.connectToServer(folder + "/rpx410-editor.socket");
+        QVERIFY(flooding.waitForConnected(5000));
+        flooding.write(QByteArray(100 * 1024, 'x'));
+        QTRY_COMPARE_WITH_TIMEOUT(flooding.state(), QLocalSocket::UnconnectedState, 5000);
+        QLocalSocket good;
+        good.connectToServer(folder + "/rpx410-editor.socket");
+        QVERIFY(good.waitForConnected(5000));
+        good.write("/tmp/a.410\n/tmp/b.410\n");
+        QTRY_COMPARE(handed, (QStringList{"/tmp/a.410", "/tmp/b.410"}));
+        QTRY_VERIFY(good.bytesAvailable() >= 6);
+        QCOMPARE(good.readAll(), QByteArray("ok\nok\n"));
+    }
+
+    void lockFolderIsTheUsersOwn_data()
+    {
+        QTest::addColumn<QString>("runtime");  // XDG_RUNTIME_DIR: "(unset)", "private", ...
+        QTest::addColumn<QString>("cache");    // the cache folder for the lock: "fresh", "other"
+        QTest::addColumn<QString>("expected"); // "runtime", "cache" or "" (none)
+        QTest::addColumn<bool>("needsRoot");
+        QTest::newRow("a private runtime folder") << "private"
+                                                  << "fresh"
+                                                  << "runtime" << false;
+        QTest::newRow("unset: the cache, never /tmp") << "(unset)"
+                                                      << "fresh"
+                                                      << "cache" << false;
+        QTest::newRow("relative") << "relative"
+                                  << "fresh"
+                                  << "cache" << false;
+        QTest::newRow("a link to a folder") << "link"
+                                            << "fresh"
+                                            << "cache" << false;
+        QTest::newRow("a file") << "file"
+                                << "fresh"
+                                << "cache" << false;
+        QTest::newRow("open to others: made private") << "open"
+                                                      << "fresh"
+                                                      << "runtime" << false;
+        QTest::newRow("another user's") << "other"
+                                        << "fresh"
+                                        << "cache" << true;
+        QTest::newRow("another user's cache folder too") << "other"
+                                                         << "other"
+                                                         << "" << true;
+    }
+
+    void lockFolderIsTheUsersOwn()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(QString, cache);
+        QFETCH(QString, expected);
+        QFETCH(bool, needsRoot);
+        if (needsRoot && ::geteuid() != 0)
+            QSKIP("giving a folder to another user needs root");
+        QTemporaryDir dir;
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+        auto restore = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+            qputenv("XDG_CACHE_HOME", oldCache);
+        });
+        const QString run = dir.filePath("run");
+        const QByteArray runName = QFile::encodeName(run);
+        if (runtime == "private" || runtime == "open" || runtime == "other")
+            QVERIFY(QDir().mkdir(run));
+        if (runtime == "open")
+            QCOMPARE(::chmod(runName.constData(), 0777), 0);
+        if (runtime == "other")
+            QCOMPARE(::chown(runName.constData(), 65534, 65534), 0);
+        if (runtime == "link") {
+            QVERIFY(QDir().mkdir(dir.filePath("real")));
+            QVERIFY(QFile::link(dir.filePath("real"), run));
+        }
+        if (runtime == "file")
+            WriteConfig(run);
+        if (runtime == "(unset)")
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtime == "relative" ? QByteArray("run") : runName);
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath("cache")));
+        const QString cacheFolder = dir.filePath("cache/rpx410-editor");
+        if (cache == "other") {
+            QVERIFY(QDir().mkpath(cacheFolder));
+            QCOMPARE(::chown(QFile::encodeName(cacheFolder).constData(), 65534, 65534), 0);
+        }
+        QString why;
+        const QString folder = SingleInstance::DefaultFolder(&why);
+        QCOMPARE(folder, expected == "runtime" ? run
+                         : expected == "cache" ? cacheFolder
+                                               : QString());
+        QVERIFY(!folder.startsWith(QDir::tempPath() + "/rpx410"));
+        if (folder.isEmpty()) {
+            QVERIFY2(why.contains("another user"), qPrintable(why));
+            // No usable folder: the editor runs without the hand-over, and says why.
+            SingleInstance instance(folder);
+            QCOMPARE(instance.claim(), SingleInstance::Claim::Unavailable);
+            QVERIFY(!instance.problem().isEmpty());
+            return;
+        }
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0700u);
+        QCOMPARE(st.st_uid, ::geteuid());
+    }
+
+    void lockThatCannotBeUsed()
+    {
+        // Something else where the lock belongs: the editor is not kept from starting.
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("rpx410-editor.lock"));
+        SingleInstance instance(dir.path());
+        QCOMPARE(instance.claim(), SingleInstance::Claim::Unavailable);
+        QVERIFY2(instance.problem().contains("rpx410-editor.lock"), qPrintable(instance.problem()));
+        // A copy that holds the lock makes the next one hand over.
+        QTemporaryDir other;
+        SingleInstance holder(other.path());
+        QCOMPARE(holder.claim(), SingleInstance::Claim::First);
+        SingleInstance early(other.path());
+        QCOMPARE(early.claim(), SingleInstance::Claim::Unavailable); // not listening yet
+        QVERIFY(holder.listen());
+        SingleInstance next(other.path());
+        QCOMPARE(next.claim(), SingleInstance::Claim::Running);
+    }
+
     void settingsFileWithAnUnreadableLine()
     {
         QTemporaryDir dir;
@@ -1030,14 +1234,22 @@ private slots:
         QTest::addColumn<QString>("stored"); // "(absent)": no such key
         QTest::addColumn<QString>("loaded");
         QTest::addColumn<bool>("named");
-        QTest::newRow("seven digits") << "7777777" << "7777777" << false;
-        QTest::newRow("seven keypad keys") << "12*#ABC" << "12*#ABC" << false;
-        QTest::newRow("absent") << "(absent)" << "4826193" << false;
-        QTest::newRow("too short") << "12" << "4826193" << true;
-        QTest::newRow("letters the keypad lacks") << "abcdefg" << "4826193" << true;
-        QTest::newRow("eight keys") << "12345678" << "4826193" << true;
-        QTest::newRow("a D") << "123456D" << "4826193" << true;
-        QTest::newRow("empty") << "" << "4826193" << true;
+        QTest::newRow("seven digits") << "7777777"
+                                      << "7777777" << false;
+        QTest::newRow("seven keypad keys") << "12*#ABC"
+                                           << "12*#ABC" << false;
+        QTest::newRow("absent") << "(absent)"
+                                << "4826193" << false;
+        QTest::newRow("too short") << "12"
+                                   << "4826193" << true;
+        QTest::newRow("letters the keypad lacks") << "abcdefg"
+                                                  << "4826193" << true;
+        QTest::newRow("eight keys") << "12345678"
+                                    << "4826193" << true;
+        QTest::newRow("a D") << "123456D"
+                             << "4826193" << true;
+        QTest::newRow("empty") << ""
+                               << "4826193" << true;
     }
 
     void factoryUnlockNumberSetting()

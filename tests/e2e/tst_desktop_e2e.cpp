@@ -7,12 +7,20 @@
 
 #include <csignal>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 using namespace rpx;
 using namespace rpx::test;
@@ -23,6 +31,8 @@ namespace {
 struct EditorProcess {
     QTemporaryDir home;
     QProcess process;
+    bool runtimeFolder = true; // XDG_RUNTIME_DIR set to a private folder; false: unset
+    QByteArray lastError;      // what the last other start printed on standard error
     QString settingsFile() const { return home.filePath("config/RPX410/RPX410.ini"); }
     QProcessEnvironment env() const
     {
@@ -30,7 +40,11 @@ struct EditorProcess {
         e.insert("HOME", home.path());
         e.insert("XDG_CONFIG_HOME", home.filePath("config"));
         e.insert("XDG_DATA_HOME", home.filePath("data"));
-        e.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+        e.insert("XDG_CACHE_HOME", home.filePath("cache"));
+        if (runtimeFolder)
+            e.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+        else
+            e.remove("XDG_RUNTIME_DIR");
         return e;
     }
     EditorProcess()
@@ -59,6 +73,7 @@ struct EditorProcess {
             other.waitForFinished();
             return -1;
         }
+        lastError = other.readAllStandardError();
         return other.exitStatus() == QProcess::NormalExit ? other.exitCode() : -2;
     }
     // Ends the editor as the session does at log-out; its exit status.
@@ -80,6 +95,34 @@ struct EditorProcess {
         tree.start("xwininfo", {"-root", "-tree"});
         tree.waitForFinished(5000);
         return tree.readAllStandardOutput().contains("\"RPX-410 Repeater Controller Editor\"");
+    }
+    // The editor's windows that the window system shows, other than the main window.
+    QStringList dialogs()
+    {
+        QProcess search;
+        search.start("xdotool",
+                     {"search", "--onlyvisible", "--pid", QString::number(process.processId())});
+        search.waitForFinished(5000);
+        QStringList ids;
+        for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
+            if (id.isEmpty())
+                continue;
+            QProcess name;
+            name.start("xdotool", {"getwindowname", QString::fromLatin1(id)});
+            name.waitForFinished(5000);
+            if (name.readAllStandardOutput().trimmed() != "RPX-410 Repeater Controller Editor")
+                ids << QString::fromLatin1(id);
+        }
+        return ids;
+    }
+    // Presses Return on one of the editor's dialogs, as a person at the keyboard would.
+    bool answerADialog()
+    {
+        const QStringList ids = dialogs();
+        if (ids.isEmpty())
+            return false;
+        return QProcess::execute("xdotool", {"windowfocus", "--sync", ids.first()}) == 0 &&
+               QProcess::execute("xdotool", {"key", "--clearmodifiers", "Return"}) == 0;
     }
     QString recentFile()
     {
@@ -114,7 +157,7 @@ private slots:
         e.start({file});
         QVERIFY(e.process.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(e.windowShown(), 20000);
-        QCOMPARE(e.terminate(), 0); // the session ends it as Exit does
+        QCOMPARE(e.terminate(), 0);     // the session ends it as Exit does
         QCOMPARE(e.recentFile(), file); // opened as the File button opens a file
     }
 
@@ -130,6 +173,119 @@ private slots:
         QCOMPARE(e.process.state(), QProcess::Running);
         QCOMPARE(e.terminate(), 0);
         QCOMPARE(e.recentFile(), file); // the running copy opened it
+    }
+
+    void handedFileAnsweredLate()
+    {
+        // The running copy takes the file's name at once; what its opening asks (a missing
+        // file: two messages) is answered after the second start has long gone, and the
+        // editor lives on and takes the next file.
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool (Debian package xdotool) to answer a message");
+        EditorProcess e;
+        e.start({});
+        QVERIFY(e.process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(e.windowShown(), 20000);
+        QElapsedTimer handing;
+        handing.start();
+        QCOMPARE(e.startAnother({e.home.filePath("missing.410")}), 0);
+        QVERIFY(handing.elapsed() < 3000); // acknowledged before any message
+        QTRY_VERIFY_WITH_TIMEOUT(!e.dialogs().isEmpty(), 10000);
+        QTest::qWait(4000); // longer than any second start waits
+        for (int answered = 0; answered < 2; ++answered) {
+            QTRY_VERIFY_WITH_TIMEOUT(!e.dialogs().isEmpty(), 10000);
+            const QStringList before = e.dialogs();
+            QVERIFY(e.answerADialog());
+            QTRY_VERIFY_WITH_TIMEOUT(e.dialogs() != before, 10000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(e.dialogs().isEmpty(), 10000);
+        QCOMPARE(e.process.state(), QProcess::Running);
+        const QString file = WriteConfig(e.home.filePath("valley.410"));
+        QCOMPARE(e.startAnother({file}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(e.process.state() == QProcess::Running, 5000);
+        QCOMPARE(e.terminate(), 0);
+        QCOMPARE(e.recentFile(), file);
+    }
+
+    void secondStartWhoseHandOverIsNotTaken_data()
+    {
+        // Something holds the lock and listens, but does not take the file: the second start
+        // says so and fails; it never ends silently with the file not opened.
+        QTest::addColumn<bool>("hangUp"); // the peer closes the connection; else says nothing
+        QTest::newRow("a peer that never answers") << false;
+        QTest::newRow("a peer that hangs up") << true;
+    }
+
+    void secondStartWhoseHandOverIsNotTaken()
+    {
+        QFETCH(bool, hangUp);
+        EditorProcess e;
+        QLockFile lock(e.home.filePath("runtime/rpx410-editor.lock"));
+        QVERIFY(lock.tryLock(0));
+        QLocalServer server;
+        QVERIFY(server.listen(e.home.filePath("runtime/rpx410-editor.socket")));
+        QList<QLocalSocket*> taken;
+        connect(&server, &QLocalServer::newConnection, this, [&] {
+            while (QLocalSocket* s = server.nextPendingConnection()) {
+                taken << s;
+                if (hangUp)
+                    s->disconnectFromServer();
+            }
+        });
+        QProcess other;
+        other.setProcessEnvironment(e.env());
+        other.start(Tool("rpx410-editor"), {WriteConfig(e.home.filePath("site.410"))});
+        QTRY_VERIFY_WITH_TIMEOUT(other.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(other.exitCode(), 1);
+        const QByteArray err = other.readAllStandardError();
+        QVERIFY2(err.contains("site.410 was not opened: the running editor"), err.constData());
+        QCOMPARE(err.count('\n'), 1);
+        QVERIFY(!taken.isEmpty());
+    }
+
+    void anotherUserCannotKeepTheEditorFromStarting()
+    {
+        // Without a runtime folder the lock lives in the user's own cache folder, not in the
+        // shared /tmp where anyone could take it first.
+        if (::geteuid() != 0)
+            QSKIP("making files of another user needs root");
+        const QString shared = QDir::tempPath() + "/rpx410-editor.lock";
+        const bool made = !QFile::exists(shared);
+        if (made) {
+            QFile f(shared);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::number(qint64(::getpid())) + "\nrpx410-editor\n\n");
+            f.close();
+            QCOMPARE(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
+        }
+        auto cleanUp = qScopeGuard([&] {
+            if (made)
+                QFile::remove(shared);
+        });
+        EditorProcess e;
+        e.runtimeFolder = false;
+        e.start({});
+        QVERIFY(e.process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(e.windowShown(), 20000);
+        QVERIFY(QFileInfo::exists(e.home.filePath("cache/rpx410-editor/rpx410-editor.lock")));
+        QCOMPARE(e.terminate(), 0);
+
+        // And where even the cache folder is taken by another user, the editor starts all the
+        // same, without the hand-over, and says why.
+        EditorProcess taken;
+        taken.runtimeFolder = false;
+        QVERIFY(QDir().mkpath(taken.home.filePath("cache/rpx410-editor")));
+        QCOMPARE(::chown(QFile::encodeName(taken.home.filePath("cache/rpx410-editor")).constData(),
+                         65534, 65534),
+                 0);
+        taken.start({});
+        QVERIFY(taken.process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(taken.windowShown(), 20000);
+        QCOMPARE(taken.terminate(), 0);
+        const QByteArray err = taken.process.readAllStandardError();
+        QVERIFY2(err.contains("starting without the single-copy check") &&
+                     err.contains("belongs to another user"),
+                 err.constData());
     }
 };
 
