@@ -14,8 +14,7 @@ namespace {
 
 // The power of one frequency in samples (Goertzel's algorithm), relative to the samples' own
 // power: near 0.5 for a pure tone at that frequency, near 0 for anything else.
-double ToneShare(const std::vector<std::int16_t>& samples, int from, int count, double hz,
-                 int rate)
+double ToneShare(const std::vector<std::int16_t>& samples, int from, int count, double hz, int rate)
 {
     const double w = 2.0 * std::numbers::pi * hz / rate;
     const double coeff = 2.0 * std::cos(w);
@@ -69,7 +68,8 @@ private slots:
         QTest::newRow("PARIS, the standard word") << "PARIS" << 5 << 43;
         // R P X 4 1 0 / R, with the three-unit gaps between them.
         QTest::newRow("RPX410/R") << "RPX410/R" << 20
-                                  << 7 + 3 + 11 + 3 + 11 + 3 + 11 + 3 + 17 + 3 + 19 + 3 + 13 + 3 + 7;
+                                  << 7 + 3 + 11 + 3 + 11 + 3 + 11 + 3 + 17 + 3 + 19 + 3 + 13 + 3 +
+                                         7;
         QTest::newRow("empty") << "" << 40 << 0;
         QTest::newRow("outside the set sounds as 0") << "a" << 20 << 19;
     }
@@ -118,19 +118,25 @@ private slots:
 
     void beepTones_data()
     {
+        // Written out here, as the window lists the choices (first tone - second tone), not
+        // taken from the table under test.
         QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("text");
         QTest::addColumn<int>("first"); // 0: silence
         QTest::addColumn<int>("second");
-        for (int choice = 0; choice < kCourtesyBeepChoices; ++choice) {
-            const BeepTones t = CourtesyBeepTones(choice);
-            QTest::addRow("%s", qPrintable(CourtesyBeepChoiceText(choice).simplified()))
-                << choice << t.first << t.second;
-        }
+        QTest::newRow("None - None") << 0 << "None - None " << 0 << 0;
+        QTest::newRow("1000 - None") << 1 << "1000 - None " << 1000 << 0;
+        QTest::newRow("800 - None") << 2 << " 800 - None " << 800 << 0;
+        QTest::newRow("1000 - 1000") << 3 << "1000 - 1000 " << 1000 << 1000;
+        QTest::newRow("800 - 800") << 4 << " 800 -  800 " << 800 << 800;
+        QTest::newRow("800 - 1000") << 5 << " 800 - 1000 " << 800 << 1000;
+        QTest::newRow("1000 - 800") << 6 << "1000 -  800 " << 1000 << 800;
     }
 
     void beepTones()
     {
         QFETCH(int, choice);
+        QFETCH(QString, text);
         QFETCH(int, first);
         QFETCH(int, second);
         const int rate = 8000;
@@ -148,6 +154,7 @@ private slots:
             const int other = hz == 800 ? 1000 : 800;
             QVERIFY(ToneShare(samples, from, half, other, rate) < 0.02);
         };
+        QCOMPARE(CourtesyBeepChoiceText(choice), text);
         check(0, first);
         check(half, second);
     }
@@ -164,8 +171,8 @@ private slots:
         QCOMPARE(wav.left(4), QByteArray("RIFF"));
         QCOMPARE(u32(4), quint32(wav.size() - 8));
         QCOMPARE(wav.mid(8, 8), QByteArray("WAVEfmt "));
-        QCOMPARE(u16(20), quint16(1));  // PCM
-        QCOMPARE(u16(22), quint16(1));  // mono
+        QCOMPARE(u16(20), quint16(1)); // PCM
+        QCOMPARE(u16(22), quint16(1)); // mono
         QCOMPARE(u32(24), quint32(8000));
         QCOMPARE(u16(34), quint16(16)); // bits
         QCOMPARE(wav.mid(36, 4), QByteArray("data"));

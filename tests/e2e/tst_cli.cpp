@@ -512,6 +512,53 @@ private slots:
         QCOMPARE(missing.err.count('\n'), 1);
     }
 
+    void showAsJsonKeysOfEachKind_data()
+    {
+        // The whole key set of one field of each kind, so that a key left out shows.
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("group");
+        const QStringList common{"caption", "entry", "group", "value"};
+        QTest::newRow("header") << "header" << common + QStringList{"shown"} << "";
+        QTest::newRow("zone pattern")
+            << "zone.2" << common + QStringList{"channels"} << "Zone Channels";
+        QTest::newRow("unlock number")
+            << "code.unlock" << common + QStringList{"shown"} << "Control Codes";
+        QTest::newRow("control code")
+            << "code.pad_test" << common + QStringList{"shown"} << "Control Codes";
+        QTest::newRow("long timer")
+            << "timer.repeater_timeout" << common + QStringList{"seconds", "shown"} << "Timers";
+        QTest::newRow("short timer")
+            << "timer.cor_drop_to_beep" << common + QStringList{"seconds", "shown"} << "Timers";
+        QTest::newRow("courtesy beep")
+            << "beep.repeater_not_linked" << common + QStringList{"shown"}
+            << "CW Message and Courtesy Beep";
+        QTest::newRow("cw message")
+            << "cw.message" << common + QStringList{"seconds_at_20_wpm", "shown"}
+            << "CW Message and Courtesy Beep";
+        QTest::newRow("voice message")
+            << "voice.1" << common + QStringList{"codes", "shown"} << "Voice Messages";
+    }
+
+    void showAsJsonKeysOfEachKind()
+    {
+        QFETCH(QString, field);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, group);
+        const Run r = Rpx410({"show", "changed.410", "--format", "json"},
+                             QStringLiteral(RPX410_FIXTURES "/show"));
+        QCOMPARE(r.status, 0);
+        const QJsonObject o =
+            QJsonDocument::fromJson(r.out).object()["fields"].toObject()[field].toObject();
+        QStringList actual = o.keys();
+        actual.sort();
+        keys.sort();
+        QCOMPARE(actual, keys);
+        QCOMPARE(o["group"].toString(), group);
+        QVERIFY(o["value"].isString());
+        QVERIFY(o["caption"].isString() && !o["caption"].toString().isEmpty());
+    }
+
     void showAsJson()
     {
         const Run r = Rpx410({"show", "changed.410", "--format", "json"},

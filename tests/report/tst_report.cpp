@@ -51,10 +51,12 @@ private slots:
         row("voice-unknown-code.410", "error", "voice.4");
         row("voice-malformed.410", "error", "voice.5");
         row("codes-equal.410", "error", "code.link_up");
+        row("unlock-equals-code.410", "error", "code.pad_test");
         row("file-ends-early.410", "error", "file");
         // warnings: legal, but probably not meant
         row("long-timer-beyond-window.410", "warning", "timer.beacon");
         row("code-begins-another.410", "warning", "code.control_operator_prefix");
+        row("unlock-begins-with-code.410", "warning", "code.unlock");
         row("id-timer-over-limit.410", "warning", "timer.repeater_id");
         row("time-out-zero.410", "warning", "timer.repeater_timeout");
         row("id-timer-empty.410", "warning", "timer.repeater_id");
@@ -87,14 +89,33 @@ private slots:
         QCOMPARE(HasError(findings), level == "error");
     }
 
+    void idTimerLimitIsASetting_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("timer");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("600 s at 600") << 600 << "600" << false;
+        QTest::newRow("601 s at 600") << 600 << "601" << true;
+        QTest::newRow("900 s at 600") << 600 << "900" << true;
+        QTest::newRow("900 s at 1200") << 1200 << "900" << false;
+        QTest::newRow("1200 s at 1200") << 1200 << "1200" << false;
+        QTest::newRow("1201 s at 1200") << 1200 << "1201" << true;
+    }
+
     void idTimerLimitIsASetting()
     {
-        const Entries data = Defaults({{22, "900"}});
+        QFETCH(int, limit);
+        QFETCH(QString, timer);
+        QFETCH(bool, warned);
         CheckOptions options;
-        options.idTimerLimitSeconds = 1200;
-        QVERIFY(CheckConfiguration(data, options).isEmpty());
-        options.idTimerLimitSeconds = 600;
-        QCOMPARE(CheckConfiguration(data, options).size(), 1);
+        options.idTimerLimitSeconds = limit;
+        const QList<Finding> findings = CheckConfiguration(Defaults({{22, timer}}), options);
+        QCOMPARE(findings.size(), warned ? 1 : 0);
+        if (warned) {
+            QCOMPARE(findings[0].level, Finding::Level::Warning);
+            QCOMPARE(QString::fromLatin1(findings[0].field->key),
+                     QStringLiteral("timer.repeater_id"));
+        }
     }
 
     void longTimerBytes_data()
@@ -102,11 +123,16 @@ private slots:
         // What the controller receives decides between nothing, a warning and an error.
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("level");
-        QTest::newRow("1800, the window's most") << "1800" << "";
-        QTest::newRow("1801") << "1801" << "warning";
-        QTest::newRow("2047, the bytes' most") << "2047" << "warning";
-        QTest::newRow("2048 arrives as 0") << "2048" << "error";
-        QTest::newRow("empty beacon timer") << "" << "";
+        QTest::newRow("1800, the window's most") << "1800"
+                                                 << "";
+        QTest::newRow("1801") << "1801"
+                              << "warning";
+        QTest::newRow("2047, the bytes' most") << "2047"
+                                               << "warning";
+        QTest::newRow("2048 arrives as 0") << "2048"
+                                           << "error";
+        QTest::newRow("empty beacon timer") << ""
+                                            << "";
     }
 
     void longTimerBytes()
@@ -122,18 +148,39 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("long timer") << "timer.repeater_timeout" << "180" << "180 s";
-        QTest::newRow("short timer in seconds") << "timer.cor_drop_to_beep" << "10" << "1.0 s";
-        QTest::newRow("short timer 0.5 s") << "timer.cor_drop_to_beep" << "5" << "0.5 s";
-        QTest::newRow("timer not set") << "timer.beacon" << "" << "(not set)";
-        QTest::newRow("timer text") << "timer.beacon" << "soon" << "\"soon\" (not a number)";
-        QTest::newRow("beep choice") << "beep.repeater_not_linked" << "5" << "800 - 1000";
-        QTest::newRow("beep none") << "beep.repeater_linked" << "0" << "None - None";
-        QTest::newRow("beep outside") << "beep.repeater_linked" << "9" << "9 (not a choice)";
-        QTest::newRow("voice words") << "voice.1" << "275,004,456,010,746"
+        QTest::newRow("long timer") << "timer.repeater_timeout"
+                                    << "180"
+                                    << "180 s";
+        QTest::newRow("short timer in seconds") << "timer.cor_drop_to_beep"
+                                                << "10"
+                                                << "1.0 s";
+        QTest::newRow("short timer 0.5 s") << "timer.cor_drop_to_beep"
+                                           << "5"
+                                           << "0.5 s";
+        QTest::newRow("timer not set") << "timer.beacon"
+                                       << ""
+                                       << "(not set)";
+        QTest::newRow("timer text") << "timer.beacon"
+                                    << "soon"
+                                    << "\"soon\" (not a number)";
+        QTest::newRow("beep choice") << "beep.repeater_not_linked"
+                                     << "5"
+                                     << "800 - 1000";
+        QTest::newRow("beep none") << "beep.repeater_linked"
+                                   << "0"
+                                   << "None - None";
+        QTest::newRow("beep outside") << "beep.repeater_linked"
+                                      << "9"
+                                      << "9 (not a choice)";
+        QTest::newRow("voice words") << "voice.1"
+                                     << "275,004,456,010,746"
                                      << "Rpx 4 Hundred 10 Repeater";
-        QTest::newRow("voice unknown code") << "voice.1" << "275,999" << "Rpx <999?>";
-        QTest::newRow("code as typed") << "code.unlock" << "48A*#19" << "48A*#19";
+        QTest::newRow("voice unknown code") << "voice.1"
+                                            << "275,999"
+                                            << "Rpx <999?>";
+        QTest::newRow("code as typed") << "code.unlock"
+                                       << "48A*#19"
+                                       << "48A*#19";
     }
 
     void shownValues()
@@ -162,7 +209,8 @@ private slots:
         const QJsonObject json = DescribeJson(Defaults());
         const QJsonObject fields = json.value("fields").toObject();
         QCOMPARE(fields.size(), 48);
-        QCOMPARE(fields.value("timer.cor_drop_to_beep").toObject().value("seconds").toDouble(), 1.0);
+        QCOMPARE(fields.value("timer.cor_drop_to_beep").toObject().value("seconds").toDouble(),
+                 1.0);
         QCOMPARE(fields.value("zone.1").toObject().value("channels").toArray().size(), 8);
     }
 
@@ -175,15 +223,16 @@ private slots:
         QTest::newRow("timer") << 20 << "240"
                                << QStringList{"Repeater Time-Out Timer: 180 s \u2192 240 s"};
         QTest::newRow("channel") << 2 << "10110001"
-                                 << QStringList{"Zone 2, 3. Link Receive Only Enable: off \u2192 on"};
+                                 << QStringList{
+                                        "Zone 2, 3. Link Receive Only Enable: off \u2192 on"};
         QTest::newRow("written otherwise, the same value")
             << 20 << "0180"
             << QStringList{"Repeater Time-Out Timer: \"180\" \u2192 \"0180\" (the same value)"};
         QTest::newRow("zone written otherwise")
             << 1 << "10011101x"
             << QStringList{"Zone 1: \"10011101\" \u2192 \"10011101x\" (the same value)"};
-        QTest::newRow("spare entry") << 18 << "77"
-                                     << QStringList{"Control Code 9 (spare): (not set) \u2192 77"};
+        QTest::newRow("spare entry")
+            << 18 << "77" << QStringList{"Control Code 9 (spare): (not set) \u2192 77"};
     }
 
     void comparison()
