@@ -21,6 +21,7 @@
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "upload/history.h"
+#include "upload/uploadimage.h"
 #include "voice/frmvoice.h"
 #include "voice/voice.h"
 #include "widgets/picklist.h"
@@ -1104,6 +1105,51 @@ private slots:
         QCOMPARE(e.app->config.ControllerData[35], QStringLiteral("W1AW"));
         QVERIFY(e.app->config.DataUnchanged()); // loaded like the defaults
         QVERIFY(QFileInfo(e.main().CurrentFileName()).fileName().startsWith("Uploaded-"));
+    }
+
+    void historyListsUnreadableRecordsAndWhatWasReceived()
+    {
+        // A record of an upload made anyway (a beacon timer of 4000 s arrives as 1952 s) and
+        // a record cut short: the list names the unreadable one, which cannot be chosen; the
+        // other opens as what the controller received.
+        Editor e;
+        e.app->tip->hide();
+        const QString folder = e.dir.filePath("uploads");
+        e.main().setHistoryFolder(folder);
+        UploadRecord record;
+        record.time = QDateTime::currentDateTimeUtc();
+        record.device = "/dev/ttyUSB0";
+        record.port = 1;
+        record.entries = Defaults({{24, "4000"}});
+        UploadImage image{};
+        QVERIFY(BuildUploadImage(record.entries, image).ok);
+        record.image = QByteArray(reinterpret_cast<const char*>(image.data()), 544);
+        QVERIFY(WriteUploadRecord(record, folder).ok);
+        QFile cut(folder + "/cut.json");
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write("{\"time\": \"2026-");
+        cut.close();
+        QStringList rows;
+        bool unreadableChosen = true;
+        auto run = WhenModal(
+            [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
+            [&] {
+                auto* history = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
+                for (int i = 0; i < history->list->topLevelItemCount(); ++i)
+                    rows << history->list->topLevelItem(i)->text(0) + " " +
+                                history->list->topLevelItem(i)->text(2);
+                history->list->setCurrentItem(history->list->topLevelItem(1));
+                unreadableChosen =
+                    history->openButton->isEnabled() || history->compareButton->isEnabled();
+                history->list->setCurrentItem(history->list->topLevelItem(0));
+                history->openButton->click();
+            });
+        e.main().ShowUploadHistory();
+        QVERIFY(run->ran);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1], QStringLiteral("(unreadable) record cut.json"));
+        QVERIFY(!unreadableChosen);
+        QCOMPARE(e.app->config.ControllerData[24], QStringLiteral("1952"));
     }
 
     void exportSheetAsPdf()
