@@ -1,9 +1,9 @@
 // Uploads the factory defaults to the controller simulator through the real serial port
 // control and event-loop pacer, and prints how close the upload comes to the protocol's own
 // timing. Usage: upload_bench [path to rpx410-sim]
+#include "base/pacer.h"
 #include "base/uiservices.h"
 #include "config/configuration.h"
-#include "base/pacer.h"
 #include "upload/serialport.h"
 #include "upload/textscreen.h"
 #include "upload/uploadlink.h"

@@ -17,6 +17,7 @@
 #include "voice/frmvoice.h"
 #include "voice/vocabulary.h"
 #include "voice/voice.h"
+#include "widgets/devicemodule.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,11 +28,11 @@ namespace rpx {
 
 EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& port, Pacer& pacer,
                      AudioOutput* audio, const PortLister* ports)
-    : ui_(ui)
+    : store_(store), ui_(ui), pacer_(pacer), audio_(audio), ports_(ports)
 {
-    if (!audio) {
+    if (!audio_) {
         noAudio_ = std::make_unique<NoAudioOutput>();
-        audio = noAudio_.get();
+        audio_ = noAudio_.get();
     }
     if (store.hasFormatError()) {
         // Keep the user's file as it is before anything is written over it.
@@ -61,57 +62,124 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
     link =
         std::make_unique<UploadLink>(config, port, pacer, ui, *mainForm, settings.SerialPortNumber);
     mainForm->setUploadLink(link.get());
+    mainForm->setPrintingMissing(DeviceModuleMissing()); // a look for its file, no loading
 
-    tip = std::make_unique<frmTip>(mainForm.get());
-    tip->tipText->setText(BuildHelpText(0));
-    about = std::make_unique<frmAbout>(mainForm.get());
-    about->versionLabel->setText(settings.EditorVersion);
-    setup = std::make_unique<Setup>(
-        settings, *link, store, [this] { mainForm->LoadDefaults(); },
-        ports ? *ports : SystemPorts(), mainForm.get());
-    setup->helpText->setPlainText(BuildHelpText(1));
-    keypad = std::make_unique<DialogKeypad>(ui, pacer, mainForm.get());
-    codes = std::make_unique<Codes>(config, *keypad, mainForm.get());
-    codes->helpText->setPlainText(BuildHelpText(3));
-    timers = std::make_unique<Timers>(config, *keypad, mainForm.get());
-    timers->helpText->setPlainText(BuildHelpText(4));
-    zones = std::make_unique<Zones>(config, mainForm.get());
-    zones->helpText->setPlainText(BuildHelpText(5));
-    cw = std::make_unique<CWForm>(config, settings, *audio, mainForm.get());
-    cw->helpText->setPlainText(BuildHelpText(6));
-    wordDialog = std::make_unique<frmVoice>(voiceHandOver, ui, pacer, mainForm.get());
-    voice = std::make_unique<Voice>(
-        config, voiceHandOver, [this] { wordDialog->exec(); }, mainForm.get());
-    voice->helpText->setPlainText(BuildHelpText(7));
-
-    // The pick lists: the vocabulary, then the CW characters and the courtesy beeps.
-    wordDialog->FillLists(BuildVoiceVocabulary());
-    cw->BuildCWCharacterList();
-    cw->BuildCourtesyBeepChoices();
-
-    mainForm->setWindowAction(QStringLiteral("Setup"), [this] { setup->exec(); });
-    mainForm->setWindowAction(QStringLiteral("Codes"), [this] { codes->exec(); });
-    mainForm->setWindowAction(QStringLiteral("Timers"), [this] { timers->exec(); });
-    mainForm->setWindowAction(QStringLiteral("Zones"), [this] { zones->exec(); });
-    mainForm->setWindowAction(QStringLiteral("CWMess"), [this] { cw->exec(); });
-    mainForm->setWindowAction(QStringLiteral("Voice"), [this] { voice->exec(); });
-    mainForm->setAboutAction([this] { about->exec(); });
+    mainForm->setWindowAction(QStringLiteral("Setup"), [this] { setup()->exec(); });
+    mainForm->setWindowAction(QStringLiteral("Codes"), [this] { codes()->exec(); });
+    mainForm->setWindowAction(QStringLiteral("Timers"), [this] { timers()->exec(); });
+    mainForm->setWindowAction(QStringLiteral("Zones"), [this] { zones()->exec(); });
+    mainForm->setWindowAction(QStringLiteral("CWMess"), [this] { cw()->exec(); });
+    mainForm->setWindowAction(QStringLiteral("Voice"), [this] { voice()->exec(); });
+    mainForm->setAboutAction([this] { about()->exec(); });
     mainForm->DisplayFileList();
 }
 
 EditorApp::~EditorApp()
 {
-    // The dialogs are children of the main window; release them first.
-    voice.reset();
-    wordDialog.reset();
-    cw.reset();
-    zones.reset();
-    timers.reset();
-    codes.reset();
-    keypad.reset();
-    setup.reset();
-    about.reset();
-    tip.reset();
+    // The windows are children of the main window; release them first.
+    voice_.reset();
+    wordDialog_.reset();
+    cw_.reset();
+    zones_.reset();
+    timers_.reset();
+    codes_.reset();
+    keypad_.reset();
+    setup_.reset();
+    about_.reset();
+    tip_.reset();
+}
+
+frmTip* EditorApp::tip()
+{
+    if (!tip_) {
+        tip_ = std::make_unique<frmTip>(mainForm.get());
+        tip_->tipText->setText(BuildHelpText(0));
+    }
+    return tip_.get();
+}
+
+frmAbout* EditorApp::about()
+{
+    if (!about_) {
+        about_ = std::make_unique<frmAbout>(mainForm.get());
+        about_->versionLabel->setText(settings.EditorVersion);
+    }
+    return about_.get();
+}
+
+Setup* EditorApp::setup()
+{
+    if (!setup_) {
+        setup_ = std::make_unique<Setup>(
+            settings, *link, store_, [this] { mainForm->LoadDefaults(); },
+            ports_ ? *ports_ : SystemPorts(), mainForm.get());
+        setup_->helpText->setPlainText(BuildHelpText(1));
+    }
+    return setup_.get();
+}
+
+DialogKeypad* EditorApp::keypad()
+{
+    if (!keypad_)
+        keypad_ = std::make_unique<DialogKeypad>(ui_, pacer_, mainForm.get());
+    return keypad_.get();
+}
+
+Codes* EditorApp::codes()
+{
+    if (!codes_) {
+        codes_ = std::make_unique<Codes>(config, *keypad(), mainForm.get());
+        codes_->helpText->setPlainText(BuildHelpText(3));
+    }
+    return codes_.get();
+}
+
+Timers* EditorApp::timers()
+{
+    if (!timers_) {
+        timers_ = std::make_unique<Timers>(config, *keypad(), mainForm.get());
+        timers_->helpText->setPlainText(BuildHelpText(4));
+    }
+    return timers_.get();
+}
+
+Zones* EditorApp::zones()
+{
+    if (!zones_) {
+        zones_ = std::make_unique<Zones>(config, mainForm.get());
+        zones_->helpText->setPlainText(BuildHelpText(5));
+    }
+    return zones_.get();
+}
+
+CWForm* EditorApp::cw()
+{
+    if (!cw_) {
+        cw_ = std::make_unique<CWForm>(config, settings, *audio_, mainForm.get());
+        cw_->helpText->setPlainText(BuildHelpText(6));
+        cw_->BuildCWCharacterList();
+        cw_->BuildCourtesyBeepChoices();
+    }
+    return cw_.get();
+}
+
+frmVoice* EditorApp::wordDialog()
+{
+    if (!wordDialog_) {
+        wordDialog_ = std::make_unique<frmVoice>(voiceHandOver, ui_, pacer_, mainForm.get());
+        wordDialog_->FillLists(BuildVoiceVocabulary());
+    }
+    return wordDialog_.get();
+}
+
+Voice* EditorApp::voice()
+{
+    if (!voice_) {
+        voice_ = std::make_unique<Voice>(
+            config, voiceHandOver, [this] { wordDialog()->exec(); }, mainForm.get());
+        voice_->helpText->setPlainText(BuildHelpText(7));
+    }
+    return voice_.get();
 }
 
 void EditorApp::SetUpApplication()
@@ -130,8 +198,8 @@ void EditorApp::Start(const QString& file)
     if (!settingsProblem_.isEmpty())
         ui_.message(settingsProblem_, mainForm->windowTitle(), MsgIcon::Exclamation);
     if (settings.ShowTipsAtStartup) {
-        tip->setModal(true);
-        tip->show();
+        tip()->setModal(true);
+        tip()->show();
     }
 }
 

@@ -27,15 +27,16 @@ class Zones;
 class UiServices;
 class UploadLink;
 
-// The whole editor: its one configuration, its settings and every window, created once at
-// start-up and wired together. main() builds one with the real services; a test builds one
-// with its own.
+// The whole editor: its one configuration, its settings and every window, wired together.
+// main() builds one with the real services; a test builds one with its own. The main window
+// is built at once; every other window when it is first needed (and then kept), so that the
+// first window comes up as fast as an empty one.
 class EditorApp {
 public:
-    // Reads the settings, prepares the windows and their help texts, and loads the main
-    // window (editing disabled, button help as the settings say, recent files listed).
-    // audio: where the sound previews play (none: a machine without sound); ports: the
-    // system's serial devices (none: the system's own list).
+    // Reads the settings and loads the main window (editing disabled, button help as the
+    // settings say, recent files listed). audio: where the sound previews play (none: a
+    // machine without sound); ports: the system's serial devices (none: the system's own
+    // list).
     EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& port, Pacer& pacer,
               AudioOutput* audio = nullptr, const PortLister* ports = nullptr);
     ~EditorApp();
@@ -52,22 +53,39 @@ public:
     EditorSettings settings;
     std::unique_ptr<MainForm> mainForm;
     std::unique_ptr<UploadLink> link;
-    std::unique_ptr<frmTip> tip;
-    std::unique_ptr<frmAbout> about;
-    std::unique_ptr<Setup> setup;
-    std::unique_ptr<DialogKeypad> keypad;
-    std::unique_ptr<Codes> codes;
-    std::unique_ptr<Timers> timers;
-    std::unique_ptr<Zones> zones;
     VoiceHandOver voiceHandOver;
-    std::unique_ptr<frmVoice> wordDialog;
-    std::unique_ptr<Voice> voice;
-    std::unique_ptr<CWForm> cw;
+
+    // The other windows, each built (with its help text and lists) the first time it is
+    // asked for.
+    frmTip* tip();
+    frmAbout* about();
+    Setup* setup();
+    DialogKeypad* keypad();
+    Codes* codes();
+    Timers* timers();
+    Zones* zones();
+    frmVoice* wordDialog(); // its lists hold the vocabulary before it can be shown
+    Voice* voice();
+    CWForm* cw(); // its character list and beep choices are filled before it shows
 
 private:
+    SettingsStore& store_;
     UiServices& ui_;
+    Pacer& pacer_;
+    AudioOutput* audio_;
+    const PortLister* ports_;
     std::unique_ptr<AudioOutput> noAudio_; // used when no audio output was given
     QString settingsProblem_;              // told the user once the main window is up
+    std::unique_ptr<frmTip> tip_;
+    std::unique_ptr<frmAbout> about_;
+    std::unique_ptr<Setup> setup_;
+    std::unique_ptr<DialogKeypad> keypad_;
+    std::unique_ptr<Codes> codes_;
+    std::unique_ptr<Timers> timers_;
+    std::unique_ptr<Zones> zones_;
+    std::unique_ptr<frmVoice> wordDialog_;
+    std::unique_ptr<Voice> voice_;
+    std::unique_ptr<CWForm> cw_;
 };
 
 } // namespace rpx

@@ -84,7 +84,7 @@ int main(int argc, char* argv[])
     rpx::WidgetUiServices ui;
     rpx::QtSerialPortControl port([&store](int n) { return rpx::SerialDeviceForPort(n, &store); });
     rpx::EventLoopPacer pacer;
-    rpx::QtAudioOutput audio;
+    rpx::ModuleAudioOutput audio; // loads the sound module when something first plays
     rpx::EditorApp editor(store, ui, port, pacer, &audio);
     ui.setParent(editor.mainForm.get());
     QObject::connect(&instance, &rpx::SingleInstance::fileHandedOver, editor.mainForm.get(),

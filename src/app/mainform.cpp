@@ -11,6 +11,7 @@
 #include "report/describe.h"
 #include "report/sheet.h"
 #include "upload/history.h"
+#include "widgets/devicemodule.h"
 #include "widgets/pictures.h"
 
 #include <QAction>
@@ -21,11 +22,10 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -70,6 +70,7 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
 
     // Menus.
     fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    fileMenu->setToolTipsVisible(true); // a command that cannot be used says why
     openAction =
         fileMenu->addAction(QStringLiteral("&Open RPX-410 File..."), this, &MainForm::OpenFile);
     fileMenu->addSeparator();
@@ -181,8 +182,9 @@ void MainForm::EnableEditing()
 {
     for (int p = 7; p <= 19; ++p)
         toolbarPositions[size_t(p - 1)]->setEnabled(true);
-    for (QAction* a : {checkAction, compareAction, printAction, exportAction})
+    for (QAction* a : {checkAction, compareAction, exportAction})
         a->setEnabled(true);
+    printAction->setEnabled(printingMissing_.isEmpty()); // otherwise its tip says why
     saveAction->setEnabled(true);
     saveAsAction->setEnabled(true);
 }
@@ -608,12 +610,24 @@ QString MainForm::SheetFileName() const
 
 void MainForm::PrintSheet()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Print Settings Sheet"));
-    if (dialog.exec() != QDialog::Accepted)
+    // Printing comes from the sound and printing module, loaded now, at its first use.
+    QString why;
+    DeviceModule* module = LoadDeviceModule(&why);
+    if (!module) {
+        ui_.message(why, QStringLiteral("Print Settings Sheet"), MsgIcon::Critical);
         return;
-    PrintSettingsSheet(printer, config_.ControllerData, SheetFileName());
+    }
+    QTextDocument document;
+    BuildSettingsSheet(document, config_.ControllerData, SheetFileName());
+    module->printDocument(document, QStringLiteral("Print Settings Sheet"), this);
+}
+
+void MainForm::setPrintingMissing(const QString& why)
+{
+    printingMissing_ = why;
+    printAction->setToolTip(why);
+    printAction->setStatusTip(why);
+    printAction->setEnabled(printAction->isEnabled() && why.isEmpty());
 }
 
 void MainForm::ExportSheetPdf()

@@ -125,6 +125,9 @@ public:
     // "Print Settings Sheet..." and "Export Settings Sheet as PDF...".
     void PrintSheet();
     void ExportSheetPdf();
+    // Why printing cannot be used (the module that prints is missing), or empty when it can;
+    // Print Settings Sheet is enabled only when it can, and otherwise says why.
+    void setPrintingMissing(const QString& why);
     // A file to open from outside the window (the command line, a second start, the file
     // manager): opened as the File button opens a file, once no dialog and no upload is in
     // the way.
@@ -164,6 +167,7 @@ private:
     QByteArray diskDigest_; // the current file's contents as last read or written (FileDigest)
     QString historyFolder_ = UploadHistoryFolder(); // where upload records are kept
     QStringList pendingFiles_; // files handed over while a dialog or an upload was busy
+    QString printingMissing_;  // why printing cannot be used; empty when it can
     std::function<void()> aboutAction_;
 };
 

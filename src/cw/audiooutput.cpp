@@ -1,10 +1,6 @@
 #include "audiooutput.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
+#include "widgets/devicemodule.h"
 
 namespace rpx {
 
@@ -13,63 +9,48 @@ QString NoAudioOutput::reason() const
     return QStringLiteral("No audio output device: the preview cannot play here.");
 }
 
-QtAudioOutput::QtAudioOutput() = default;
+ModuleAudioOutput::ModuleAudioOutput() = default;
 
-QtAudioOutput::~QtAudioOutput()
+ModuleAudioOutput::~ModuleAudioOutput() = default;
+
+bool ModuleAudioOutput::available() const
 {
-    if (sink_)
-        sink_->stop();
+    if (device_)
+        return device_->available();
+    return problem_.isEmpty() && DeviceModuleMissing().isEmpty();
 }
 
-bool QtAudioOutput::available() const
+QString ModuleAudioOutput::reason() const
 {
-    return !QMediaDevices::audioOutputs().isEmpty();
+    if (device_)
+        return device_->reason();
+    return problem_.isEmpty() ? DeviceModuleMissing() : problem_;
 }
 
-QString QtAudioOutput::reason() const
-{
-    return available() ? QString()
-                       : QStringLiteral("No audio output device: the preview cannot play here.");
-}
-
-void QtAudioOutput::play(const std::vector<std::int16_t>& samples, int sampleRate)
+void ModuleAudioOutput::play(const std::vector<std::int16_t>& samples, int sampleRate)
 {
     stop();
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
+    if (!device_) {
+        if (DeviceModule* module = LoadDeviceModule(&problem_))
+            device_ = module->createSoundDevice();
+    }
+    if (!device_ || !device_->available()) {
+        emit stopped(); // the windows ask again, and now learn why nothing plays
         return;
-    QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    bytes_ = QByteArray(reinterpret_cast<const char*>(samples.data()),
-                        static_cast<qsizetype>(samples.size() * sizeof(std::int16_t)));
-    buffer_ = std::make_unique<QBuffer>(&bytes_);
-    buffer_->open(QIODevice::ReadOnly);
-    sink_ = std::make_unique<QAudioSink>(device, format);
-    connect(sink_.get(), &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-        // Idle: everything was played; Stopped with an error: the device went away.
-        if (state == QAudio::IdleState || state == QAudio::StoppedState)
-            QMetaObject::invokeMethod(this, &QtAudioOutput::finish, Qt::QueuedConnection);
+    }
+    playing_ = true;
+    device_->play(samples, sampleRate, [this] {
+        playing_ = false;
+        emit stopped();
     });
-    sink_->start(buffer_.get());
 }
 
-void QtAudioOutput::stop()
+void ModuleAudioOutput::stop()
 {
-    if (!sink_)
+    if (!playing_)
         return;
-    finish();
-}
-
-void QtAudioOutput::finish()
-{
-    if (!sink_)
-        return;
-    std::unique_ptr<QAudioSink> sink = std::move(sink_);
-    sink->disconnect(this);
-    sink->stop();
-    buffer_.reset();
+    playing_ = false;
+    device_->stop();
     emit stopped();
 }
 

@@ -6,10 +6,9 @@
 #include <QString>
 #include <vector>
 
-class QAudioSink;
-class QBuffer;
-
 namespace rpx {
+
+class SoundDevice;
 
 // Where the sound previews play. The windows ask whether there is a device at all: without one
 // (a server, CI) the Play buttons are disabled and say why, never an error box.
@@ -41,23 +40,24 @@ public:
     bool playing() const override { return false; }
 };
 
-// The system's default audio output through QAudioSink.
-class QtAudioOutput : public AudioOutput {
+// The system's default audio output, from the program's sound and printing module, loaded
+// the first time something plays. Until then it is taken to be there when the module's file
+// is; once loaded, the module tells whether there is an output device.
+class ModuleAudioOutput : public AudioOutput {
     Q_OBJECT
 public:
-    QtAudioOutput();
-    ~QtAudioOutput() override;
+    ModuleAudioOutput();
+    ~ModuleAudioOutput() override;
     bool available() const override;
     QString reason() const override;
     void play(const std::vector<std::int16_t>& samples, int sampleRate) override;
     void stop() override;
-    bool playing() const override { return sink_ != nullptr; }
+    bool playing() const override { return playing_; }
 
 private:
-    void finish();
-    std::unique_ptr<QAudioSink> sink_;
-    std::unique_ptr<QBuffer> buffer_;
-    QByteArray bytes_;
+    std::unique_ptr<SoundDevice> device_;
+    QString problem_; // why the module could not be loaded
+    bool playing_ = false;
 };
 
 } // namespace rpx

@@ -144,8 +144,8 @@ private slots:
         MainForm& m = e.main();
         QVERIFY(m.isVisible());
         QCOMPARE(m.windowTitle(), QStringLiteral("RPX-410 Repeater Controller Editor"));
-        QVERIFY(e.app->tip->isVisible());
-        QCOMPARE(e.app->tip->tipText->text(), BuildHelpText(0));
+        QVERIFY(e.app->tip()->isVisible());
+        QCOMPARE(e.app->tip()->tipText->text(), BuildHelpText(0));
         QCOMPARE(e.app->link->SerialPortNumber(), 1);
         QCOMPARE(m.CurrentFileName(), QString());
         for (QAction* a : m.recentFileActions)
@@ -164,8 +164,8 @@ private slots:
             m.helpLabels[8]->text(),
             QStringLiteral("Click to begin data upload into the RPX-410 repeater controller."));
         QCOMPARE(m.Button("Upload")->toolTip(), QStringLiteral("Upload Data To RPX-410"));
-        QCOMPARE(e.app->about->versionLabel->text(), QStringLiteral("1.03"));
-        QCOMPARE(e.app->setup->helpText->toPlainText(),
+        QCOMPARE(e.app->about()->versionLabel->text(), QStringLiteral("1.03"));
+        QCOMPARE(e.app->setup()->helpText->toPlainText(),
                  QString(BuildHelpText(1)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         // Closing right after start asks nothing.
         QVERIFY(m.close());
@@ -192,7 +192,7 @@ private slots:
         Editor e;
         MainForm& m = e.main();
         e.app->config.ControllerData[20] = QStringLiteral("999"); // unsaved edits are dropped
-        e.app->setup->onLoadDefaultsClicked();
+        e.app->setup()->onLoadDefaultsClicked();
         QVERIFY(EditingEnabled(m));
         QCOMPARE(m.CurrentFileName(),
                  QDir::toNativeSeparators(QDir::currentPath() + "/Default.410"));
@@ -266,7 +266,7 @@ private slots:
     void failedSaveKeepsChanges()
     {
         Editor e;
-        e.app->setup->onLoadDefaultsClicked();
+        e.app->setup()->onLoadDefaultsClicked();
         e.main().fileNamePanel->setText(e.dir.filePath("no/such/folder/site.410"));
         e.app->config.ControllerData[20] = QStringLiteral("200");
         e.main().onToolbarButton("Save");
@@ -465,7 +465,7 @@ private slots:
     void cancelledDialogsChangeNothing()
     {
         Editor e;
-        e.app->setup->onLoadDefaultsClicked();
+        e.app->setup()->onLoadDefaultsClicked();
         const QString before = e.main().fileNamePanel->text();
         e.ui.files << std::nullopt << std::nullopt; // the user cancels both
         e.main().OpenFile();
@@ -584,7 +584,7 @@ private slots:
         } else if (action == "recent file") {
             e.main().onRecentFileChosen(1);
         } else {
-            e.app->setup->onLoadDefaultsClicked();
+            e.app->setup()->onLoadDefaultsClicked();
         }
         QVERIFY(!e.ui.messages.isEmpty());
         QCOMPARE(e.ui.messages[0].text, kSaveQuestion);
@@ -625,7 +625,7 @@ private slots:
         e.ui.files << e.writeDefaults("site.410");
         e.main().OpenFile(); // the defaults go into the folder last browsed
         const QString theirs = exists ? e.write("Default.410", "someone else's\r\n") : QString();
-        e.app->setup->onLoadDefaultsClicked();
+        e.app->setup()->onLoadDefaultsClicked();
         QCOMPARE(e.main().CurrentFileName(),
                  QDir::toNativeSeparators(e.dir.filePath("Default.410")));
         e.app->config.ControllerData[35] = QStringLiteral("N0CALL");
@@ -674,7 +674,7 @@ private slots:
         QCOMPARE(e.ui.dialogs[0].startFolder, cwd);
         QCOMPARE(e.ui.dialogs[1].startFolder, elsewhere.path());
         QCOMPARE(QDir::currentPath(), cwd); // the process's folder is left alone
-        e.app->setup->onLoadDefaultsClicked();
+        e.app->setup()->onLoadDefaultsClicked();
         QCOMPARE(e.main().CurrentFileName(),
                  QDir::toNativeSeparators(elsewhere.filePath("Default.410")));
     }
@@ -733,7 +733,7 @@ private slots:
         QFETCH(bool, opened);
         QFETCH(QString, saved);
         Editor e;
-        e.app->tip->hide(); // the start-up tip is modal: handed files wait for it
+        e.app->tip()->hide(); // the start-up tip is modal: handed files wait for it
         const QString first = e.writeDefaults("first.410");
         const QString handed = WriteConfig(e.dir.filePath("handed.410"), Defaults({{20, "300"}}));
         e.main().OpenConfigFile(first);
@@ -928,7 +928,7 @@ private slots:
             Editor e(ini);
             // What could be read is used ...
             QCOMPARE(e.app->link->SerialPortNumber(), 3);
-            QVERIFY(!e.app->tip->isVisible());
+            QVERIFY(!e.app->tip()->isVisible());
             QCOMPARE(e.app->settings.HoldFile[0], QStringLiteral("/srv/site.410"));
             // ... the user is told once, and the file as it was is kept.
             QCOMPARE(e.ui.messages.size(), 1);
@@ -952,9 +952,19 @@ private slots:
         for (QAction* a : {m.checkAction, m.compareAction, m.printAction, m.exportAction})
             QVERIFY(!a->isEnabled()); // nothing to check before a configuration is loaded
         QVERIFY(m.historyAction->isEnabled());
-        e.app->setup->onLoadDefaultsClicked();
+        m.setPrintingMissing({}); // as where the sound and printing module is installed
+        e.app->setup()->onLoadDefaultsClicked();
         for (QAction* a : {m.checkAction, m.compareAction, m.printAction, m.exportAction})
             QVERIFY(a->isEnabled());
+        // Without the module, Print is disabled and says why; the rest stays.
+        m.setPrintingMissing("The program's sound and printing module is not installed.");
+        QVERIFY(!m.printAction->isEnabled());
+        QCOMPARE(m.printAction->toolTip(),
+                 QStringLiteral("The program's sound and printing module is not installed."));
+        m.EnableEditing();
+        QVERIFY(!m.printAction->isEnabled());
+        QVERIFY(m.exportAction->isEnabled()); // the PDF needs no module
+        QVERIFY(m.fileMenu->toolTipsVisible());
         QCOMPARE(m.checkAction->text(), QStringLiteral("&Check Configuration..."));
         QCOMPARE(m.exportAction->text(), QStringLiteral("Export Settings Sheet as P&DF..."));
     }
@@ -1034,7 +1044,7 @@ private slots:
     void checkListOpensTheFieldsWindow()
     {
         Editor e;
-        e.app->setup->onLoadDefaultsClicked();
+        e.app->setup()->onLoadDefaultsClicked();
         e.app->config.ControllerData[22] = QStringLiteral("900"); // a warning on a timer
         QString heading;
         bool timersShown = false;
@@ -1045,10 +1055,10 @@ private slots:
                           auto* report =
                               qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
                           heading = report->heading->text();
-                          inner = WhenModal([&] { return e.app->timers.get(); },
+                          inner = WhenModal([&] { return e.app->timers(); },
                                             [&] {
                                                 timersShown = true;
-                                                e.app->timers->close();
+                                                e.app->timers()->close();
                                             });
                           QTreeWidgetItem* item = report->list->topLevelItem(0);
                           emit report->list->itemDoubleClicked(item, 0);
@@ -1113,7 +1123,7 @@ private slots:
         // a record cut short: the list names the unreadable one, which cannot be chosen; the
         // other opens as what the controller received.
         Editor e;
-        e.app->tip->hide();
+        e.app->tip()->hide();
         const QString folder = e.dir.filePath("uploads");
         e.main().setHistoryFolder(folder);
         UploadRecord record;
@@ -1204,7 +1214,7 @@ private slots:
             Editor e(ini);
             file = e.writeDefaults("site.410");
             e.main().OpenConfigFile(file);
-            Setup& s = *e.app->setup;
+            Setup& s = *e.app->setup();
             s.show();
             s.portOptions[2]->setChecked(true);
             s.showTipsCheck->setChecked(false);
@@ -1226,10 +1236,10 @@ private slots:
         QCOMPARE(again.app->settings.CwSpeedWpm, 13);
         QCOMPARE(again.app->settings.CwToneHz, 650);
         QCOMPARE(again.app->settings.BeepToneMs, 90);
-        again.app->setup->show();
-        QCOMPARE(again.app->setup->cwSpeedBox->value(), 13);
-        again.app->setup->reject();
-        QVERIFY(!again.app->tip->isVisible());
+        again.app->setup()->show();
+        QCOMPARE(again.app->setup()->cwSpeedBox->value(), 13);
+        again.app->setup()->reject();
+        QVERIFY(!again.app->tip()->isVisible());
         QVERIFY(!again.main().helpLabels[0]->isVisible());
         QVERIFY(again.main().recentFileActions[0]->isVisible());
         QCOMPARE(again.main().recentFileActions[0]->text(), RecentFileCaption(1, file));
@@ -1316,8 +1326,8 @@ private slots:
         QCOMPARE(said.size(), named ? 1 : 0);
         if (named && !stored.isEmpty())
             QVERIFY2(!said[0].contains(stored), qPrintable(said[0]));
-        e.app->setup->onLoadDefaultsClicked();
-        e.app->setup->onLoadDefaultsClicked();
+        e.app->setup()->onLoadDefaultsClicked();
+        e.app->setup()->onLoadDefaultsClicked();
         QCOMPARE(e.app->config.ControllerData[9], loaded);
         QCOMPARE(e.messageTexts().filter("FactoryUnlockNumber").size(), named ? 1 : 0); // once
     }
@@ -1326,7 +1336,7 @@ private slots:
     {
         Editor e;
         e.app->link->SetSerialPortNumber(3);
-        Setup& s = *e.app->setup;
+        Setup& s = *e.app->setup();
         s.show();
         QVERIFY(s.portOptions[2]->isChecked());
         s.portOptions[0]->setChecked(true);
@@ -1342,7 +1352,7 @@ private slots:
     void setupDeviceChoice()
     {
         Editor e;
-        Setup& s = *e.app->setup;
+        Setup& s = *e.app->setup();
         s.show();
         QCOMPARE(s.portDevices[1]->currentIndex(), 0); // automatic
         s.portDevices[1]->setEditText("/dev/ttyUSB9");
@@ -1362,7 +1372,7 @@ private slots:
         const QString byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
         e.ports.list = {{"/dev/ttyS0", "", "", "", false, ""},
                         {"/dev/ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI", true, byId}};
-        Setup& s = *e.app->setup;
+        Setup& s = *e.app->setup();
         s.show();
         QComboBox* port1 = s.portDevices[0];
         QCOMPARE(port1->itemText(0),
@@ -1409,7 +1419,7 @@ private slots:
     {
         Editor e;
         e.port.answeringPort = 2;
-        Setup& s = *e.app->setup;
+        Setup& s = *e.app->setup();
         s.show();
         int during = 0;
         e.pacer.onPause = [&] {
@@ -1448,7 +1458,7 @@ private slots:
             m.onToolbarButton("Exit");
             m.onToolbarButton("Upload");
             QCOMPARE(int(e.ui.dialogs.size()), dialogs);
-            QVERIFY(!e.app->setup->isVisible());
+            QVERIFY(!e.app->setup()->isVisible());
             QVERIFY(m.isVisible());
             QVERIFY(!m.close());
             checked = true;
@@ -1467,13 +1477,13 @@ private slots:
     void editorWindowsFromToolbar()
     {
         Editor e;
-        e.app->setup->onLoadDefaultsClicked();
+        e.app->setup()->onLoadDefaultsClicked();
         QStringList shown;
-        const QList<QPair<const char*, QDialog*>> windows{{"Codes", e.app->codes.get()},
-                                                          {"Timers", e.app->timers.get()},
-                                                          {"Zones", e.app->zones.get()},
-                                                          {"CWMess", e.app->cw.get()},
-                                                          {"Voice", e.app->voice.get()}};
+        const QList<QPair<const char*, QDialog*>> windows{{"Codes", e.app->codes()},
+                                                          {"Timers", e.app->timers()},
+                                                          {"Zones", e.app->zones()},
+                                                          {"CWMess", e.app->cw()},
+                                                          {"Voice", e.app->voice()}};
         for (const auto& [key, window] : windows) {
             QDialog* w = window;
             auto run = WhenModal([w] { return w; },
@@ -1489,9 +1499,9 @@ private slots:
                  (QStringList{" RPX-410 Control Codes", " RPX-410 Timers", " RPX-410 Zone Channels",
                               " RPX-410 CW Message and Courtesy Beep", " RPX-410 Voice Messages"}));
         // The word construction dialog was filled at start-up.
-        QCOMPARE(e.app->wordDialog->allWordsList->count(), 343);
-        QCOMPARE(e.app->cw->characterList->count(), 47);
-        QCOMPARE(e.app->cw->beepChoices[3]->count(), 7);
+        QCOMPARE(e.app->wordDialog()->allWordsList->count(), 343);
+        QCOMPARE(e.app->cw()->characterList->count(), 47);
+        QCOMPARE(e.app->cw()->beepChoices[3]->count(), 7);
     }
 
     void helpTexts()
@@ -1515,12 +1525,12 @@ private slots:
     void aboutBox()
     {
         Editor e;
-        e.app->about->show();
-        QVERIFY(e.app->about->yearsLabel->text().contains(
+        e.app->about()->show();
+        QVERIFY(e.app->about()->yearsLabel->text().contains(
             QString::number(QDate::currentDate().year())));
-        e.app->about->okButton->click();
-        QVERIFY(!e.app->about->isVisible());
-        QCOMPARE(e.app->about->versionLabel->text(), QStringLiteral("1.03"));
+        e.app->about()->okButton->click();
+        QVERIFY(!e.app->about()->isVisible());
+        QCOMPARE(e.app->about()->versionLabel->text(), QStringLiteral("1.03"));
     }
 };
 

@@ -161,6 +161,22 @@ private slots:
         QCOMPARE(e.recentFile(), file); // opened as the File button opens a file
     }
 
+    void soundAndPrintingAreNotLoadedAtStart()
+    {
+        // The first window needs neither: their libraries wait for the first preview or print.
+        EditorProcess e;
+        e.start({});
+        QVERIFY(e.process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(e.windowShown(), 20000);
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(e.process.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray loaded = maps.readAll();
+        for (const char* library :
+             {"libQt6Multimedia", "libQt6PrintSupport", "librpx410-devices", "libpulse", "libcups"})
+            QVERIFY2(!loaded.contains(library), library);
+        QCOMPARE(e.terminate(), 0);
+    }
+
     void secondStartHandsItsFileOver()
     {
         EditorProcess e;

@@ -139,7 +139,7 @@ private slots:
         QVERIFY(!sim.device.isEmpty());
         const QString gone = e.dir.filePath("gone");
         e.start({{1, gone + "1"}, {2, sim.device}, {3, gone + "3"}, {4, gone + "4"}});
-        Setup& s = *e.app->setup;
+        Setup& s = *e.app->setup();
         s.show();
         s.onFindPortClicked();
         QCOMPARE(e.ui.messages.size(), 1);

@@ -110,26 +110,26 @@ private slots:
         ui.setParent(app->mainForm.get());
         app->Start();
         QVERIFY(QTest::qWaitForWindowExposed(app->mainForm.get()));
-        QVERIFY(QTest::qWaitForWindowExposed(app->tip.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(app->tip()));
     }
 
     void windows()
     {
         QCOMPARE(ShownTitle(app->mainForm.get()),
                  QStringLiteral("RPX-410 Repeater Controller Editor"));
-        QCOMPARE(ShownTitle(app->tip.get()), QStringLiteral("Program Start Tip"));
-        app->tip->hide();
-        QCOMPARE(TitleOf(app->setup.get()), QStringLiteral("RPX-410 Setup"));
-        QCOMPARE(TitleOf(app->about.get()), QStringLiteral("About RPX-410 Editor"));
+        QCOMPARE(ShownTitle(app->tip()), QStringLiteral("Program Start Tip"));
+        app->tip()->hide();
+        QCOMPARE(TitleOf(app->setup()), QStringLiteral("RPX-410 Setup"));
+        QCOMPARE(TitleOf(app->about()), QStringLiteral("About RPX-410 Editor"));
         app->mainForm->LoadDefaults();
-        QCOMPARE(TitleOf(app->codes.get()), QStringLiteral(" RPX-410 Control Codes"));
-        QCOMPARE(TitleOf(app->timers.get()), QStringLiteral(" RPX-410 Timers"));
-        QCOMPARE(TitleOf(app->zones.get()), QStringLiteral(" RPX-410 Zone Channels"));
-        QCOMPARE(TitleOf(app->cw.get()), QStringLiteral(" RPX-410 CW Message and Courtesy Beep"));
-        QCOMPARE(TitleOf(app->voice.get()), QStringLiteral(" RPX-410 Voice Messages"));
-        QCOMPARE(TitleOf(app->wordDialog.get()),
+        QCOMPARE(TitleOf(app->codes()), QStringLiteral(" RPX-410 Control Codes"));
+        QCOMPARE(TitleOf(app->timers()), QStringLiteral(" RPX-410 Timers"));
+        QCOMPARE(TitleOf(app->zones()), QStringLiteral(" RPX-410 Zone Channels"));
+        QCOMPARE(TitleOf(app->cw()), QStringLiteral(" RPX-410 CW Message and Courtesy Beep"));
+        QCOMPARE(TitleOf(app->voice()), QStringLiteral(" RPX-410 Voice Messages"));
+        QCOMPARE(TitleOf(app->wordDialog()),
                  QStringLiteral(" Voice Synthesizer Editor Dialog Box"));
-        QCOMPARE(TitleOf(&app->keypad->Dialog()), QStringLiteral("RPX-410"));
+        QCOMPARE(TitleOf(&app->keypad()->Dialog()), QStringLiteral("RPX-410"));
     }
 
     void messageBoxes()

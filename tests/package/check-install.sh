@@ -10,6 +10,7 @@ trap 'rm -rf "$root"' EXIT
 DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
 expected=(
   usr/bin/rpx410-editor usr/bin/rpx410 usr/bin/rpx410-sim
+  usr/lib/rpx410/librpx410-devices.so
   usr/share/applications/rpx410-editor.desktop
   usr/share/mime/packages/rpx410.xml
   usr/share/metainfo/io.github.rpx410.editor.metainfo.xml
@@ -29,6 +30,11 @@ done
 for f in usr/bin/rpx410-editor usr/bin/rpx410 usr/bin/rpx410-sim; do
   [ -x "$root/$f" ] || { echo "not executable: /$f"; status=1; }
 done
+# Sound and printing are loaded on demand from the module, never at start.
+if ldd "$root/usr/bin/rpx410-editor" | grep -Eq 'libQt6(Multimedia|PrintSupport)'; then
+  echo "the editor links QtMultimedia or QtPrintSupport itself"
+  status=1
+fi
 desktop-file-validate "$root/usr/share/applications/rpx410-editor.desktop" || status=1
 appstreamcli validate --no-net "$root/usr/share/metainfo/io.github.rpx410.editor.metainfo.xml" \
   || status=1

@@ -13,6 +13,7 @@
 #include "voice/vocabulary.h"
 #include "voice/voice.h"
 #include "widgets/clickablelabel.h"
+#include "widgets/devicemodule.h"
 #include "widgets/picklist.h"
 
 #include <QComboBox>
@@ -539,6 +540,53 @@ private slots:
             QCOMPARE(b->toolTip(), audio.reason());
             QVERIFY(b->toolTip().contains("No audio output device"));
         }
+    }
+
+    void playWithoutTheSoundModule()
+    {
+        // This test program's folder holds no sound and printing module: Play is disabled
+        // and says why, and a play asked for all the same ends at once.
+        QVERIFY(!DeviceModuleMissing().isEmpty());
+        ModuleAudioOutput audio;
+        QVERIFY(!audio.available());
+        QVERIFY(audio.reason().contains("sound and printing module"));
+        CwWindow cw(&audio);
+        QVERIFY(!cw.form->playMessageButton->isEnabled());
+        QCOMPARE(cw.form->playMessageButton->toolTip(), audio.reason());
+        int stopped = 0;
+        connect(&audio, &AudioOutput::stopped, this, [&] { ++stopped; });
+        audio.play(std::vector<std::int16_t>(800, 0), 8000);
+        QCOMPARE(stopped, 1);
+        QVERIFY(!audio.playing());
+    }
+
+    void theSoundModuleItself()
+    {
+        // The module as the editor loads it, from the programs' folder. On a machine without
+        // an audio output it says so; with one, a short sound plays to its end.
+        QString why;
+        DeviceModule* module = LoadDeviceModuleFrom(RPX410_BIN_DIR "/librpx410-devices.so", &why);
+        QVERIFY2(module, qPrintable(why));
+        QVERIFY(!LoadDeviceModuleFrom(RPX410_BIN_DIR "/missing.so", &why));
+        QVERIFY(why.contains("cannot be loaded"));
+        std::unique_ptr<SoundDevice> device = module->createSoundDevice();
+        QVERIFY(device);
+        bool finished = false;
+        if (!device->available()) {
+            QVERIFY(device->reason().contains("No audio output device"));
+            device->play(std::vector<std::int16_t>(80, 0), 8000, [&] { finished = true; });
+            QVERIFY(finished); // nothing to play on: over at once
+            return;
+        }
+        QVERIFY(device->reason().isEmpty());
+        device->play(std::vector<std::int16_t>(800, 0), 8000, [&] { finished = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
+        // Stopped: no call afterwards.
+        finished = false;
+        device->play(std::vector<std::int16_t>(8000, 0), 8000, [&] { finished = true; });
+        device->stop();
+        QTest::qWait(1500);
+        QVERIFY(!finished);
     }
 
     void playBecomesStop()
