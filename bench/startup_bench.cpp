@@ -1,7 +1,8 @@
-// Starts an empty Qt main window and the editor alternately, each with a fresh home, and
-// prints how long each takes until its first window is visible to the window system (the
-// X server reports the window mapped) and its peak resident memory at that moment; the
-// medians and the editor's ratios to the empty window. Then times a second start of the
+// Starts an empty Qt main window, a main window with a menu, a line of text and a status bar
+// (which, like the editor, must load the fonts before it can show), and the editor, in turn,
+// each with a fresh home, and prints how long each takes until its first window is visible to
+// the window system (the X server reports the window mapped) and its peak resident memory
+// 300 ms later; the medians and the editor's ratios to both. Then times a second start of the
 // editor that hands a file to the running copy, until it exits.
 //
 // Needs an X server: run it under xvfb-run (it starts one itself when DISPLAY is unset).
@@ -198,6 +199,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const QString empty = QStringLiteral(RPX410_EMPTY_WINDOW);
+    const QString text = QStringLiteral(RPX410_TEXT_WINDOW);
     const QString editor =
         argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(RPX410_EDITOR);
     MapWatch watch;
@@ -206,33 +208,41 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // A start of each, not measured: the disk cache is then warm for both alike.
+    // A start of each, not measured: the disk cache is then warm for all alike.
     StartOnce(watch, empty);
+    StartOnce(watch, text);
     StartOnce(watch, editor);
-    std::vector<double> emptyMs, emptyMiB, editorMs, editorMiB;
-    std::printf("%-4s %14s %14s %14s %14s\n", "run", "empty ms", "empty MiB", "editor ms",
-                "editor MiB");
+    std::vector<double> emptyMs, emptyMiB, textMs, textMiB, editorMs, editorMiB;
+    std::printf("%-4s %10s %10s %10s %10s %10s %10s\n", "run", "empty ms", "empty MiB", "text ms",
+                "text MiB", "editor ms", "editor MiB");
     for (int i = 1; i <= runs; ++i) {
         const auto e = StartOnce(watch, empty);
+        const auto t = StartOnce(watch, text);
         const auto r = StartOnce(watch, editor);
-        if (!e || !r) {
+        if (!e || !t || !r) {
             std::fprintf(stderr, "startup_bench: a window did not show within 20 s\n");
             return 1;
         }
         emptyMs.push_back(e->ms);
         emptyMiB.push_back(e->mib);
+        textMs.push_back(t->ms);
+        textMiB.push_back(t->mib);
         editorMs.push_back(r->ms);
         editorMiB.push_back(r->mib);
-        std::printf("%-4d %14.1f %14.1f %14.1f %14.1f\n", i, e->ms, e->mib, r->ms, r->mib);
+        std::printf("%-4d %10.1f %10.1f %10.1f %10.1f %10.1f %10.1f\n", i, e->ms, e->mib, t->ms,
+                    t->mib, r->ms, r->mib);
         std::fflush(stdout);
     }
     const double eMs = Median(emptyMs), eMiB = Median(emptyMiB);
+    const double tMs = Median(textMs), tMiB = Median(textMiB);
     const double rMs = Median(editorMs), rMiB = Median(editorMiB);
     std::printf("\nmedians of %d starts each\n", runs);
-    std::printf("  time to a visible window   empty %7.1f ms   editor %7.1f ms   ratio %.2f\n", eMs,
-                rMs, rMs / eMs);
-    std::printf("  peak resident memory       empty %7.1f MiB  editor %7.1f MiB  ratio %.2f\n",
-                eMiB, rMiB, rMiB / eMiB);
+    std::printf("  time to a visible window  empty %6.1f ms   text %6.1f ms   editor %6.1f ms\n",
+                eMs, tMs, rMs);
+    std::printf("  peak resident memory      empty %6.1f MiB  text %6.1f MiB  editor %6.1f MiB\n",
+                eMiB, tMiB, rMiB);
+    std::printf("  editor / empty window     time %.2f   memory %.2f\n", rMs / eMs, rMiB / eMiB);
+    std::printf("  editor / window with text time %.2f   memory %.2f\n", rMs / tMs, rMiB / tMiB);
 
     // A second start that hands a file to the running copy, until it exits.
     QTemporaryDir home;
@@ -263,8 +273,8 @@ int main(int argc, char* argv[])
         QThread::msleep(200); // the running copy shows its message for the missing file
     }
     Stop(first);
-    std::printf("  second start handing over  %7.1f ms to exit (%.2f of the empty window's "
-                "time to a window)\n",
+    std::printf("  second start handing over %6.1f ms to exit (%.2f of the empty window's time "
+                "to a window)\n",
                 Median(handOverMs), Median(handOverMs) / eMs);
     return 0;
 }

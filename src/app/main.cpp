@@ -58,7 +58,9 @@ int main(int argc, char* argv[])
     if (claim == rpx::SingleInstance::Claim::Running) {
         if (file.isEmpty())
             return 0;
-        QCoreApplication handing(argc, argv);
+#ifndef Q_OS_UNIX
+        QCoreApplication handing(argc, argv); // Qt's local socket, where there are no others
+#endif
         QString why;
         if (!instance.handOver(file, &why)) {
             std::fprintf(stderr, "rpx410-editor: %s was not opened: %s\n",

@@ -1,13 +1,20 @@
 #include "singleinstance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <poll.h>
+#include <QSocketNotifier>
+#else
+#include <QLocalServer>
+#include <QLocalSocket>
+#endif
 
 #ifdef Q_OS_UNIX
 #include <cstring>
@@ -36,7 +43,10 @@ SingleInstance::SingleInstance(const QString& folder) : folder_(folder)
     }
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    stopListening();
+}
 
 bool SingleInstance::IsPrivateFolder(const QString& path, QString* why)
 {
@@ -150,11 +160,180 @@ bool SingleInstance::SomeoneListens() const
 #endif
 }
 
+#ifdef Q_OS_UNIX
+
+namespace {
+
+// One connection from a second start: each line it sends is a path, answered at once with
+// "ok"; what the path is for happens later, from the event loop (take is called queued).
+class HandOverConnection : public QObject {
+public:
+    HandOverConnection(int fd, QObject* parent, std::function<void(const QString&)> take)
+        : QObject(parent), fd_(fd), take_(std::move(take)), notifier_(fd, QSocketNotifier::Read)
+    {
+        connect(&notifier_, &QSocketNotifier::activated, this, &HandOverConnection::readSome);
+        QTimer::singleShot(kIdleMs, this, &HandOverConnection::end); // a peer that says nothing
+    }
+    ~HandOverConnection() override { ::close(fd_); }
+
+private:
+    void readSome()
+    {
+        char chunk[4096];
+        bool closed = false;
+        for (;;) {
+            const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (n > 0) {
+                buffer_.append(chunk, n);
+                continue;
+            }
+            closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+            if (n < 0 && errno == EINTR)
+                continue;
+            break;
+        }
+        for (qsizetype end = buffer_.indexOf('\n'); end >= 0; end = buffer_.indexOf('\n')) {
+            const QString path = QString::fromUtf8(buffer_.left(end)).trimmed();
+            buffer_.remove(0, end + 1);
+            [[maybe_unused]] const ssize_t sent = ::send(fd_, "ok\n", 3, MSG_NOSIGNAL);
+            if (!path.isEmpty())
+                QTimer::singleShot(0, parent(), [take = take_, path] { take(path); });
+        }
+        if (closed || buffer_.size() > kLongestLine)
+            end();
+    }
+    void end()
+    {
+        notifier_.setEnabled(false);
+        deleteLater();
+    }
+
+    int fd_;
+    std::function<void(const QString&)> take_;
+    QSocketNotifier notifier_;
+    QByteArray buffer_;
+};
+
+// The socket's address; false when the path does not fit one.
+bool AddressOf(const QString& path, sockaddr_un& address)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (name.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    return true;
+}
+
+} // namespace
+
 bool SingleInstance::listen()
 {
     if (!lock_)
         return false;
+    sockaddr_un address{};
+    if (!AddressOf(socketPath_, address)) {
+        problem_ = QStringLiteral("the socket's path %1 is too long").arg(socketPath_);
+        return false;
+    }
     // The lock is ours, so a socket left behind by a copy that died is stale.
+    ::unlink(address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 8) != 0) {
+        problem_ = QStringLiteral("the socket %1 cannot be made (%2)")
+                       .arg(socketPath_, QString::fromLocal8Bit(std::strerror(errno)));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    listenFd_ = fd;
+    listenNotifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(listenNotifier_.get(), &QSocketNotifier::activated, this, &SingleInstance::serve);
+    return true;
+}
+
+void SingleInstance::serve()
+{
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        new HandOverConnection(fd, this,
+                               [this](const QString& path) { emit fileHandedOver(path); });
+    }
+}
+
+void SingleInstance::stopListening()
+{
+    listenNotifier_.reset();
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+        ::unlink(QFile::encodeName(socketPath_).constData());
+    }
+}
+
+bool SingleInstance::handOver(const QString& path, QString* why, int timeoutMs) const
+{
+    auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    sockaddr_un address{};
+    if (socketPath_.isEmpty() || !AddressOf(socketPath_, address))
+        return fail(QStringLiteral("there is no private folder for the socket"));
+    // Plain blocking calls with a time limit: no application object, no event loop.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return fail(QStringLiteral("the running editor cannot be reached (%1)")
+                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    const QByteArray line = path.toUtf8() + '\n';
+    for (qsizetype sent = 0; sent < line.size();) {
+        const ssize_t n =
+            ::send(fd, line.constData() + sent, std::size_t(line.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(QStringLiteral("the running editor did not take the file's name (%1)")
+                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        sent += n;
+    }
+    // Handed over once the running copy says it has the path.
+    QByteArray answer;
+    QElapsedTimer timer;
+    timer.start();
+    while (!answer.contains('\n')) {
+        const qint64 left = timeoutMs - timer.elapsed();
+        pollfd wait{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&wait, 1, int(left)) <= 0)
+            return fail(QStringLiteral("the running editor did not answer within %1 s")
+                            .arg(timeoutMs / 1000.0));
+        char chunk[64];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(QStringLiteral("the running editor closed the connection without an "
+                                       "answer"));
+        answer.append(chunk, n);
+    }
+    if (!answer.startsWith("ok\n"))
+        return fail(QStringLiteral("the running editor gave an unexpected answer"));
+    return true;
+}
+
+#else // the local server of Qt, on systems without Unix sockets
+
+bool SingleInstance::listen()
+{
+    if (!lock_)
+        return false;
     QLocalServer::removeServer(socketPath_);
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
@@ -174,9 +353,7 @@ void SingleInstance::serve()
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         QTimer::singleShot(kIdleMs, socket, [socket] { socket->abort(); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            // One path per line, UTF-8. Each is acknowledged at once; the file is opened
-            // later from the event loop, so that no question or message of its opening runs
-            // inside this handler, with the connection it would come back to long gone.
+            // One path per line, UTF-8, each answered at once and taken from the event loop.
             while (socket->canReadLine()) {
                 const QString path = QString::fromUtf8(socket->readLine()).trimmed();
                 socket->write("ok\n");
@@ -188,6 +365,11 @@ void SingleInstance::serve()
                 socket->abort();
         });
     }
+}
+
+void SingleInstance::stopListening()
+{
+    server_.reset();
 }
 
 bool SingleInstance::handOver(const QString& path, QString* why, int timeoutMs) const
@@ -205,7 +387,6 @@ bool SingleInstance::handOver(const QString& path, QString* why, int timeoutMs) 
         return fail(
             QStringLiteral("the running editor cannot be reached (%1)").arg(socket.errorString()));
     socket.write(path.toUtf8() + '\n');
-    // Handed over once the running copy says it has the path.
     if (!socket.waitForBytesWritten(timeoutMs))
         return fail(QStringLiteral("the running editor did not take the file's name (%1)")
                         .arg(socket.errorString()));
@@ -217,9 +398,9 @@ bool SingleInstance::handOver(const QString& path, QString* why, int timeoutMs) 
     if (!socket.readLine().startsWith("ok"))
         return fail(QStringLiteral("the running editor gave an unexpected answer"));
     socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(timeoutMs);
     return true;
 }
+
+#endif
 
 } // namespace rpx

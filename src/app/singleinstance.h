@@ -6,6 +6,7 @@
 #include <QString>
 
 class QLocalServer;
+class QSocketNotifier;
 
 namespace rpx {
 
@@ -57,6 +58,7 @@ signals:
 
 private:
     void serve();
+    void stopListening();
     // True when a copy listens on the socket.
     [[nodiscard]] bool SomeoneListens() const;
 
@@ -65,7 +67,13 @@ private:
     QString socketPath_;
     QString problem_;
     std::unique_ptr<QLockFile> lock_;
+#ifdef Q_OS_UNIX
+    // A plain Unix socket: the editor needs no network library at start.
+    int listenFd_ = -1;
+    std::unique_ptr<QSocketNotifier> listenNotifier_;
+#else
     std::unique_ptr<QLocalServer> server_;
+#endif
 };
 
 } // namespace rpx

@@ -163,7 +163,9 @@ private slots:
 
     void soundAndPrintingAreNotLoadedAtStart()
     {
-        // The first window needs neither: their libraries wait for the first preview or print.
+        // The first window needs none of these: sound and printing wait for the first preview
+        // or print, and the hand-over uses a plain Unix socket. (Qt's menu bar itself asks the
+        // image plugins for a standard icon, the SVG one among them.)
         EditorProcess e;
         e.start({});
         QVERIFY(e.process.waitForStarted(10000));
@@ -171,8 +173,8 @@ private slots:
         QFile maps(QStringLiteral("/proc/%1/maps").arg(e.process.processId()));
         QVERIFY(maps.open(QIODevice::ReadOnly));
         const QByteArray loaded = maps.readAll();
-        for (const char* library :
-             {"libQt6Multimedia", "libQt6PrintSupport", "librpx410-devices", "libpulse", "libcups"})
+        for (const char* library : {"libQt6Multimedia", "libQt6PrintSupport", "librpx410-devices",
+                                    "libpulse", "libcups", "libQt6Network", "libgssapi_krb5"})
             QVERIFY2(!loaded.contains(library), library);
         QCOMPARE(e.terminate(), 0);
     }
