@@ -14,12 +14,14 @@
 #include "widgets/devicemodule.h"
 #include "widgets/pictures.h"
 
+#include <optional>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -55,6 +57,23 @@ constexpr std::array<ToolbarButton, 10> kButtons = {{
     {"Exit", "Close Program", "Exit Program"},
 }};
 
+// The Controller menu: the toolbar key it stands for, its text and its shortcut.
+struct ControllerCommand {
+    const char* key;
+    const char* text;
+    const char* shortcut;
+};
+
+constexpr std::array<ControllerCommand, 7> kControllerCommands = {{
+    {"Setup", "&Setup...", "Ctrl+1"},
+    {"Codes", "Control &Codes...", "Ctrl+2"},
+    {"Timers", "&Timers...", "Ctrl+3"},
+    {"Zones", "&Zone Channels...", "Ctrl+4"},
+    {"CWMess", "C&W Message and Courtesy Beeps...", "Ctrl+5"},
+    {"Voice", "&Voice Messages...", "Ctrl+6"},
+    {"Upload", "&Upload to RPX-410", "Ctrl+U"},
+}};
+
 const QString kFileFilter = QStringLiteral("RPX-410 File(s) *.410)|*.410");
 const QString kTitle = QStringLiteral("RPX-410 Repeater Controller Editor");
 
@@ -73,10 +92,13 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     fileMenu->setToolTipsVisible(true); // a command that cannot be used says why
     openAction =
         fileMenu->addAction(QStringLiteral("&Open RPX-410 File..."), this, &MainForm::OpenFile);
+    openAction->setShortcut(QKeySequence::Open);
     fileMenu->addSeparator();
     saveAction = fileMenu->addAction(QStringLiteral("Sa&ve RPX-410 File"), this, &MainForm::Save);
+    saveAction->setShortcut(QKeySequence::Save);
     saveAsAction =
         fileMenu->addAction(QStringLiteral("Sav&e RPX-410 File As..."), this, &MainForm::SaveAs);
+    saveAsAction->setShortcut(QKeySequence::SaveAs);
     fileMenu->addSeparator();
     checkAction = fileMenu->addAction(QStringLiteral("&Check Configuration..."), this,
                                       &MainForm::CheckConfigurationNow);
@@ -98,6 +120,8 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     recentFilesSeparator = fileMenu->addSeparator();
     recentFilesSeparator->setVisible(false);
     exitAction = fileMenu->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    exitAction->setShortcut(QKeySequence::Quit);
+    controllerMenu = menuBar()->addMenu(QStringLiteral("&Controller"));
     aboutMenu = menuBar()->addAction(QStringLiteral("&About"));
     connect(aboutMenu, &QAction::triggered, this, [this] {
         if (aboutAction_)
@@ -119,6 +143,21 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
         action->setToolTip(QString::fromLatin1(b.tooltip));
         connect(action, &QAction::triggered, this, [this, key] { onToolbarButton(key); });
         toolbarPositions[size_t(2 * k - 1)] = action;
+    }
+    // The Controller menu: the toolbar's windows and Upload by keyboard, each enabled exactly
+    // when its button is.
+    for (const ControllerCommand& c : kControllerCommands) {
+        const QString key = QString::fromLatin1(c.key);
+        QAction* button = Button(key);
+        QAction* item = controllerMenu->addAction(QString::fromLatin1(c.text), this,
+                                                  [this, key] { onToolbarButton(key); });
+        item->setObjectName(QStringLiteral("menu") + key);
+        item->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
+        item->setEnabled(button->isEnabled());
+        connect(button, &QAction::enabledChanged, item, &QAction::setEnabled);
+        if (key == QLatin1String("Upload"))
+            controllerMenu->insertSeparator(item);
+        controllerActions << item;
     }
 
     // Button help panel.
@@ -373,26 +412,25 @@ bool MainForm::Save()
     const QString path = CurrentFileName();
     if (path.isEmpty())
         return false;
+    // Before a file that is not the editor's to replace: Yes replaces it, No saves under
+    // another name, Cancel keeps it.
+    std::optional<QString> question;
     if (nameFromDefaults_ && QFileInfo::exists(path)) {
         // The defaults named a file that someone else's work may already occupy.
-        const MsgAnswer answer = ui_.message(
-            QStringLiteral("The file %1 already exists.\r\nDo you want to replace it? Choose No "
-                           "to save the configuration under another name.")
-                .arg(path),
-            QStringLiteral("RPX-410 File Save"), MsgIcon::Question, MsgButtons::YesNoCancel);
-        if (answer == MsgAnswer::No)
-            return SaveAs();
-        if (answer != MsgAnswer::Yes)
-            return false;
+        question = QStringLiteral("The file %1 already exists.\r\nDo you want to replace it? "
+                                  "Choose No to save the configuration under another name.");
     } else if (!nameFromDefaults_ && !diskDigest_.isEmpty() && QFileInfo::exists(path) &&
                FileDigest(path) != diskDigest_) {
         // Another program wrote the file since the editor read or saved it.
-        const MsgAnswer answer = ui_.message(
-            QStringLiteral("The file %1 was changed by another program since the editor opened "
-                           "or saved it.\r\nDo you want to replace it with the configuration being "
-                           "edited? Choose No to save the configuration under another name.")
-                .arg(path),
-            QStringLiteral("RPX-410 File Save"), MsgIcon::Question, MsgButtons::YesNoCancel);
+        question = QStringLiteral("The file %1 was changed by another program since the editor "
+                                  "opened or saved it.\r\nDo you want to replace it with the "
+                                  "configuration being edited? Choose No to save the "
+                                  "configuration under another name.");
+    }
+    if (question) {
+        const MsgAnswer answer =
+            ui_.message(question->arg(path), QStringLiteral("RPX-410 File Save"), MsgIcon::Question,
+                        MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::No)
             return SaveAs();
         if (answer != MsgAnswer::Yes)
@@ -669,6 +707,7 @@ void MainForm::setProgress(int value)
 void MainForm::setMenusEnabled(bool enabled)
 {
     fileMenu->menuAction()->setEnabled(enabled);
+    controllerMenu->menuAction()->setEnabled(enabled);
     aboutMenu->setEnabled(enabled);
 }
 

@@ -60,7 +60,9 @@ public:
     std::array<QAction*, 4> recentFileActions{}; // the four most recent files
     QAction* recentFilesSeparator;               // shown once a recent file is listed
     QAction* exitAction;                         // "Exit"
-    QAction* aboutMenu;                          // "About"
+    QMenu* controllerMenu; // "Controller": Setup, the editor windows and Upload by keyboard
+    QList<QAction*> controllerActions; // its items, in order, each named "menu" + its key
+    QAction* aboutMenu;                // "About"
 
     // The toolbar button with key ("Setup", "File", "Save", ..., "Exit").
     [[nodiscard]] QAction* Button(const QString& key) const;

@@ -19,6 +19,7 @@
 #include "support/fakes.h"
 #include "support/files.h"
 #include "support/modal.h"
+#include "support/records.h"
 #include "support/testmain.h"
 #include "upload/history.h"
 #include "upload/uploadimage.h"
@@ -39,11 +40,13 @@
 #include <QListWidget>
 #include <QLocalSocket>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -1126,14 +1129,8 @@ private slots:
         e.app->tip()->hide();
         const QString folder = e.dir.filePath("uploads");
         e.main().setHistoryFolder(folder);
-        UploadRecord record;
-        record.time = QDateTime::currentDateTimeUtc();
-        record.device = "/dev/ttyUSB0";
-        record.port = 1;
-        record.entries = Defaults({{24, "4000"}});
-        UploadImage image{};
-        QVERIFY(BuildUploadImage(record.entries, image).ok);
-        record.image = QByteArray(reinterpret_cast<const char*>(image.data()), 544);
+        const UploadRecord record = UploadedRecord(Defaults({{24, "4000"}}));
+        QCOMPARE(record.image.size(), 544);
         QVERIFY(WriteUploadRecord(record, folder).ok);
         QFile cut(folder + "/cut.json");
         QVERIFY(cut.open(QIODevice::WriteOnly));
@@ -1451,6 +1448,7 @@ private slots:
             QVERIFY(!m.fileMenu->menuAction()->isEnabled());
             QVERIFY(!m.aboutMenu->isEnabled());
             QVERIFY(m.fileNamePanel->text().startsWith("Uploading Packet"));
+            QVERIFY(!m.controllerMenu->menuAction()->isEnabled());
             // Toolbar clicks, Exit included, do nothing during the upload.
             const int dialogs = int(e.ui.dialogs.size());
             m.onToolbarButton("File");
@@ -1472,6 +1470,22 @@ private slots:
         QVERIFY(m.aboutMenu->isEnabled());
         QCOMPARE(m.uploadProgress->value(), 0);
         QCOMPARE(e.port.wire.size(), 1 + 17 * 36);
+    }
+
+    void uploadByItsShortcut()
+    {
+        Editor e;
+        e.app->tip()->hide();
+        const QString path = e.writeDefaults("site.410");
+        e.main().OpenConfigFile(path);
+        MainForm& m = e.main();
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QTest::keySequence(m.windowHandle(), QKeySequence("Ctrl+U"));
+        QCOMPARE(e.port.wire.size(), 1 + 17 * 36);
+        QCOMPARE(e.ui.messages.size(), 1);
+        QVERIFY(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."));
+        QVERIFY(m.controllerMenu->menuAction()->isEnabled());
     }
 
     void editorWindowsFromToolbar()
@@ -1502,6 +1516,107 @@ private slots:
         QCOMPARE(e.app->wordDialog()->allWordsList->count(), 343);
         QCOMPARE(e.app->cw()->characterList->count(), 47);
         QCOMPARE(e.app->cw()->beepChoices[3]->count(), 7);
+    }
+
+    void controllerMenuByKeyboard_data()
+    {
+        // Each window of the toolbar, and Upload, by its shortcut from the main window.
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QKeySequence>("shortcut");
+        QTest::addColumn<QString>("title"); // the window it opens
+        QTest::newRow("Setup") << "Setup"
+                               << "&Setup..." << QKeySequence("Ctrl+1") << "RPX-410 Setup";
+        QTest::newRow("Codes") << "Codes"
+                               << "Control &Codes..." << QKeySequence("Ctrl+2")
+                               << " RPX-410 Control Codes";
+        QTest::newRow("Timers") << "Timers"
+                                << "&Timers..." << QKeySequence("Ctrl+3") << " RPX-410 Timers";
+        QTest::newRow("Zones") << "Zones"
+                               << "&Zone Channels..." << QKeySequence("Ctrl+4")
+                               << " RPX-410 Zone Channels";
+        QTest::newRow("CW") << "CWMess"
+                            << "C&W Message and Courtesy Beeps..." << QKeySequence("Ctrl+5")
+                            << " RPX-410 CW Message and Courtesy Beep";
+        QTest::newRow("Voice") << "Voice"
+                               << "&Voice Messages..." << QKeySequence("Ctrl+6")
+                               << " RPX-410 Voice Messages";
+    }
+
+    void controllerMenuByKeyboard()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QKeySequence, shortcut);
+        QFETCH(QString, title);
+        Editor e;
+        e.app->tip()->hide();
+        MainForm& m = e.main();
+        QAction* item = m.findChild<QAction*>("menu" + key);
+        QVERIFY(item);
+        QCOMPARE(item->text(), text);
+        QCOMPARE(item->shortcut(), shortcut);
+        e.app->setup()->onLoadDefaultsClicked();
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QString shown;
+        auto run =
+            WhenModal([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); },
+                      [&shown] {
+                          QWidget* w = QApplication::activeModalWidget();
+                          shown = w->windowTitle();
+                          w->close();
+                      });
+        // As the window system delivers the keys: shortcuts are looked up on their way in.
+        QTest::keySequence(m.windowHandle(), shortcut);
+        QVERIFY(run->ran);
+        QCOMPARE(shown, title);
+    }
+
+    void controllerMenuFollowsTheToolbar()
+    {
+        Editor e;
+        MainForm& m = e.main();
+        // Between File and About.
+        const QList<QAction*> bar = m.menuBar()->actions();
+        QCOMPARE(bar.size(), 3);
+        QCOMPARE(bar[0], m.fileMenu->menuAction());
+        QCOMPARE(bar[1], m.controllerMenu->menuAction());
+        QCOMPARE(bar[2], m.aboutMenu);
+        QCOMPARE(m.controllerMenu->title(), QStringLiteral("&Controller"));
+        QCOMPARE(m.controllerActions.size(), 7);
+        QSet<QChar> mnemonics;
+        for (QAction* a : m.controllerActions) {
+            const qsizetype amp = a->text().indexOf('&');
+            QVERIFY2(amp >= 0, qPrintable(a->text()));
+            mnemonics.insert(a->text().at(amp + 1).toLower());
+            QVERIFY(!a->shortcut().isEmpty());
+        }
+        QCOMPARE(mnemonics.size(), 7); // each its own
+        auto same = [&] {
+            for (QAction* a : m.controllerActions) {
+                if (a->isEnabled() != m.Button(a->objectName().mid(4))->isEnabled())
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(same());
+        QVERIFY(m.findChild<QAction*>("menuSetup")->isEnabled());
+        QVERIFY(!m.findChild<QAction*>("menuUpload")->isEnabled()); // nothing to upload yet
+        e.app->setup()->onLoadDefaultsClicked();
+        QVERIFY(same());
+        QVERIFY(m.findChild<QAction*>("menuUpload")->isEnabled());
+        m.DisableEditing();
+        QVERIFY(same());
+        m.setMenusEnabled(false); // during an upload
+        QVERIFY(!m.controllerMenu->menuAction()->isEnabled());
+        m.setMenusEnabled(true);
+        QVERIFY(m.controllerMenu->menuAction()->isEnabled());
+        // The File menu's standard keys.
+        QCOMPARE(m.openAction->shortcut(), QKeySequence(QKeySequence::Open));
+        QCOMPARE(m.saveAction->shortcut(), QKeySequence(QKeySequence::Save));
+        QCOMPARE(m.saveAsAction->shortcut(), QKeySequence(QKeySequence::SaveAs));
+        QCOMPARE(m.exitAction->shortcut(), QKeySequence(QKeySequence::Quit));
     }
 
     void helpTexts()

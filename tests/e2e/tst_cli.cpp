@@ -2,6 +2,7 @@
 #include "config/configuration.h"
 #include "cw/sound.h"
 #include "support/files.h"
+#include "support/records.h"
 #include "support/testmain.h"
 #include "support/tools.h"
 #include "upload/history.h"
@@ -689,15 +690,8 @@ private slots:
         // whose entries are numbers is one of them, not a record of empty fields.
         const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + "/RPX410/uploads";
         auto cleanUp = qScopeGuard([&] { QDir(folder).removeRecursively(); });
-        UploadRecord record;
-        record.time = QDateTime::currentDateTimeUtc();
-        record.device = "/dev/ttyUSB0";
-        record.port = 1;
-        record.file = "/home/owner/site.410";
-        record.entries = Defaults();
-        UploadImage image{};
-        QVERIFY(BuildUploadImage(record.entries, image).ok);
-        record.image = QByteArray(reinterpret_cast<const char*>(image.data()), 544);
+        const UploadRecord record = UploadedRecord(Defaults(), "/home/owner/site.410");
+        QCOMPARE(record.image.size(), 544);
         const HistoryWrite good = WriteUploadRecord(record, folder);
         QVERIFY(good.ok);
         QFile f(good.path);
@@ -764,14 +758,8 @@ private slots:
         QFETCH(QString, shown);
         const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + "/RPX410/uploads";
         auto cleanUp = qScopeGuard([&] { QDir(folder).removeRecursively(); });
-        UploadRecord record;
-        record.time = QDateTime::currentDateTimeUtc();
-        record.device = "/dev/ttyUSB0";
-        record.port = 1;
-        record.entries = Defaults({{entry, value}});
-        UploadImage image{};
-        QVERIFY(BuildUploadImage(record.entries, image).ok);
-        record.image = QByteArray(reinterpret_cast<const char*>(image.data()), 544);
+        const UploadRecord record = UploadedRecord(Defaults({{entry, value}}));
+        QCOMPARE(record.image.size(), 544);
         QVERIFY(WriteUploadRecord(record, folder).ok);
         const Run r = Rpx410({"history", "--show", "1"});
         QCOMPARE(r.status, 0);
