@@ -16,6 +16,7 @@ HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
     heading = new QLabel;
     heading->setWordWrap(true);
     list = new QTreeWidget;
+    list->setAccessibleName(QStringLiteral("Uploads"));
     list->setRootIsDecorated(false);
     list->setHeaderLabels(
         {QStringLiteral("Uploaded"), QStringLiteral("Device"), QStringLiteral("File")});

@@ -177,12 +177,15 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     // Status bar: panel 1 and the progress bar.
     fileNamePanel = new QLabel;
     fileNamePanel->setObjectName(QStringLiteral("fileNamePanel"));
+    fileNamePanel->setAccessibleName(QStringLiteral("Status"));
     fileNamePanel->setMinimumWidth(300);
     statusBar()->addWidget(fileNamePanel, 1);
     uploadProgress = new QProgressBar;
     uploadProgress->setRange(0, 17);
     uploadProgress->setValue(0);
     uploadProgress->setTextVisible(false);
+    uploadProgress->setAccessibleName(QStringLiteral("Upload progress"));
+    uploadProgress->setFormat(QStringLiteral("Packet %v of %m"));
     uploadProgress->setMaximumWidth(220);
     statusBar()->addPermanentWidget(uploadProgress);
 
@@ -557,8 +560,8 @@ void MainForm::Upload()
 void MainForm::ShowComparison(const Entries& before, const QString& heading)
 {
     ReportDialog report(QStringLiteral("RPX-410 Compare"), this);
-    report.showLines(CompareConfigurations(before, config_.ControllerData),
-                     QStringLiteral("The configurations are the same."));
+    report.showDifferences(CompareFields(before, config_.ControllerData),
+                           QStringLiteral("The configurations are the same."));
     if (report.list->topLevelItemCount() > 0)
         report.heading->setText(heading + QLatin1Char('\n') + report.heading->text());
     report.exec();

@@ -1,9 +1,11 @@
 #include "reportdialog.h"
 
 #include "report/check.h"
+#include "report/describe.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -49,17 +51,25 @@ ReportDialog::ReportDialog(const QString& title, QWidget* parent) : QDialog(pare
     list->setAlternatingRowColors(true);
     list->setWordWrap(true);
     list->setMinimumSize(640, 260);
+    list->setAccessibleName(QStringLiteral("Findings"));
+    heading->setBuddy(list);
     buttons_ = new QDialogButtonBox;
     closeButton = buttons_->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
     connect(buttons_, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        const QString key = item->data(0, Qt::UserRole).toString();
+    // A double-click, or Enter on a finding, opens the window that edits its field.
+    auto open = [this](QTreeWidgetItem* item) {
+        const QString key = item ? item->data(0, Qt::UserRole).toString() : QString();
         if (key.isEmpty())
-            return;
+            return false;
         chosenWindow_ = key;
         reject(); // the window is opened once the list is gone
-    });
+        return true;
+    };
+    connect(list, &QTreeWidget::itemDoubleClicked, this,
+            [open](QTreeWidgetItem* item) { open(item); });
+    list->installEventFilter(this);
+    openCurrent_ = [this, open] { return open(list->currentItem()); };
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addWidget(list, 1);
@@ -103,6 +113,25 @@ void ReportDialog::showLines(const QStringList& lines, const QString& emptyText)
                                      : QStringLiteral("%1 difference(s):").arg(lines.size()));
 }
 
+void ReportDialog::showDifferences(const QList<Difference>& differences, const QString& emptyText)
+{
+    list->clear();
+    list->setHeaderHidden(false);
+    list->setHeaderLabels(
+        {QStringLiteral("Field"), QStringLiteral("Before"), QStringLiteral("After")});
+    list->setAccessibleName(QStringLiteral("Differences"));
+    for (const Difference& d : differences) {
+        auto* item = new QTreeWidgetItem(
+            list, {d.field, d.before,
+                   d.sameValue ? d.after + QStringLiteral(" (the same value)") : d.after});
+        item->setToolTip(0, d.field);
+    }
+    list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    heading->setText(differences.isEmpty()
+                         ? emptyText
+                         : QStringLiteral("%1 difference(s):").arg(differences.size()));
+}
+
 void ReportDialog::askToUpload(bool cancelFirst)
 {
     closeButton->setText(QStringLiteral("Cancel"));
@@ -111,6 +140,21 @@ void ReportDialog::askToUpload(bool cancelFirst)
     uploadButton->setDefault(!cancelFirst);
     closeButton->setDefault(cancelFirst);
     (cancelFirst ? closeButton : uploadButton)->setFocus();
+}
+
+} // namespace rpx
+
+namespace rpx {
+
+bool ReportDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // Enter on a finding that has a window opens it, instead of pressing the default button.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && openCurrent_ && openCurrent_())
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace rpx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QDialog>
 
 class QDialogButtonBox;
@@ -8,6 +9,8 @@ class QPushButton;
 class QTreeWidget;
 
 namespace rpx {
+
+struct Difference;
 
 struct Finding;
 
@@ -23,6 +26,8 @@ public:
     void showFindings(const QList<Finding>& findings);
     // Shows lines of text, one per row; emptyText when there are none.
     void showLines(const QStringList& lines, const QString& emptyText);
+    // Shows differences in three columns with headers: Field, Before, After.
+    void showDifferences(const QList<Difference>& differences, const QString& emptyText);
     // Turns the buttons into "Upload Anyway" and "Cancel"; Cancel is the default when
     // cancelFirst.
     void askToUpload(bool cancelFirst);
@@ -35,7 +40,11 @@ public:
     // The window key ("Codes", "Timers", ...) of the finding double-clicked, or empty.
     [[nodiscard]] QString chosenWindow() const { return chosenWindow_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    std::function<bool()> openCurrent_; // opens the current finding's window, if it has one
     QDialogButtonBox* buttons_;
     QString chosenWindow_;
 };

@@ -36,7 +36,10 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
     helpText = new QTextEdit;
     helpText->setReadOnly(true);
     helpText->setFont(QFont(QStringLiteral("Arial")));
-    helpText->setMinimumSize(360, 120);
+    helpText->setAccessibleName(QStringLiteral("Help"));
+    helpText->setMinimumWidth(360);
+    helpText->setMinimumHeight(helpText->fontMetrics().lineSpacing() * 6 +
+                               2 * helpText->frameWidth() + 8);
     auto* editorLayout = new QHBoxLayout(editorFrame);
     editorLayout->addWidget(picture);
     editorLayout->addWidget(helpText, 1);
@@ -50,6 +53,8 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setMinimumContentsLength(22);
         combo->setToolTip(QStringLiteral("The serial device of port %1").arg(k + 1));
+        combo->setAccessibleName(QStringLiteral("Serial port %1 device").arg(k + 1));
+        combo->lineEdit()->setAccessibleName(combo->accessibleName());
         portDevices[size_t(k)] = combo;
         connect(combo, &QComboBox::activated, this, [this, k] { storeDevice(k); });
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
@@ -78,12 +83,17 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
     cwSpeedBox = spin(5, 40, 1, QStringLiteral(" WPM"));
     cwToneBox = spin(400, 1000, 50, QStringLiteral(" Hz"));
     beepLengthBox = spin(20, 2000, 10, QStringLiteral(" ms"));
-    soundGrid->addWidget(new QLabel(QStringLiteral("CW speed")), 0, 0);
-    soundGrid->addWidget(cwSpeedBox, 0, 1);
-    soundGrid->addWidget(new QLabel(QStringLiteral("CW tone")), 0, 2);
-    soundGrid->addWidget(cwToneBox, 0, 3);
-    soundGrid->addWidget(new QLabel(QStringLiteral("Beep tone length")), 1, 0);
-    soundGrid->addWidget(beepLengthBox, 1, 1);
+    // Each box named by its label (its buddy), as a screen reader should say it.
+    auto labelled = [soundGrid](const QString& text, QSpinBox* box, int row, int column) {
+        auto* label = new QLabel(text);
+        label->setBuddy(box);
+        box->setAccessibleName(text);
+        soundGrid->addWidget(label, row, column);
+        soundGrid->addWidget(box, row, column + 1);
+    };
+    labelled(QStringLiteral("CW speed"), cwSpeedBox, 0, 0);
+    labelled(QStringLiteral("CW tone"), cwToneBox, 0, 2);
+    labelled(QStringLiteral("Beep tone length"), beepLengthBox, 1, 0);
 
     showTipsCheck = new QCheckBox(QStringLiteral("At Program Start, Show StartupTips"));
     showButtonHelpCheck =

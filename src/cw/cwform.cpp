@@ -45,6 +45,7 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
     messageDisplay->setMinimumHeight(28);
     lengthLabel = new QLabel;
     characterList = new PickList;
+    characterList->setAccessibleName(QStringLiteral("CW characters"));
     characterList->setMaximumWidth(90);
     characterList->setMinimumHeight(200);
     connect(characterList, &PickList::picked, this,
@@ -66,6 +67,7 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(clearButton);
     playMessageButton = new QPushButton(QStringLiteral("Play"));
+    playMessageButton->setAccessibleName(QStringLiteral("Play the CW message"));
     connect(playMessageButton, &QPushButton::clicked, this, [this] { onPlayClicked(-1); });
     buttons->addWidget(playMessageButton);
     buttons->addStretch();
@@ -81,9 +83,14 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
             new QLabel(QString::fromLatin1(FieldOf(FieldKind::CourtesyBeep, k + 1).caption));
         beepChoices[size_t(k)] = new QComboBox;
         beepChoices[size_t(k)]->setFont(fixed);
+        beepCaptions[size_t(k)]->setBuddy(beepChoices[size_t(k)]);
+        const QString caption = FieldCaption(FieldOf(FieldKind::CourtesyBeep, k + 1));
+        beepChoices[size_t(k)]->setAccessibleName(QStringLiteral("Courtesy beep: ") + caption);
         grid->addWidget(beepCaptions[size_t(k)], k + 1, 0);
         grid->addWidget(beepChoices[size_t(k)], k + 1, 1);
         beepPlayButtons[size_t(k)] = new QPushButton(QStringLiteral("Play"));
+        beepPlayButtons[size_t(k)]->setAccessibleName(QStringLiteral("Play the courtesy beep ") +
+                                                      caption);
         connect(beepPlayButtons[size_t(k)], &QPushButton::clicked, this,
                 [this, k] { onPlayClicked(k); });
         grid->addWidget(beepPlayButtons[size_t(k)], k + 1, 2);

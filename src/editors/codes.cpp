@@ -1,8 +1,8 @@
 #include "codes.h"
 
 #include "config/configuration.h"
-#include "widgets/clickablelabel.h"
 #include "editors/keypadrules.h"
+#include "widgets/clickablelabel.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,6 +32,7 @@ Codes::Codes(Configuration& config, KeypadService& keypad, QWidget* parent)
             new QLabel(QString::fromLatin1(CodeField(i).caption) + QLatin1Char(' '));
         codeCells[size_t(i)] = new ClickableLabel;
         codeCells[size_t(i)]->setObjectName(QStringLiteral("codeCells%1").arg(i));
+        codeCells[size_t(i)]->setAccessibleName(FieldCaption(CodeField(i)));
         connect(codeCells[size_t(i)], &ClickableLabel::clicked, this,
                 [this, i] { onCodeClicked(i); });
         grid->addWidget(codeCaptions[size_t(i)], i, 0);
@@ -41,6 +42,7 @@ Codes::Codes(Configuration& config, KeypadService& keypad, QWidget* parent)
         QStringLiteral(" %1 ").arg(QLatin1String(FieldOf(FieldKind::UnlockNumber).caption)));
     unlockCell = new ClickableLabel;
     unlockCell->setObjectName(QStringLiteral("unlockCell"));
+    unlockCell->setAccessibleName(FieldCaption(FieldOf(FieldKind::UnlockNumber)));
     connect(unlockCell, &ClickableLabel::clicked, this, &Codes::onUnlockClicked);
     (new QVBoxLayout(unlockFrame))->addWidget(unlockCell);
     contents()->addWidget(codesFrame);
@@ -58,9 +60,9 @@ void Codes::GetCodes()
 {
     // Every cell shows what is stored, even a value the editor would not produce itself (from
     // a hand-edited file), so nothing from an earlier configuration can remain on screen.
-    unlockCell->setText(config_.unlockNumber());
+    unlockCell->setValue(config_.unlockNumber());
     for (int i = 0; i < 8; ++i)
-        codeCells[size_t(i)]->setText(config_.value(FieldKind::ControlCode, i + 1));
+        codeCells[size_t(i)]->setValue(config_.value(FieldKind::ControlCode, i + 1));
 }
 
 void Codes::SaveCodes()
@@ -78,13 +80,14 @@ void Codes::onCodeClicked(int index)
     if (index < 0 || index > 7)
         return;
     ClickableLabel* cell = codeCells[size_t(index)];
-    cell->setText(EditOnKeypad(keypad_, CodeField(index), cell->text()));
+    cell->setValue(EditOnKeypad(keypad_, CodeField(index), cell->text()));
     SaveCodes();
 }
 
 void Codes::onUnlockClicked()
 {
-    unlockCell->setText(EditOnKeypad(keypad_, FieldOf(FieldKind::UnlockNumber), unlockCell->text()));
+    unlockCell->setValue(
+        EditOnKeypad(keypad_, FieldOf(FieldKind::UnlockNumber), unlockCell->text()));
     SaveCodes();
 }
 

@@ -1,8 +1,8 @@
 #include "frmkeypad.h"
 
-#include "widgets/pictures.h"
-#include "base/uiservices.h"
 #include "base/pacer.h"
+#include "base/uiservices.h"
+#include "widgets/pictures.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

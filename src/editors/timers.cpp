@@ -1,8 +1,8 @@
 #include "timers.h"
 
 #include "config/configuration.h"
-#include "widgets/clickablelabel.h"
 #include "editors/keypadrules.h"
+#include "widgets/clickablelabel.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,6 +31,8 @@ Timers::Timers(Configuration& config, KeypadService& keypad, QWidget* parent)
     for (int i = 0; i < 6; ++i) {
         longCaptions[size_t(i)] = new QLabel(QString::fromLatin1(LongField(i).caption));
         longCells[size_t(i)] = new ClickableLabel;
+        longCells[size_t(i)]->setAccessibleName(FieldCaption(LongField(i)) +
+                                                QStringLiteral(", seconds"));
         connect(longCells[size_t(i)], &ClickableLabel::clicked, this,
                 [this, i] { onLongTimerClicked(i); });
         longGrid->addWidget(longCaptions[size_t(i)], i, 0);
@@ -41,6 +43,8 @@ Timers::Timers(Configuration& config, KeypadService& keypad, QWidget* parent)
     for (int i = 0; i < 2; ++i) {
         shortCaptions[size_t(i)] = new QLabel(QString::fromLatin1(ShortField(i).caption));
         shortCells[size_t(i)] = new ClickableLabel;
+        shortCells[size_t(i)]->setAccessibleName(FieldCaption(ShortField(i)) +
+                                                 QStringLiteral(", tenths of a second"));
         connect(shortCells[size_t(i)], &ClickableLabel::clicked, this,
                 [this, i] { onShortTimerClicked(i); });
         shortGrid->addWidget(shortCaptions[size_t(i)], i, 0);
@@ -63,9 +67,9 @@ QString Timers::TimersHeading(int sel)
 void Timers::ShowTimers()
 {
     for (int i = 0; i < 6; ++i)
-        longCells[size_t(i)]->setText(config_.value(FieldKind::LongTimer, i + 1));
+        longCells[size_t(i)]->setValue(config_.value(FieldKind::LongTimer, i + 1));
     for (int i = 0; i < 2; ++i)
-        shortCells[size_t(i)]->setText(config_.value(FieldKind::ShortTimer, i + 1));
+        shortCells[size_t(i)]->setValue(config_.value(FieldKind::ShortTimer, i + 1));
 }
 
 void Timers::SaveTimers()
@@ -81,7 +85,7 @@ void Timers::onLongTimerClicked(int index)
     if (index < 0 || index > 5)
         return;
     ClickableLabel* cell = longCells[size_t(index)];
-    cell->setText(EditOnKeypad(keypad_, LongField(index), cell->text()));
+    cell->setValue(EditOnKeypad(keypad_, LongField(index), cell->text()));
     SaveTimers();
 }
 
@@ -90,7 +94,7 @@ void Timers::onShortTimerClicked(int index)
     if (index < 0 || index > 1)
         return;
     ClickableLabel* cell = shortCells[size_t(index)];
-    cell->setText(EditOnKeypad(keypad_, ShortField(index), cell->text()));
+    cell->setValue(EditOnKeypad(keypad_, ShortField(index), cell->text()));
     SaveTimers();
 }
 

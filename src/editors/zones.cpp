@@ -10,11 +10,11 @@
 
 namespace rpx {
 
-
 Zones::Zones(Configuration& config, QWidget* parent)
     : EditorWindow(QStringLiteral(" RPX-410 Zone Channels"), 6, parent), config_(config)
 {
     zoneTabs = new QTabWidget;
+    zoneTabs->setAccessibleName(QStringLiteral("Zones"));
     for (int z = 0; z < 4; ++z) {
         auto* page = new QWidget;
         auto* column = new QVBoxLayout(page);
@@ -24,8 +24,7 @@ Zones::Zones(Configuration& config, QWidget* parent)
             column->addWidget(box);
         }
         column->addStretch();
-        zoneTabs->addTab(page,
-                         QString::fromLatin1(FieldOf(FieldKind::ZonePattern, z + 1).caption));
+        zoneTabs->addTab(page, QString::fromLatin1(FieldOf(FieldKind::ZonePattern, z + 1).caption));
     }
     contents()->addWidget(zoneTabs);
 }
@@ -44,8 +43,8 @@ void Zones::SaveZones()
     for (int z = 0; z < 4; ++z) {
         QString pattern;
         for (int k = 0; k < 8; ++k)
-            pattern +=
-                channelChecks[size_t(z)][size_t(k)]->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+            pattern += channelChecks[size_t(z)][size_t(k)]->isChecked() ? QLatin1Char('1')
+                                                                        : QLatin1Char('0');
         config_.zonePattern(z + 1) = pattern;
     }
 }

@@ -269,9 +269,9 @@ QJsonObject DescribeJson(const Entries& data)
     return root;
 }
 
-QStringList CompareConfigurations(const Entries& before, const Entries& after)
+QList<Difference> CompareFields(const Entries& before, const Entries& after)
 {
-    QStringList out;
+    QList<Difference> out;
     const QList<ShownLine> a = Describe(before);
     const QList<ShownLine> b = Describe(after);
     bool channelDiffers = false;
@@ -280,18 +280,29 @@ QStringList CompareConfigurations(const Entries& before, const Entries& after)
         const QString& va = before[static_cast<std::size_t>(f.entry)];
         const QString& vb = after[static_cast<std::size_t>(f.entry)];
         if (a[i].shown != b[i].shown) {
-            out << QStringLiteral("%1: %2 \u2192 %3").arg(a[i].label, a[i].shown, b[i].shown);
+            out << Difference{a[i].label, a[i].shown, b[i].shown, false};
             channelDiffers = channelDiffers || a[i].channel > 0;
         }
         const bool lastLineOfField = a[i].channel == 0 || a[i].channel == kZoneChannels;
         if (lastLineOfField) {
             // Written differently, read the same (a timer of "0180" and one of "180").
             if (va != vb && a[i].shown == b[i].shown && !channelDiffers)
-                out << QStringLiteral("%1: \"%2\" \u2192 \"%3\" (the same value)")
-                           .arg(a[i].channel ? FieldCaption(f) : a[i].label, va, vb);
+                out << Difference{a[i].channel ? FieldCaption(f) : a[i].label,
+                                  QStringLiteral("\"%1\"").arg(va),
+                                  QStringLiteral("\"%1\"").arg(vb), true};
             channelDiffers = false;
         }
     }
+    return out;
+}
+
+QStringList CompareConfigurations(const Entries& before, const Entries& after)
+{
+    QStringList out;
+    for (const Difference& d : CompareFields(before, after))
+        out << QStringLiteral("%1: %2 \u2192 %3%4")
+                   .arg(d.field, d.before, d.after,
+                        d.sameValue ? QStringLiteral(" (the same value)") : QString());
     return out;
 }
 

@@ -53,6 +53,17 @@ Entries ReceivedEntries(const Entries& entries, const QByteArray& sent);
 // beside it ("1952 s (the file: 4000 s)").
 QString DescribeReceivedText(const Entries& entries, const QByteArray& sent);
 
+// A field in which two configurations differ: its label, and the value before and after as
+// the windows show them (for a value written differently that reads the same, the two texts in
+// quotes, with sameValue set).
+struct Difference {
+    QString field;
+    QString before;
+    QString after;
+    bool sameValue = false;
+};
+QList<Difference> CompareFields(const Entries& before, const Entries& after);
+
 // The lines in which two configurations differ, as "label: before → after".
 QStringList CompareConfigurations(const Entries& before, const Entries& after);
 

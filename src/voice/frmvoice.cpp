@@ -1,10 +1,10 @@
 #include "frmvoice.h"
 
+#include "base/pacer.h"
 #include "base/uiservices.h"
 #include "config/values.h"
-#include "widgets/picklist.h"
-#include "base/pacer.h"
 #include "voice/vocabulary.h"
+#include "widgets/picklist.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -48,7 +48,10 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, QWidge
     headings[0]->setFont(headingFont);
     wordBox = new QPlainTextEdit;
     wordBox->setReadOnly(true);
-    wordBox->setFixedHeight(80);
+    wordBox->setAccessibleName(QStringLiteral("Message being built"));
+    // Four lines of the font in use, whatever its size.
+    wordBox->setMinimumHeight(wordBox->fontMetrics().lineSpacing() * 4 + 2 * wordBox->frameWidth() +
+                              8);
 
     auto* select = new QGroupBox(QStringLiteral("Voice Word Table Select"));
     allWordsOption = new QRadioButton(QStringLiteral("All Words"));
@@ -65,8 +68,11 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, QWidge
 
     headings[1] = new QLabel(QStringLiteral("Voice Word Table"));
     allWordsList = WordList();
+    allWordsList->setAccessibleName(QStringLiteral("All words"));
     callLettersList = WordList();
+    callLettersList->setAccessibleName(QStringLiteral("Call letters"));
     specialList = WordList();
+    specialList->setAccessibleName(QStringLiteral("Special words"));
     auto* lists = new QWidget;
     auto* stack = new QStackedLayout(lists);
     for (PickList* list : {allWordsList, callLettersList, specialList}) {

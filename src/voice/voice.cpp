@@ -1,10 +1,10 @@
 #include "voice.h"
 
 #include "config/configuration.h"
-#include "widgets/clickablelabel.h"
 #include "config/values.h"
 #include "voice/frmvoice.h"
 #include "voice/vocabulary.h"
+#include "widgets/clickablelabel.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -60,7 +60,13 @@ void Voice::LoadMessages()
             for (const QString& code : VoiceCodes(list))
                 words += CodeToWord(code) + QLatin1Char(' ');
         }
-        messageCells[size_t(i)]->setText(words);
+        const Field& field = FieldOf(FieldKind::VoiceMessage, offset + i + 1);
+        const QString caption = FieldCaption(field);
+        messageCells[size_t(i)]->setAccessibleName(
+            caption == QStringLiteral("Message %1").arg(offset + i + 1)
+                ? caption
+                : QStringLiteral("Message %1, %2").arg(offset + i + 1).arg(caption));
+        messageCells[size_t(i)]->setValue(words);
     }
 }
 
@@ -111,7 +117,7 @@ void Voice::onMessageClicked(int index)
     handOver_.OldMessageText = TrimBlanks(messageCells[size_t(index)]->text());
     if (showWordDialog_)
         showWordDialog_();
-    messageCells[size_t(index)]->setText(handOver_.NewMessageText);
+    messageCells[size_t(index)]->setValue(handOver_.NewMessageText);
     if (handOver_.NewMessageText != handOver_.OldMessageText)
         SaveVoice(index);
 }

@@ -2,10 +2,56 @@
 
 #include "widgets/pictures.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 namespace rpx {
+
+namespace {
+
+// A value cell as assistive technology sees it: a button named by its field, holding a value,
+// that can be pressed.
+class CellAccessible : public QAccessibleWidget {
+public:
+    explicit CellAccessible(ClickableLabel* cell) : QAccessibleWidget(cell, QAccessible::Button) {}
+    QString text(QAccessible::Text t) const override
+    {
+        auto* cell = static_cast<ClickableLabel*>(widget());
+        switch (t) {
+        case QAccessible::Name:
+            return cell->accessibleName().isEmpty() ? cell->spokenValue() : cell->accessibleName();
+        case QAccessible::Value:
+        case QAccessible::Description:
+            return cell->spokenValue();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            static_cast<ClickableLabel*>(widget())->press();
+    }
+    QStringList keyBindingsForAction(const QString& action) const override
+    {
+        return action == pressAction() ? QStringList{QStringLiteral("Space")} : QStringList{};
+    }
+};
+
+QAccessibleInterface* CellFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("rpx::ClickableLabel") && object && object->isWidgetType())
+        return new CellAccessible(static_cast<ClickableLabel*>(object));
+    return nullptr;
+}
+
+} // namespace
 
 QCursor CellPointer()
 {
@@ -14,6 +60,11 @@ QCursor CellPointer()
 
 ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(CellFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     setCursor(CellPointer());
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::Panel);
@@ -44,6 +95,55 @@ void ClickableLabel::keyPressEvent(QKeyEvent* event)
         return;
     }
     QLabel::keyPressEvent(event);
+}
+
+} // namespace rpx
+
+namespace rpx {
+
+QString ClickableLabel::spokenValue() const
+{
+    const QString value = text().trimmed();
+    return value.isEmpty() ? QStringLiteral("empty") : value;
+}
+
+void ClickableLabel::setValue(const QString& value)
+{
+    if (value == text())
+        return;
+    setText(value);
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+    QAccessibleValueChangeEvent changed(this, spokenValue());
+    QAccessible::updateAccessibility(&changed);
+}
+
+void ClickableLabel::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // The focus, drawn inside the cell's frame: the cell looks as it always did otherwise.
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = contentsRect().adjusted(1, 1, -1, -1);
+    option.backgroundColor = palette().color(QPalette::Window);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRect(contentsRect().adjusted(1, 1, -2, -2));
+}
+
+void ClickableLabel::focusInEvent(QFocusEvent* event)
+{
+    QLabel::focusInEvent(event);
+    update();
+}
+
+void ClickableLabel::focusOutEvent(QFocusEvent* event)
+{
+    QLabel::focusOutEvent(event);
+    update();
 }
 
 } // namespace rpx

@@ -5,11 +5,22 @@
 namespace rpx {
 
 // A value cell that is edited by clicking it (or, from the keyboard, Space or Enter once it
-// has the focus). It shows the keypad pointer while the mouse is over it.
+// has the focus, which it shows with a frame). It shows the keypad pointer while the mouse is
+// over it. To assistive technology it is a button: its accessible name (the field's caption,
+// set by its window) is what it is, its value what it holds, and pressing it edits it.
 class ClickableLabel : public QLabel {
     Q_OBJECT
 public:
     explicit ClickableLabel(QWidget* parent = nullptr);
+
+    // What a screen reader reads after the name: the value, or "empty".
+    [[nodiscard]] QString spokenValue() const;
+    // Sets the text and tells assistive technology that the value changed.
+    void setValue(const QString& text);
+
+public slots:
+    // As a click.
+    void press() { emit clicked(); }
 
 signals:
     void clicked();
@@ -17,6 +28,9 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 };
 
 // The pointer shown over clickable cells.

@@ -11,14 +11,18 @@
 
 namespace rpx {
 
-EditorWindow::EditorWindow(const QString& title, int pictureNumber, QWidget* parent) : QDialog(parent)
+EditorWindow::EditorWindow(const QString& title, int pictureNumber, QWidget* parent)
+    : QDialog(parent)
 {
     setWindowTitle(title);
     setModal(true);
     helpText = new QTextEdit;
     helpText->setReadOnly(true);
     helpText->setFont(QFont(QStringLiteral("Arial")));
-    helpText->setFixedHeight(120);
+    helpText->setAccessibleName(QStringLiteral("Help"));
+    // Six lines of the font in use, whatever its size; the window may give it more.
+    helpText->setMinimumHeight(helpText->fontMetrics().lineSpacing() * 6 +
+                               2 * helpText->frameWidth() + 8);
     picture = new QLabel;
     picture->setPixmap(ButtonPicture(pictureNumber).pixmap(40, 40));
     okButton = new QPushButton(QStringLiteral("OK"));

@@ -14,8 +14,11 @@
 #include "config/settingsstore.h"
 #include "cw/cwform.h"
 #include "editors/codes.h"
+#include "editors/frmkeypad.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
+#include "report/check.h"
+#include "report/describe.h"
 #include "support/fakes.h"
 #include "support/files.h"
 #include "support/modal.h"
@@ -25,8 +28,10 @@
 #include "upload/uploadimage.h"
 #include "voice/frmvoice.h"
 #include "voice/voice.h"
+#include "widgets/clickablelabel.h"
 #include "widgets/picklist.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -1081,18 +1086,26 @@ private slots:
         e.app->config.ControllerData[20] = QStringLiteral("240");
         e.ui.files << e.dir.filePath("site.410");
         QStringList lines;
-        auto run =
-            WhenModal([] { return qobject_cast<ReportDialog*>(QApplication::activeModalWidget()); },
-                      [&] {
-                          auto* report =
-                              qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
-                          for (int i = 0; i < report->list->topLevelItemCount(); ++i)
-                              lines << report->list->topLevelItem(i)->text(0);
-                          report->closeButton->click();
-                      });
+        QString header;
+        auto run = WhenModal(
+            [] { return qobject_cast<ReportDialog*>(QApplication::activeModalWidget()); },
+            [&] {
+                auto* report = qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
+                for (int i = 0; i < report->list->topLevelItemCount(); ++i) {
+                    const QTreeWidgetItem* item = report->list->topLevelItem(i);
+                    lines << item->text(0) + " | " + item->text(1) + " | " + item->text(2);
+                }
+                // Real columns, with their headers shown.
+                QVERIFY(!report->list->isHeaderHidden());
+                header = report->list->headerItem()->text(0) + " | " +
+                         report->list->headerItem()->text(1) + " | " +
+                         report->list->headerItem()->text(2);
+                report->closeButton->click();
+            });
         e.main().CompareWithFile();
         QVERIFY(run->ran);
-        QCOMPARE(lines, QStringList{"Repeater Time-Out Timer: 180 s \u2192 240 s"});
+        QCOMPARE(header, QStringLiteral("Field | Before | After"));
+        QCOMPARE(lines, QStringList{"Repeater Time-Out Timer | 180 s | 240 s"});
     }
 
     void historyOpensAnUploadAsANewConfiguration()
@@ -1617,6 +1630,107 @@ private slots:
         QCOMPARE(m.saveAction->shortcut(), QKeySequence(QKeySequence::Save));
         QCOMPARE(m.saveAsAction->shortcut(), QKeySequence(QKeySequence::SaveAs));
         QCOMPARE(m.exitAction->shortcut(), QKeySequence(QKeySequence::Quit));
+    }
+
+    void everyControlIsNamed_data()
+    {
+        // Every window as a screen reader meets it: each control that takes the focus has a
+        // name a person would say (not only its value), and a value cell is a button.
+        QTest::addColumn<QString>("window");
+        for (const char* w : {"main", "setup", "codes", "timers", "zones", "keypad", "cw", "voice",
+                              "words", "check", "compare", "history", "tip", "about"})
+            QTest::newRow(w) << QString::fromLatin1(w);
+    }
+
+    void everyControlIsNamed()
+    {
+        QFETCH(QString, window);
+        QAccessible::setActive(true);
+        Editor e;
+        e.app->tip()->hide();
+        e.app->setup()->onLoadDefaultsClicked();
+        e.main().setHistoryFolder(e.dir.filePath("uploads"));
+        QWidget* w = nullptr;
+        std::unique_ptr<QWidget> owned;
+        if (window == "main") {
+            w = &e.main();
+        } else if (window == "setup") {
+            w = e.app->setup();
+        } else if (window == "codes") {
+            w = e.app->codes();
+        } else if (window == "timers") {
+            w = e.app->timers();
+        } else if (window == "zones") {
+            w = e.app->zones();
+        } else if (window == "keypad") {
+            w = &e.app->keypad()->Dialog();
+        } else if (window == "cw") {
+            w = e.app->cw();
+        } else if (window == "voice") {
+            w = e.app->voice();
+        } else if (window == "words") {
+            w = e.app->wordDialog();
+        } else if (window == "check" || window == "compare") {
+            auto* report = new ReportDialog(window, &e.main());
+            if (window == "check")
+                report->showFindings(CheckConfiguration(Defaults({{20, "4000"}})));
+            else
+                report->showDifferences(CompareFields(Defaults({{20, "240"}}), Defaults()), "same");
+            owned.reset(report);
+            w = report;
+        } else if (window == "history") {
+            WriteUploadRecord(UploadedRecord(Defaults()), e.dir.filePath("uploads"));
+            auto* history = new HistoryDialog(&e.main());
+            history->showRecords(ReadUploadHistory(e.dir.filePath("uploads")));
+            owned.reset(history);
+            w = history;
+        } else if (window == "tip") {
+            w = e.app->tip();
+        } else {
+            w = e.app->about();
+        }
+        w->setWindowModality(Qt::NonModal);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QStringList problems;
+        int focusable = 0;
+        std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+            if (!node)
+                return;
+            const QAccessible::State state = node->state();
+            QWidget* widget = qobject_cast<QWidget*>(node->object());
+            const bool takesFocus = widget && widget->isVisible() && state.focusable &&
+                                    widget->focusPolicy() != Qt::NoFocus;
+            if (takesFocus) {
+                ++focusable;
+                const QString name = node->text(QAccessible::Name).trimmed();
+                const QString value = node->text(QAccessible::Value).trimmed();
+                const QString what = QStringLiteral("%1 (%2)").arg(
+                    QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
+                if (name.isEmpty())
+                    problems << what + ": no name";
+                else if (!value.isEmpty() && name == value && widget->accessibleName().isEmpty())
+                    problems << what + ": named by its value \"" + value + "\"";
+                if (qobject_cast<ClickableLabel*>(widget) && node->role() != QAccessible::Button)
+                    problems << what + ": pressed, but not a button";
+            }
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i));
+        };
+        walk(QAccessible::queryAccessibleInterface(w));
+        if (window == "main") {
+            // Its commands are in the menus; what it shows is named.
+            QCOMPARE(QAccessible::queryAccessibleInterface(e.main().uploadProgress)
+                         ->text(QAccessible::Name),
+                     QStringLiteral("Upload progress"));
+            QCOMPARE(e.main().uploadProgress->format(), QStringLiteral("Packet %v of %m"));
+            QCOMPARE(QAccessible::queryAccessibleInterface(e.main().fileNamePanel)
+                         ->text(QAccessible::Name),
+                     QStringLiteral("Status"));
+            return;
+        }
+        QVERIFY(focusable > 0);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
     }
 
     void helpTexts()
