@@ -4,6 +4,7 @@
 #include "base/uiservices.h"
 #include "widgets/pictures.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -78,6 +79,7 @@ frmKeyPad::frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent)
     display->setFrameShadow(QFrame::Sunken);
     display->setMinimumHeight(28);
     display->setTextFormat(Qt::PlainText);
+    display->setAccessibleName(QStringLiteral("Entry"));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(headingLabel, 0, 0, 1, 5);
@@ -90,6 +92,22 @@ frmKeyPad::frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent)
     grid->addWidget(delayButton, 4, 4);
     grid->addWidget(display, 5, 0, 1, 5);
     grid->setRowStretch(6, 1);
+}
+
+void frmKeyPad::ShowEntry(const QString& entry)
+{
+    display->setText(entry);
+    // Each key typed is heard: the entry so far becomes the description of the button that
+    // has the focus (OK), and the entry itself tells that its value changed.
+    const QString spoken =
+        QStringLiteral("Entry: %1").arg(entry.isEmpty() ? QStringLiteral("empty") : entry);
+    if (okButton->accessibleDescription() != spoken) {
+        okButton->setAccessibleDescription(spoken);
+        QAccessibleEvent described(okButton, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
+    }
+    QAccessibleValueChangeEvent changed(display, entry);
+    QAccessible::updateAccessibility(&changed);
 }
 
 QPushButton* frmKeyPad::KeyFor(QChar c) const
@@ -130,7 +148,9 @@ void frmKeyPad::Activate()
         }
     }
     headingLabel->setText(KeyPadHeading);
-    display->setText(KeyPadValue);
+    // A screen reader says what is being entered as the dialog opens.
+    setAccessibleDescription(QStringLiteral("Entering %1").arg(KeyPadHeading));
+    ShowEntry(KeyPadValue);
     OpeningValue = KeyPadValue;
     okButton->setFocus();
 }
@@ -145,10 +165,10 @@ void frmKeyPad::CharacterKey(QChar c)
     if (!KeysReady)
         return;
     if (FirstKey) {
-        display->setText(QString(c));
+        ShowEntry(QString(c));
         FirstKey = false;
     } else if (display->text().size() < KeyPadMaxLen) {
-        display->setText(display->text() + c);
+        ShowEntry(display->text() + c);
     } else {
         ui_.beep();
     }
@@ -160,14 +180,14 @@ void frmKeyPad::onDelayClicked()
     if (!KeysReady)
         return;
     if (FirstKey) {
-        display->setText(QStringLiteral(","));
+        ShowEntry(QStringLiteral(","));
         FirstKey = false;
         DelayEntered = true;
     } else if (DelayEntered) {
         ui_.message(QStringLiteral("Error, One delay entry only."),
                     QStringLiteral("Autopatch Delay"), MsgIcon::Exclamation);
     } else if (display->text().size() < KeyPadMaxLen) {
-        display->setText(display->text() + QLatin1Char(','));
+        ShowEntry(display->text() + QLatin1Char(','));
         DelayEntered = true;
     }
 }
@@ -175,7 +195,7 @@ void frmKeyPad::onDelayClicked()
 void frmKeyPad::onClearClicked()
 {
     if (KeysReady)
-        display->clear();
+        ShowEntry(QString());
 }
 
 void frmKeyPad::Backspace()
@@ -186,7 +206,7 @@ void frmKeyPad::Backspace()
     if (text.isEmpty())
         return;
     text.chop(1);
-    display->setText(text);
+    ShowEntry(text);
     FirstKey = false; // editing the value shown, not replacing it
     DelayEntered = text.endsWith(QLatin1Char(','));
 }
@@ -195,7 +215,7 @@ void frmKeyPad::onCancelClicked()
 {
     if (!KeysReady)
         return;
-    display->setText(OpeningValue);
+    ShowEntry(OpeningValue);
     done(QDialog::Rejected);
 }
 
@@ -261,7 +281,7 @@ void frmKeyPad::keyPressEvent(QKeyEvent* event)
 void frmKeyPad::closeEvent(QCloseEvent* event)
 {
     // The window's close button acts as Cancel.
-    display->setText(OpeningValue);
+    ShowEntry(OpeningValue);
     done(QDialog::Rejected);
     event->accept();
 }

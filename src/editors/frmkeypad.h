@@ -61,6 +61,8 @@ public:
     void onOkClicked();
     // Backspace on the keyboard: takes the last character away.
     void Backspace();
+    // Shows the entry, and tells assistive technology what it now holds.
+    void ShowEntry(const QString& entry);
 
 protected:
     void showEvent(QShowEvent* event) override;

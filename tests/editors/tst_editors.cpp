@@ -1,6 +1,5 @@
 // The keypad dialog, and the control codes, timers and zone windows.
 #include "config/configuration.h"
-#include "widgets/clickablelabel.h"
 #include "editors/codes.h"
 #include "editors/frmkeypad.h"
 #include "editors/keypadrules.h"
@@ -9,7 +8,9 @@
 #include "support/fakes.h"
 #include "support/modal.h"
 #include "support/testmain.h"
+#include "widgets/clickablelabel.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -314,8 +315,8 @@ private slots:
         QCOMPARE(p.pad.KeyFor(u'#')->isVisible(), pound);
         QCOMPARE(p.pad.delayButton->isVisible(), delayKey);
         QVERIFY(!p.pad.KeyFor(u'D')->isVisible());
-        for (QPushButton* b :
-             {p.pad.KeyFor(u'0'), p.pad.KeyFor(u'9'), p.pad.okButton, p.pad.cancelButton, p.pad.clearButton})
+        for (QPushButton* b : {p.pad.KeyFor(u'0'), p.pad.KeyFor(u'9'), p.pad.okButton,
+                               p.pad.cancelButton, p.pad.clearButton})
             QVERIFY(b->isVisible());
         QVERIFY(!p.pad.KeyFor(u'*')->icon().isNull());
         const int height = p.pad.height();
@@ -366,6 +367,72 @@ private slots:
         QCOMPARE(p.display(), QStringLiteral("36A#*"));
         QTest::keyClick(&p.pad, Qt::Key_Enter);
         QVERIFY(!p.pad.isVisible());
+    }
+
+    void keypadSpeaks()
+    {
+        // A screen reader learns which field is edited as the keypad opens, and hears the entry
+        // after each key: it is the description of OK, the button with the focus.
+        QAccessible::setActive(true);
+        Pad p;
+        p.open(3, 7, "362", 0);
+        QCOMPARE(p.pad.accessibleDescription(), QStringLiteral("Entering Heading"));
+        QCOMPARE(p.pad.okButton->accessibleDescription(), QStringLiteral("Entry: 362"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(p.pad.display)->text(QAccessible::Name),
+                 QStringLiteral("Entry"));
+        QTest::keyClicks(&p.pad, "4");
+        QCOMPARE(p.pad.okButton->accessibleDescription(), QStringLiteral("Entry: 4"));
+        QTest::keyClicks(&p.pad, "*9");
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(p.pad.okButton)->text(QAccessible::Description),
+            QStringLiteral("Entry: 4*9"));
+        QTest::keyClick(&p.pad, Qt::Key_Delete);
+        QCOMPARE(p.pad.okButton->accessibleDescription(), QStringLiteral("Entry: empty"));
+        QCOMPARE(p.pad.display->text(), QString()); // what the window shows is unchanged
+    }
+
+    void valueCellsAreButtons_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("press action") << 0;
+    }
+
+    void valueCellsAreButtons()
+    {
+        // "Repeater Time-Out Timer, seconds, 180, button", pressed like one.
+        QFETCH(int, key);
+        QAccessible::setActive(true);
+        Configuration c;
+        c.LoadDefaults();
+        ScriptedKeypad keypad;
+        Timers w(c, keypad);
+        w.show();
+        ClickableLabel* cell = w.longCells[0];
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(cell);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Repeater Time-Out Timer, seconds"));
+        QCOMPARE(a->text(QAccessible::Value), QStringLiteral("180"));
+        QVERIFY(a->state().focusable);
+        QCOMPARE(cell->focusPolicy(), Qt::StrongFocus);
+        keypad.answers << QStringLiteral("240");
+        if (key == 0) {
+            QVERIFY(a->actionInterface());
+            a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            cell->setFocus();
+            QTest::keyClick(cell, Qt::Key(key));
+        }
+        QCOMPARE(keypad.requests.size(), 1);
+        QCOMPARE(c.ControllerData[20], QStringLiteral("240"));
+        QCOMPARE(a->text(QAccessible::Value), QStringLiteral("240"));
+        // An empty cell says so.
+        keypad.answers << QString();
+        cell->press();
+        QCOMPARE(a->text(QAccessible::Value), QStringLiteral("empty"));
+        QCOMPARE(cell->text(), QString());
     }
 
     void closeButtonActsAsCancel()
@@ -533,24 +600,25 @@ private slots:
         Timers w(c, keypad);
         w.show();
         QList<bool> stillOpen;
-        auto run = WhenModal(
-            [&] { return &keypad.Dialog(); },
-            [&] {
-                frmKeyPad& pad = keypad.Dialog();
-                clock.advance(500);
-                for (QPushButton* b : {pad.KeyFor(u'1'), pad.KeyFor(u'8'), pad.KeyFor(u'0'), pad.KeyFor(u'1')})
-                    b->click();
-                pad.okButton->click();
-                stillOpen << pad.isVisible();
-                pad.clearButton->click();
-                pad.KeyFor(u'0')->click();
-                pad.okButton->click();
-                stillOpen << pad.isVisible();
-                pad.clearButton->click();
-                for (QPushButton* b : {pad.KeyFor(u'1'), pad.KeyFor(u'8'), pad.KeyFor(u'0'), pad.KeyFor(u'0')})
-                    b->click();
-                pad.okButton->click();
-            });
+        auto run = WhenModal([&] { return &keypad.Dialog(); },
+                             [&] {
+                                 frmKeyPad& pad = keypad.Dialog();
+                                 clock.advance(500);
+                                 for (QPushButton* b : {pad.KeyFor(u'1'), pad.KeyFor(u'8'),
+                                                        pad.KeyFor(u'0'), pad.KeyFor(u'1')})
+                                     b->click();
+                                 pad.okButton->click();
+                                 stillOpen << pad.isVisible();
+                                 pad.clearButton->click();
+                                 pad.KeyFor(u'0')->click();
+                                 pad.okButton->click();
+                                 stillOpen << pad.isVisible();
+                                 pad.clearButton->click();
+                                 for (QPushButton* b : {pad.KeyFor(u'1'), pad.KeyFor(u'8'),
+                                                        pad.KeyFor(u'0'), pad.KeyFor(u'0')})
+                                     b->click();
+                                 pad.okButton->click();
+                             });
         w.onLongTimerClicked(0);
         QVERIFY(run->ran);
         QVERIFY(!run->leftOpen);
@@ -578,7 +646,8 @@ private slots:
                 on << k + 1;
         }
         QCOMPARE(on, (QList<int>{1, 4, 5, 6, 8}));
-        QCOMPARE(w.channelChecks[3][6]->text(), QStringLiteral("7.  Forced DTMF  \"D\"  key Enable"));
+        QCOMPARE(w.channelChecks[3][6]->text(),
+                 QStringLiteral("7.  Forced DTMF  \"D\"  key Enable"));
         QCOMPARE(w.channelChecks[0][0]->text(), QStringLiteral("1.  Repeater Transmitter Enable"));
 
         w.channelChecks[1][6]->setChecked(true);
