@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -20,6 +21,11 @@
 #include <QVBoxLayout>
 
 namespace rpx {
+
+namespace {
+const QString kWaitingForClear =
+    QStringLiteral("Waiting: press Clear to build a new CW message from these characters.");
+} // namespace
 
 namespace {
 constexpr int kPreviewRate = 8000;
@@ -207,9 +213,35 @@ void CWForm::onClearClicked()
 {
     messageDisplay->clear();
     CWCharCount = 0;
-    characterList->setEnabled(true);
+    characterList->setWaiting(false);
     lengthLabel->setText(QStringLiteral("0"));
     RefreshLength();
+}
+
+void CWForm::RemoveLastCharacter()
+{
+    QString text = messageDisplay->text();
+    if (text.isEmpty())
+        return;
+    // A group ("[AR]") counts as one character and goes as one.
+    const qsizetype group = text.size() >= 4 && text.endsWith(QLatin1Char(']'))
+                                ? text.lastIndexOf(QLatin1Char('['))
+                                : -1;
+    text.chop(group >= 0 && group == text.size() - 4 ? 4 : 1);
+    messageDisplay->setText(text);
+    CWCharCount = std::max(0, CWCharCount - 1);
+    lengthLabel->setText(QString::number(text.size()));
+    RefreshLength();
+}
+
+void CWForm::keyPressEvent(QKeyEvent* event)
+{
+    // Backspace takes the last character away, as Clear takes them all.
+    if (event->key() == Qt::Key_Backspace && characterList->isEnabled()) {
+        RemoveLastCharacter();
+        return;
+    }
+    EditorWindow::keyPressEvent(event);
 }
 
 void CWForm::AddCharacter(const QString& character)
@@ -233,7 +265,7 @@ void CWForm::showEvent(QShowEvent* event)
     // Shown by the program, not restored from the minimized state: a message being built
     // stays as it is.
     if (!event->spontaneous()) {
-        characterList->setEnabled(false);
+        characterList->setWaiting(true, kWaitingForClear);
         characterList->setCurrentRow(0);
         LoadCW();
         RefreshPlayButtons(); // an audio device may have come or gone since

@@ -47,6 +47,8 @@ public:
     void onClearClicked();
     // Adds a character to the message (at most 16).
     void AddCharacter(const QString& character);
+    // Backspace: the last character (or group) of the message being built goes.
+    void RemoveLastCharacter();
     void onOkClicked() override;
     // A Play button: -1 the message, 0 to 3 a beep. A second click on the same button stops.
     void onPlayClicked(int beep);
@@ -57,6 +59,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -25,6 +26,9 @@
 namespace rpx {
 
 namespace {
+
+const QString kWaitingForClear =
+    QStringLiteral("Waiting: press Clear to build a new message from these words.");
 
 PickList* WordList()
 {
@@ -113,8 +117,8 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, QWidge
     ConstructionWordCount = 0;
     allWordsOption->setChecked(true);
     ShowList(0);
-    for (QListWidget* list : {allWordsList, callLettersList, specialList})
-        list->setEnabled(false);
+    for (PickList* list : {allWordsList, callLettersList, specialList})
+        list->setWaiting(true, kWaitingForClear);
     resize(560, 420);
     if (const QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect area = s->availableGeometry();
@@ -148,8 +152,8 @@ void frmVoice::SetWords(const QString& words)
 
 void frmVoice::SetEditing(bool enabled)
 {
-    for (QListWidget* list : {allWordsList, callLettersList, specialList})
-        list->setEnabled(enabled);
+    for (PickList* list : {allWordsList, callLettersList, specialList})
+        list->setWaiting(!enabled, kWaitingForClear);
     backspaceButton->setEnabled(enabled);
 }
 
@@ -207,6 +211,16 @@ void frmVoice::onBackspaceClicked()
         return; // a single word goes with Clear
     SetWords(s.left(blank));
     --ConstructionWordCount;
+}
+
+void frmVoice::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Backspace) {
+        if (backspaceButton->isEnabled())
+            onBackspaceClicked();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmVoice::onClearClicked()

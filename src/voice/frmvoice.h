@@ -64,6 +64,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override; // Backspace: as its button
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 

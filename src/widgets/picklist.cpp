@@ -5,6 +5,22 @@
 
 namespace rpx {
 
+PickList::PickList(QWidget* parent) : QListWidget(parent)
+{
+    // Disabled, the list is still read: dark grey on the light base instead of the style's
+    // faint grey (about 7:1 instead of 1.6:1).
+    QPalette p = palette();
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x4D, 0x4D, 0x4D));
+    p.setColor(QPalette::Disabled, QPalette::Base, QColor(0xEF, 0xEF, 0xEF));
+    setPalette(p);
+}
+
+void PickList::setWaiting(bool waiting, const QString& waitingReason)
+{
+    setEnabled(!waiting);
+    setAccessibleDescription(waiting ? waitingReason : QString());
+}
+
 void PickList::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {

@@ -12,7 +12,11 @@ namespace rpx {
 class PickList : public QListWidget {
     Q_OBJECT
 public:
-    using QListWidget::QListWidget;
+    explicit PickList(QWidget* parent = nullptr);
+
+    // A list that waits (for Clear, say) is disabled, but stays readable: its text keeps a
+    // contrast of at least 4.5:1, and a screen reader is told why: waitingReason.
+    void setWaiting(bool waiting, const QString& waitingReason = {});
 
 signals:
     void picked(QListWidgetItem* item);

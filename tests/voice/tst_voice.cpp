@@ -16,6 +16,7 @@
 #include "widgets/devicemodule.h"
 #include "widgets/picklist.h"
 
+#include <cmath>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
@@ -362,12 +363,16 @@ private slots:
         QTest::addColumn<QString>("words");
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("beeps");
-        QTest::newRow("three words") << "A B C"
-                                     << "A B" << 0;
-        QTest::newRow("one word") << "A"
-                                  << "A" << 0;
-        QTest::newRow("empty") << ""
-                               << "" << 1;
+        QTest::addColumn<bool>("byKey"); // the Backspace key in the list, not the button
+        for (const bool key : {false, true}) {
+            const char* how = key ? "key" : "button";
+            QTest::addRow("three words, %s", how) << "A B C"
+                                                  << "A B" << 0 << key;
+            QTest::addRow("one word, %s", how) << "A"
+                                               << "A" << 0 << key;
+            QTest::addRow("empty, %s", how) << ""
+                                            << "" << 1 << key;
+        }
     }
 
     void backspace()
@@ -375,12 +380,81 @@ private slots:
         QFETCH(QString, words);
         QFETCH(QString, after);
         QFETCH(int, beeps);
+        QFETCH(bool, byKey);
         WordDialog d;
         d.open(1, "");
         d.dialog.SetWords(words);
-        d.dialog.backspaceButton->click();
+        if (byKey) {
+            d.dialog.allWordsList->setFocus();
+            QTest::keyClick(d.dialog.allWordsList, Qt::Key_Backspace);
+        } else {
+            d.dialog.backspaceButton->click();
+        }
         QCOMPARE(d.dialog.Words(), after);
         QCOMPARE(d.ui.beeps, beeps);
+    }
+
+    void listsWaitingForClearStayReadable()
+    {
+        // Disabled until Clear, the lists are still read: text at 4.5:1 or more against their
+        // background, and a screen reader told why a pick is not taken.
+        auto luminance = [](const QColor& c) {
+            auto channel = [](double v) {
+                v /= 255.0;
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) +
+                   0.0722 * channel(c.blue());
+        };
+        auto contrast = [&](const QColor& a, const QColor& b) {
+            const double la = luminance(a);
+            const double lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        WordDialog d;
+        d.open(1, "Rpx 4");
+        CwWindow cw;
+        for (PickList* list : {d.dialog.allWordsList, cw.form->characterList}) {
+            QVERIFY(!list->isEnabled());
+            const QPalette& p = list->palette();
+            const double ratio = contrast(p.color(QPalette::Disabled, QPalette::Text),
+                                          p.color(QPalette::Disabled, QPalette::Base));
+            QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+            QVERIFY(list->accessibleDescription().contains("press Clear"));
+        }
+        d.dialog.clearButton->click();
+        cw.form->clearButton->click();
+        for (PickList* list : {d.dialog.allWordsList, cw.form->characterList}) {
+            QVERIFY(list->isEnabled());
+            QVERIFY(list->accessibleDescription().isEmpty());
+        }
+    }
+
+    void cwBackspace_data()
+    {
+        QTest::addColumn<QStringList>("picked");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("letters") << QStringList{"C", "Q"} << "C";
+        QTest::newRow("nothing") << QStringList{} << "";
+        QTest::newRow("one") << QStringList{"E"} << "";
+    }
+
+    void cwBackspace()
+    {
+        QFETCH(QStringList, picked);
+        QFETCH(QString, after);
+        CwWindow cw;
+        CWForm& w = *cw.form;
+        w.clearButton->click();
+        for (const QString& ch : picked)
+            emit w.characterList->picked(w.characterList->findItems(ch, Qt::MatchExactly).first());
+        w.characterList->setFocus();
+        QTest::keyClick(w.characterList, Qt::Key_Backspace);
+        QCOMPARE(w.messageDisplay->text(), after);
+        QCOMPARE(w.lengthLabel->text(), QString::number(after.size()));
+        // Room again for the character taken away.
+        emit w.characterList->picked(w.characterList->findItems("K", Qt::MatchExactly).first());
+        QCOMPARE(w.messageDisplay->text(), after + "K");
     }
 
     void existingMessageAndLists()
