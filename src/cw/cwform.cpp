@@ -48,7 +48,9 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
     white.setColor(QPalette::WindowText, Qt::black);
     messageDisplay->setPalette(white);
     messageDisplay->setMinimumWidth(220);
-    messageDisplay->setMinimumHeight(28);
+    // One line of its font, whatever the font's size.
+    messageDisplay->setMinimumHeight(std::max(28, messageDisplay->fontMetrics().height() +
+                                                      2 * messageDisplay->frameWidth() + 6));
     lengthLabel = new QLabel;
     characterList = new PickList;
     characterList->setAccessibleName(QStringLiteral("CW characters"));

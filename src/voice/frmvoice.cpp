@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -138,6 +139,10 @@ void frmVoice::FillLists(const VoiceLists& lists)
     fill(allWordsList, lists.allWords);
     fill(callLettersList, lists.callLetters);
     fill(specialList, lists.special);
+    // Wide enough for the longest word in the font in use: no sideways scrolling.
+    for (PickList* list : {allWordsList, callLettersList, specialList})
+        list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                              list->verticalScrollBar()->sizeHint().width() + 8);
 }
 
 QString frmVoice::Words() const

@@ -112,6 +112,10 @@ void ClickableLabel::setValue(const QString& value)
     if (value == text())
         return;
     setText(value);
+    if (wordWrap()) {
+        // Every line of the value shows, at the narrowest the window makes the cell.
+        setMinimumHeight(std::max(fontMetrics().height() + 8, heightForWidth(minimumWidth())));
+    }
     QAccessibleEvent event(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&event);
     QAccessibleValueChangeEvent changed(this, spokenValue());

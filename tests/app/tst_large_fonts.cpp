@@ -1,0 +1,187 @@
+// Every window at a font DPI of 192 without scaling (large fonts, as a low-vision owner sets
+// them): nothing is cut and no word list needs a horizontal scroll bar.
+#include "app/editorapp.h"
+#include "app/frmabout.h"
+#include "app/frmtip.h"
+#include "app/historydialog.h"
+#include "app/mainform.h"
+#include "app/reportdialog.h"
+#include "app/setup.h"
+#include "config/settingsstore.h"
+#include "cw/cwform.h"
+#include "editors/codes.h"
+#include "editors/frmkeypad.h"
+#include "editors/timers.h"
+#include "editors/zones.h"
+#include "report/check.h"
+#include "report/describe.h"
+#include "support/fakes.h"
+#include "support/files.h"
+#include "support/testmain.h"
+#include "voice/frmvoice.h"
+#include "voice/voice.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+using namespace rpx;
+using namespace rpx::test;
+
+class TestLargeFonts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fontsAreLarge()
+    {
+        // 12 points at 192 DPI: 32 pixels.
+        QVERIFY2(QFontMetrics(QApplication::font()).height() >= 24,
+                 qPrintable(QString::number(QFontMetrics(QApplication::font()).height())));
+    }
+
+    void nothingIsCut_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char* w : {"main", "setup", "codes", "timers", "zones", "keypad", "cw", "voice",
+                              "words", "check", "tip", "about"})
+            QTest::newRow(w) << QString::fromLatin1(w);
+    }
+
+    void nothingIsCut()
+    {
+        QFETCH(QString, window);
+        QTemporaryDir dir;
+        auto store = SettingsStore::AtFile(dir.filePath("settings.ini"));
+        EventLog log;
+        VirtualPacer pacer{log};
+        FakePort port{log, pacer};
+        RecordingUi ui{log};
+        FakePortLister ports;
+        EditorApp app(*store, ui, port, pacer, nullptr, &ports);
+        app.Start();
+        app.tip()->hide();
+        app.setup()->onLoadDefaultsClicked();
+        // The longest of the twelve messages in the second row of its group.
+        app.config.ControllerData[37] =
+            "275,004,456,010,746,275,004,456,010,746,275,004,456,010,746";
+        QWidget* w = nullptr;
+        std::unique_ptr<QWidget> owned;
+        if (window == "main")
+            w = app.mainForm.get();
+        else if (window == "setup")
+            w = app.setup();
+        else if (window == "codes")
+            w = app.codes();
+        else if (window == "timers")
+            w = app.timers();
+        else if (window == "zones")
+            w = app.zones();
+        else if (window == "keypad") {
+            frmKeyPad& pad = app.keypad()->Dialog();
+            pad.KeyPadLayout = 3;
+            pad.KeyPadHeading = "Repeater Time Out";
+            w = &pad;
+        } else if (window == "cw")
+            w = app.cw();
+        else if (window == "voice")
+            w = app.voice();
+        else if (window == "words") {
+            app.voiceHandOver.EditMessageNumber = 1;
+            w = app.wordDialog();
+        } else if (window == "check") {
+            auto* report = new ReportDialog("check", app.mainForm.get());
+            report->showFindings(CheckConfiguration(Defaults({{20, "4000"}, {46, "x"}})));
+            owned.reset(report);
+            w = report;
+        } else if (window == "tip")
+            w = app.tip();
+        else
+            w = app.about();
+        w->setWindowModality(Qt::NonModal);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCoreApplication::processEvents();
+        // The test's screen is small; on a desktop's the window gets its whole size. It must
+        // fit a 1920 x 1080 screen at this font size.
+        const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+        QVERIFY2(least.width() <= 1920 && least.height() <= 1080,
+                 qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+        if (w->width() < least.width() || w->height() < least.height())
+            w->resize(w->size().expandedTo(least));
+        QCoreApplication::processEvents();
+        QStringList cut;
+        for (QWidget* child : w->findChildren<QWidget*>()) {
+            if (!child->isVisible() || child->isWindow())
+                continue;
+            const QFontMetrics fm = child->fontMetrics();
+            const int textHeight = fm.height();
+            if (auto* label = qobject_cast<QLabel*>(child)) {
+                if (label->text().isEmpty() || !label->pixmap().isNull())
+                    continue;
+                const QRect room = label->contentsRect();
+                const int needed = label->wordWrap() ? label->heightForWidth(label->width())
+                                                     : label->sizeHint().height();
+                if (label->height() + 1 < needed)
+                    cut << QStringLiteral("label \"%1\": %2 px high, needs %3")
+                               .arg(label->text().left(30))
+                               .arg(label->height())
+                               .arg(needed);
+                if (!label->wordWrap() && label->textFormat() != Qt::RichText &&
+                    room.width() + 1 < fm.horizontalAdvance(label->text().split('\n').first()))
+                    cut << QStringLiteral("label \"%1\": %2 px wide, needs %3")
+                               .arg(label->text().left(30))
+                               .arg(room.width())
+                               .arg(fm.horizontalAdvance(label->text()));
+            } else if (auto* button = qobject_cast<QAbstractButton*>(child)) {
+                QString text = button->text();
+                text.remove('&');
+                const auto* tool = qobject_cast<QToolButton*>(button);
+                const bool beside =
+                    !button->icon().isNull() &&
+                    (!tool || tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon);
+                const int iconWidth = beside ? button->iconSize().width() + 4 : 0;
+                const int needed = text.isEmpty() ? 0 : fm.horizontalAdvance(text) + iconWidth + 6;
+                if (button->width() < needed || button->height() < textHeight + 4)
+                    cut << QStringLiteral("button \"%1\": %2 x %3 px, needs %4 x %5")
+                               .arg(text)
+                               .arg(button->width())
+                               .arg(button->height())
+                               .arg(needed)
+                               .arg(textHeight + 4);
+            } else if (qobject_cast<QLineEdit*>(child) || qobject_cast<QComboBox*>(child) ||
+                       qobject_cast<QAbstractSpinBox*>(child)) {
+                if (child->height() < textHeight + 4)
+                    cut << QStringLiteral("%1: %2 px high for text %3 px")
+                               .arg(QString::fromLatin1(child->metaObject()->className()))
+                               .arg(child->height())
+                               .arg(textHeight);
+            } else if (auto* list = qobject_cast<QListWidget*>(child)) {
+                if (list->horizontalScrollBar()->isVisible())
+                    cut << list->accessibleName() + ": a horizontal scroll bar";
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    rpx::test::PrivateHome home;
+    qputenv("QT_FONT_DPI", "192");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
+    TestLargeFonts tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_large_fonts.moc"
