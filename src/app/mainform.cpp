@@ -74,6 +74,14 @@ constexpr std::array<ControllerCommand, 7> kControllerCommands = {{
     {"Upload", "&Upload to RPX-410", "Ctrl+U"},
 }};
 
+// The desktop's keys for a standard command, or these where the desktop has none (Windows
+// has no key for Save As or Quit).
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key, const QString& otherwise)
+{
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    return keys.isEmpty() ? QList<QKeySequence>{QKeySequence(otherwise)} : keys;
+}
+
 const QString kFileFilter = QStringLiteral("RPX-410 File(s) *.410)|*.410");
 const QString kTitle = QStringLiteral("RPX-410 Repeater Controller Editor");
 
@@ -98,7 +106,7 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     saveAction->setShortcut(QKeySequence::Save);
     saveAsAction =
         fileMenu->addAction(QStringLiteral("Sav&e RPX-410 File As..."), this, &MainForm::SaveAs);
-    saveAsAction->setShortcut(QKeySequence::SaveAs);
+    saveAsAction->setShortcuts(StandardKeys(QKeySequence::SaveAs, QStringLiteral("Ctrl+Shift+S")));
     fileMenu->addSeparator();
     checkAction = fileMenu->addAction(QStringLiteral("&Check Configuration..."), this,
                                       &MainForm::CheckConfigurationNow);
@@ -120,7 +128,7 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     recentFilesSeparator = fileMenu->addSeparator();
     recentFilesSeparator->setVisible(false);
     exitAction = fileMenu->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-    exitAction->setShortcut(QKeySequence::Quit);
+    exitAction->setShortcuts(StandardKeys(QKeySequence::Quit, QStringLiteral("Ctrl+Q")));
     controllerMenu = menuBar()->addMenu(QStringLiteral("&Controller"));
     aboutMenu = menuBar()->addAction(QStringLiteral("&About"));
     connect(aboutMenu, &QAction::triggered, this, [this] {

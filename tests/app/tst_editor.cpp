@@ -1628,8 +1628,10 @@ private slots:
         // The File menu's standard keys.
         QCOMPARE(m.openAction->shortcut(), QKeySequence(QKeySequence::Open));
         QCOMPARE(m.saveAction->shortcut(), QKeySequence(QKeySequence::Save));
-        QCOMPARE(m.saveAsAction->shortcut(), QKeySequence(QKeySequence::SaveAs));
-        QCOMPARE(m.exitAction->shortcut(), QKeySequence(QKeySequence::Quit));
+        QVERIFY(m.saveAsAction->shortcuts().contains(QKeySequence("Ctrl+Shift+S")));
+        QVERIFY(m.exitAction->shortcuts().contains(QKeySequence("Ctrl+Q")));
+        QVERIFY(m.openAction->shortcuts().contains(QKeySequence("Ctrl+O")));
+        QVERIFY(m.saveAction->shortcuts().contains(QKeySequence("Ctrl+S")));
     }
 
     void everyControlIsNamed_data()

@@ -1,22 +1,38 @@
 // The whole editor with its real serial port control and pacer, against the controller
 // simulator on a pseudo-terminal.
 #include "app/editorapp.h"
+#include "app/frmtip.h"
 #include "app/mainform.h"
 #include "app/setup.h"
 #include "base/pacer.h"
+#include "config/configfile.h"
 #include "config/settingsstore.h"
+#include "config/values.h"
+#include "cw/cwform.h"
+#include "editors/codes.h"
+#include "editors/frmkeypad.h"
+#include "editors/timers.h"
+#include "editors/zones.h"
 #include "support/fakes.h"
 #include "support/files.h"
+#include "support/modal.h"
 #include "support/testmain.h"
 #include "support/tools.h"
 #include "upload/serialport.h"
+#include "voice/frmvoice.h"
+#include "voice/voice.h"
+#include "widgets/clickablelabel.h"
+#include "widgets/picklist.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +50,13 @@ struct RealEditor {
     EventLoopPacer pacer;
     QtSerialPortControl port{[this](int n) { return SerialDeviceForPort(n, store.get()); }};
     std::unique_ptr<EditorApp> app;
+    QStringList messageTexts() const
+    {
+        QStringList out;
+        for (const auto& m : ui.messages)
+            out << m.text;
+        return out;
+    }
     void start(const QMap<int, QString>& devices)
     {
         for (auto it = devices.begin(); it != devices.end(); ++it)
@@ -77,6 +100,187 @@ private slots:
         image.start(Tool("rpx410"), {QStringLiteral("image"), file});
         QVERIFY(image.waitForFinished(10000));
         QCOMPARE(got.readAll(), image.readAllStandardOutput());
+    }
+
+    void newcomerByKeyboardAlone()
+    {
+        // The whole job without a mouse: the tip, Setup by its shortcut and the defaults, a
+        // code and a timer on the keypad, a zone channel, a voice message built in the word
+        // dialog, the CW message, Ctrl+S, Upload by its shortcut to the simulator, and Ctrl+Q
+        // with its question. Every step is a key; Tab must reach every control used.
+        RealEditor e;
+        const QString received = e.dir.filePath("received.hex");
+        Simulator sim({QStringLiteral("--out"), received});
+        QVERIFY(!sim.device.isEmpty());
+        const QString previousFolder = QDir::currentPath();
+        QDir::setCurrent(e.dir.path()); // where "Default.410" goes
+        auto back = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
+        e.start({{1, sim.device}});
+        MainForm& m = *e.app->mainForm;
+        QStringList trail; // what was reached, in order
+
+        auto key = [](QWidget* window, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+            QTest::keyClick(window->windowHandle(), k, mods);
+        };
+        // Tab until target has the focus; false when it is never reached. (The window is made
+        // active first, as a window manager does when a dialog on top of it closes.)
+        auto tabTo = [&](QWidget* window, QWidget* target) {
+            if (!window->isActiveWindow()) {
+                window->activateWindow();
+                if (!QTest::qWaitForWindowActive(window))
+                    return false;
+            }
+            for (int i = 0; i < 80 && !target->hasFocus(); ++i)
+                key(window, Qt::Key_Tab);
+            return target->hasFocus();
+        };
+        // A shortcut of the main window that opens a modal window; steps run inside it.
+        auto open = [&](const QKeySequence& shortcut, QWidget* window,
+                        std::function<void()> steps) {
+            auto run = WhenModal([window] { return window; }, steps, 20000);
+            m.activateWindow();
+            QTest::keySequence(m.windowHandle(), shortcut);
+            return run->ran && !run->leftOpen;
+        };
+        // The keypad, once armed: keys typed, then Enter.
+        auto keypadTypes = [&](const QString& keys) {
+            return WhenModal([&] { return static_cast<QWidget*>(&e.app->keypad()->Dialog()); },
+                             [&, keys] {
+                                 QWidget* pad = &e.app->keypad()->Dialog();
+                                 QTest::qWait(600); // keys count once the keypad is armed
+                                 for (const QChar c : keys)
+                                     QTest::keyClick(pad->windowHandle(), c.toLatin1());
+                                 key(pad, Qt::Key_Return);
+                                 trail << "keypad " + keys;
+                             },
+                             20000);
+        };
+
+        // The start-up tip, closed with Enter.
+        QVERIFY(QTest::qWaitForWindowExposed(e.app->tip()));
+        e.app->tip()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(e.app->tip()));
+        key(e.app->tip(), Qt::Key_Return);
+        QTRY_VERIFY(!e.app->tip()->isVisible());
+
+        // Setup: the defaults.
+        Setup* setup = e.app->setup();
+        QVERIFY(open(QKeySequence("Ctrl+1"), setup, [&] {
+            if (tabTo(setup, setup->loadDefaultsButton)) {
+                key(setup, Qt::Key_Space);
+                trail << "defaults";
+            }
+            if (tabTo(setup, setup->okButton))
+                key(setup, Qt::Key_Space);
+        }));
+        QCOMPARE(m.CurrentFileName(), QDir::toNativeSeparators(e.dir.filePath("Default.410")));
+
+        // A control code and a timer on the keypad.
+        Codes* codes = e.app->codes();
+        QVERIFY(open(QKeySequence("Ctrl+2"), codes, [&] {
+            if (tabTo(codes, codes->codeCells[0])) {
+                auto pad = keypadTypes("999");
+                key(codes, Qt::Key_Space);
+                trail << (pad->ran ? "code" : "no keypad");
+            }
+            if (tabTo(codes, codes->okButton))
+                key(codes, Qt::Key_Space);
+        }));
+        Timers* timers = e.app->timers();
+        QVERIFY(open(QKeySequence("Ctrl+3"), timers, [&] {
+            if (tabTo(timers, timers->longCells[0])) {
+                auto pad = keypadTypes("240");
+                key(timers, Qt::Key_Return);
+                trail << (pad->ran ? "timer" : "no keypad");
+            }
+            if (tabTo(timers, timers->okButton))
+                key(timers, Qt::Key_Space);
+        }));
+
+        // A zone channel.
+        Zones* zones = e.app->zones();
+        QVERIFY(open(QKeySequence("Ctrl+4"), zones, [&] {
+            if (tabTo(zones, zones->channelChecks[0][1])) {
+                key(zones, Qt::Key_Space);
+                trail << "zone";
+            }
+            if (tabTo(zones, zones->okButton))
+                key(zones, Qt::Key_Space);
+        }));
+
+        // A voice message built in the word dialog: Clear, then a word picked from the list.
+        Voice* voice = e.app->voice();
+        frmVoice* words = e.app->wordDialog();
+        QVERIFY(open(QKeySequence("Ctrl+6"), voice, [&] {
+            if (tabTo(voice, voice->messageCells[1])) {
+                auto dialog =
+                    WhenModal([words] { return words; },
+                              [&] {
+                                  QTest::qWait(600); // the dialog arms as the keypad does
+                                  if (tabTo(words, words->clearButton))
+                                      key(words, Qt::Key_Space);
+                                  if (tabTo(words, words->allWordsList)) {
+                                      key(words, Qt::Key_Down);
+                                      key(words, Qt::Key_Return); // picks the word, nothing else
+                                  }
+                                  trail << "words " + words->Words();
+                                  if (tabTo(words, words->okButton))
+                                      key(words, Qt::Key_Space);
+                              },
+                              20000);
+                key(voice, Qt::Key_Space);
+                if (!dialog->ran)
+                    trail << "no word dialog";
+            }
+            if (tabTo(voice, voice->okButton))
+                key(voice, Qt::Key_Space);
+        }));
+
+        QVERIFY(m.isActiveWindow() || (m.activateWindow(), QTest::qWaitForWindowActive(&m)));
+        key(&m, Qt::Key_S, Qt::ControlModifier); // saved
+        QVERIFY(e.app->config.DataUnchanged());
+
+        // The CW message, left unsaved for Exit's question.
+        CWForm* cw = e.app->cw();
+        QVERIFY(open(QKeySequence("Ctrl+5"), cw, [&] {
+            if (tabTo(cw, cw->clearButton))
+                key(cw, Qt::Key_Space);
+            if (tabTo(cw, cw->characterList)) {
+                key(cw, Qt::Key_Home);
+                key(cw, Qt::Key_Return); // "0"
+                trail << "cw " + cw->messageDisplay->text();
+            }
+            if (tabTo(cw, cw->okButton))
+                key(cw, Qt::Key_Space);
+        }));
+
+        // Upload by its shortcut, to the simulator.
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QTest::keySequence(m.windowHandle(), QKeySequence("Ctrl+U"));
+        QVERIFY2(!e.ui.messages.isEmpty() &&
+                     e.ui.messages.last().text.startsWith("Serial Data Upload Completed"),
+                 qPrintable(e.messageTexts().join(" | ")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 5000);
+
+        // Ctrl+Q, and Yes to the question: the CW message is saved too.
+        e.ui.answers << MsgAnswer::Yes;
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QTest::keySequence(m.windowHandle(), QKeySequence("Ctrl+Q"));
+        QTRY_VERIFY(!m.isVisible());
+        QVERIFY(e.messageTexts().contains(" Do you want to save any changes? "));
+
+        QCOMPARE(trail, (QStringList{"defaults", "keypad 999", "code", "keypad 240", "timer",
+                                     "zone", "words " + words->Words(), "cw 0"}));
+        Entries saved;
+        QVERIFY(ReadConfigFile(e.dir.filePath("Default.410"), saved).ok);
+        QCOMPARE(saved[10], QStringLiteral("999"));
+        QCOMPARE(saved[20], QStringLiteral("240"));
+        QCOMPARE(saved[1].at(1), QLatin1Char('1')); // channel 2 of zone 1 switched on
+        QCOMPARE(saved[35], QStringLiteral("0"));
+        QVERIFY(!words->Words().isEmpty());
+        QCOMPARE(WordCount(saved[37]), 1);
     }
 
     void portThatCannotBeOpened_data()
