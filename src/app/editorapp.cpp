@@ -17,6 +17,7 @@
 #include "voice/frmvoice.h"
 #include "voice/vocabulary.h"
 #include "voice/voice.h"
+#include "widgets/accessibility.h"
 #include "widgets/devicemodule.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,7 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
                      AudioOutput* audio, const PortLister* ports)
     : store_(store), ui_(ui), pacer_(pacer), audio_(audio), ports_(ports)
 {
+    InstallAccessibility();
     if (!audio_) {
         noAudio_ = std::make_unique<NoAudioOutput>();
         audio_ = noAudio_.get();

@@ -31,6 +31,7 @@
 #include "widgets/clickablelabel.h"
 #include "widgets/picklist.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -1711,7 +1712,8 @@ private slots:
                     QString::fromLatin1(widget->metaObject()->className()), widget->objectName());
                 if (name.isEmpty())
                     problems << what + ": no name";
-                else if (!value.isEmpty() && name == value && widget->accessibleName().isEmpty())
+                else if (!value.isEmpty() && name == value &&
+                         !qobject_cast<QAbstractItemView*>(widget))
                     problems << what + ": named by its value \"" + value + "\"";
                 if (qobject_cast<ClickableLabel*>(widget) && node->role() != QAccessible::Button)
                     problems << what + ": pressed, but not a button";
