@@ -713,6 +713,10 @@ void MainForm::setStatusText(const QString& text)
 void MainForm::setProgress(int value)
 {
     uploadProgress->setValue(value);
+    // What a screen reader says of the bar; the bar itself shows no text.
+    uploadProgress->setAccessibleDescription(
+        value > 0 ? QStringLiteral("Packet %1 of %2").arg(value).arg(uploadProgress->maximum())
+                  : QString());
 }
 
 void MainForm::setMenusEnabled(bool enabled)

@@ -51,6 +51,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSpinBox>
@@ -1456,6 +1457,7 @@ private slots:
         e.main().OpenConfigFile(path);
         MainForm& m = e.main();
         bool checked = false;
+        QString progressSaid;
         e.pacer.onPause = [&] {
             if (e.pacer.pauses.size() != 60)
                 return;
@@ -1463,6 +1465,7 @@ private slots:
             QVERIFY(!m.aboutMenu->isEnabled());
             QVERIFY(m.fileNamePanel->text().startsWith("Uploading Packet"));
             QVERIFY(!m.controllerMenu->menuAction()->isEnabled());
+            progressSaid = m.uploadProgress->accessibleDescription();
             // Toolbar clicks, Exit included, do nothing during the upload.
             const int dialogs = int(e.ui.dialogs.size());
             m.onToolbarButton("File");
@@ -1477,6 +1480,9 @@ private slots:
         };
         m.onToolbarButton("Upload");
         QVERIFY(checked);
+        QVERIFY2(QRegularExpression("^Packet \\d+ of 17$").match(progressSaid).hasMatch(),
+                 qPrintable(progressSaid));
+        QVERIFY(m.uploadProgress->accessibleDescription().isEmpty()); // back to 0
         QCOMPARE(e.ui.messages.size(), 1);
         QVERIFY(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."));
         QCOMPARE(m.fileNamePanel->text(), " " + path);
