@@ -113,7 +113,7 @@ Setup* EditorApp::setup()
 {
     if (!setup_) {
         setup_ = std::make_unique<Setup>(
-            settings, *link, store_, [this] { mainForm->LoadDefaults(); },
+            settings, *link, store_, ui_, [this] { mainForm->LoadDefaults(); },
             ports_ ? *ports_ : SystemPorts(), mainForm.get());
         setup_->helpText->setPlainText(BuildHelpText(1));
     }

@@ -32,8 +32,10 @@ HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         const int index = item ? list->indexOfTopLevelItem(item) : -1;
-        compareButton->setEnabled(index >= 0 && index < records_);
-        openButton->setEnabled(index >= 0 && index < records_);
+        // A failed attempt left nothing on the controller: nothing to compare or open.
+        const bool usable = index >= 0 && index < records_ && !failed_.value(index);
+        compareButton->setEnabled(usable);
+        openButton->setEnabled(usable);
     });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
@@ -48,11 +50,16 @@ void HistoryDialog::showRecords(const UploadHistory& history)
     choice_ = Choice::None;
     chosen_ = -1;
     records_ = int(records.size());
+    failed_.clear();
     for (const UploadRecord& r : records) {
-        new QTreeWidgetItem(list,
-                            {r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                             QStringLiteral("%1 (port %2)").arg(r.device).arg(r.port),
-                             r.file.isEmpty() ? QStringLiteral("(not saved)") : r.file});
+        const QString file = r.file.isEmpty() ? QStringLiteral("(not saved)") : r.file;
+        auto* item = new QTreeWidgetItem(
+            list, {r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                   QStringLiteral("%1 (port %2)").arg(r.device).arg(r.port),
+                   r.failed ? QStringLiteral("FAILED at %1: %2").arg(r.step, file) : file});
+        if (r.failed)
+            item->setToolTip(2, r.seen); // what the link saw
+        failed_ << r.failed;
     }
     // Records that cannot be read are listed, after the others, and cannot be chosen.
     for (const QString& name : history.unreadable) {
@@ -74,8 +81,9 @@ void HistoryDialog::showRecords(const UploadHistory& history)
     heading->setText(text);
     if (!records.isEmpty())
         list->setCurrentItem(list->topLevelItem(0));
-    compareButton->setEnabled(!records.isEmpty());
-    openButton->setEnabled(!records.isEmpty());
+    const bool usable = !records.isEmpty() && !records.first().failed;
+    compareButton->setEnabled(usable);
+    openButton->setEnabled(usable);
 }
 
 void HistoryDialog::choose(Choice choice)
@@ -84,8 +92,8 @@ void HistoryDialog::choose(Choice choice)
     if (!item)
         return;
     const int index = list->indexOfTopLevelItem(item);
-    if (index < 0 || index >= records_)
-        return; // an unreadable record
+    if (index < 0 || index >= records_ || failed_.value(index))
+        return; // an unreadable record, or a failed attempt
     choice_ = choice;
     chosen_ = index;
     accept();

@@ -36,7 +36,8 @@ private:
     void choose(Choice choice);
     Choice choice_ = Choice::None;
     int chosen_ = -1;
-    int records_ = 0; // rows that are records; the unreadable ones follow
+    int records_ = 0;    // rows that are records; the unreadable ones follow
+    QList<bool> failed_; // per record row: a failed attempt
 };
 
 } // namespace rpx

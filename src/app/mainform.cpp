@@ -553,7 +553,17 @@ void MainForm::Upload()
 {
     if (!link_ || !ConfirmUpload())
         return;
-    if (link_->UploadConfiguration() != UploadOutcome::Completed)
+    const UploadOutcome outcome = link_->UploadConfiguration();
+    if (outcome == UploadOutcome::PortNotOpened || outcome == UploadOutcome::NoAck ||
+        outcome == UploadOutcome::PacketRejected) {
+        // What the link saw is kept, so that the owner can show what happened at the site. The
+        // failure has been told already; a record that cannot be kept is not told again.
+        UploadRecord failed = link_->FailedUpload();
+        failed.file = nameFromDefaults_ ? QString() : CurrentFileName();
+        WriteUploadRecord(failed, historyFolder_);
+        return;
+    }
+    if (outcome != UploadOutcome::Completed)
         return;
     UploadRecord record = link_->CompletedUpload();
     record.file = nameFromDefaults_ ? QString() : CurrentFileName();
@@ -604,6 +614,8 @@ void MainForm::ShowUploadHistory()
     if (n < 0 || n >= records.size())
         return;
     const UploadRecord& r = records[n];
+    if (r.failed)
+        return; // never opened as if the controller held it
     // What the controller received, which is not always what the file said (a timer too long
     // for its bytes, uploaded anyway).
     const Entries received = ReceivedEntries(r.entries, r.image);

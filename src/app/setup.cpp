@@ -1,5 +1,6 @@
 #include "setup.h"
 
+#include "base/uiservices.h"
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
 #include "upload/serialport.h"
@@ -22,9 +23,9 @@
 
 namespace rpx {
 
-Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
+Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store, UiServices& ui,
              std::function<void()> loadDefaults, const PortLister& ports, QWidget* parent)
-    : QDialog(parent), settings_(settings), link_(link), store_(store), ports_(ports),
+    : QDialog(parent), settings_(settings), link_(link), ui_(ui), store_(store), ports_(ports),
       loadDefaults_(std::move(loadDefaults))
 {
     setWindowTitle(QStringLiteral("RPX-410 Setup"));
@@ -65,6 +66,9 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
     findPortButton = new QPushButton(QStringLiteral("Find Serial Port"));
     connect(findPortButton, &QPushButton::clicked, this, &Setup::onFindPortClicked);
     portLayout->addWidget(findPortButton, 4, 0, 1, 2);
+    testCableButton = new QPushButton(QStringLiteral("Test Cable..."));
+    connect(testCableButton, &QPushButton::clicked, this, &Setup::onTestCableClicked);
+    portLayout->addWidget(testCableButton, 5, 0, 1, 2);
 
     auto* defaultsFrame = new QGroupBox(QStringLiteral("Default Settings"));
     loadDefaultsButton = new QPushButton(QStringLiteral("Load Editor With Default Values"));
@@ -163,6 +167,29 @@ void Setup::onLoadDefaultsClicked()
 {
     if (loadDefaults_)
         loadDefaults_();
+}
+
+void Setup::onTestCableClicked()
+{
+    if (link_.SearchBusy() || link_.UploadBusy())
+        return;
+    int port = link_.SerialPortNumber();
+    for (int k = 0; k < 4; ++k) {
+        if (portOptions[size_t(k)]->isChecked())
+            port = k + 1;
+    }
+    if (ui_.message(kLoopbackHowTo + QStringLiteral("\r\n\r\nTest serial port %1 now?").arg(port),
+                    kCableTestTitle, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    testCableButton->setEnabled(false);
+    okButton->setEnabled(false);
+    const CableTest result = link_.TestCable(port);
+    testCableButton->setEnabled(true);
+    okButton->setEnabled(true);
+    ui_.messageWithDetails(result.text(), kCableTestTitle,
+                           result.outcome == CableTest::Outcome::Passed ? MsgIcon::Information
+                                                                        : MsgIcon::Exclamation,
+                           result.details());
 }
 
 void Setup::onFindPortClicked()

@@ -17,6 +17,7 @@ namespace rpx {
 struct EditorSettings;
 class PortLister;
 class SettingsStore;
+class UiServices;
 class UploadLink;
 
 // The Setup dialog: the serial port (with the device behind each port number, and the port
@@ -25,7 +26,7 @@ class Setup : public QDialog {
     Q_OBJECT
 public:
     // ports: the system's serial devices (a seam for tests).
-    Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store,
+    Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store, UiServices& ui,
           std::function<void()> loadDefaults, const PortLister& ports, QWidget* parent = nullptr);
 
     QLabel* picture;                            // the Setup button's picture
@@ -33,6 +34,7 @@ public:
     std::array<QRadioButton*, 4> portOptions{}; // "Serial Port 1" to "Serial Port 4"
     std::array<QComboBox*, 4> portDevices{};    // the device each port number names
     QPushButton* findPortButton;                // "Find Serial Port"
+    QPushButton* testCableButton;               // "Test Cable...": the loopback test
     QPushButton* loadDefaultsButton;            // "Load Editor With Default Values"
     QCheckBox* showTipsCheck;                   // "At Program Start, Show StartupTips"
     QCheckBox* showButtonHelpCheck;             // "At Program Start, Show Toolbar Button Help."
@@ -48,6 +50,8 @@ public:
     void onOkClicked();
     void onLoadDefaultsClicked();
     void onFindPortClicked();
+    // Says how to make the loopback, asks to go on, then tests the cable on the port chosen.
+    void onTestCableClicked();
     // Fills the device lists from the system's serial devices and the stored choices.
     void RefreshDevices();
 
@@ -63,6 +67,7 @@ private:
 
     EditorSettings& settings_;
     UploadLink& link_;
+    UiServices& ui_;
     SettingsStore& store_;
     const PortLister& ports_;
     std::function<void()> loadDefaults_;

@@ -30,6 +30,15 @@ public:
     // the button chosen. An empty title stays empty.
     virtual MsgAnswer message(const QString& text, const QString& title, MsgIcon icon,
                               MsgButtons buttons = MsgButtons::Ok) = 0;
+    // A message with an OK button and details for whoever wants to know more (what a failure
+    // saw): shown behind the box's "Show Details...", printed on a terminal. Without details of
+    // its own, a screen shows just the message.
+    virtual void messageWithDetails(const QString& text, const QString& title, MsgIcon icon,
+                                    const QString& details)
+    {
+        (void)details;
+        message(text, title, icon);
+    }
     virtual void beep() = 0;
     // The chosen file's full path, or nothing when the user cancelled.
     virtual std::optional<QString> fileDialog(const FileDialogRequest& request) = 0;

@@ -48,6 +48,10 @@ const char* const kUsage =
     "                 Look for the interface module on serial ports 4 to 1 and print the\n"
     "                 port number found as the last line. --device maps port N to PATH for\n"
     "                 this run; the stored settings are not changed.\n"
+    "  test-cable (--device PATH | --port N)\n"
+    "                 With a loopback at the far end of the cable (a loopback plug, or pins 2\n"
+    "                 and 3 joined at the controller's end), send 64 bytes at 4800 8N1 and say\n"
+    "                 whether they came back: exit status 0 when all came back as sent.\n"
     "  ports          List serial ports 1 to 4 as the editor's Setup shows them (port, device,\n"
     "                 description), then every serial device the system knows.\n"
     "  show FILE [--format text|json]\n"
@@ -59,8 +63,9 @@ const char* const kUsage =
     "  diff A B       List the fields in which two configurations differ. Exit status 0 when\n"
     "                 they are the same, 1 when they differ, 2 on trouble.\n"
     "  history [--show N]\n"
-    "                 List the uploads that completed, newest first; --show N prints record N\n"
-    "                 as show does.\n"
+    "                 List the uploads, newest first (a failed attempt marked FAILED, with\n"
+    "                 its step); --show N prints record N as show does (for a failed one,\n"
+    "                 what the link saw).\n"
     "  sheet FILE -o OUT.pdf\n"
     "                 Write the settings sheet of FILE as a PDF, for the site's logbook.\n"
     "  sound FILE --cw OUT.wav [--wpm N] [--tone HZ]\n"
@@ -223,13 +228,20 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
     QtSerialPortControl port(
         [&](int n) { return device.isEmpty() ? SerialDeviceForPort(n, &settings) : device; });
     EventLoopPacer pacer;
-    TextScreen screen(&out);
+    TextScreen screen(&out, &err); // a failure's details go to standard error
     UploadLink link(config, port, pacer, screen, screen, portNumber);
     const UploadOutcome outcome = link.UploadConfiguration();
     const QString where =
         QStringLiteral("serial port %1 (%2)")
             .arg(portNumber)
             .arg(port.device().isEmpty() ? QStringLiteral("no device") : port.device());
+    if (outcome == UploadOutcome::PortNotOpened || outcome == UploadOutcome::NoAck ||
+        outcome == UploadOutcome::PacketRejected) {
+        // What the link saw, kept in the upload history for the owner to show.
+        UploadRecord failed = link.FailedUpload();
+        failed.file = QFileInfo(args[0]).absoluteFilePath();
+        WriteUploadRecord(failed);
+    }
     switch (outcome) {
     case UploadOutcome::Completed: {
         UploadRecord record = link.CompletedUpload();
@@ -277,6 +289,37 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
     return 1;
 }
 
+int TestCableCommand(QStringList args, QTextStream& out, QTextStream& err)
+{
+    QStringList devices;
+    QStringList ports;
+    if (!TakeOptions(args, QStringLiteral("--device"), devices) ||
+        !TakeOptions(args, QStringLiteral("--port"), ports) || !args.isEmpty() ||
+        devices.size() + ports.size() != 1 || (!devices.isEmpty() && devices[0].isEmpty()))
+        return Usage(err, QStringLiteral("test-cable takes one of --device PATH or --port N"));
+    int portNumber = 1;
+    if (!ports.isEmpty()) {
+        bool ok = false;
+        portNumber = ports[0].toInt(&ok);
+        if (!ok || portNumber < 1 || portNumber > 4)
+            return Usage(err, QStringLiteral("--port takes a number from 1 to 4"));
+    }
+    SettingsStore settings;
+    const QString device = devices.value(0);
+    QtSerialPortControl port(
+        [&](int n) { return device.isEmpty() ? SerialDeviceForPort(n, &settings) : device; });
+    EventLoopPacer pacer;
+    TextScreen screen(&out, &err);
+    Configuration config;
+    UploadLink link(config, port, pacer, screen, screen, portNumber);
+    const CableTest result = link.TestCable(portNumber);
+    out << result.text() << '\n';
+    if (result.outcome == CableTest::Outcome::Passed)
+        return 0;
+    err << result.details() << '\n';
+    return 1;
+}
+
 int FindPort(QStringList args, QTextStream& out, QTextStream& err)
 {
     QStringList mappings;
@@ -299,7 +342,7 @@ int FindPort(QStringList args, QTextStream& out, QTextStream& err)
     };
     QtSerialPortControl port(deviceOf);
     EventLoopPacer pacer;
-    TextScreen screen(&out);
+    TextScreen screen(&out, &err); // a failure's details go to standard error
     Configuration config;
     int portNumber = 1;
     UploadLink link(config, port, pacer, screen, screen, portNumber);
@@ -409,7 +452,10 @@ int History(QStringList args, QTextStream& out, QTextStream& err)
             const UploadRecord& r = records[i];
             out << (i + 1) << "  "
                 << r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << "  "
-                << TerminalSafe(r.device) << " (port " << r.port << ")  " << fileOf(r) << '\n';
+                << TerminalSafe(r.device) << " (port " << r.port << ")  " << fileOf(r);
+            if (r.failed)
+                out << "  FAILED at " << TerminalSafe(r.step);
+            out << '\n';
         }
         if (records.isEmpty() && history.unreadable.isEmpty())
             out << "No uploads recorded in " << TerminalSafe(UploadHistoryFolder()) << '\n';
@@ -426,6 +472,15 @@ int History(QStringList args, QTextStream& out, QTextStream& err)
         return 1;
     }
     const UploadRecord& r = records[n - 1];
+    if (r.failed) {
+        // Nothing reached the controller: what the link saw.
+        out << "Failed upload of "
+            << r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << " through "
+            << TerminalSafe(r.device) << " (port " << r.port << ") of " << fileOf(r)
+            << "\nThe controller holds nothing of it.\n\n"
+            << TerminalSafe(r.seen) << '\n';
+        return 0;
+    }
     // What the controller received; where that differs from the file, the file's value too.
     out << "Upload of " << r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
         << " through " << TerminalSafe(r.device) << " (port " << r.port << ") of " << fileOf(r)
@@ -554,6 +609,8 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err)
         return Upload(rest, out, err);
     if (command == QLatin1String("find-port"))
         return FindPort(rest, out, err);
+    if (command == QLatin1String("test-cable"))
+        return TestCableCommand(rest, out, err);
     if (command == QLatin1String("ports"))
         return Ports(rest, out, err);
     if (command == QLatin1String("show"))

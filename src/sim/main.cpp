@@ -21,6 +21,9 @@ const char* const kUsage =
     "                          FILE (17 lines of 32 hexadecimal bytes, as `rpx410 image`)\n"
     "  --exit-after-upload     end after the first complete upload\n"
     "  --silent                never answer\n"
+    "  --echo                  send every byte straight back (a loopback, TX joined to RX)\n"
+    "  --wrong-bytes           answer every byte with \"?\" (another device on the line)\n"
+    "  --wrong-speed           answer the probe and SOH with 0xF8 (another speed)\n"
     "  --no-answer-packet N    give no answer to packet N (1 to 17)\n"
     "  --nak-packet N          answer packet N with NAK\n"
     "  --garbage-packet N      answer packet N (0: the SOH) with a garbage byte instead of ACK\n"
@@ -64,6 +67,12 @@ int main(int argc, char* argv[])
             options.exitAfterUpload = true;
         } else if (arg == "--silent") {
             options.silent = true;
+        } else if (arg == "--echo") {
+            options.line = rpx::sim::LineFault::Echo;
+        } else if (arg == "--wrong-bytes") {
+            options.line = rpx::sim::LineFault::WrongBytes;
+        } else if (arg == "--wrong-speed") {
+            options.line = rpx::sim::LineFault::WrongSpeed;
         } else if (arg == "--no-answer-packet") {
             value(options.noAnswerPacket);
         } else if (arg == "--nak-packet") {

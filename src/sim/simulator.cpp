@@ -65,6 +65,25 @@ std::optional<Reply> Controller::answer(int packet, Clock::time_point at, std::u
 
 std::optional<Reply> Controller::receive(std::uint8_t byte, Clock::time_point at, std::string& log)
 {
+    char event[64];
+    switch (options_.line) {
+    case LineFault::Echo:
+        std::snprintf(event, sizeof event, "echo 0x%02x\n", byte);
+        log += event;
+        return Reply{at, byte};
+    case LineFault::WrongBytes:
+        std::snprintf(event, sizeof event, "another device answers 0x%02x\n", byte);
+        log += event;
+        return Reply{at, kGarbage};
+    case LineFault::WrongSpeed:
+        if (byte != kProbe && byte != kSoh)
+            return std::nullopt; // nothing it reads at the wrong speed makes a packet
+        std::snprintf(event, sizeof event, "answer to 0x%02x at another speed\n", byte);
+        log += event;
+        return Reply{at, 0xF8};
+    case LineFault::None:
+        break;
+    }
     if (!inTransfer_ || frame_.empty()) {
         // Between packets the controller also takes a new start or a probe.
         if (byte == kProbe) {

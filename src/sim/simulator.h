@@ -11,8 +11,17 @@
 
 namespace rpx::sim {
 
+// What the line does instead of reaching a controller, as lines in the field do.
+enum class LineFault {
+    None,
+    Echo,       // every byte comes straight back: a loopback plug, TX joined to RX
+    WrongBytes, // another device answers every byte with its own ("?")
+    WrongSpeed, // the controller answers at another speed: each answer arrives as 0xF8
+};
+
 // Faults the simulated controller can be asked to show.
 struct Options {
+    LineFault line = LineFault::None;
     std::string outFile;     // where to write the received image after a complete upload
     bool silent = false;     // never answer anything
     int noAnswerPacket = -1; // give no answer to this packet

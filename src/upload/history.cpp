@@ -31,13 +31,40 @@ QJsonObject ToJson(const UploadRecord& r)
     o.insert(QStringLiteral("device"), r.device);
     o.insert(QStringLiteral("port"), r.port);
     o.insert(QStringLiteral("file"), r.file);
-    o.insert(QStringLiteral("entries"), entries);
-    o.insert(QStringLiteral("image"), QString::fromLatin1(r.image.toHex()));
+    if (!r.failed) {
+        o.insert(QStringLiteral("entries"), entries);
+        o.insert(QStringLiteral("image"), QString::fromLatin1(r.image.toHex()));
+    } else {
+        o.insert(QStringLiteral("failed"), true);
+        o.insert(QStringLiteral("step"), r.step);
+        o.insert(QStringLiteral("seen"), r.seen);
+    }
     return o;
 }
 
 bool FromJson(const QJsonObject& o, UploadRecord& r)
 {
+    if (o.contains(QStringLiteral("failed"))) {
+        // A failed attempt: when, where, the step and what was seen; the bytes may be missing.
+        if (!o.value(QStringLiteral("failed")).isBool() ||
+            !o.value(QStringLiteral("failed")).toBool())
+            return false;
+        for (const char* key : {"time", "device", "step", "seen"}) {
+            if (!o.value(QLatin1String(key)).isString())
+                return false;
+        }
+        r.time =
+            QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
+        if (!r.time.isValid())
+            return false;
+        r.failed = true;
+        r.device = o.value(QStringLiteral("device")).toString();
+        r.port = o.value(QStringLiteral("port")).toInt();
+        r.file = o.value(QStringLiteral("file")).toString();
+        r.step = o.value(QStringLiteral("step")).toString();
+        r.seen = o.value(QStringLiteral("seen")).toString();
+        return true;
+    }
     // Every part a record needs, each of its own type: a record that says anything else is
     // not one this program wrote, and showing it would mislead.
     const QJsonValue entries = o.value(QStringLiteral("entries"));

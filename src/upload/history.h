@@ -10,8 +10,9 @@
 namespace rpx {
 
 // The upload history: since the controller cannot be read back, every upload that completes
-// leaves a record of what was sent, in the program's data folder. A record holds the
-// repeater's access codes, so only its owner may read it.
+// leaves a record of what was sent, in the program's data folder; an attempt that failed on
+// the line leaves a record of what the link saw. A record holds the repeater's access codes,
+// so only its owner may read it.
 
 struct UploadRecord {
     QDateTime time;   // when the upload completed
@@ -21,6 +22,11 @@ struct UploadRecord {
     Entries entries;  // entries 0 to 47 as they were sent
     QByteArray image; // the 544 bytes sent
     QString path;     // where the record is kept (when read back)
+    // A failed attempt: the controller holds nothing of it. What the link saw is kept so that
+    // the owner can show what happened; it is never opened as a configuration.
+    bool failed = false;
+    QString step; // the step that failed ("the start of the upload (SOH)")
+    QString seen; // the details: device, adapter, what was sent and what came back, causes
 };
 
 // The folder of the records: "uploads" in the program's data folder.

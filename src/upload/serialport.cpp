@@ -59,6 +59,10 @@ QList<PortDescription> SystemPortLister::ports() const
         p.manufacturer = info.manufacturer();
         p.serialNumber = info.serialNumber();
         p.usb = info.hasVendorIdentifier();
+        if (info.hasVendorIdentifier())
+            p.vendorId = info.vendorIdentifier();
+        if (info.hasProductIdentifier())
+            p.productId = info.productIdentifier();
         p.stableName = stable.value(QFileInfo(p.device).canonicalFilePath());
         out << p;
     }

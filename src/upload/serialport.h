@@ -46,6 +46,8 @@ struct PortDescription {
     bool usb = false;     // a USB adapter (it has a vendor identifier)
     QString stableName;   // a name that survives a replug or a reboot (/dev/serial/by-id/...),
                           // or empty where the system has none
+    int vendorId = -1;    // the USB vendor and product identifiers, -1 where unknown
+    int productId = -1;
 };
 
 // How a person recognises a device: "FT232R USB UART, FTDI, A50285BI (ttyUSB0)", or the plain

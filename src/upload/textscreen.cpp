@@ -23,6 +23,16 @@ MsgAnswer TextScreen::message(const QString& text, const QString&, MsgIcon, MsgB
     return MsgAnswer::Ok;
 }
 
+void TextScreen::messageWithDetails(const QString& text, const QString& title, MsgIcon icon,
+                                    const QString& details)
+{
+    message(text, title, icon, MsgButtons::Ok);
+    if (details_ && !details.isEmpty()) {
+        *details_ << details << '\n';
+        details_->flush();
+    }
+}
+
 void TextScreen::setStatusText(const QString& text)
 {
     status_ = text;

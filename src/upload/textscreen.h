@@ -12,10 +12,17 @@ namespace rpx {
 // none. A question is answered No and a file dialog cancelled: nobody is there to answer.
 class TextScreen : public UiServices, public UploadView {
 public:
-    explicit TextScreen(QTextStream* out = nullptr) : out_(out) {}
+    // out: the status texts and messages; details: the details of a failure (standard error
+    // on the command line), or nowhere.
+    explicit TextScreen(QTextStream* out = nullptr, QTextStream* details = nullptr)
+        : out_(out), details_(details)
+    {
+    }
 
     MsgAnswer message(const QString& text, const QString& title, MsgIcon icon,
                       MsgButtons buttons) override;
+    void messageWithDetails(const QString& text, const QString& title, MsgIcon icon,
+                            const QString& details) override;
     void beep() override {}
     std::optional<QString> fileDialog(const FileDialogRequest&) override { return std::nullopt; }
     void setWaitCursor(bool) override {}
@@ -30,6 +37,7 @@ public:
 
 private:
     QTextStream* out_;
+    QTextStream* details_;
     QString status_;
     QString lastMessage_;
 };

@@ -131,6 +131,67 @@ void UploadLink::SendPacket(int n)
     send(wire::ETX, false);
 }
 
+QByteArray UploadLink::ReplyBytes(int first)
+{
+    QByteArray bytes;
+    if (first == 255)
+        return bytes;
+    bytes.append(char(first));
+    // Whatever follows it within a few polls: an echo of a packet, another device's chatter.
+    for (int poll = 0; poll < 5 && bytes.size() < 64; ++poll) {
+        pacer_.pause(kPollPauseMs);
+        pacer_.processEvents();
+        for (int value = port_.read(); value != -1 && bytes.size() < 64; value = port_.read())
+            bytes.append(char(value & 0xFF));
+    }
+    return bytes;
+}
+
+QByteArray UploadLink::PacketBytes(int n) const
+{
+    QByteArray bytes;
+    int sum = n + 2;
+    bytes.append(char(wire::STX)).append(char(n));
+    for (int i = 0; i < kPacketDataSize; ++i) {
+        const int b = uploadBuffer_[static_cast<std::size_t>(kPacketDataSize * (n - 1) + i)];
+        bytes.append(char(b));
+        sum += b;
+    }
+    bytes.append(char(sum & 0xFF)).append(char(wire::ETX));
+    return bytes;
+}
+
+void UploadLink::NoteUploadFailure(const QString& step, const QByteArray& sent,
+                                   const QByteArray& back, bool opened)
+{
+    PortTrial trial;
+    trial.port = serialPortNumber_;
+    trial.device = port_.device();
+    trial.opened = opened;
+    trial.openError = opened ? QString() : port_.lastError();
+    trial.sent = sent;
+    trial.back = back;
+    lastFailure_ = LinkFailure{step, {trial}};
+}
+
+UploadRecord UploadLink::FailedUpload() const
+{
+    UploadRecord r;
+    r.failed = true;
+    r.time = QDateTime::currentDateTime();
+    r.port = serialPortNumber_;
+    r.device = lastFailure_.trials.isEmpty() ? port_.device() : lastFailure_.trials[0].device;
+    r.step = lastFailure_.step;
+    r.seen = LastFailureDetails();
+    r.entries = config_.ControllerData;
+    return r;
+}
+
+QString UploadLink::LastFailureDetails() const
+{
+    return DescribeLinkFailure(lastFailure_, ports_ ? *ports_ : SystemPorts());
+}
+
 bool UploadLink::SendAllPackets()
 {
     pacer_.processEvents();
@@ -140,6 +201,14 @@ bool UploadLink::SendAllPackets()
         if (const int reply = WaitForReply(); reply != wire::ACK) {
             failedPacket_ = n;
             failedPacketReply_ = reply;
+            NoteUploadFailure(QStringLiteral("packet %1 of %2%3")
+                                  .arg(n)
+                                  .arg(kPacketCount)
+                                  .arg(reply == wire::NAK
+                                           ? QStringLiteral(" (refused with NAK: its checksum or "
+                                                            "number did not arrive intact)")
+                                           : QString()),
+                              PacketBytes(n), ReplyBytes(reply), true);
             view_.setProgress(0);
             return false;
         }
@@ -188,7 +257,9 @@ UploadOutcome UploadLink::UploadSteps()
     ShowUploadStatus(3);
     ShowUploadStatus(4);
     if (!TestOpenPort(serialPortNumber_)) {
-        ui_.message(PortOpenFailureText(), kUploadTitle, MsgIcon::Critical);
+        NoteUploadFailure(QStringLiteral("opening the serial port"), {}, {}, false);
+        ui_.messageWithDetails(PortOpenFailureText(), kUploadTitle, MsgIcon::Critical,
+                               LastFailureDetails());
         return UploadOutcome::PortNotOpened;
     }
 
@@ -200,15 +271,18 @@ UploadOutcome UploadLink::UploadSteps()
     const int reply = WaitForReply();
     ShowUploadStatus(5);
     if (reply != wire::ACK) {
+        NoteUploadFailure(QStringLiteral("the start of the upload (SOH)"),
+                          QByteArray(1, char(wire::SOH)), ReplyBytes(reply), true);
         ShowUploadStatus(9);
-        ui_.message(QStringLiteral("Serial Data Upload Fail. No ACK received. "), kUploadTitle,
-                    MsgIcon::Critical);
+        ui_.messageWithDetails(QStringLiteral("Serial Data Upload Fail. No ACK received. "),
+                               kUploadTitle, MsgIcon::Critical, LastFailureDetails());
         return UploadOutcome::NoAck;
     }
     ShowUploadStatus(6);
     if (!SendAllPackets()) {
         ShowUploadStatus(8);
-        ui_.message(QStringLiteral("Serial Data Upload Fail.  "), kUploadTitle, MsgIcon::Critical);
+        ui_.messageWithDetails(QStringLiteral("Serial Data Upload Fail.  "), kUploadTitle,
+                               MsgIcon::Critical, LastFailureDetails());
         return UploadOutcome::PacketRejected;
     }
     completed_ = UploadRecord{};
@@ -232,26 +306,115 @@ UploadOutcome UploadLink::UploadSteps()
 int UploadLink::TestSerial(const std::function<void(int port)>& selectPort)
 {
     port_.reset();
+    lastFailure_ =
+        LinkFailure{QStringLiteral("the port search (the probe 55 on ports 4 to 1)"), {}};
     for (int p = 4; p >= 1; --p) {
         if (selectPort)
             selectPort(p);
         ClosePort();
+        PortTrial trial;
+        trial.port = p;
+        trial.sent = QByteArray(1, char(wire::Probe));
         if (!TestOpenPort(p)) {
+            trial.device = port_.device();
+            trial.openError = port_.lastError();
+            lastFailure_.trials << trial;
             ClosePort();
             continue;
         }
+        trial.device = port_.device();
+        trial.opened = true;
         port_.setControlLines(true);
         port_.reset();
         port_.write(wire::Probe);
         pacer_.pause(kProbeWaitMs);
         pacer_.processEvents();
-        if (port_.read() == wire::ACK) {
+        const int reply = port_.read();
+        if (reply == wire::ACK) {
             ClosePort();
             return p;
         }
+        trial.back = ReplyBytes(reply == -1 ? 255 : reply & 0xFF);
+        lastFailure_.trials << trial;
     }
     ClosePort();
     return -1;
+}
+
+QString CableTest::text() const
+{
+    switch (outcome) {
+    case Outcome::NotOpened:
+        return QStringLiteral("The serial port could not be opened: %1").arg(openError);
+    case Outcome::Passed:
+        return QStringLiteral("The adapter and the cable pass bytes: all %1 came back as sent.")
+            .arg(sent.size());
+    case Outcome::Nothing:
+        return QStringLiteral("Nothing came back: the adapter, its driver or the cable does not "
+                              "pass bytes (or the far end is not looped back).");
+    case Outcome::Changed:
+        break;
+    }
+    return QStringLiteral("Bytes came back changed or missing (%1 of %2 as sent): noise on the "
+                          "line, a poor connection, or the adapter at another speed.")
+        .arg([this] {
+            int same = 0;
+            for (qsizetype i = 0; i < sent.size() && i < received.size(); ++i)
+                same += sent[i] == received[i] ? 1 : 0;
+            return same;
+        }())
+        .arg(sent.size());
+}
+
+QString CableTest::details() const
+{
+    return QStringLiteral("Device: %1, 4800 bit/s, 8 data bits, no parity, 1 stop bit.\nSent: "
+                          "%2\nCame back: %3")
+        .arg(device.isEmpty() ? QStringLiteral("none") : device,
+             QString::fromLatin1(sent.toHex(' ')),
+             received.isEmpty() ? QStringLiteral("nothing")
+                                : QString::fromLatin1(received.toHex(' ')));
+}
+
+CableTest UploadLink::TestCable(int portNumber)
+{
+    CableTest result;
+    if (searchBusy_ || uploadBusy_)
+        return result;
+    searchBusy_ = true;
+    // A pattern that sets and clears every bit: a wrong speed or a lost bit shows.
+    for (int i = 0; i < 64; ++i)
+        result.sent.append(char((i * 37 + 0x55) & 0xFF));
+    ClosePort();
+    if (!TestOpenPort(portNumber)) {
+        result.device = port_.device();
+        result.openError = port_.lastError();
+        searchBusy_ = false;
+        return result;
+    }
+    result.device = port_.device();
+    port_.setControlLines(true);
+    port_.reset();
+    for (const char b : result.sent) {
+        port_.write(std::uint8_t(b));
+        pacer_.pause(kPollPauseMs / 5 + 2); // a little under the line's own 2.1 ms a byte
+        pacer_.processEvents();
+        for (int v = port_.read(); v != -1; v = port_.read())
+            result.received.append(char(v & 0xFF));
+    }
+    // What is still on its way: up to a second, until all of it is back.
+    for (int poll = 0; poll < 100 && result.received.size() < result.sent.size(); ++poll) {
+        pacer_.pause(kPollPauseMs);
+        pacer_.processEvents();
+        for (int v = port_.read(); v != -1; v = port_.read())
+            result.received.append(char(v & 0xFF));
+    }
+    ClosePort();
+    searchBusy_ = false;
+    result.outcome = result.received.isEmpty()        ? CableTest::Outcome::Nothing
+                     : result.received == result.sent ? CableTest::Outcome::Passed
+                                                      : CableTest::Outcome::Changed;
+    return result;
 }
 
 int UploadLink::FindSerialPort(const std::function<void(int port)>& selectPort)
@@ -262,8 +425,9 @@ int UploadLink::FindSerialPort(const std::function<void(int port)>& selectPort)
     pacer_.pause(kSearchStartMs);
     const int found = TestSerial(selectPort);
     if (found < 1 || found > 4) {
-        ui_.message(QStringLiteral("Error...No serial handshake found.  Check all connections."),
-                    kPortTestTitle, MsgIcon::Exclamation);
+        ui_.messageWithDetails(
+            QStringLiteral("Error...No serial handshake found.  Check all connections."),
+            kPortTestTitle, MsgIcon::Exclamation, LastFailureDetails());
         searchBusy_ = false;
         return -1;
     }

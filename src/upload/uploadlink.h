@@ -1,6 +1,7 @@
 #pragma once
 
 #include "upload/history.h"
+#include "upload/linkdiagnosis.h"
 #include "upload/uploadimage.h"
 
 #include <functional>
@@ -38,6 +39,30 @@ inline const QString kUploadTitle = QStringLiteral(" RPX-410 Serial Upload");
 // The upload's message for a configuration whose entry 0 is not the header.
 inline const QString kHeaderRejectedText = QStringLiteral("File Corrupted...Incorrect Header. ");
 inline const QString kPortTestTitle = QStringLiteral(" RPX-410 Serial Port Test");
+inline const QString kCableTestTitle = QStringLiteral("RPX-410 Cable Test");
+// How to make the loopback the cable test needs.
+inline const QString kLoopbackHowTo = QStringLiteral(
+    "The cable test needs the far end of the cable looped back: fit a loopback plug, or join "
+    "pins 2 and 3 at the controller's end of the cable (with nothing else connected). It then "
+    "sends 64 bytes at 4800 bit/s, 8 data bits, no parity, 1 stop bit and reads them back.");
+
+// The three answers of the cable test.
+struct CableTest {
+    enum class Outcome {
+        NotOpened, // the port could not be opened
+        Passed,    // every byte came back as sent: the adapter and the cable pass bytes
+        Nothing,   // nothing came back: the adapter, its driver or the cable
+        Changed,   // bytes came back changed or missing: noise, or the wrong speed
+    };
+    Outcome outcome = Outcome::NotOpened;
+    QString device;
+    QString openError;
+    QByteArray sent;
+    QByteArray received;
+    // One sentence for a person, and the bytes for whoever wants them.
+    [[nodiscard]] QString text() const;
+    [[nodiscard]] QString details() const;
+};
 
 // Sends the configuration to the controller over the serial port, and finds the port on which
 // the interface module answers. Straight-line code paced by the pacer; the screen is reached
@@ -67,6 +92,9 @@ public:
     // What the last completed upload sent, for the upload history (the file name is the
     // caller's to add).
     [[nodiscard]] const UploadRecord& CompletedUpload() const { return completed_; }
+    // The record of the last upload that failed on the line (the port, the start, a packet):
+    // what the link saw, for the upload history.
+    [[nodiscard]] UploadRecord FailedUpload() const;
 
     // The whole upload with its messages. Returns how it ended.
     UploadOutcome UploadConfiguration();
@@ -92,11 +120,28 @@ public:
     // (the caller shows it as selected). Returns the port found, or -1. Does nothing (returns
     // -1) while a search or an upload runs.
     int FindSerialPort(const std::function<void(int port)>& selectPort);
+    // The cable test on port portNumber (a loopback at the far end): 64 bytes of a known
+    // pattern sent and read back. Does nothing (NotOpened, no device) while a search or an
+    // upload runs.
+    CableTest TestCable(int portNumber);
 
     static QString StatusText(int n, int portNumber);
 
+    // What the link saw at its last failure (an upload's or the port search's), and the same
+    // as the details its message carries. Adapters are described from ports (the system's
+    // list when not set).
+    [[nodiscard]] const LinkFailure& LastFailure() const { return lastFailure_; }
+    [[nodiscard]] QString LastFailureDetails() const;
+    void setPortLister(const PortLister* ports) { ports_ = ports; }
+
 private:
     UploadOutcome UploadSteps();
+    // The reply that was not ACK, with whatever else comes right after it; empty for none.
+    QByteArray ReplyBytes(int first);
+    // The failure of an upload on the port in use, at step, after sending sent.
+    void NoteUploadFailure(const QString& step, const QByteArray& sent, const QByteArray& back,
+                           bool opened);
+    QByteArray PacketBytes(int n) const;
 
     Configuration& config_;
     SerialPortControl& port_;
@@ -112,6 +157,8 @@ private:
     int failedPacket_ = 0;
     int failedPacketReply_ = 255;
     UploadRecord completed_;
+    LinkFailure lastFailure_;
+    const PortLister* ports_ = nullptr;
 };
 
 } // namespace rpx

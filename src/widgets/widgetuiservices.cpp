@@ -29,8 +29,22 @@ protected:
 MsgAnswer WidgetUiServices::message(const QString& text, const QString& title, MsgIcon icon,
                                     MsgButtons buttons)
 {
+    return show(text, title, icon, buttons, {});
+}
+
+void WidgetUiServices::messageWithDetails(const QString& text, const QString& title, MsgIcon icon,
+                                          const QString& details)
+{
+    show(text, title, icon, MsgButtons::Ok, details);
+}
+
+MsgAnswer WidgetUiServices::show(const QString& text, const QString& title, MsgIcon icon,
+                                 MsgButtons buttons, const QString& details)
+{
     MessageBox box(parent_);
     box.setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.setWindowTitle(title);
     switch (icon) {
     case MsgIcon::Critical:

@@ -16,6 +16,9 @@ public:
 
     MsgAnswer message(const QString& text, const QString& title, MsgIcon icon,
                       MsgButtons buttons) override;
+    // The details behind the box's "Show Details..." button.
+    void messageWithDetails(const QString& text, const QString& title, MsgIcon icon,
+                            const QString& details) override;
     void beep() override;
     std::optional<QString> fileDialog(const FileDialogRequest& request) override;
     void setWaitCursor(bool on) override;
@@ -24,6 +27,8 @@ public:
     static QString QtFilter(const QString& filter);
 
 private:
+    MsgAnswer show(const QString& text, const QString& title, MsgIcon icon, MsgButtons buttons,
+                   const QString& details);
     QWidget* parent_;
     bool waiting_ = false;
 };

@@ -1174,6 +1174,77 @@ private slots:
         QCOMPARE(e.app->config.ControllerData[24], QStringLiteral("1952"));
     }
 
+    void failedUploadInTheHistory()
+    {
+        // The upload fails at the start: its record is listed as failed, with what the link
+        // saw, and it can be neither compared nor opened.
+        Editor e;
+        e.app->tip()->hide();
+        e.main().setHistoryFolder(e.dir.filePath("uploads"));
+        e.main().OpenConfigFile(e.writeDefaults("site.410"));
+        e.port.answerSoh = false;
+        e.main().onToolbarButton("Upload");
+        QCOMPARE(e.ui.messages.size(), 1);
+        QVERIFY(e.ui.messages[0].details.contains("nothing came back"));
+        const UploadHistory history = ReadUploadHistory(e.dir.filePath("uploads"));
+        QCOMPARE(history.records.size(), 1);
+        QVERIFY(history.records[0].failed);
+        QString row;
+        bool usable = true;
+        auto run = WhenModal(
+            [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
+            [&] {
+                auto* dialog = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
+                row = dialog->list->topLevelItem(0)->text(2);
+                usable = dialog->openButton->isEnabled() || dialog->compareButton->isEnabled();
+                dialog->openButton->click(); // disabled: nothing happens
+                dialog->closeButton->click();
+            });
+        e.main().ShowUploadHistory();
+        QVERIFY(run->ran);
+        QVERIFY2(row.startsWith("FAILED at the start of the upload (SOH)"), qPrintable(row));
+        QVERIFY(!usable);
+        QCOMPARE(e.main().CurrentFileName(), e.dir.filePath("site.410"));
+    }
+
+    void setupTestsTheCable_data()
+    {
+        QTest::addColumn<bool>("loopback");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("says"); // empty: not tested
+        QTest::newRow("a loopback") << true << int(MsgAnswer::Yes) << "pass bytes";
+        QTest::newRow("no loopback") << false << int(MsgAnswer::Yes) << "Nothing came back";
+        QTest::newRow("not now") << true << int(MsgAnswer::No) << "";
+    }
+
+    void setupTestsTheCable()
+    {
+        QFETCH(bool, loopback);
+        QFETCH(int, answer);
+        QFETCH(QString, says);
+        Editor e;
+        e.app->tip()->hide();
+        e.port.answeringPort = 9;
+        e.port.loopback = loopback;
+        Setup& s = *e.app->setup();
+        s.show();
+        s.portOptions[2]->setChecked(true);
+        e.ui.answers << MsgAnswer(answer);
+        s.testCableButton->click();
+        QVERIFY(e.ui.messages[0].text.contains("join pins 2 and 3 at the controller's end"));
+        QVERIFY(e.ui.messages[0].text.contains("Test serial port 3 now?"));
+        if (says.isEmpty()) {
+            QCOMPARE(e.ui.messages.size(), 1);
+            QVERIFY(e.port.opened.isEmpty());
+            return;
+        }
+        QCOMPARE(e.ui.messages.size(), 2);
+        QVERIFY2(e.ui.messages[1].text.contains(says), qPrintable(e.ui.messages[1].text));
+        QCOMPARE(e.ui.messages[1].title, QStringLiteral("RPX-410 Cable Test"));
+        QVERIFY(e.ui.messages[1].details.contains("/dev/fake3"));
+        QCOMPARE(e.port.opened, QList<int>{3});
+    }
+
     void exportSheetAsPdf()
     {
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())

@@ -60,6 +60,13 @@ QString DefaultsFile(const QTemporaryDir& dir)
                        Defaults({{35, QStringLiteral("N0CALL/R")}, {20, QStringLiteral("1800")}}));
 }
 
+// The last line of standard error: the one line that names the failure (after the details of
+// what the link saw, where there are any).
+QByteArray LastLine(const QByteArray& err)
+{
+    return err.trimmed().split('\n').last();
+}
+
 // The permission bits of a file or folder.
 int UnixMode(const QString& path)
 {
@@ -169,25 +176,45 @@ private slots:
 
     void failures_data()
     {
+        // What the line does, against what the upload says: the window's texts, the one line
+        // naming the failure, and the details of what the link saw with the likely cause.
         QTest::addColumn<QStringList>("simArgs");
         QTest::addColumn<QString>("lastStatus");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("error"); // the one line on standard error holds this
+        QTest::addColumn<QString>("error");   // the last line on standard error holds this
+        QTest::addColumn<QStringList>("saw"); // the details hold these
+        const QString noAck = "Serial Data Upload Fail. No ACK received. ";
+        const QString soh = "did not answer the start (SOH)";
         QTest::newRow("packet 5 refused")
             << QStringList{"--nak-packet", "5"} << "Upload Checksum Does Not Compare"
             << "Serial Data Upload Fail.  "
-            << "packet 5 of 17 was not acknowledged";
+            << "packet 5 of 17 was not acknowledged"
+            << QStringList{"Step: packet 5 of 17 (refused with NAK",
+                           "came back instead of ACK (06): 15",
+                           "1. The controller is there, but the bytes arrived damaged"};
         QTest::newRow("packet 7 unanswered")
             << QStringList{"--no-answer-packet", "7"} << "Upload Checksum Does Not Compare"
             << "Serial Data Upload Fail.  "
-            << "packet 7 of 17 was not acknowledged";
-        QTest::newRow("silent controller") << QStringList{"--silent"} << "ACK not received"
-                                           << "Serial Data Upload Fail. No ACK received. "
-                                           << "did not answer the start (SOH)";
+            << "packet 7 of 17 was not acknowledged"
+            << QStringList{"Step: packet 7 of 17.", "nothing came back", "programming mode"};
+        QTest::newRow("silent controller")
+            << QStringList{"--silent"} << "ACK not received" << noAck << soh
+            << QStringList{"Step: the start of the upload (SOH).", "sent 01; nothing came back",
+                           "1. The controller is not in programming mode: set DIP switch 8 on",
+                           "The wrong serial port", "no power"};
         QTest::newRow("garbage instead of ACK")
-            << QStringList{"--garbage-packet", "0"} << "ACK not received"
-            << "Serial Data Upload Fail. No ACK received. "
-            << "did not answer the start (SOH)";
+            << QStringList{"--garbage-packet", "0"} << "ACK not received" << noAck << soh
+            << QStringList{"came back instead of ACK (06): 3f", "1. Another device"};
+        QTest::newRow("a loopback") << QStringList{"--echo"} << "ACK not received" << noAck << soh
+                                    << QStringList{"sent 01; the same bytes came back: 01",
+                                                   "1. The line echoes", "TX is joined to RX"};
+        QTest::newRow("another device")
+            << QStringList{"--wrong-bytes"} << "ACK not received" << noAck << soh
+            << QStringList{"came back instead of ACK (06): 3f", "1. Another device answers"};
+        QTest::newRow("another speed")
+            << QStringList{"--wrong-speed"} << "ACK not received" << noAck << soh
+            << QStringList{"came back instead of ACK (06): f8", "The wrong speed",
+                           "4800 bit/s, 8 data bits, no parity, 1 stop bit"};
     }
 
     void failures()
@@ -196,6 +223,7 @@ private slots:
         QFETCH(QString, lastStatus);
         QFETCH(QString, message);
         QFETCH(QString, error);
+        QFETCH(QStringList, saw);
         QTemporaryDir dir;
         Simulator sim(simArgs);
         QVERIFY(!sim.device.isEmpty());
@@ -205,10 +233,105 @@ private slots:
         QVERIFY(r.lines.size() >= 2);
         QCOMPARE(r.lines[r.lines.size() - 2], lastStatus);
         QCOMPARE(r.lines.last(), message);
-        QCOMPARE(r.err.count('\n'), 1);
-        QVERIFY2(r.err.startsWith("rpx410: ") && r.err.contains(error.toLatin1()) &&
-                     r.err.contains(sim.device.toLatin1()),
+        const QByteArray last = LastLine(r.err);
+        QVERIFY2(last.startsWith("rpx410: ") && last.contains(error.toLatin1()) &&
+                     last.contains(sim.device.toLatin1()),
                  r.err.constData());
+        QVERIFY2(r.err.contains("Serial port 1: " + sim.device.toLatin1()), r.err.constData());
+        for (const QString& s : saw)
+            QVERIFY2(r.err.contains(s.toLatin1()), r.err.constData());
+    }
+
+    void findPortSays_data()
+    {
+        // The port search: each port tried, what it did, and the likely cause of the whole.
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<QStringList>("saw");
+        QTest::newRow("silent") << QStringList{"--silent"}
+                                << QStringList{"sent 55; nothing came back",
+                                               "1. The controller is not in programming mode"};
+        QTest::newRow("a loopback")
+            << QStringList{"--echo"}
+            << QStringList{"sent 55; the same bytes came back: 55", "1. The line echoes"};
+        QTest::newRow("another device")
+            << QStringList{"--wrong-bytes"}
+            << QStringList{"came back instead of ACK (06): 3f", "1. Another device answers"};
+        QTest::newRow("another speed")
+            << QStringList{"--wrong-speed"}
+            << QStringList{"came back instead of ACK (06): f8", "The wrong speed"};
+    }
+
+    void findPortSays()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(QStringList, saw);
+        Simulator sim(simArgs);
+        QVERIFY(!sim.device.isEmpty());
+        const Result r = Rpx410({"find-port", "--device", "4=" + sim.device, "--device",
+                                 "3=/nonexistent/ttyUSB3", "--device", "2=/nonexistent/ttyUSB2",
+                                 "--device", "1=/nonexistent/ttyUSB1"});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.lines.last(),
+                 QStringLiteral("Error...No serial handshake found.  Check all connections."));
+        QVERIFY2(r.err.contains("Serial port 4: " + sim.device.toLatin1()), r.err.constData());
+        QVERIFY2(r.err.contains("Serial port 3: /nonexistent/ttyUSB3") &&
+                     r.err.contains("could not be opened"),
+                 r.err.constData());
+        for (const QString& s : saw)
+            QVERIFY2(r.err.contains(s.toLatin1()), r.err.constData());
+    }
+
+    void cableTest_data()
+    {
+        // The cable test against what the line does, over a pseudo-terminal.
+        QTest::addColumn<QStringList>("simArgs");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("a loopback")
+            << QStringList{"--echo"} << 0 << "The adapter and the cable pass bytes";
+        QTest::newRow("nothing comes back") << QStringList{"--silent"} << 1 << "Nothing came back";
+        QTest::newRow("bytes changed")
+            << QStringList{"--wrong-bytes"} << 1 << "Bytes came back changed or missing";
+    }
+
+    void cableTest()
+    {
+        QFETCH(QStringList, simArgs);
+        QFETCH(int, status);
+        QFETCH(QString, says);
+        Simulator sim(simArgs);
+        QVERIFY(!sim.device.isEmpty());
+        const Result r = Rpx410({"test-cable", "--device", sim.device});
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.lines.join('\n').contains(says), qPrintable(r.lines.join('\n')));
+        if (status != 0)
+            QVERIFY2(r.err.contains("Sent: 55 7a") && r.err.contains(sim.device.toLatin1()),
+                     r.err.constData());
+    }
+
+    void failedUploadIsRemembered()
+    {
+        // A failed attempt is in the history, marked, with what the link saw.
+        QTemporaryDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        Simulator sim({"--echo"});
+        QVERIFY(!sim.device.isEmpty());
+        const Result up = Rpx410({"upload", DefaultsFile(dir), "--device", sim.device}, 60000, env);
+        QCOMPARE(up.status, 1);
+        const Result list = Rpx410({"history"}, 60000, env);
+        QCOMPARE(list.status, 0);
+        QCOMPARE(list.lines.size(), 1);
+        QVERIFY2(list.lines[0].contains(sim.device) &&
+                     list.lines[0].contains("FAILED at the start of the upload (SOH)"),
+                 qPrintable(list.lines[0]));
+        const Result show = Rpx410({"history", "--show", "1"}, 60000, env);
+        QCOMPARE(show.status, 0);
+        const QString text = show.lines.join('\n');
+        QVERIFY2(text.contains("The controller holds nothing of it.") &&
+                     text.contains("the same bytes came back: 01") &&
+                     text.contains("1. The line echoes"),
+                 qPrintable(text));
     }
 
     void portNotOpened_data()
@@ -227,11 +350,10 @@ private slots:
             {QStringLiteral("upload"), DefaultsFile(dir), QStringLiteral("--device"), device});
         QCOMPARE(r.status, 1);
         QVERIFY(r.lines.contains(QStringLiteral("Serial Port 1 could not be opened.")));
-        QCOMPARE(r.err.count('\n'), 1);
-        QVERIFY2(r.err.startsWith("rpx410: serial port 1 (" + device.toLatin1() +
-                                  ") could not be "
-                                  "opened: " +
-                                  device.toLatin1() + ": "),
+        QVERIFY2(LastLine(r.err).startsWith("rpx410: serial port 1 (" + device.toLatin1() +
+                                            ") could not be "
+                                            "opened: " +
+                                            device.toLatin1() + ": "),
                  r.err.constData());
     }
 
@@ -388,8 +510,10 @@ private slots:
         seen += upload.readAllStandardOutput();
         QVERIFY(seen.trimmed().endsWith("Serial Data Upload Fail."));
         const QByteArray err = upload.readAllStandardError();
-        QCOMPARE(err.count('\n'), 1);
-        QVERIFY2(err.contains("packet ") && err.contains("was not acknowledged"), err.constData());
+        QVERIFY2(LastLine(err).contains("packet ") &&
+                     LastLine(err).contains("was not acknowledged"),
+                 err.constData());
+        QVERIFY2(err.contains("nothing came back"), err.constData()); // gone: nothing answers
     }
 
     void findPort()

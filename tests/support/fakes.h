@@ -104,10 +104,12 @@ public:
     QSet<int> openable{1, 2, 3, 4};
     int answeringPort = -1; // port with the interface module; -1 for all ports
     bool answerSoh = true;
-    int silentPacket = -1;                       // packet given no answer
-    int nakPacket = -1;                          // packet answered with NAK
-    int probeDelayMs = 0;                        // answer to the probe comes this late
-    int goneAtWriteNumber = -1;                  // the device goes away at the n-th write
+    int silentPacket = -1;      // packet given no answer
+    int nakPacket = -1;         // packet answered with NAK
+    int probeDelayMs = 0;       // answer to the probe comes this late
+    int goneAtWriteNumber = -1; // the device goes away at the n-th write
+    bool loopback = false;      // every byte written comes straight back (a loopback plug)
+    int flipEvery = 0;          // with loopback: every n-th byte comes back with a bit flipped
     QString refusal = QStringLiteral("refused"); // why a port that does not open refused
 
     // What was written: the values handed to write, and the bytes that went on the wire.
@@ -185,6 +187,11 @@ private:
     void reply(int byte, int delayMs = 0) { pending_.push_back({clock_.now + delayMs, byte}); }
     void react(int value)
     {
+        if (loopback && isOpen) {
+            ++looped_;
+            reply(flipEvery > 0 && looped_ % flipEvery == 0 ? (value ^ 0x01) & 0xFF : value & 0xFF);
+            return;
+        }
         if (!answers())
             return;
         if (packetBytes_ == 0) {
@@ -214,6 +221,7 @@ private:
     int packetBytes_ = 0;
     int packet_ = 0;
     int writes_ = 0;
+    int looped_ = 0;
     bool gone_ = false;
     QString lastError_;
 };
@@ -246,6 +254,7 @@ public:
         QString title;
         MsgIcon icon;
         MsgButtons buttons;
+        QString details = {}; // messageWithDetails only
     };
     QList<Message> messages;
     QList<MsgAnswer> answers;            // the answers to the next questions, in order
@@ -270,6 +279,12 @@ public:
             return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
         }
         return answers.takeFirst();
+    }
+    void messageWithDetails(const QString& text, const QString& title, MsgIcon icon,
+                            const QString& details) override
+    {
+        message(text, title, icon, MsgButtons::Ok);
+        messages.last().details = details;
     }
     void beep() override
     {

@@ -2,9 +2,11 @@
 #include "config/configuration.h"
 #include "support/fakes.h"
 #include "support/testmain.h"
+#include "upload/linkdiagnosis.h"
 #include "upload/uploadimage.h"
 #include "upload/uploadlink.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace rpx;
@@ -371,6 +373,193 @@ private slots:
             QCOMPARE(r.ui.messages[0].icon, MsgIcon::Exclamation);
             QCOMPARE(r.link.SerialPortNumber(), 1);
         }
+    }
+
+    void likelyCauses_data()
+    {
+        // What a port did, and the first cause the details give for it.
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QByteArray>("back");
+        QTest::addColumn<int>("behaviour");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("not opened")
+            << false << QByteArray("\x55") << QByteArray() << int(LineBehaviour::NotOpened)
+            << "No serial port could be opened";
+        QTest::newRow("silent") << true << QByteArray("\x01") << QByteArray()
+                                << int(LineBehaviour::Silent) << "not in programming mode";
+        QTest::newRow("echo of the probe") << true << QByteArray("\x55") << QByteArray("\x55")
+                                           << int(LineBehaviour::Echo) << "The line echoes";
+        QTest::newRow("echo of a packet, cut short")
+            << true << QByteArray("\x02\x05\x10\x20") << QByteArray("\x02\x05")
+            << int(LineBehaviour::Echo) << "The line echoes";
+        QTest::newRow("other bytes") << true << QByteArray("\x01") << QByteArray("?x")
+                                     << int(LineBehaviour::Other) << "Another device";
+        QTest::newRow("NAK") << true << QByteArray("\x02\x05") << QByteArray("\x15")
+                             << int(LineBehaviour::Other) << "arrived damaged";
+    }
+
+    void likelyCauses()
+    {
+        QFETCH(bool, opened);
+        QFETCH(QByteArray, sent);
+        QFETCH(QByteArray, back);
+        QFETCH(int, behaviour);
+        QFETCH(QString, first);
+        PortTrial t;
+        t.port = 2;
+        t.device = "/dev/ttyUSB0";
+        t.opened = opened;
+        t.openError = opened ? QString() : "/dev/ttyUSB0: Permission denied";
+        t.sent = sent;
+        t.back = back;
+        QCOMPARE(int(BehaviourOf(t)), behaviour);
+        QVERIFY2(LikelyCauses({t}).first().contains(first), qPrintable(LikelyCauses({t}).first()));
+        // An echo anywhere in a search explains the rest first.
+        PortTrial silent = t;
+        silent.opened = true;
+        silent.back.clear();
+        QCOMPARE(LikelyCauses({silent, t}).first(), LikelyCauses({t, silent}).first());
+    }
+
+    void detailsNameTheAdapter()
+    {
+        FakePortLister ports;
+        PortDescription ftdi;
+        ftdi.device = "/dev/ttyUSB0";
+        ftdi.description = "FT232R USB UART";
+        ftdi.manufacturer = "FTDI";
+        ftdi.serialNumber = "A50285BI";
+        ftdi.usb = true;
+        ftdi.vendorId = 0x0403;
+        ftdi.productId = 0x6001;
+        ports.list << ftdi;
+        PortTrial t;
+        t.port = 1;
+        t.device = "/dev/ttyUSB0";
+        t.opened = true;
+        t.sent = QByteArray("\x01");
+        const QString text = DescribeLinkFailure({"the start of the upload (SOH)", {t}}, ports);
+        for (const char* expected :
+             {"Step: the start of the upload (SOH).",
+              "Serial port 1: /dev/ttyUSB0 (FT232R USB UART, FTDI, USB 0403:6001, serial number "
+              "A50285BI), 4800 bit/s, 8 data bits, no parity, 1 stop bit.",
+              "  opened; sent 01; nothing came back", "Likely causes, most likely first:",
+              "1. The controller is not in programming mode", "4. The cable or the USB adapter"})
+            QVERIFY2(text.contains(QString::fromLatin1(expected)), qPrintable(text));
+        // A device the system does not describe still says what it is.
+        t.device = "/dev/pts/3";
+        QVERIFY(DescribeLinkFailure({"x", {t}}, ports)
+                    .contains("an adapter the system does not describe"));
+    }
+
+    void failureMessagesCarryDetails_data()
+    {
+        QTest::addColumn<bool>("answerSoh");
+        QTest::addColumn<int>("nakPacket");
+        QTest::addColumn<QString>("saw");
+        QTest::newRow("no ACK to SOH") << false << -1 << "sent 01; nothing came back";
+        QTest::newRow("packet 3 refused") << true << 3 << "came back instead of ACK (06): 15";
+    }
+
+    void failureMessagesCarryDetails()
+    {
+        // The window's text stays; what the link saw goes behind "Show Details...".
+        QFETCH(bool, answerSoh);
+        QFETCH(int, nakPacket);
+        QFETCH(QString, saw);
+        Rig r;
+        FakePortLister none;
+        r.link.setPortLister(&none);
+        r.port.answerSoh = answerSoh;
+        r.port.nakPacket = nakPacket;
+        QVERIFY(r.link.UploadConfiguration() != UploadOutcome::Completed);
+        QCOMPARE(r.ui.messages.size(), 1);
+        QVERIFY(r.ui.messages[0].text.startsWith("Serial Data Upload Fail."));
+        QVERIFY2(r.ui.messages[0].details.contains(saw), qPrintable(r.ui.messages[0].details));
+        QCOMPARE(r.ui.messages[0].details, r.link.LastFailureDetails());
+        // The search says what every port did.
+        r.port.answeringPort = 9; // nobody answers the probe
+        QCOMPARE(r.link.FindSerialPort({}), -1);
+        const QString search = r.ui.messages.last().details;
+        for (int p = 1; p <= 4; ++p)
+            QVERIFY2(search.contains(QStringLiteral("Serial port %1: ").arg(p)),
+                     qPrintable(search));
+    }
+
+    void cableTest_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("loopback");
+        QTest::addColumn<int>("flipEvery");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("a loopback passes bytes")
+            << true << true << 0 << int(CableTest::Outcome::Passed)
+            << "pass bytes: all 64 came back as sent";
+        QTest::newRow("nothing comes back")
+            << true << false << 0 << int(CableTest::Outcome::Nothing) << "Nothing came back";
+        QTest::newRow("bytes change") << true << true << 8 << int(CableTest::Outcome::Changed)
+                                      << "changed or missing (56 of 64 as sent)";
+        QTest::newRow("the port does not open")
+            << false << false << 0 << int(CableTest::Outcome::NotOpened)
+            << "could not be opened: /dev/fake2: refused";
+    }
+
+    void cableTest()
+    {
+        QFETCH(bool, opens);
+        QFETCH(bool, loopback);
+        QFETCH(int, flipEvery);
+        QFETCH(int, outcome);
+        QFETCH(QString, says);
+        Rig r;
+        r.port.answeringPort = 9; // no interface module: only the loopback answers
+        r.port.loopback = loopback;
+        r.port.flipEvery = flipEvery;
+        if (!opens)
+            r.port.openable.remove(2);
+        const CableTest t = r.link.TestCable(2);
+        QCOMPARE(int(t.outcome), outcome);
+        QVERIFY2(t.text().contains(says), qPrintable(t.text()));
+        QCOMPARE(t.sent.size(), opens ? 64 : 64);
+        QVERIFY(t.details().contains("4800 bit/s, 8 data bits, no parity, 1 stop bit"));
+        QVERIFY(!r.port.isOpen); // closed again
+        QVERIFY(!r.link.SearchBusy());
+        // Every bit value goes out: a lost or stuck bit shows.
+        int ored = 0;
+        int anded = 0xFF;
+        for (const char b : t.sent) {
+            ored |= quint8(b);
+            anded &= quint8(b);
+        }
+        QCOMPARE(ored, 0xFF);
+        QCOMPARE(anded, 0);
+    }
+
+    void failedUploadRecord()
+    {
+        // A failed attempt's record: what the link saw, marked as failed, never a
+        // configuration; it reads back as written.
+        Rig r;
+        r.port.answerSoh = false;
+        QCOMPARE(r.link.UploadConfiguration(), UploadOutcome::NoAck);
+        r.ui.messages.clear();
+        UploadRecord failed = r.link.FailedUpload();
+        QVERIFY(failed.failed);
+        QCOMPARE(failed.step, QStringLiteral("the start of the upload (SOH)"));
+        QVERIFY(failed.seen.contains("nothing came back"));
+        QCOMPARE(failed.device, QStringLiteral("/dev/fake1"));
+        QTemporaryDir dir;
+        QVERIFY(WriteUploadRecord(failed, dir.path()).ok);
+        const UploadHistory history = ReadUploadHistory(dir.path());
+        QCOMPARE(history.records.size(), 1);
+        QVERIFY(history.unreadable.isEmpty());
+        const UploadRecord& back = history.records[0];
+        QVERIFY(back.failed);
+        QCOMPARE(back.step, failed.step);
+        QCOMPARE(back.seen, failed.seen);
+        QVERIFY(back.image.isEmpty());
     }
 
     void finderGoesOnPastAPortThatFails()

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace rpx {
+
+class PortLister;
+
+// What the serial link saw when the controller did not answer as it should, told to a person
+// at the site: the device and its adapter, what was sent and what came back, and the likely
+// causes in order.
+
+// One port tried: opened or not (and why), the byte sent and what came back.
+struct PortTrial {
+    int port = 0;   // 1 to 4
+    QString device; // its path
+    bool opened = false;
+    QString openError; // why it could not be opened
+    QByteArray sent;   // what the step sent (the probe, SOH, or the last packet's bytes)
+    QByteArray back;   // what came back instead of ACK; empty: nothing
+};
+
+struct LinkFailure {
+    QString step;            // "the start of the upload (SOH)", "packet 5 of 17", "the port search"
+    QList<PortTrial> trials; // one for an upload, one per port for the search
+};
+
+// The three things a line can do instead of answering ACK.
+enum class LineBehaviour {
+    NotOpened, // the port could not be opened
+    Silent,    // nothing came back
+    Echo,      // the bytes sent came back: a loopback, or TX joined to RX
+    Other,     // other bytes: another device, or the wrong speed
+};
+LineBehaviour BehaviourOf(const PortTrial& trial);
+
+// The details: device, adapter (description, maker, USB identifiers) and line settings; per
+// port what happened; the step; and the likely causes, most likely first.
+QString DescribeLinkFailure(const LinkFailure& failure, const PortLister& ports);
+// The likely causes for what the trials saw, most likely first.
+QStringList LikelyCauses(const QList<PortTrial>& trials);
+
+} // namespace rpx
