@@ -165,6 +165,20 @@ bool TakeOptions(QStringList& args, const QString& name, QStringList& values)
     return true;
 }
 
+// The port number of a "--port N" given (1 to 4); portNumber stays when none was given. False
+// for anything else.
+bool PortOption(const QStringList& ports, int& portNumber)
+{
+    if (ports.isEmpty())
+        return true;
+    bool ok = false;
+    const int n = ports[0].toInt(&ok);
+    if (!ok || n < 1 || n > 4)
+        return false;
+    portNumber = n;
+    return true;
+}
+
 int Usage(QTextStream& err, const QString& problem)
 {
     err << "rpx410: " << problem << "\n\n" << kUsage;
@@ -205,12 +219,8 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
     if (!devices.isEmpty() && devices[0].trimmed().isEmpty())
         return Usage(err, QStringLiteral("--device needs a device path"));
     int portNumber = 1;
-    if (!ports.isEmpty()) {
-        bool ok = false;
-        portNumber = ports[0].toInt(&ok);
-        if (!ok || portNumber < 1 || portNumber > 4)
-            return Usage(err, QStringLiteral("--port takes a number from 1 to 4"));
-    }
+    if (!PortOption(ports, portNumber))
+        return Usage(err, QStringLiteral("--port takes a number from 1 to 4"));
 
     Configuration config;
     int lines = 0;
@@ -298,12 +308,8 @@ int TestCableCommand(QStringList args, QTextStream& out, QTextStream& err)
         devices.size() + ports.size() != 1 || (!devices.isEmpty() && devices[0].isEmpty()))
         return Usage(err, QStringLiteral("test-cable takes one of --device PATH or --port N"));
     int portNumber = 1;
-    if (!ports.isEmpty()) {
-        bool ok = false;
-        portNumber = ports[0].toInt(&ok);
-        if (!ok || portNumber < 1 || portNumber > 4)
-            return Usage(err, QStringLiteral("--port takes a number from 1 to 4"));
-    }
+    if (!PortOption(ports, portNumber))
+        return Usage(err, QStringLiteral("--port takes a number from 1 to 4"));
     SettingsStore settings;
     const QString device = devices.value(0);
     QtSerialPortControl port(
