@@ -6,7 +6,7 @@
 #include "app/mainform.h"
 #include "app/setup.h"
 #include "config/settingsstore.h"
-#include "cw/audiooutput.h"
+#include "widgets/audiooutput.h"
 #include "cw/cwform.h"
 #include "editors/codes.h"
 #include "editors/frmkeypad.h"
@@ -14,7 +14,9 @@
 #include "editors/zones.h"
 #include "upload/serialport.h"
 #include "upload/uploadlink.h"
+#include "report/spokenlength.h"
 #include "voice/frmvoice.h"
+#include "voice/speech.h"
 #include "voice/vocabulary.h"
 #include "voice/voice.h"
 #include "widgets/accessibility.h"
@@ -28,8 +30,9 @@
 namespace rpx {
 
 EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& port, Pacer& pacer,
-                     AudioOutput* audio, const PortLister* ports)
-    : store_(store), ui_(ui), pacer_(pacer), audio_(audio), ports_(ports)
+                     AudioOutput* audio, const PortLister* ports, SpeechEngine* speechEngine)
+    : store_(store), ui_(ui), pacer_(pacer), audio_(audio), ports_(ports),
+      speechEngine_(speechEngine ? *speechEngine : SystemSpeechEngine())
 {
     InstallAccessibility();
     if (!audio_) {
@@ -59,12 +62,17 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
                                      QLatin1String(kFactoryUnlockNumber));
     }
     settings.WorkingDirectory = QDir::currentPath();
+    speech = std::make_unique<MessageSpeech>(speechEngine_,
+                                             [this] { return SpeechSettingsOf(settings); });
 
     mainForm = std::make_unique<MainForm>(config, settings, store, ui);
     link =
         std::make_unique<UploadLink>(config, port, pacer, ui, *mainForm, settings.SerialPortNumber);
     mainForm->setUploadLink(link.get());
     mainForm->setPrintingMissing(DeviceModuleMissing()); // a look for its file, no loading
+    mainForm->setSpokenLengths([this](const Entries& data) {
+        return MeasureSpokenLengths(data, *speech, settings.CwSpeedWpm);
+    });
 
     mainForm->setWindowAction(QStringLiteral("Setup"), [this] { setup()->exec(); });
     mainForm->setWindowAction(QStringLiteral("Codes"), [this] { codes()->exec(); });
@@ -114,7 +122,7 @@ Setup* EditorApp::setup()
     if (!setup_) {
         setup_ = std::make_unique<Setup>(
             settings, *link, store_, ui_, [this] { mainForm->LoadDefaults(); },
-            ports_ ? *ports_ : SystemPorts(), mainForm.get());
+            ports_ ? *ports_ : SystemPorts(), speechEngine_, mainForm.get());
         setup_->helpText->setPlainText(BuildHelpText(1));
     }
     return setup_.get();
@@ -168,7 +176,8 @@ CWForm* EditorApp::cw()
 frmVoice* EditorApp::wordDialog()
 {
     if (!wordDialog_) {
-        wordDialog_ = std::make_unique<frmVoice>(voiceHandOver, ui_, pacer_, mainForm.get());
+        wordDialog_ = std::make_unique<frmVoice>(voiceHandOver, ui_, pacer_, *speech, *audio_,
+                                                 mainForm.get());
         wordDialog_->FillLists(BuildVoiceVocabulary());
     }
     return wordDialog_.get();
@@ -178,7 +187,8 @@ Voice* EditorApp::voice()
 {
     if (!voice_) {
         voice_ = std::make_unique<Voice>(
-            config, voiceHandOver, [this] { wordDialog()->exec(); }, mainForm.get());
+            config, voiceHandOver, [this] { wordDialog()->exec(); }, *speech, *audio_,
+            mainForm.get());
         voice_->helpText->setPlainText(BuildHelpText(7));
     }
     return voice_.get();

@@ -17,7 +17,9 @@ class DialogKeypad;
 class frmAbout;
 class frmTip;
 class MainForm;
+class MessageSpeech;
 class Pacer;
+class SpeechEngine;
 class PortLister;
 class SerialPortControl;
 class SettingsStore;
@@ -36,9 +38,10 @@ public:
     // Reads the settings and loads the main window (editing disabled, button help as the
     // settings say, recent files listed). audio: where the sound previews play (none: a
     // machine without sound); ports: the system's serial devices (none: the system's own
-    // list).
+    // list); speech: the voice preview's engine (none: the system's, loaded at first use).
     EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& port, Pacer& pacer,
-              AudioOutput* audio = nullptr, const PortLister* ports = nullptr);
+              AudioOutput* audio = nullptr, const PortLister* ports = nullptr,
+              SpeechEngine* speech = nullptr);
     ~EditorApp();
 
     // Shows the main window, opens file when one is given (as the File button would), then
@@ -54,6 +57,7 @@ public:
     std::unique_ptr<MainForm> mainForm;
     std::unique_ptr<UploadLink> link;
     VoiceHandOver voiceHandOver;
+    std::unique_ptr<MessageSpeech> speech; // the voice preview, at the settings of the moment
 
     // The other windows, each built (with its help text and lists) the first time it is
     // asked for.
@@ -74,6 +78,7 @@ private:
     Pacer& pacer_;
     AudioOutput* audio_;
     const PortLister* ports_;
+    SpeechEngine& speechEngine_;
     std::unique_ptr<AudioOutput> noAudio_; // used when no audio output was given
     QString settingsProblem_;              // told the user once the main window is up
     std::unique_ptr<frmTip> tip_;

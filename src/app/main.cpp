@@ -4,7 +4,7 @@
 #include "app/singleinstance.h"
 #include "base/pacer.h"
 #include "config/settingsstore.h"
-#include "cw/audiooutput.h"
+#include "widgets/audiooutput.h"
 #include "upload/serialport.h"
 #include "widgets/widgetuiservices.h"
 

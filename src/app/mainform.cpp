@@ -518,7 +518,21 @@ QList<Finding> MainForm::CheckCurrent() const
     CheckOptions options;
     options.idTimerLimitSeconds = settings_.IdTimerLimitSeconds;
     options.fileLines = fileLines_;
+    const std::optional<SpokenLengths> lengths = Lengths();
+    options.lengths = lengths ? &*lengths : nullptr;
     return CheckConfiguration(config_.ControllerData, options);
+}
+
+std::optional<SpokenLengths> MainForm::Lengths() const
+{
+    if (!spokenLengths_)
+        return std::nullopt;
+    return spokenLengths_(config_.ControllerData);
+}
+
+void MainForm::setSpokenLengths(std::function<SpokenLengths(const Entries&)> lengths)
+{
+    spokenLengths_ = std::move(lengths);
 }
 
 void MainForm::OpenWindow(const QString& key)
@@ -679,7 +693,9 @@ void MainForm::PrintSheet()
         return;
     }
     QTextDocument document;
-    BuildSettingsSheet(document, config_.ControllerData, SheetFileName());
+    const std::optional<SpokenLengths> lengths = Lengths();
+    BuildSettingsSheet(document, config_.ControllerData, SheetFileName(),
+                       lengths ? &*lengths : nullptr);
     module->printDocument(document, QStringLiteral("Print Settings Sheet"), this);
 }
 
@@ -706,7 +722,9 @@ void MainForm::ExportSheetPdf()
         path += QStringLiteral(".pdf");
     RememberDialogFolder(path);
     QString problem;
-    if (!WriteSettingsSheetPdf(path, config_.ControllerData, SheetFileName(), &problem))
+    const std::optional<SpokenLengths> lengths = Lengths();
+    if (!WriteSettingsSheetPdf(path, config_.ControllerData, SheetFileName(), &problem,
+                               lengths ? &*lengths : nullptr))
         ui_.message(
             QStringLiteral("The settings sheet %1 could not be written.\r\n%2").arg(path, problem),
             QStringLiteral("RPX-410 Settings Sheet"), MsgIcon::Critical);

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <QMainWindow>
 
 class QAction;
@@ -130,6 +131,9 @@ public:
     // Why printing cannot be used (the module that prints is missing), or empty when it can;
     // Print Settings Sheet is enabled only when it can, and otherwise says why.
     void setPrintingMissing(const QString& why);
+    // How long a configuration's messages take to say (the previews' lengths), for the checks
+    // and the settings sheet; unset, both leave the lengths out.
+    void setSpokenLengths(std::function<SpokenLengths(const Entries&)> lengths);
     // A file to open from outside the window (the command line, a second start, the file
     // manager): opened as the File button opens a file, once no dialog and no upload is in
     // the way.
@@ -170,6 +174,8 @@ private:
     QString historyFolder_ = UploadHistoryFolder(); // where upload records are kept
     QStringList pendingFiles_; // files handed over while a dialog or an upload was busy
     QString printingMissing_;  // why printing cannot be used; empty when it can
+    std::function<SpokenLengths(const Entries&)> spokenLengths_;
+    [[nodiscard]] std::optional<SpokenLengths> Lengths() const; // of the configuration now
     std::function<void()> aboutAction_;
 };
 

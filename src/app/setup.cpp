@@ -5,6 +5,7 @@
 #include "config/settingsstore.h"
 #include "upload/serialport.h"
 #include "upload/uploadlink.h"
+#include "voice/speech.h"
 #include "widgets/pictures.h"
 
 #include <QCheckBox>
@@ -24,9 +25,10 @@
 namespace rpx {
 
 Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store, UiServices& ui,
-             std::function<void()> loadDefaults, const PortLister& ports, QWidget* parent)
+             std::function<void()> loadDefaults, const PortLister& ports, SpeechEngine& speech,
+             QWidget* parent)
     : QDialog(parent), settings_(settings), link_(link), ui_(ui), store_(store), ports_(ports),
-      loadDefaults_(std::move(loadDefaults))
+      loadDefaults_(std::move(loadDefaults)), speech_(speech)
 {
     setWindowTitle(QStringLiteral("RPX-410 Setup"));
     setModal(true);
@@ -98,6 +100,14 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store, U
     labelled(QStringLiteral("CW speed"), cwSpeedBox, 0, 0);
     labelled(QStringLiteral("CW tone"), cwToneBox, 0, 2);
     labelled(QStringLiteral("Beep tone length"), beepLengthBox, 1, 0);
+    speechRateBox = spin(kMinSpeechRate, kMaxSpeechRate, 10, QStringLiteral(" words/min"));
+    labelled(QStringLiteral("Speech rate"), speechRateBox, 2, 0);
+    speechVoiceBox = new QComboBox;
+    speechVoiceBox->setAccessibleName(QStringLiteral("Speech voice"));
+    auto* voiceLabel = new QLabel(QStringLiteral("Voice"));
+    voiceLabel->setBuddy(speechVoiceBox);
+    soundGrid->addWidget(voiceLabel, 2, 2);
+    soundGrid->addWidget(speechVoiceBox, 2, 3);
 
     showTipsCheck = new QCheckBox(QStringLiteral("At Program Start, Show StartupTips"));
     showButtonHelpCheck =
@@ -133,6 +143,27 @@ void Setup::GetSettings()
     cwSpeedBox->setValue(settings_.CwSpeedWpm);
     cwToneBox->setValue(settings_.CwToneHz);
     beepLengthBox->setValue(settings_.BeepToneMs);
+    speechRateBox->setValue(settings_.SpeechRate);
+    ShowVoices();
+}
+
+void Setup::ShowVoices()
+{
+    speechVoiceBox->clear();
+    for (const SpeechVoice& v : speech_.voices())
+        speechVoiceBox->addItem(QStringLiteral("%1 (%2)").arg(v.description, v.name), v.name);
+    int chosen = speechVoiceBox->findData(settings_.SpeechVoice);
+    if (chosen < 0) {
+        // Kept as it is: an engine without it speaks with its default.
+        speechVoiceBox->addItem(settings_.SpeechVoice, settings_.SpeechVoice);
+        chosen = speechVoiceBox->count() - 1;
+    }
+    speechVoiceBox->setCurrentIndex(chosen);
+    const bool speaks = speech_.available();
+    speechVoiceBox->setEnabled(speaks);
+    speechRateBox->setEnabled(speaks);
+    speechVoiceBox->setToolTip(speaks ? QString() : speech_.reason());
+    speechRateBox->setToolTip(speechVoiceBox->toolTip());
 }
 
 void Setup::SaveSettings()
@@ -152,6 +183,9 @@ void Setup::StartTips()
     settings_.CwSpeedWpm = cwSpeedBox->value();
     settings_.CwToneHz = cwToneBox->value();
     settings_.BeepToneMs = beepLengthBox->value();
+    settings_.SpeechRate = speechRateBox->value();
+    if (const QString voice = speechVoiceBox->currentData().toString(); IsVoiceName(voice))
+        settings_.SpeechVoice = voice;
 }
 
 void Setup::onOkClicked()

@@ -17,6 +17,7 @@ namespace rpx {
 struct EditorSettings;
 class PortLister;
 class SettingsStore;
+class SpeechEngine;
 class UiServices;
 class UploadLink;
 
@@ -25,9 +26,11 @@ class UploadLink;
 class Setup : public QDialog {
     Q_OBJECT
 public:
-    // ports: the system's serial devices (a seam for tests).
+    // ports: the system's serial devices (a seam for tests); speech: the voice preview's
+    // engine, which lists its voices.
     Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store, UiServices& ui,
-          std::function<void()> loadDefaults, const PortLister& ports, QWidget* parent = nullptr);
+          std::function<void()> loadDefaults, const PortLister& ports, SpeechEngine& speech,
+          QWidget* parent = nullptr);
 
     QLabel* picture;                            // the Setup button's picture
     QTextEdit* helpText;                        // the help panel
@@ -41,6 +44,8 @@ public:
     QSpinBox* cwSpeedBox;                       // the CW preview's speed, 5 to 40 WPM
     QSpinBox* cwToneBox;                        // the CW preview's tone, 400 to 1000 Hz
     QSpinBox* beepLengthBox; // each courtesy beep tone's length in the preview, ms
+    QSpinBox* speechRateBox;   // the voice preview's rate, 80 to 300 words per minute
+    QComboBox* speechVoiceBox; // the voice preview's voice (item data: the engine's name)
     QPushButton* okButton;   // stores the port, the start-up options and the preview's sound
 
     void GetSettings();
@@ -64,6 +69,8 @@ protected:
 
 private:
     void storeDevice(int index);
+    // The engine's voices in the voice box, the stored one chosen.
+    void ShowVoices();
 
     EditorSettings& settings_;
     UploadLink& link_;
@@ -71,6 +78,7 @@ private:
     SettingsStore& store_;
     const PortLister& ports_;
     std::function<void()> loadDefaults_;
+    SpeechEngine& speech_;
 };
 
 } // namespace rpx

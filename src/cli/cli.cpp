@@ -18,6 +18,7 @@
 #include "upload/textscreen.h"
 #include "upload/uploadimage.h"
 #include "upload/uploadlink.h"
+#include "voice/speech.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -56,7 +57,9 @@ const char* const kUsage =
     "                 description), then every serial device the system knows.\n"
     "  show FILE [--format text|json]\n"
     "                 Print the configuration as a person reads it: by window, each field by\n"
-    "                 its caption, in the unit its window uses (JSON: by the field's key).\n"
+    "                 its caption, in the unit its window uses (JSON: by the field's key),\n"
+    "                 with each voice message's length as the preview says it and the\n"
+    "                 identification's (voice ID and CW ID at the preview's speed).\n"
     "  check FILE     Check the configuration: errors (the controller would not get what the\n"
     "                 window shows) and warnings (legal, but probably not meant). Exit status\n"
     "                 1 when there is an error.\n"
@@ -74,6 +77,12 @@ const char* const kUsage =
     "                 default 800), or courtesy beep K (1 to 4; each tone N ms, default 150),\n"
     "                 as a WAV file (mono, 16-bit, 8000 Hz). An approximation of the\n"
     "                 controller's own sound.\n"
+    "  sound FILE --voice N OUT.wav [--rate WPM]\n"
+    "                 Write voice message N (1 to 12) as the speech engine (eSpeak NG) says\n"
+    "                 it, word by word, as a WAV file (mono, 16-bit, 22050 Hz); weather and\n"
+    "                 switch items with sample values. The rate (80 to 300 words per minute)\n"
+    "                 and the voice are the editor's settings unless --rate is given. An\n"
+    "                 approximation of the controller's own recorded voice.\n"
     "  --version      Show the program's version.\n"
     "  --help         Show this help.\n"
     "\n"
@@ -122,15 +131,31 @@ bool LoadFile(const QString& path, Entries& data, QTextStream& err, int* lines =
     return true;
 }
 
-// The checks with the editor's settings (the identification limit).
-QList<Finding> Check(const Entries& data, int lines)
+// The editor's settings as the editor would read them.
+EditorSettings ReadSettings()
 {
     SettingsStore store;
     EditorSettings settings;
     LoadEditorSettings(store, settings);
+    return settings;
+}
+
+// How long the messages take to say, with the previews' settings.
+SpokenLengths Lengths(const Entries& data, const EditorSettings& settings)
+{
+    MessageSpeech speech(SystemSpeechEngine(), [&settings] { return SpeechSettingsOf(settings); });
+    return MeasureSpokenLengths(data, speech, settings.CwSpeedWpm);
+}
+
+// The checks with the editor's settings (the identification limit, the previews' lengths).
+QList<Finding> Check(const Entries& data, int lines)
+{
+    const EditorSettings settings = ReadSettings();
     CheckOptions options;
     options.idTimerLimitSeconds = settings.IdTimerLimitSeconds;
     options.fileLines = lines;
+    const SpokenLengths lengths = Lengths(data, settings);
+    options.lengths = &lengths;
     return CheckConfiguration(data, options);
 }
 
@@ -401,13 +426,14 @@ int Show(QStringList args, QTextStream& out, QTextStream& err)
     Entries data;
     if (!LoadFile(args[0], data, err))
         return 1;
+    const SpokenLengths lengths = Lengths(data, ReadSettings());
     if (formats.value(0) == QLatin1String("json")) {
-        QJsonObject root = DescribeJson(data);
+        QJsonObject root = DescribeJson(data, &lengths);
         root.insert(QStringLiteral("file"), QFileInfo(args[0]).absoluteFilePath());
         out << JsonSafe(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)));
     } else {
         out << "RPX-410 configuration " << TerminalSafe(args[0]) << "\n\n"
-            << TerminalSafe(DescribeText(data));
+            << TerminalSafe(DescribeText(data, &lengths));
     }
     return 0;
 }
@@ -507,7 +533,9 @@ int Sheet(QStringList args, QTextStream& out, QTextStream& err)
     if (!LoadFile(args[0], data, err))
         return 1;
     QString problem;
-    if (!WriteSettingsSheetPdf(outputs[0], data, QFileInfo(args[0]).absoluteFilePath(), &problem)) {
+    const SpokenLengths lengths = Lengths(data, ReadSettings());
+    if (!WriteSettingsSheetPdf(outputs[0], data, QFileInfo(args[0]).absoluteFilePath(), &problem,
+                               &lengths)) {
         err << "rpx410: " << outputs[0] << ": " << problem << '\n';
         return 1;
     }
@@ -538,36 +566,64 @@ bool NumberOption(QStringList& args, const QString& name, int low, int high, int
 
 int Sound(QStringList args, QTextStream& out, QTextStream& err)
 {
+    const EditorSettings settings = ReadSettings();
     int wpm = kDefaultWpm;
     int tone = kDefaultToneHz;
     int ms = kDefaultBeepToneMs;
+    int rate = settings.SpeechRate;
     if (!NumberOption(args, QStringLiteral("--wpm"), kMinWpm, kMaxWpm, wpm, err) ||
         !NumberOption(args, QStringLiteral("--tone"), kMinToneHz, kMaxToneHz, tone, err) ||
-        !NumberOption(args, QStringLiteral("--ms"), 20, 2000, ms, err))
+        !NumberOption(args, QStringLiteral("--ms"), 20, 2000, ms, err) ||
+        !NumberOption(args, QStringLiteral("--rate"), kMinSpeechRate, kMaxSpeechRate, rate, err))
         return 2;
     QStringList cw;
     QStringList beep;
     if (!TakeOptions(args, QStringLiteral("--cw"), cw))
         return Usage(err, QStringLiteral("--cw needs OUT.wav"));
     int k = 0;
+    int voice = 0;
     QString output;
     if (cw.size() == 1 && args.size() == 1) {
         output = cw[0];
-    } else if (cw.isEmpty() && args.size() == 4 && args[1] == QLatin1String("--beep")) {
+    } else if (cw.isEmpty() && args.size() == 4 &&
+               (args[1] == QLatin1String("--beep") || args[1] == QLatin1String("--voice"))) {
+        const bool isBeep = args[1] == QLatin1String("--beep");
         bool ok = false;
-        k = args[2].toInt(&ok);
-        if (!ok || k < 1 || k > 4)
+        const int n = args[2].toInt(&ok);
+        if (isBeep && (!ok || n < 1 || n > 4))
             return Usage(err, QStringLiteral("--beep takes a courtesy beep from 1 to 4"));
+        if (!isBeep && (!ok || n < 1 || n > kVoiceMessageCount))
+            return Usage(err, QStringLiteral("--voice takes a voice message from 1 to 12"));
+        (isBeep ? k : voice) = n;
         output = args[3];
         args = args.mid(0, 1);
     } else {
-        return Usage(err, QStringLiteral("sound takes FILE and --cw OUT.wav or --beep K OUT.wav"));
+        return Usage(err, QStringLiteral("sound takes FILE and --cw OUT.wav, --beep K OUT.wav or "
+                                         "--voice N OUT.wav"));
     }
     if (const QString refused = RefusedOutput(output, {args[0]}); !refused.isEmpty())
         return Usage(err, QStringLiteral("the output %1 %2").arg(output, refused));
     Entries data;
     if (!LoadFile(args[0], data, err))
         return 1;
+    if (voice > 0) {
+        SpeechSettings speaking = SpeechSettingsOf(settings);
+        speaking.rate = rate;
+        MessageSpeech speech(SystemSpeechEngine(), [&speaking] { return speaking; });
+        const QString& codes = ValueOf(data, FieldKind::VoiceMessage, voice);
+        if (!speech.seconds(codes)) {
+            err << "rpx410: " << speech.reason() << '\n';
+            return 1;
+        }
+        QString problem;
+        if (!WriteWholeFile(output, WavFile(speech.samples(codes), speech.sampleRate()),
+                            &problem)) {
+            err << "rpx410: " << output << ": " << problem << '\n';
+            return 1;
+        }
+        out << output << '\n';
+        return 0;
+    }
     const ToneShape shape{8000, 5};
     std::vector<std::int16_t> samples;
     if (k == 0) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <QDir>
+#include <QRegularExpression>
 
 namespace rpx {
 
@@ -62,6 +63,10 @@ void LoadEditorSettings(const SettingsStore& store, EditorSettings& s)
     s.CwSpeedWpm = number("CwSpeedWpm", 5, 40, 20);
     s.CwToneHz = number("CwToneHz", 400, 1000, 800);
     s.BeepToneMs = number("BeepToneMs", 20, 2000, 150);
+    s.SpeechRate = number("SpeechRate", 80, 300, 160);
+    static const QRegularExpression voiceName(QStringLiteral("^[A-Za-z0-9-]{1,40}$"));
+    const QString voice = store.value(kEditorSection, QStringLiteral("SpeechVoice")).trimmed();
+    s.SpeechVoice = voiceName.match(voice).hasMatch() ? voice : QStringLiteral("en-us");
     s.EditorVersion = kEditorVersion;
 }
 
@@ -79,6 +84,8 @@ void SaveEditorSettings(SettingsStore& store, const EditorSettings& s)
     store.setValue(kEditorSection, QStringLiteral("CwSpeedWpm"), QString::number(s.CwSpeedWpm));
     store.setValue(kEditorSection, QStringLiteral("CwToneHz"), QString::number(s.CwToneHz));
     store.setValue(kEditorSection, QStringLiteral("BeepToneMs"), QString::number(s.BeepToneMs));
+    store.setValue(kEditorSection, QStringLiteral("SpeechRate"), QString::number(s.SpeechRate));
+    store.setValue(kEditorSection, QStringLiteral("SpeechVoice"), s.SpeechVoice);
     store.sync();
 }
 

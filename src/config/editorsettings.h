@@ -34,12 +34,16 @@ struct EditorSettings {
     int CwSpeedWpm = 20;
     int CwToneHz = 800;
     int BeepToneMs = 150;
+    // The spoken preview of the voice messages: words per minute (80 to 300) and the speech
+    // engine's voice ("en-us"; letters, digits and "-").
+    int SpeechRate = 160;
+    QString SpeechVoice = QStringLiteral("en-us");
 };
 
 // Reads the settings from section "EDITOR"; a missing or invalid value (a port other than 1 to
 // 4, an option other than True or False) gives its default. Sets EditorVersion to "1.03".
 void LoadEditorSettings(const SettingsStore& store, EditorSettings& settings);
-// Writes the nine keys of section "EDITOR" and the sound preview's three, and flushes the
+// Writes the nine keys of section "EDITOR" and the sound previews' five, and flushes the
 // store.
 void SaveEditorSettings(SettingsStore& store, const EditorSettings& settings);
 

@@ -3,7 +3,8 @@
 #include "config/configuration.h"
 #include "config/editorsettings.h"
 #include "config/values.h"
-#include "cw/audiooutput.h"
+#include "widgets/audiooutput.h"
+#include "widgets/previewbuttons.h"
 #include "cw/cwlists.h"
 #include "cw/sound.h"
 #include "widgets/picklist.h"
@@ -34,7 +35,7 @@ constexpr int kPreviewRate = 8000;
 CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutput& audio,
                QWidget* parent)
     : EditorWindow(QStringLiteral(" RPX-410 CW Message and Courtesy Beep"), 7, parent),
-      config_(config), settings_(settings), audio_(audio)
+      config_(config), settings_(settings)
 {
     messageDisplay = new QLabel;
     messageDisplay->setObjectName(QStringLiteral("messageDisplay"));
@@ -76,7 +77,6 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
     buttons->addWidget(clearButton);
     playMessageButton = new QPushButton(QStringLiteral("Play"));
     playMessageButton->setAccessibleName(QStringLiteral("Play the CW message"));
-    connect(playMessageButton, &QPushButton::clicked, this, [this] { onPlayClicked(-1); });
     buttons->addWidget(playMessageButton);
     buttons->addStretch();
     message->addLayout(buttons);
@@ -99,8 +99,6 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
         beepPlayButtons[size_t(k)] = new QPushButton(QStringLiteral("Play"));
         beepPlayButtons[size_t(k)]->setAccessibleName(QStringLiteral("Play the courtesy beep ") +
                                                       caption);
-        connect(beepPlayButtons[size_t(k)], &QPushButton::clicked, this,
-                [this, k] { onPlayClicked(k); });
         grid->addWidget(beepPlayButtons[size_t(k)], k + 1, 2);
     }
     message->addWidget(beeps);
@@ -117,56 +115,23 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
     contents()->addLayout(row);
 
     messageDisplay->clear();
-    connect(&audio_, &AudioOutput::stopped, this, [this] {
-        playingButton_ = nullptr;
-        RefreshPlayButtons();
+    previews = new PreviewButtons(audio, this);
+    previews->add(playMessageButton, [this] {
+        return PreviewSound{MorseSamples(messageDisplay->text(), settings_.CwSpeedWpm,
+                                         settings_.CwToneHz, {kPreviewRate, 5}),
+                            kPreviewRate};
     });
+    for (int k = 0; k < 4; ++k)
+        previews->add(beepPlayButtons[size_t(k)], [this, k] {
+            return PreviewSound{BeepSamples(std::max(0, beepChoices[size_t(k)]->currentIndex()),
+                                            settings_.BeepToneMs, {kPreviewRate, 5}),
+                                kPreviewRate};
+        });
 }
 
 void CWForm::RefreshLength()
 {
     durationLabel->setText(MorseLengthText(messageDisplay->text(), settings_.CwSpeedWpm));
-}
-
-QList<QPushButton*> CWForm::PlayButtons() const
-{
-    QList<QPushButton*> all{playMessageButton};
-    for (QPushButton* b : beepPlayButtons)
-        all << b;
-    return all;
-}
-
-void CWForm::RefreshPlayButtons()
-{
-    const bool available = audio_.available();
-    for (QPushButton* b : PlayButtons()) {
-        b->setEnabled(available);
-        b->setToolTip(available ? QString() : audio_.reason());
-        b->setText(b == playingButton_ ? QStringLiteral("Stop") : QStringLiteral("Play"));
-    }
-}
-
-void CWForm::onPlayClicked(int beep)
-{
-    QPushButton* button = beep < 0 ? playMessageButton : beepPlayButtons[size_t(beep)];
-    if (playingButton_ == button) {
-        audio_.stop(); // Stop: the stopped signal refreshes the buttons
-        return;
-    }
-    if (!audio_.available()) {
-        RefreshPlayButtons();
-        return;
-    }
-    const ToneShape shape{kPreviewRate, 5};
-    const std::vector<std::int16_t> samples =
-        beep < 0
-            ? MorseSamples(messageDisplay->text(), settings_.CwSpeedWpm, settings_.CwToneHz, shape)
-            : BeepSamples(std::max(0, beepChoices[size_t(beep)]->currentIndex()),
-                          settings_.BeepToneMs, shape);
-    audio_.stop();
-    playingButton_ = button;
-    audio_.play(samples, kPreviewRate);
-    RefreshPlayButtons();
 }
 
 void CWForm::BuildCWCharacterList()
@@ -270,7 +235,7 @@ void CWForm::showEvent(QShowEvent* event)
         characterList->setWaiting(true, kWaitingForClear);
         characterList->setCurrentRow(0);
         LoadCW();
-        RefreshPlayButtons(); // an audio device may have come or gone since
+        previews->refresh(); // an audio device may have come or gone since
         okButton->setFocus();
     }
     EditorWindow::showEvent(event);
@@ -278,8 +243,7 @@ void CWForm::showEvent(QShowEvent* event)
 
 void CWForm::hideEvent(QHideEvent* event)
 {
-    if (playingButton_)
-        audio_.stop();
+    previews->stop();
     EditorWindow::hideEvent(event);
 }
 

@@ -15,6 +15,7 @@ class AudioOutput;
 class Configuration;
 struct EditorSettings;
 class PickList;
+class PreviewButtons;
 
 // The CW identification message (up to 16 characters, built anew after Clear) and the four
 // courtesy beep choices; both stored on OK. Closing the window otherwise stores nothing.
@@ -36,6 +37,7 @@ public:
     QPushButton* playMessageButton;                // plays the message being built (Stop meanwhile)
     std::array<QPushButton*, 4> beepPlayButtons{}; // play each situation's beep choice
     QLabel* previewNote;                           // the preview only approximates the controller
+    PreviewButtons* previews;                      // the five Play buttons: Stop while playing
 
     // Fill the character list and the beep choices (once, at start-up).
     void BuildCWCharacterList();
@@ -50,12 +52,8 @@ public:
     // Backspace: the last character (or group) of the message being built goes.
     void RemoveLastCharacter();
     void onOkClicked() override;
-    // A Play button: -1 the message, 0 to 3 a beep. A second click on the same button stops.
-    void onPlayClicked(int beep);
     // The length label, after the message or the speed changed.
     void RefreshLength();
-    // Play or Stop on each button; all disabled, saying why, without an audio device.
-    void RefreshPlayButtons();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -63,11 +61,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    [[nodiscard]] QList<QPushButton*> PlayButtons() const;
     Configuration& config_;
     const EditorSettings& settings_;
-    AudioOutput& audio_;
-    QPushButton* playingButton_ = nullptr; // the button whose sound is playing
 };
 
 } // namespace rpx

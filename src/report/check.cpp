@@ -2,8 +2,10 @@
 
 #include "base/errors.h"
 #include "config/values.h"
+#include "voice/speech.h"
 #include "voice/vocabulary.h"
 
+#include <algorithm>
 #include <QRegularExpression>
 
 namespace rpx {
@@ -35,6 +37,7 @@ public:
         for (const Field& f : Fields())
             field(f);
         codesApart();
+        lengths();
         return findings_;
     }
 
@@ -243,6 +246,41 @@ private:
                 break;
             }
         }
+    }
+
+    // What the preview's lengths say: an identification that long is almost never meant; a
+    // beacon longer than its interval would hardly leave the channel.
+    void lengths()
+    {
+        const SpokenLengths* l = options_.lengths;
+        if (!l)
+            return;
+        const QList<Finding> before = findings_;
+        auto hasError = [&](const Field& f) {
+            return std::any_of(before.begin(), before.end(), [&](const Finding& x) {
+                return x.field == &f && x.level == Level::Error;
+            });
+        };
+        const Field& id = FieldOf(FieldKind::VoiceMessage, kRepeaterIdMessage);
+        const std::optional<double> total = l->identification();
+        if (total && *total > kLongestIdentificationSeconds && !hasError(id))
+            add(Level::Warning, &id,
+                QStringLiteral("The identification takes %1: longer than %2 s is almost never "
+                               "meant.")
+                    .arg(l->identificationText())
+                    .arg(kLongestIdentificationSeconds, 0, 'f', 0));
+        const Field& beacon = FieldOf(FieldKind::VoiceMessage, kBeaconMessage);
+        const Field& timer = FieldOf(FieldKind::LongTimer, int(LongTimer::Beacon));
+        const std::optional<double>& said = l->voice[kBeaconMessage - 1];
+        int interval = 0;
+        if (said && !hasError(beacon) &&
+            ParseDecimal16(value(timer), interval, DecimalForm::Lenient) == 0 && interval > 0 &&
+            *said > interval)
+            add(Level::Warning, &beacon,
+                QStringLiteral("The beacon message takes %1, longer than the %2 of %3 s: the "
+                               "beacon would hardly leave the channel.")
+                    .arg(SpokenLengthText(*said), FieldCaption(timer))
+                    .arg(interval));
     }
 
     // No two access codes the same, and none the beginning of another.

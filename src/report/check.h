@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/configuration.h"
+#include "report/spokenlength.h"
 
 #include <QList>
 #include <QString>
@@ -31,6 +32,10 @@ struct CheckOptions {
     int idTimerLimitSeconds = 600;
     // Lines the configuration's file had, or -1 when it did not come from a file as it is.
     int fileLines = -1;
+    // How long the messages take to say (the voice preview's lengths): with them, the checks
+    // warn of an identification longer than 30 s and a beacon message longer than the beacon
+    // timer. None: those checks are left out.
+    const SpokenLengths* lengths = nullptr;
 };
 
 // Every finding, errors and warnings, in the order of the fields. The factory defaults have

@@ -5,13 +5,25 @@
 #include "report/check.h"
 #include "upload/uploadimage.h"
 #include "voice/vocabulary.h"
+#include "voice/speech.h"
 
 #include <cstdlib>
+#include <cmath>
 #include <QJsonArray>
 #include <QMap>
 #include <QSet>
 
 namespace rpx {
+
+namespace {
+
+// A length in seconds to a tenth, as the texts give it.
+double Tenths(double seconds)
+{
+    return std::round(seconds * 10.0) / 10.0;
+}
+
+} // namespace
 
 namespace {
 
@@ -153,7 +165,8 @@ QList<ShownLine> Describe(const Entries& data)
 namespace {
 
 // DescribeText with a note after the value of some fields.
-QString DescribeTextWithNotes(const Entries& data, const QMap<int, QString>& notes)
+QString DescribeTextWithNotes(const Entries& data, const QMap<int, QString>& notes,
+                              const SpokenLengths* lengths = nullptr)
 {
     QString text;
     QString group = QStringLiteral("(none)");
@@ -173,7 +186,18 @@ QString DescribeTextWithNotes(const Entries& data, const QMap<int, QString>& not
             text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + title + QLatin1Char('\n');
             group = title;
         }
-        text += QStringLiteral("  %1: %2%3\n").arg(line.label, line.shown, notes.value(f.entry));
+        QString note = notes.value(f.entry);
+        if (lengths && f.kind == FieldKind::VoiceMessage && !value.isEmpty() &&
+            !lengths->voiceText(f.number).isEmpty())
+            note += QStringLiteral(" (%1)").arg(lengths->voiceText(f.number));
+        text += QStringLiteral("  %1: %2%3\n").arg(line.label, line.shown, note);
+        if (lengths && f.kind == FieldKind::VoiceMessage && f.number == kRepeaterIdMessage) {
+            if (!lengths->identificationText().isEmpty())
+                text += QStringLiteral("  Identification with the CW ID: %1\n")
+                            .arg(lengths->identificationText());
+            else
+                text += QStringLiteral("  Lengths not known: %1\n").arg(lengths->unknownReason);
+        }
         if (f.kind == FieldKind::CwMessage)
             text += QStringLiteral("  Identification length: %1\n")
                         .arg(MorseLengthText(value, kDefaultWpm));
@@ -183,9 +207,9 @@ QString DescribeTextWithNotes(const Entries& data, const QMap<int, QString>& not
 
 } // namespace
 
-QString DescribeText(const Entries& data)
+QString DescribeText(const Entries& data, const SpokenLengths* lengths)
 {
-    return DescribeTextWithNotes(data, {});
+    return DescribeTextWithNotes(data, {}, lengths);
 }
 
 QList<ReceivedValue> ReceivedDifferences(const Entries& entries, const QByteArray& sent)
@@ -229,7 +253,7 @@ QString DescribeReceivedText(const Entries& entries, const QByteArray& sent)
     return DescribeTextWithNotes(received, notes);
 }
 
-QJsonObject DescribeJson(const Entries& data)
+QJsonObject DescribeJson(const Entries& data, const SpokenLengths* lengths)
 {
     QJsonObject fields;
     for (const Field& f : Fields()) {
@@ -255,8 +279,14 @@ QJsonObject DescribeJson(const Entries& data)
         if (f.kind == FieldKind::CwMessage)
             o.insert(QStringLiteral("seconds_at_%1_wpm").arg(kDefaultWpm),
                      MorseSeconds(value, kDefaultWpm));
-        if (f.kind == FieldKind::VoiceMessage)
+        if (f.kind == FieldKind::VoiceMessage) {
             o.insert(QStringLiteral("codes"), QJsonArray::fromStringList(VoiceCodes(value)));
+            if (lengths && lengths->voice[std::size_t(f.number - 1)]) {
+                o.insert(QStringLiteral("seconds"), Tenths(*lengths->voice[std::size_t(f.number - 1)]));
+                o.insert(QStringLiteral("example_values"),
+                         lengths->examples[std::size_t(f.number - 1)]);
+            }
+        }
         int v = 0;
         if ((f.kind == FieldKind::LongTimer || f.kind == FieldKind::ShortTimer) &&
             ParseDecimal16(value, v, DecimalForm::Lenient) == 0)
@@ -266,6 +296,19 @@ QJsonObject DescribeJson(const Entries& data)
     }
     QJsonObject root;
     root.insert(QStringLiteral("fields"), fields);
+    if (lengths) {
+        QJsonObject id;
+        if (const std::optional<double> total = lengths->identification()) {
+            id.insert(QStringLiteral("seconds"), Tenths(*total));
+            id.insert(QStringLiteral("voice_seconds"),
+                      Tenths(*lengths->voice[kRepeaterIdMessage - 1]));
+        } else {
+            id.insert(QStringLiteral("lengths_unknown"), lengths->unknownReason);
+        }
+        id.insert(QStringLiteral("cw_seconds"), Tenths(lengths->cwSeconds));
+        id.insert(QStringLiteral("cw_wpm"), lengths->cwWpm);
+        root.insert(QStringLiteral("identification"), id);
+    }
     return root;
 }
 

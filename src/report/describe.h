@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/configuration.h"
+#include "report/spokenlength.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -33,10 +34,12 @@ QString ChannelName(int zone, int channel);
 // then the header and the spare entries.
 QList<ShownLine> Describe(const Entries& data);
 // The text of `rpx410 show`: the groups with their lines, the header, and the spare entries
-// that hold something other than their default.
-QString DescribeText(const Entries& data);
-// The same as JSON, by the catalogue's keys.
-QJsonObject DescribeJson(const Entries& data);
+// that hold something other than their default. With lengths, each voice message's length and
+// the identification's after the Repeater ID message.
+QString DescribeText(const Entries& data, const SpokenLengths* lengths = nullptr);
+// The same as JSON, by the catalogue's keys (with lengths: "seconds" and "example_values" of
+// each voice message, and "identification").
+QJsonObject DescribeJson(const Entries& data, const SpokenLengths* lengths = nullptr);
 
 // What an upload record says the controller received. Where the check calls a field's value
 // an error, the bytes sent may say something else (a long timer of 4000 s arrives as 1952 s):

@@ -20,7 +20,7 @@ QString Escape(const QString& text)
     return text.toHtmlEscaped();
 }
 
-QString Html(const Entries& data, const QString& fileName)
+QString Html(const Entries& data, const QString& fileName, const SpokenLengths* lengths)
 {
     QString html = QStringLiteral("<html><body style=\"font-family: sans-serif; font-size: 7pt;\">"
                                   "<h2 style=\"margin: 0;\">RPX-410 Settings Sheet</h2>"
@@ -71,6 +71,33 @@ QString Html(const Entries& data, const QString& fileName)
             }
             continue;
         }
+        if (lengths && f.kind == FieldKind::VoiceMessage) {
+            // A third column for the length, so that no line wraps: "~2.9 s", "*" for example
+            // values.
+            const std::optional<double>& said = lengths->voice[std::size_t(f.number - 1)];
+            const bool examples = lengths->examples[std::size_t(f.number - 1)];
+            html += QStringLiteral("<tr><td width=\"33%\">%1</td><td width=\"57%\"><b>%2</b>"
+                                   "</td><td align=\"right\">%3</td></tr>")
+                        .arg(Escape(line.label), Escape(line.shown),
+                             said && !value.isEmpty()
+                                 ? QStringLiteral("~%1 s%2")
+                                       .arg(*said, 0, 'f', 1)
+                                       .arg(examples ? QStringLiteral("*") : QString())
+                                 : QString());
+            if (f.number == kRepeaterIdMessage && lengths->identification())
+                html += QStringLiteral("<tr><td>Identification</td><td>voice ID and CW ID "
+                                       "(%1 s at %2 WPM)</td><td align=\"right\">~%3 s</td></tr>")
+                            .arg(lengths->cwSeconds, 0, 'f', 1)
+                            .arg(lengths->cwWpm)
+                            .arg(*lengths->identification(), 0, 'f', 1);
+            if (f.number == kVoiceMessageCount)
+                html += QStringLiteral(
+                            "<tr><td colspan=\"3\">~ as the speech preview says it%1.</td></tr>")
+                            .arg(lengths->voice[0] ? QStringLiteral(", * with example values")
+                                                   : QStringLiteral(": not known, ") +
+                                                         Escape(lengths->unknownReason));
+            continue;
+        }
         html += QStringLiteral("<tr><td width=\"55%\">%1</td><td><b>%2</b></td></tr>")
                     .arg(Escape(line.label), Escape(line.shown));
     }
@@ -86,20 +113,23 @@ QString Html(const Entries& data, const QString& fileName)
 
 } // namespace
 
-void BuildSettingsSheet(QTextDocument& document, const Entries& data, const QString& fileName)
+void BuildSettingsSheet(QTextDocument& document, const Entries& data, const QString& fileName,
+                        const SpokenLengths* lengths)
 {
     document.setDocumentMargin(0);
-    document.setHtml(Html(data, fileName));
+    document.setHtml(Html(data, fileName, lengths));
 }
 
-void PrintSettingsSheet(QPagedPaintDevice& device, const Entries& data, const QString& fileName)
+void PrintSettingsSheet(QPagedPaintDevice& device, const Entries& data, const QString& fileName,
+                        const SpokenLengths* lengths)
 {
     QTextDocument document;
-    BuildSettingsSheet(document, data, fileName);
+    BuildSettingsSheet(document, data, fileName, lengths);
     document.print(&device);
 }
 
-QByteArray SettingsSheetPdf(const Entries& data, const QString& fileName)
+QByteArray SettingsSheetPdf(const Entries& data, const QString& fileName,
+                            const SpokenLengths* lengths)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -109,16 +139,16 @@ QByteArray SettingsSheetPdf(const Entries& data, const QString& fileName)
                                          QMarginsF(15, 10, 15, 10), QPageLayout::Millimeter));
         writer.setTitle(QStringLiteral("RPX-410 Settings Sheet"));
         writer.setCreator(QStringLiteral("rpx410"));
-        PrintSettingsSheet(writer, data, fileName);
+        PrintSettingsSheet(writer, data, fileName, lengths);
     } // the writer finishes the document as it ends
     return buffer.data();
 }
 
 bool WriteSettingsSheetPdf(const QString& path, const Entries& data, const QString& fileName,
-                           QString* error)
+                           QString* error, const SpokenLengths* lengths)
 {
     // Laid out in memory first, so that the file on disk is the old one or the whole new one.
-    const QByteArray pdf = SettingsSheetPdf(data, fileName);
+    const QByteArray pdf = SettingsSheetPdf(data, fileName, lengths);
     if (pdf.isEmpty()) {
         if (error)
             *error = QStringLiteral("the sheet could not be laid out");

@@ -3,8 +3,10 @@
 #include "base/pacer.h"
 #include "base/uiservices.h"
 #include "config/values.h"
+#include "voice/speech.h"
 #include "voice/vocabulary.h"
 #include "widgets/picklist.h"
+#include "widgets/previewbuttons.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -41,8 +44,9 @@ PickList* WordList()
 
 } // namespace
 
-frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, QWidget* parent)
-    : QDialog(parent), handOver_(handOver), ui_(ui), pacer_(pacer)
+frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, MessageSpeech& speech,
+                   AudioOutput& audio, QWidget* parent)
+    : QDialog(parent), handOver_(handOver), speech_(speech), ui_(ui), pacer_(pacer)
 {
     setWindowTitle(QStringLiteral(" Voice Synthesizer Editor Dialog Box"));
     setModal(true);
@@ -103,13 +107,26 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, QWidge
         buttons->addWidget(b);
     buttons->addStretch();
 
+    lengthLabel = new QLabel;
+    playButton = new QPushButton(QStringLiteral("Play"));
+    playButton->setAutoDefault(false);
+    playButton->setAccessibleName(QStringLiteral("Play the message being built"));
+    previews = new PreviewButtons(audio, this);
+    previews->add(playButton, [this] {
+        return PreviewSound{speech_.samples(Codes()), speech_.sampleRate()};
+    });
+    auto* preview = new QHBoxLayout;
+    preview->addWidget(lengthLabel, 1);
+    preview->addWidget(playButton);
+
     auto* grid = new QGridLayout(this);
     grid->addWidget(headings[0], 0, 0, 1, 3);
     grid->addWidget(wordBox, 1, 0, 1, 3);
-    grid->addWidget(select, 2, 0, 2, 1);
-    grid->addWidget(headings[1], 2, 1);
-    grid->addWidget(lists, 3, 1);
-    grid->addLayout(buttons, 3, 2);
+    grid->addLayout(preview, 2, 0, 1, 3);
+    grid->addWidget(select, 3, 0, 2, 1);
+    grid->addWidget(headings[1], 3, 1);
+    grid->addWidget(lists, 4, 1);
+    grid->addLayout(buttons, 4, 2);
     grid->setColumnStretch(1, 1);
 
     // Load-time set-up.
@@ -153,6 +170,39 @@ QString frmVoice::Words() const
 void frmVoice::SetWords(const QString& words)
 {
     wordBox->setPlainText(words);
+    ShowLength();
+}
+
+QString frmVoice::Codes() const
+{
+    QStringList codes;
+    for (const QString& word : Words().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString code = WordToCode(word);
+        if (!code.isEmpty())
+            codes << code;
+    }
+    return codes.join(QLatin1Char(','));
+}
+
+void frmVoice::ShowLength()
+{
+    const QString codes = Codes();
+    const std::optional<double> seconds = speech_.seconds(codes);
+    QString text = QStringLiteral("Length: ");
+    if (codes.isEmpty())
+        text += QStringLiteral("no words yet");
+    else if (!seconds)
+        text += QStringLiteral("not known (no speech engine)");
+    else
+        text += SpokenLengthText(*seconds) +
+                (MessageSpeech::HasExamples(codes) ? QStringLiteral(", with example values")
+                                                   : QString());
+    lengthLabel->setText(text);
+    if (speech_.available())
+        previews->setProblem(codes.isEmpty() ? QStringLiteral("The message has no words yet.")
+                                             : QString());
+    else
+        previews->setProblem(speech_.reason());
 }
 
 void frmVoice::SetEditing(bool enabled)
@@ -268,6 +318,12 @@ void frmVoice::closeEvent(QCloseEvent* event)
     handOver_.NewMessageText = handOver_.OldMessageText;
     done(QDialog::Rejected);
     event->accept();
+}
+
+void frmVoice::hideEvent(QHideEvent* event)
+{
+    previews->stop();
+    QDialog::hideEvent(event);
 }
 
 void frmVoice::reject()

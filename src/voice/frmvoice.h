@@ -12,8 +12,11 @@ class QRadioButton;
 
 namespace rpx {
 
+class AudioOutput;
+class MessageSpeech;
 class Pacer;
 class PickList;
+class PreviewButtons;
 class UiServices;
 struct VoiceLists;
 
@@ -28,8 +31,10 @@ struct VoiceHandOver {
 class frmVoice : public QDialog {
     Q_OBJECT
 public:
-    // pacer: the clock of the 500 ms arming.
-    frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, QWidget* parent = nullptr);
+    // pacer: the clock of the 500 ms arming; speech and audio: the spoken preview of the
+    // message being built and where it plays.
+    frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, MessageSpeech& speech,
+             AudioOutput& audio, QWidget* parent = nullptr);
 
     std::array<QLabel*, 2> headings{}; // "Word Construction For Message n", "Voice Word Table"
     QPlainTextEdit* wordBox;           // the message being composed
@@ -43,6 +48,9 @@ public:
     QPushButton* clearButton;     // starts the message anew
     QPushButton* cancelButton;    // keeps the old message
     QPushButton* okButton;        // takes the composed message
+    QLabel* lengthLabel;          // "Length: about 3.1 s" of the message being built
+    QPushButton* playButton;      // speaks the message being built (Stop meanwhile)
+    PreviewButtons* previews;
 
     int ConstructionWordCount = 0; // words added in this showing (at most 15)
     bool ClicksReady = false;      // false for the first 500 ms after each showing
@@ -61,16 +69,22 @@ public:
     void onOkClicked();
     [[nodiscard]] QString Words() const;
     void SetWords(const QString& words);
+    // The message being built as word codes ("275,004"); a word not in the vocabulary is left
+    // out.
+    [[nodiscard]] QString Codes() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override; // Backspace: as its button
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void reject() override;
 
 private:
     void SetEditing(bool enabled);
+    void ShowLength();
     VoiceHandOver& handOver_;
+    MessageSpeech& speech_;
     UiServices& ui_;
     Pacer& pacer_;
     int armingRound_ = 0; // which showing the pending arming belongs to

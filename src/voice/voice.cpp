@@ -3,22 +3,25 @@
 #include "config/configuration.h"
 #include "config/values.h"
 #include "voice/frmvoice.h"
+#include "voice/speech.h"
 #include "voice/vocabulary.h"
 #include "widgets/clickablelabel.h"
+#include "widgets/previewbuttons.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
 
 namespace rpx {
 
 Voice::Voice(Configuration& config, VoiceHandOver& handOver, std::function<void()> showWordDialog,
-             QWidget* parent)
+             MessageSpeech& speech, AudioOutput& audio, QWidget* parent)
     : EditorWindow(QStringLiteral(" RPX-410 Voice Messages"), 8, parent), config_(config),
-      handOver_(handOver), showWordDialog_(std::move(showWordDialog))
+      speech_(speech), handOver_(handOver), showWordDialog_(std::move(showWordDialog))
 {
     auto* group = new QGroupBox(QStringLiteral("Message Group"));
     auto* groupLayout = new QHBoxLayout(group);
@@ -40,12 +43,53 @@ Voice::Voice(Configuration& config, VoiceHandOver& handOver, std::function<void(
         messageCells[size_t(i)]->setWordWrap(true);
         connect(messageCells[size_t(i)], &ClickableLabel::clicked, this,
                 [this, i] { onMessageClicked(i); });
+        lengthLabels[size_t(i)] = new QLabel;
+        lengthLabels[size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        playButtons[size_t(i)] = new QPushButton(QStringLiteral("Play"));
+        // Never squeezed by the wrapped words beside it.
+        playButtons[size_t(i)]->setMinimumHeight(playButtons[size_t(i)]->sizeHint().height());
         rows->addWidget(messageNumbers[size_t(i)], i, 0);
         rows->addWidget(messageCells[size_t(i)], i, 1);
+        rows->addWidget(lengthLabels[size_t(i)], i, 2);
+        rows->addWidget(playButtons[size_t(i)], i, 3);
     }
+    rows->setColumnStretch(1, 1);
+    previews = new PreviewButtons(audio, this);
+    for (int i = 0; i < 6; ++i)
+        previews->add(playButtons[size_t(i)], [this, i] {
+            return PreviewSound{speech_.samples(config_.voiceMessage(Offset() + i + 1)),
+                                speech_.sampleRate()};
+        });
+    auto* note = new QLabel(QStringLiteral(
+        "Play speaks a message with the computer's speech engine, word by word as the controller "
+        "does, to hear a missing or wrong word; the controller's own recorded voice sounds "
+        "different, and the lengths are approximate. Weather and switch items are said with "
+        "example values."));
+    note->setWordWrap(true);
     contents()->addWidget(group);
     contents()->addLayout(rows);
+    contents()->addWidget(note);
     groupOptions[0]->setChecked(true);
+}
+
+void Voice::ShowLength(int index)
+{
+    const int message = Offset() + index + 1;
+    const QString& codes = config_.voiceMessage(message);
+    QString text;
+    if (!codes.isEmpty()) {
+        if (const std::optional<double> seconds = speech_.seconds(codes))
+            text = SpokenLengthText(*seconds);
+    }
+    const bool examples = !text.isEmpty() && MessageSpeech::HasExamples(codes);
+    lengthLabels[size_t(index)]->setText(examples ? text + QStringLiteral(" (examples)") : text);
+    lengthLabels[size_t(index)]->setToolTip(
+        examples ? QStringLiteral("Weather and switch items are said with example values; the "
+                                  "controller says the values of the moment.")
+                 : QString());
+    messageCells[size_t(index)]->setAccessibleDescription(
+        examples ? text + QStringLiteral(", with example values") : text);
+    playButtons[size_t(index)]->setAccessibleName(QStringLiteral("Play message %1").arg(message));
 }
 
 void Voice::LoadMessages()
@@ -67,7 +111,9 @@ void Voice::LoadMessages()
                 ? caption
                 : QStringLiteral("Message %1, %2").arg(offset + i + 1).arg(caption));
         messageCells[size_t(i)]->setValue(words);
+        ShowLength(i);
     }
+    previews->setProblem(speech_.available() ? QString() : speech_.reason());
 }
 
 int Voice::CountSpaces(const QString& text)
@@ -115,19 +161,28 @@ void Voice::onMessageClicked(int index)
         return;
     handOver_.EditMessageNumber = Offset() + index + 1;
     handOver_.OldMessageText = TrimBlanks(messageCells[size_t(index)]->text());
+    previews->stop(); // the dialog has a Play of its own
     if (showWordDialog_)
         showWordDialog_();
     messageCells[size_t(index)]->setValue(handOver_.NewMessageText);
-    if (handOver_.NewMessageText != handOver_.OldMessageText)
+    if (handOver_.NewMessageText != handOver_.OldMessageText) {
         SaveVoice(index);
+        ShowLength(index);
+    }
 }
 
 void Voice::showEvent(QShowEvent* event)
 {
     // Shown by the program, not restored from the minimized state: show what is stored.
     if (!event->spontaneous())
-        LoadMessages();
+        LoadMessages(); // with the lengths at the preview's settings of the moment
     EditorWindow::showEvent(event);
+}
+
+void Voice::hideEvent(QHideEvent* event)
+{
+    previews->stop();
+    EditorWindow::hideEvent(event);
 }
 
 } // namespace rpx

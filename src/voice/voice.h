@@ -10,22 +10,30 @@ class QRadioButton;
 
 namespace rpx {
 
+class AudioOutput;
 class ClickableLabel;
 class Configuration;
+class MessageSpeech;
+class PreviewButtons;
 struct VoiceHandOver;
 
-// The voice message table: twelve messages in two groups of six, shown as words. Clicking a
-// message opens the word construction dialog; a changed message is stored at once as codes.
+// The voice message table: twelve messages in two groups of six, shown as words, each with its
+// length as the spoken preview says it and a Play button. Clicking a message opens the word
+// construction dialog; a changed message is stored at once as codes.
 class Voice : public EditorWindow {
     Q_OBJECT
 public:
-    // showWordDialog runs the word construction dialog on the hand-over values.
+    // showWordDialog runs the word construction dialog on the hand-over values; speech and
+    // audio: the spoken preview and where it plays.
     Voice(Configuration& config, VoiceHandOver& handOver, std::function<void()> showWordDialog,
-          QWidget* parent = nullptr);
+          MessageSpeech& speech, AudioOutput& audio, QWidget* parent = nullptr);
 
     std::array<QRadioButton*, 2> groupOptions{};   // "Message 1 - 6", "Message 7 - 12"
     std::array<QLabel*, 6> messageNumbers{};       // the six messages' numbers...
     std::array<ClickableLabel*, 6> messageCells{}; // ... and their words, clicked to edit
+    std::array<QLabel*, 6> lengthLabels{};         // "about 4.2 s" (empty: not known)
+    std::array<QPushButton*, 6> playButtons{};     // each message spoken (Stop meanwhile)
+    PreviewButtons* previews;
     int MessageGroup = 0;                          // 0: messages 1 to 6, 1: 7 to 12
 
     // Shows the group's stored messages as words.
@@ -40,10 +48,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     [[nodiscard]] int Offset() const { return MessageGroup > 0 ? 6 : 0; }
+    // Row index's length and its Play button's name, for the message stored there.
+    void ShowLength(int index);
     Configuration& config_;
+    MessageSpeech& speech_;
     VoiceHandOver& handOver_;
     std::function<void()> showWordDialog_;
 };

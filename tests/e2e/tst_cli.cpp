@@ -34,9 +34,11 @@ struct Run {
     QByteArray err;
 };
 
-Run Rpx410(const QStringList& args, const QString& folder = {})
+Run Rpx410(const QStringList& args, const QString& folder = {},
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
+    p.setProcessEnvironment(environment);
     if (!folder.isEmpty())
         p.setWorkingDirectory(folder);
     p.start(Tool("rpx410"), args);
@@ -281,6 +283,13 @@ private slots:
             << QStringList{"sound", "IN", "--beep", "1", "IN"} << "IN" << 2 << "is the input";
         QTest::newRow("sound over another configuration")
             << QStringList{"sound", "IN", "--cw", "OTHER"} << "OTHER" << 2 << "(.410)";
+        QTest::newRow("voice over its input")
+            << QStringList{"sound", "IN", "--voice", "1", "IN"} << "IN" << 2 << "is the input";
+        QTest::newRow("voice through a link to its input")
+            << QStringList{"sound", "IN", "--voice", "1", "SYMLINK"} << "IN" << 2
+            << "is the input";
+        QTest::newRow("voice over another configuration")
+            << QStringList{"sound", "IN", "--voice", "7", "OTHER"} << "OTHER" << 2 << "(.410)";
         QTest::newRow("sheet over another configuration")
             << QStringList{"sheet", "IN", "-o", "OTHER"} << "OTHER" << 2 << "(.410)";
         QTest::newRow("sheet through a link to its input")
@@ -331,6 +340,8 @@ private slots:
         QTest::newRow("sheet") << QStringList{"sheet", "IN", "-o", "OUT"} << "sheet.pdf";
         QTest::newRow("sound") << QStringList{"sound", "IN", "--cw", "OUT", "--wpm", "5"}
                                << "cw.wav";
+        QTest::newRow("voice") << QStringList{"sound", "IN", "--voice", "1", "OUT", "--rate", "80"}
+                               << "voice.wav";
     }
 
     void fullDiskKeepsTheOldOutput()
@@ -370,6 +381,7 @@ private slots:
         filler.close();
         // The new output differs from the old, so a cut-short write would show.
         args.replaceInStrings(QRegularExpression("^5$"), "6");
+        args.replaceInStrings(QRegularExpression("^80$"), "90");
         QFile::remove(in);
         WriteFile(dir, "site.410", Defaults({{20, "240"}}));
         const Run second = Rpx410(args);
@@ -499,7 +511,11 @@ private slots:
         QVERIFY(r.err.isEmpty());
         QFile f(folder + QLatin1Char('/') + expected);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(r.out), QString::fromUtf8(f.readAll()));
+        // The spoken lengths come from the system's speech engine: their figures may move by a
+        // tenth with its version, their places may not.
+        static const QRegularExpression length("about [0-9]+\\.[0-9] s");
+        QCOMPARE(QString::fromUtf8(r.out).replace(length, "about N.N s"),
+                 QString::fromUtf8(f.readAll()).replace(length, "about N.N s"));
     }
 
     void diffOfEqualFilesAndTrouble()
@@ -538,7 +554,8 @@ private slots:
             << "cw.message" << common + QStringList{"seconds_at_20_wpm", "shown"}
             << "CW Message and Courtesy Beep";
         QTest::newRow("voice message")
-            << "voice.1" << common + QStringList{"codes", "shown"} << "Voice Messages";
+            << "voice.1" << common + QStringList{"codes", "example_values", "seconds", "shown"}
+            << "Voice Messages";
     }
 
     void showAsJsonKeysOfEachKind()
@@ -667,11 +684,119 @@ private slots:
         QCOMPARE(bytes.size(), 44 + samples * 2);
     }
 
+    void soundUsage_data()
+    {
+        QTest::addColumn<QStringList>("args"); // after "sound site.410"
+        QTest::newRow("no output") << QStringList{};
+        QTest::newRow("beep 5") << QStringList{"--beep", "5", "x.wav"};
+        QTest::newRow("41 WPM") << QStringList{"--cw", "x.wav", "--wpm", "41"};
+        QTest::newRow("voice 0") << QStringList{"--voice", "0", "x.wav"};
+        QTest::newRow("voice 13") << QStringList{"--voice", "13", "x.wav"};
+        QTest::newRow("voice without a number") << QStringList{"--voice", "x.wav"};
+        QTest::newRow("rate 301") << QStringList{"--voice", "1", "x.wav", "--rate", "301"};
+        QTest::newRow("voice and cw") << QStringList{"--voice", "1", "x.wav", "--cw", "y.wav"};
+    }
+
     void soundUsage()
     {
-        QCOMPARE(Rpx410({"sound", "site.410"}).status, 2);
-        QCOMPARE(Rpx410({"sound", "site.410", "--beep", "5", "x.wav"}).status, 2);
-        QCOMPARE(Rpx410({"sound", "site.410", "--cw", "x.wav", "--wpm", "41"}).status, 2);
+        QFETCH(QStringList, args);
+        QTemporaryDir dir;
+        const Run r = Rpx410(QStringList{"sound", QStringLiteral(RPX410_FIXTURES "/show/site.410")} +
+                                 args,
+                             dir.path());
+        QCOMPARE(r.status, 2);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    void voiceSoundFiles()
+    {
+        // Each message as a WAV whose header and length read back, and whose length is the one
+        // show gives; a message of pauses alone takes exactly the pauses' length; a slower rate
+        // takes longer.
+        QTemporaryDir dir;
+        const QString in = WriteFile(dir, "site.410", Defaults({{46, "960,150"}}));
+        auto wav = [&](const QStringList& args) -> QByteArray {
+            const QString out = dir.filePath("voice.wav");
+            QFile::remove(out);
+            const Run r = Rpx410(QStringList{"sound", in, "--voice"} + args + QStringList{out});
+            if (r.status != 0 || r.out.trimmed() != out.toLocal8Bit())
+                qWarning() << r.status << r.err;
+            QFile f(out);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        auto u32 = [](const QByteArray& b, int at) {
+            return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 |
+                   quint32(quint8(b[at + 2])) << 16 | quint32(quint8(b[at + 3])) << 24;
+        };
+        const Run show = Rpx410({"show", in, "--format", "json"});
+        QCOMPARE(show.status, 0);
+        const QJsonObject fields = QJsonDocument::fromJson(show.out).object()["fields"].toObject();
+        for (int n : {1, 2, 7}) {
+            const QByteArray bytes = wav({QString::number(n)});
+            QVERIFY2(bytes.size() > 44, qPrintable(QString::number(n)));
+            QCOMPARE(bytes.left(4), QByteArray("RIFF"));
+            QCOMPARE(bytes.mid(8, 4), QByteArray("WAVE"));
+            QCOMPARE(u32(bytes, 24), quint32(22050));
+            const quint32 data = u32(bytes, 40);
+            QCOMPARE(qsizetype(data) + 44, bytes.size());
+            const double seconds = fields[QStringLiteral("voice.%1").arg(n)]["seconds"].toDouble();
+            // show rounds to a tenth; the engine's voice varies by a few milliseconds a word
+            // from one run to the next.
+            QVERIFY2(std::abs(data / 2 / 22050.0 - seconds) <= 0.1,
+                     qPrintable(QStringLiteral("message %1: %2 samples, show says %3 s")
+                                    .arg(n)
+                                    .arg(data / 2)
+                                    .arg(seconds)));
+        }
+        QCOMPARE(u32(wav({"11"}), 40), quint32((200 + 500) * 22050 / 1000 * 2));
+        QVERIFY(u32(wav({"1", "--rate", "80"}), 40) > u32(wav({"1", "--rate", "300"}), 40));
+    }
+
+    void withoutTheSpeechData()
+    {
+        // The engine's data is not where it should be: sound --voice says what is missing and
+        // writes nothing; show and check still work and say the lengths are not known.
+        QTemporaryDir dir;
+        const QString in = WriteFile(dir, "site.410", Defaults());
+        QVERIFY(QDir(dir.path()).mkpath("empty/espeak-ng-data"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ESPEAK_DATA_PATH", dir.filePath("empty"));
+        const Run r = Rpx410({"sound", in, "--voice", "1", dir.filePath("v.wav")}, {}, env);
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains("espeak-ng-data"), r.err.constData());
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY(!QFile::exists(dir.filePath("v.wav")));
+        const Run show = Rpx410({"show", in}, {}, env);
+        QCOMPARE(show.status, 0);
+        QVERIFY2(show.out.contains("Lengths not known: The speech engine's data"),
+                 show.out.constData());
+        QVERIFY(!show.out.contains("about"));
+        QCOMPARE(Rpx410({"check", in}, {}, env).status, 0);
+    }
+
+    void lengthChecks()
+    {
+        // Fifteen long items in the identification: over 30 s with the CW ID; a beacon message
+        // longer than a 2 s beacon timer.
+        QTemporaryDir dir;
+        QStringList fifteen;
+        for (int i = 0; i < 15; ++i)
+            fifteen << "117"; // [Baro_Pressure], said with its example value
+        const QString in =
+            WriteFile(dir, "long.410", Defaults({{36, fifteen.join(',')}, {24, "2"}}));
+        const Run r = Rpx410({"check", in});
+        QCOMPARE(r.status, 0); // warnings only
+        const QString out = QString::fromUtf8(r.out);
+        QVERIFY2(out.contains(QRegularExpression(
+                     "warning: Repeater ID Message: The identification takes about [0-9.]+ s "
+                     "\\(voice ID about [0-9.]+ s, CW ID [0-9.]+ s at 20 WPM\\): longer than "
+                     "30 s is almost never meant.")),
+                 r.out.constData());
+        QVERIFY2(out.contains(QRegularExpression("warning: Beacon Message: The beacon message "
+                                                 "takes about [0-9.]+ s, longer than the Beacon "
+                                                 "Timer of 2 s")),
+                 r.out.constData());
     }
 
     void historyStartsEmpty()

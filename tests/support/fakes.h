@@ -7,6 +7,7 @@
 #include "base/uiservices.h"
 #include "upload/serialport.h"
 #include "upload/uploadlink.h"
+#include "voice/speech.h"
 
 #include <algorithm>
 #include <deque>
@@ -227,6 +228,38 @@ private:
 };
 
 // The system's serial devices as a test describes them.
+// A speech engine whose sound is known in advance: 100 samples a letter at 1000 samples a
+// second ("Repeater" lasts 0.8 s), every sample 1000; or one that is not installed.
+class FakeSpeechEngine : public SpeechEngine {
+public:
+    explicit FakeSpeechEngine(bool installed = true) : installed_(installed) {}
+    bool available() override { return installed_; }
+    QString reason() override
+    {
+        return installed_ ? QString() : QStringLiteral("No speech engine in this test.");
+    }
+    int sampleRate() override { return 1000; }
+    QList<SpeechVoice> voices() override
+    {
+        if (!installed_)
+            return {};
+        return {{"en-us", "English (America)"}, {"en-gb", "English (Great Britain)"}};
+    }
+    std::vector<std::int16_t> speak(const QString& text, const SpeechSettings& settings) override
+    {
+        spoken << text;
+        used = settings;
+        if (!installed_)
+            return {};
+        return std::vector<std::int16_t>(std::size_t(text.size()) * 100, 1000);
+    }
+    QStringList spoken;
+    SpeechSettings used;
+
+private:
+    bool installed_;
+};
+
 class FakePortLister : public PortLister {
 public:
     QList<PortDescription> list;

@@ -2,7 +2,7 @@
 // message and courtesy beep window.
 #include "config/configuration.h"
 #include "config/editorsettings.h"
-#include "cw/audiooutput.h"
+#include "widgets/audiooutput.h"
 #include "cw/cwform.h"
 #include "cw/cwlists.h"
 #include "cw/sound.h"
@@ -51,7 +51,10 @@ struct WordDialog {
     RecordingUi ui{log};
     VirtualPacer clock{log};
     VoiceHandOver handOver;
-    frmVoice dialog{handOver, ui, clock};
+    FakeSpeechEngine engine;
+    MessageSpeech speech{engine};
+    NoAudioOutput noAudio;
+    frmVoice dialog{handOver, ui, clock, speech, noAudio};
     WordDialog() { dialog.FillLists(BuildVoiceVocabulary()); }
     void open(int message, const QString& words, bool arm = true)
     {
@@ -263,10 +266,16 @@ private slots:
         c.ControllerData[41] = sixteen.join(',');
         VoiceHandOver h;
         int dialogs = 0;
-        Voice w(c, h, [&] {
-            ++dialogs;
-            h.NewMessageText = h.OldMessageText;
-        });
+        FakeSpeechEngine engine;
+        MessageSpeech speech(engine);
+        NoAudioOutput audio;
+        Voice w(
+            c, h,
+            [&] {
+                ++dialogs;
+                h.NewMessageText = h.OldMessageText;
+            },
+            speech, audio);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Voice Messages"));
         QVERIFY(w.groupOptions[0]->isChecked());
@@ -304,7 +313,10 @@ private slots:
         c.LoadDefaults();
         VoiceHandOver h;
         QString next;
-        Voice w(c, h, [&] { h.NewMessageText = next; });
+        FakeSpeechEngine engine;
+        MessageSpeech speech(engine);
+        NoAudioOutput audio;
+        Voice w(c, h, [&] { h.NewMessageText = next; }, speech, audio);
         w.show();
         w.onGroupChosen(1);
         next = "Link Off Repeater";

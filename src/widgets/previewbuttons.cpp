@@ -1,0 +1,81 @@
+#include "previewbuttons.h"
+
+#include "widgets/audiooutput.h"
+
+#include <QPushButton>
+
+namespace rpx {
+
+PreviewButtons::PreviewButtons(AudioOutput& audio, QObject* parent)
+    : QObject(parent), audio_(audio)
+{
+    // The sound ended, was stopped, or gave way to another window's.
+    connect(&audio_, &AudioOutput::stopped, this, [this] {
+        playing_ = nullptr;
+        refresh();
+    });
+}
+
+void PreviewButtons::add(QPushButton* button, std::function<PreviewSound()> sound)
+{
+    buttons_ << qMakePair(button, std::move(sound));
+    connect(button, &QPushButton::clicked, this, [this, button] { press(button); });
+    refresh();
+}
+
+QList<QPushButton*> PreviewButtons::buttons() const
+{
+    QList<QPushButton*> out;
+    for (const auto& b : buttons_)
+        out << b.first;
+    return out;
+}
+
+void PreviewButtons::setProblem(const QString& problem)
+{
+    problem_ = problem;
+    if (!problem_.isEmpty())
+        stop();
+    refresh();
+}
+
+void PreviewButtons::refresh()
+{
+    const QString why = !audio_.available() ? audio_.reason() : problem_;
+    for (const auto& [button, sound] : buttons_) {
+        button->setEnabled(why.isEmpty());
+        button->setToolTip(why);
+        button->setText(button == playing_ ? QStringLiteral("Stop") : QStringLiteral("Play"));
+    }
+}
+
+void PreviewButtons::stop()
+{
+    if (playing_)
+        audio_.stop(); // the stopped signal refreshes the buttons
+    playing_ = nullptr;
+}
+
+void PreviewButtons::press(QPushButton* button)
+{
+    if (playing_ == button) {
+        stop();
+        return;
+    }
+    if (!audio_.available() || !problem_.isEmpty()) {
+        refresh();
+        return;
+    }
+    for (const auto& [b, sound] : buttons_) {
+        if (b != button)
+            continue;
+        const PreviewSound s = sound();
+        audio_.stop();
+        playing_ = button;
+        audio_.play(s.samples, s.sampleRate);
+        refresh();
+        return;
+    }
+}
+
+} // namespace rpx

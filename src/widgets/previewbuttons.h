@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <vector>
+
+class QPushButton;
+
+namespace rpx {
+
+class AudioOutput;
+
+// A sound to preview: 16-bit mono samples at a rate.
+struct PreviewSound {
+    std::vector<std::int16_t> samples;
+    int sampleRate = 8000;
+};
+
+// The Play buttons of a window's sound previews, on one audio output. A button plays its sound
+// and reads "Stop" while it plays; pressed again, it stops. All are disabled, their tooltips
+// saying why, when nothing can play: no audio output, or a reason of the window's own (no
+// speech engine).
+class PreviewButtons : public QObject {
+    Q_OBJECT
+public:
+    PreviewButtons(AudioOutput& audio, QObject* parent);
+
+    // sound: made when the button is pressed.
+    void add(QPushButton* button, std::function<PreviewSound()> sound);
+    // Why the window's sounds cannot be made (empty: they can); Play stays disabled until it
+    // is empty again.
+    void setProblem(const QString& problem);
+    // Play or Stop on each button, each enabled or saying why not; asks the output again
+    // (a device may have come or gone).
+    void refresh();
+    // Stops what these buttons play.
+    void stop();
+    [[nodiscard]] QPushButton* playing() const { return playing_; }
+    [[nodiscard]] QList<QPushButton*> buttons() const;
+
+private:
+    void press(QPushButton* button);
+    AudioOutput& audio_;
+    QList<QPair<QPushButton*, std::function<PreviewSound()>>> buttons_;
+    QString problem_;
+    QPushButton* playing_ = nullptr;
+};
+
+} // namespace rpx
