@@ -992,6 +992,9 @@ private slots:
         QTest::newRow("a warning, Cancel") << 22 << "900" << false << "Cancel" << false;
         QTest::newRow("an error, Cancel") << 27 << "150" << true << "Cancel" << false;
         QTest::newRow("an error, Upload Anyway") << 27 << "150" << true << "Upload Anyway" << true;
+        // Fifteen items said with example values: far over 30 s with the CW ID.
+        QTest::newRow("a long identification, as the speech preview times it, Cancel")
+            << 36 << QStringList(15, "117").join(',') << false << "Cancel" << false;
     }
 
     void checkBeforeUpload()
@@ -1305,6 +1308,12 @@ private slots:
             s.cwSpeedBox->setValue(13);
             s.cwToneBox->setValue(650);
             s.beepLengthBox->setValue(90);
+            s.speechRateBox->setValue(200);
+            QVERIFY(s.speechVoiceBox->isEnabled());
+            QCOMPARE(s.speechVoiceBox->currentData().toString(), QStringLiteral("en-us"));
+            const int british = s.speechVoiceBox->findData(QStringLiteral("en-gb"));
+            QVERIFY(british >= 0);
+            s.speechVoiceBox->setCurrentIndex(british);
             s.onOkClicked();
             QVERIFY(!s.isVisible());
             QCOMPARE(e.app->link->SerialPortNumber(), 3);
@@ -1321,6 +1330,11 @@ private slots:
         QCOMPARE(again.app->settings.BeepToneMs, 90);
         again.app->setup()->show();
         QCOMPARE(again.app->setup()->cwSpeedBox->value(), 13);
+        QCOMPARE(again.app->settings.SpeechRate, 200);
+        QCOMPARE(again.app->settings.SpeechVoice, QStringLiteral("en-gb"));
+        QCOMPARE(again.app->setup()->speechRateBox->value(), 200);
+        QCOMPARE(again.app->setup()->speechVoiceBox->currentData().toString(),
+                 QStringLiteral("en-gb"));
         again.app->setup()->reject();
         QVERIFY(!again.app->tip()->isVisible());
         QVERIFY(!again.main().helpLabels[0]->isVisible());
@@ -1364,6 +1378,39 @@ private slots:
         QCOMPARE(s.SerialPortNumber, expectPort);
         QCOMPARE(s.ShowTipsAtStartup, expectTips);
         QCOMPARE(s.EditorVersion, QStringLiteral("1.03"));
+    }
+
+    void speechSettings_data()
+    {
+        // What the voice preview's settings may hold; anything else gives the default.
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("voice");
+        QTest::addColumn<int>("expectRate");
+        QTest::addColumn<QString>("expectVoice");
+        QTest::newRow("valid") << "120" << "en-gb-scotland" << 120 << "en-gb-scotland";
+        QTest::newRow("absent") << "(absent)" << "(absent)" << 160 << "en-us";
+        QTest::newRow("too slow, a path") << "79" << "../../etc/passwd" << 160 << "en-us";
+        QTest::newRow("too fast, a blank") << "301" << "en us" << 160 << "en-us";
+        QTest::newRow("text, an option") << "fast" << "--voice=x" << 160 << "en-us";
+        QTest::newRow("too long a name") << "300" << QString(41, 'e') << 300 << "en-us";
+    }
+
+    void speechSettings()
+    {
+        QFETCH(QString, rate);
+        QFETCH(QString, voice);
+        QFETCH(int, expectRate);
+        QFETCH(QString, expectVoice);
+        QTemporaryDir dir;
+        auto store = SettingsStore::AtFile(dir.filePath("s.ini"));
+        if (rate != "(absent)")
+            store->setValue("EDITOR", "SpeechRate", rate);
+        if (voice != "(absent)")
+            store->setValue("EDITOR", "SpeechVoice", voice);
+        EditorSettings s;
+        LoadEditorSettings(*store, s);
+        QCOMPARE(s.SpeechRate, expectRate);
+        QCOMPARE(s.SpeechVoice, expectVoice);
     }
 
     void factoryUnlockNumberSetting_data()

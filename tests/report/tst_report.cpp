@@ -118,6 +118,49 @@ private slots:
         }
     }
 
+    void lengthChecks_data()
+    {
+        // The lengths as the speech preview gives them; the edges of the two warnings.
+        QTest::addColumn<double>("idVoice");   // seconds; -1: not known
+        QTest::addColumn<double>("cw");        // seconds of the CW ID
+        QTest::addColumn<double>("beacon");    // seconds of the beacon message; -1: not known
+        QTest::addColumn<QString>("timer");    // the beacon timer
+        QTest::addColumn<QStringList>("keys"); // the fields warned about
+        QTest::newRow("the defaults") << 2.9 << 7.0 << 2.9 << "60" << QStringList{};
+        QTest::newRow("30 s exactly") << 23.0 << 7.0 << 2.9 << "60" << QStringList{};
+        QTest::newRow("30.1 s") << 23.1 << 7.0 << 2.9 << "60" << QStringList{"voice.1"};
+        QTest::newRow("not known") << -1.0 << 40.0 << -1.0 << "1" << QStringList{};
+        QTest::newRow("beacon as long as its timer") << 2.9 << 7.0 << 10.0 << "10" << QStringList{};
+        QTest::newRow("beacon longer") << 2.9 << 7.0 << 10.1 << "10" << QStringList{"voice.7"};
+        QTest::newRow("beacon timer 0") << 2.9 << 7.0 << 10.1 << "0" << QStringList{};
+        QTest::newRow("beacon timer not a number") << 2.9 << 7.0 << 10.1 << "x"
+                                                   << QStringList{"timer.beacon"};
+        QTest::newRow("both") << 40.0 << 7.0 << 99.0 << "60" << QStringList{"voice.1", "voice.7"};
+    }
+
+    void lengthChecks()
+    {
+        QFETCH(double, idVoice);
+        QFETCH(double, cw);
+        QFETCH(double, beacon);
+        QFETCH(QString, timer);
+        QFETCH(QStringList, keys);
+        SpokenLengths lengths;
+        if (idVoice >= 0)
+            lengths.voice[0] = idVoice;
+        if (beacon >= 0)
+            lengths.voice[6] = beacon;
+        lengths.cwSeconds = cw;
+        CheckOptions options;
+        options.lengths = &lengths;
+        QStringList warned;
+        for (const Finding& f : CheckConfiguration(Defaults({{24, timer}}), options))
+            warned << QString::fromLatin1(f.field->key);
+        QCOMPARE(warned, keys);
+        // Without lengths, neither check runs.
+        QCOMPARE(CheckConfiguration(Defaults({{24, timer}})).size(), timer == "x" ? 1 : 0);
+    }
+
     void longTimerBytes_data()
     {
         // What the controller receives decides between nothing, a warning and an error.

@@ -10,6 +10,7 @@
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "voice/frmvoice.h"
+#include "voice/speech.h"
 #include "voice/vocabulary.h"
 #include "voice/voice.h"
 #include "widgets/clickablelabel.h"
@@ -45,6 +46,39 @@ int Position(const QString& word)
     return -1;
 }
 
+// An output that plays into a list, so a window's part can be seen.
+struct ListeningOutput : AudioOutput {
+    bool available() const override { return true; }
+    QString reason() const override { return {}; }
+    void play(const std::vector<std::int16_t>& s, int rate) override
+    {
+        played << int(s.size());
+        rates << rate;
+        on = true;
+    }
+    void stop() override
+    {
+        if (on) {
+            on = false;
+            emit stopped();
+        }
+    }
+    bool playing() const override { return on; }
+    QList<int> played;
+    QList<int> rates;
+    bool on = false;
+};
+
+// The length the test engine gives a message: 100 samples a letter of what is said, and the gap
+// after each word, at 1000 samples a second.
+int FakeSamples(const QStringList& said)
+{
+    int n = 0;
+    for (const QString& text : said)
+        n += int(text.size()) * 100 + kWordGapMs;
+    return n;
+}
+
 // A word construction dialog filled as at start-up, armed.
 struct WordDialog {
     EventLog log;
@@ -54,8 +88,13 @@ struct WordDialog {
     FakeSpeechEngine engine;
     MessageSpeech speech{engine};
     NoAudioOutput noAudio;
-    frmVoice dialog{handOver, ui, clock, speech, noAudio};
-    WordDialog() { dialog.FillLists(BuildVoiceVocabulary()); }
+    frmVoice dialog;
+    // speaks: whether the speech engine is there; audio: where Play plays (none: no device).
+    explicit WordDialog(bool speaks = true, AudioOutput* audio = nullptr)
+        : engine(speaks), dialog(handOver, ui, clock, speech, audio ? *audio : noAudio)
+    {
+        dialog.FillLists(BuildVoiceVocabulary());
+    }
     void open(int message, const QString& words, bool arm = true)
     {
         handOver.EditMessageNumber = message;
@@ -675,30 +714,149 @@ private slots:
         QVERIFY(!finished);
     }
 
+    void voiceWindowSpeaksEachMessage()
+    {
+        Configuration c;
+        c.LoadDefaults();
+        VoiceHandOver h;
+        FakeSpeechEngine engine;
+        SpeechSettings settings;
+        MessageSpeech speech(engine, [&] { return settings; });
+        ListeningOutput audio;
+        QString next;
+        Voice w(c, h, [&] { h.NewMessageText = next; }, speech, audio);
+        w.show();
+        // Each message's length is the length of what Play plays.
+        const int id = FakeSamples({"Rpx", "4", "Hundred", "10", "Repeater"});
+        QCOMPARE(w.lengthLabels[0]->text(), QStringLiteral("about 2.3 s"));
+        QCOMPARE(w.lengthLabels[0]->text(), SpokenLengthText(id / 1000.0));
+        QCOMPARE(w.messageCells[0]->accessibleDescription(), QStringLiteral("about 2.3 s"));
+        // The weather report is said with example values, and says so.
+        QVERIFY2(w.lengthLabels[1]->text().endsWith(" s (examples)"),
+                 qPrintable(w.lengthLabels[1]->text()));
+        QVERIFY(w.lengthLabels[1]->toolTip().contains("example values"));
+        QVERIFY(w.messageCells[1]->accessibleDescription().endsWith(", with example values"));
+        QVERIFY(engine.spoken.contains("outdoor temperature 65 degrees"));
+
+        QCOMPARE(w.playButtons[0]->accessibleName(), QStringLiteral("Play message 1"));
+        QVERIFY(w.playButtons[0]->isEnabled());
+        QVERIFY(w.playButtons[0]->toolTip().isEmpty());
+        w.playButtons[0]->click();
+        QCOMPARE(audio.played, QList<int>{id});
+        QCOMPARE(audio.rates, QList<int>{1000});
+        QCOMPARE(w.playButtons[0]->text(), QStringLiteral("Stop"));
+        QCOMPARE(w.playButtons[1]->text(), QStringLiteral("Play"));
+        w.playButtons[0]->click(); // Stop
+        QVERIFY(!audio.on);
+        QCOMPARE(w.playButtons[0]->text(), QStringLiteral("Play"));
+
+        // The second group: the first row is message 7.
+        w.onGroupChosen(1);
+        QCOMPARE(w.playButtons[0]->accessibleName(), QStringLiteral("Play message 7"));
+        w.playButtons[0]->click();
+        QCOMPARE(audio.played.last(), FakeSamples({"Rpx", "4", "Hundred", "10", "Beacon"}));
+        // Editing stops the sound (the word dialog has its own Play); the new message's length
+        // follows at once.
+        next = "Repeater [Pause_2]";
+        w.onMessageClicked(0);
+        QVERIFY(!audio.on);
+        QCOMPARE(w.playButtons[0]->text(), QStringLiteral("Play"));
+        QCOMPARE(c.voiceMessage(7), QStringLiteral("746,961"));
+        QCOMPARE(w.lengthLabels[0]->text(),
+                 SpokenLengthText((FakeSamples({"Repeater"}) + kPauseMs[1]) / 1000.0));
+        // An empty message shows no length.
+        next = "";
+        w.onMessageClicked(5);
+        QCOMPARE(w.lengthLabels[5]->text(), QString());
+
+        // The settings of the moment: a change in Setup is heard at the next Play.
+        settings.rate = 100;
+        settings.voice = "en-gb";
+        w.playButtons[0]->click();
+        QCOMPARE(engine.used, settings);
+        QVERIFY(audio.on);
+        w.hide(); // leaving the window stops the sound
+        QVERIFY(!audio.on);
+        QCOMPARE(w.playButtons[0]->text(), QStringLiteral("Play"));
+    }
+
+    void playDisabledSayingWhy_data()
+    {
+        QTest::addColumn<bool>("speaks");
+        QTest::addColumn<bool>("device");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no speech engine") << false << true << "No speech engine in this test.";
+        QTest::newRow("no audio device") << true << false << "No audio output device";
+        QTest::newRow("neither") << false << false << "No audio output device";
+    }
+
+    void playDisabledSayingWhy()
+    {
+        // Without the engine or without a device, every Play of the Voice window and of the
+        // word dialog is disabled and its tooltip says why; lengths need only the engine.
+        QFETCH(bool, speaks);
+        QFETCH(bool, device);
+        QFETCH(QString, why);
+        Configuration c;
+        c.LoadDefaults();
+        c.voiceMessage(3) = "960,150";
+        VoiceHandOver h;
+        FakeSpeechEngine engine(speaks);
+        MessageSpeech speech(engine);
+        ListeningOutput listening;
+        NoAudioOutput none;
+        AudioOutput& audio = device ? static_cast<AudioOutput&>(listening) : none;
+        Voice w(c, h, [] {}, speech, audio);
+        w.show();
+        for (QPushButton* b : w.playButtons) {
+            QVERIFY(!b->isEnabled());
+            QVERIFY2(b->toolTip().startsWith(why), qPrintable(b->toolTip()));
+            b->click();
+        }
+        QVERIFY(listening.played.isEmpty());
+        QCOMPARE(w.lengthLabels[0]->text().isEmpty(), !speaks);
+        QCOMPARE(w.lengthLabels[2]->text(), QStringLiteral("about 0.7 s")); // pauses alone
+        WordDialog d(speaks, &audio);
+        d.open(1, "");
+        d.add({"Repeater"});
+        QVERIFY(!d.dialog.playButton->isEnabled());
+        QVERIFY2(d.dialog.playButton->toolTip().startsWith(why),
+                 qPrintable(d.dialog.playButton->toolTip()));
+        QCOMPARE(d.dialog.lengthLabel->text(),
+                 speaks ? QStringLiteral("Length: about 0.8 s")
+                        : QStringLiteral("Length: not known (no speech engine)"));
+    }
+
+    void wordDialogSpeaksTheMessageBeingBuilt()
+    {
+        ListeningOutput audio;
+        WordDialog d(true, &audio);
+        d.open(1, "");
+        QCOMPARE(d.dialog.lengthLabel->text(), QStringLiteral("Length: no words yet"));
+        QVERIFY(!d.dialog.playButton->isEnabled());
+        QCOMPARE(d.dialog.playButton->toolTip(), QStringLiteral("The message has no words yet."));
+        d.add({"Thank-You", "[Pause_4]", "[Wind_Speed]"});
+        const int samples =
+            FakeSamples({"thank you", "wind speed 12 miles per hour"}) + kPauseMs[3];
+        QCOMPARE(d.dialog.lengthLabel->text(),
+                 QStringLiteral("Length: %1, with example values")
+                     .arg(SpokenLengthText(samples / 1000.0)));
+        QVERIFY(d.dialog.playButton->isEnabled());
+        d.dialog.playButton->click();
+        QCOMPARE(audio.played, QList<int>{samples});
+        QCOMPARE(d.dialog.playButton->text(), QStringLiteral("Stop"));
+        d.dialog.onBackspaceClicked(); // the length follows every change
+        QCOMPARE(d.dialog.lengthLabel->text(),
+                 QStringLiteral("Length: %1")
+                     .arg(SpokenLengthText((FakeSamples({"thank you"}) + kPauseMs[3]) / 1000.0)));
+        d.dialog.onOkClicked(); // closing stops the sound
+        QVERIFY(!d.dialog.isVisible());
+        QVERIFY(!audio.on);
+        QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Thank-You [Pause_4]"));
+    }
+
     void playBecomesStop()
     {
-        // An output that plays into a list, so the window's part can be seen.
-        struct ListeningOutput : AudioOutput {
-            bool available() const override { return true; }
-            QString reason() const override { return {}; }
-            void play(const std::vector<std::int16_t>& s, int rate) override
-            {
-                played << int(s.size());
-                rates << rate;
-                on = true;
-            }
-            void stop() override
-            {
-                if (on) {
-                    on = false;
-                    emit stopped();
-                }
-            }
-            bool playing() const override { return on; }
-            QList<int> played;
-            QList<int> rates;
-            bool on = false;
-        };
         ListeningOutput audio;
         CwWindow cw(&audio);
         EditorSettings& settings = cw.settings;
