@@ -106,8 +106,9 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store, U
     speechVoiceBox->setAccessibleName(QStringLiteral("Speech voice"));
     auto* voiceLabel = new QLabel(QStringLiteral("Voice"));
     voiceLabel->setBuddy(speechVoiceBox);
-    soundGrid->addWidget(voiceLabel, 2, 2);
-    soundGrid->addWidget(speechVoiceBox, 2, 3);
+    speechVoiceBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    soundGrid->addWidget(voiceLabel, 3, 0);
+    soundGrid->addWidget(speechVoiceBox, 3, 1, 1, 3);
 
     showTipsCheck = new QCheckBox(QStringLiteral("At Program Start, Show StartupTips"));
     showButtonHelpCheck =
