@@ -641,6 +641,13 @@ private slots:
               "Link Transmit Enable: on", "Link Receive Only", "1000 - 800", "Rpx 4 <999?>",
               "Notes"})
             QVERIFY2(page.contains(QString::fromUtf8(expected)), expected);
+        // The spoken lengths in a column of their own, the examples marked ("fi" may come out
+        // of the PDF as one ligature).
+        for (const char* expected :
+             {"Rpx 4 <999\\?> +~[0-9]+\\.[0-9] s\\n", "Identi\\S+ +voice ID and CW ID \\(7\\.0 s "
+              "at 20 WPM\\) +~[0-9]+\\.[0-9] s\\n", "Weather Report Message +\\[Outdoor_Temp\\][^\\n]*~[0-9]+\\.[0-9] s\\*\\n",
+              "~ as the speech preview says it, \\* with example values\\."})
+            QVERIFY2(page.contains(QRegularExpression(QString::fromUtf8(expected))), expected);
         QProcess info;
         info.start("pdfinfo", {pdf});
         QVERIFY(info.waitForFinished(30000));
