@@ -1,6 +1,7 @@
 // rpx410-editor: the RPX-410 configuration editor.
 #include "app/editorapp.h"
 #include "app/mainform.h"
+#include "app/sessionend.h"
 #include "app/singleinstance.h"
 #include "base/pacer.h"
 #include "config/settingsstore.h"
@@ -8,27 +9,11 @@
 #include "upload/serialport.h"
 #include "widgets/widgetuiservices.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSocketNotifier>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void OnTerminate(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -84,7 +69,8 @@ int main(int argc, char* argv[])
 
     rpx::SettingsStore store;
     rpx::WidgetUiServices ui;
-    rpx::QtSerialPortControl port([&store](int n) { return rpx::SerialDeviceForPort(n, &store); });
+    rpx::SystemSerialPortControl port(
+        [&store](int n) { return rpx::SerialDeviceForPort(n, &store); });
     rpx::EventLoopPacer pacer;
     rpx::ModuleAudioOutput audio; // loads the sound module when something first plays
     rpx::EditorApp editor(store, ui, port, pacer, &audio);
@@ -92,20 +78,9 @@ int main(int argc, char* argv[])
     QObject::connect(&instance, &rpx::SingleInstance::fileHandedOver, editor.mainForm.get(),
                      &rpx::MainForm::OpenHandedFile);
 
-    // The session asking the program to end (SIGTERM, SIGINT) is handled as Exit: settings
-    // are kept, and unsaved changes are asked about.
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&editor] {
-            char byte = 0;
-            [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
-            editor.mainForm->close();
-        });
-        struct sigaction action {};
-        action.sa_handler = OnTerminate;
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGINT, &action, nullptr);
-    }
+    // The session asking the program to end is handled as Exit: settings are kept, and unsaved
+    // changes are asked about.
+    rpx::CloseOnSessionEnd(app, [&editor] { editor.mainForm->close(); });
 
     editor.Start(file);
     return QApplication::exec();

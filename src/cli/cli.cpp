@@ -260,7 +260,7 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
     }
     SettingsStore settings;
     const QString device = devices.value(0);
-    QtSerialPortControl port(
+    SystemSerialPortControl port(
         [&](int n) { return device.isEmpty() ? SerialDeviceForPort(n, &settings) : device; });
     EventLoopPacer pacer;
     TextScreen screen(&out, &err); // a failure's details go to standard error
@@ -337,7 +337,7 @@ int TestCableCommand(QStringList args, QTextStream& out, QTextStream& err)
         return Usage(err, QStringLiteral("--port takes a number from 1 to 4"));
     SettingsStore settings;
     const QString device = devices.value(0);
-    QtSerialPortControl port(
+    SystemSerialPortControl port(
         [&](int n) { return device.isEmpty() ? SerialDeviceForPort(n, &settings) : device; });
     EventLoopPacer pacer;
     TextScreen screen(&out, &err);
@@ -371,7 +371,7 @@ int FindPort(QStringList args, QTextStream& out, QTextStream& err)
     auto deviceOf = [&](int n) {
         return overrides.contains(n) ? overrides[n] : SerialDeviceForPort(n, &settings);
     };
-    QtSerialPortControl port(deviceOf);
+    SystemSerialPortControl port(deviceOf);
     EventLoopPacer pacer;
     TextScreen screen(&out, &err); // a failure's details go to standard error
     Configuration config;

@@ -67,8 +67,8 @@ private:
     bool complete_ = false;
 };
 
-// Runs the simulator on a new pseudo-terminal: prints the device path as the first line of
-// standard output, then one line per event. Returns the exit status.
+// Runs the simulator on a new pseudo-terminal (sim/pty.cpp, POSIX only): prints the device path
+// as the first line of standard output, then one line per event. Returns the exit status.
 int Run(const Options& options);
 
 } // namespace rpx::sim

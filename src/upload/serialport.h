@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-class QSerialPort;
-
 namespace rpx {
 
 class SettingsStore;
@@ -63,7 +61,8 @@ public:
     virtual ~PortLister() = default;
     [[nodiscard]] virtual QList<PortDescription> ports() const = 0;
 };
-// The system's list: QSerialPortInfo, with the stable names of /dev/serial/by-id on Linux.
+// The system's list: QSerialPortInfo, with the stable names of /dev/serial/by-id on Linux; on
+// Windows the COM ports of the registry's HARDWARE\\DEVICEMAP\\SERIALCOMM.
 class SystemPortLister : public PortLister {
 public:
     QList<PortDescription> ports() const override;
@@ -110,14 +109,16 @@ QString ExplainOpenFailure(const QString& device, const QString& systemText, boo
                            bool inUse, const DeviceAccess& access);
 DeviceAccess ProbeDeviceAccess(const QString& device);
 
-// The control over QSerialPort. A port number names a device through resolveDevice; a full
-// device path (a pseudo-terminal included) works. The control closes the port by itself when
-// the device fails or goes away; afterwards reads give -1 and writes are dropped.
-class QtSerialPortControl : public SerialPortControl {
+// The system's serial port: QSerialPort where there is QtSerialPort (serialport_qt.cpp), the
+// Win32 communications functions on Windows (serialport_win.cpp); CMake builds the one for the
+// platform. A port number names a device through resolveDevice; a full device path (a
+// pseudo-terminal included) or a COM port name works. The control closes the port by itself
+// when the device fails or goes away; afterwards reads give -1 and writes are dropped.
+class SystemSerialPortControl : public SerialPortControl {
 public:
     using DeviceResolver = std::function<QString(int port)>;
-    explicit QtSerialPortControl(DeviceResolver resolveDevice);
-    ~QtSerialPortControl() override;
+    explicit SystemSerialPortControl(DeviceResolver resolveDevice);
+    ~SystemSerialPortControl() override;
 
     void setPortNumber(int number) override;
     void setSpeed(int bitsPerSecond) override;
@@ -134,10 +135,11 @@ public:
     [[nodiscard]] bool isOpen() const;
 
 private:
+    struct Port; // the platform's open port
     void failed(const QString& what);
 
     DeviceResolver resolveDevice_;
-    std::unique_ptr<QSerialPort> port_;
+    std::unique_ptr<Port> port_;
     int portNumber_ = 1;
     int speed_ = 4800;
     QString lastError_;

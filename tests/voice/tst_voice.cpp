@@ -690,9 +690,9 @@ private slots:
         // The module as the editor loads it, from the programs' folder. On a machine without
         // an audio output it says so; with one, a short sound plays to its end.
         QString why;
-        DeviceModule* module = LoadDeviceModuleFrom(RPX410_BIN_DIR "/librpx410-devices.so", &why);
+        DeviceModule* module = LoadDeviceModuleFrom(RPX410_DEVICES, &why);
         QVERIFY2(module, qPrintable(why));
-        QVERIFY(!LoadDeviceModuleFrom(RPX410_BIN_DIR "/missing.so", &why));
+        QVERIFY(!LoadDeviceModuleFrom(RPX410_BIN_DIR "/missing-module", &why));
         QVERIFY(why.contains("cannot be loaded"));
         std::unique_ptr<SoundDevice> device = module->createSoundDevice();
         QVERIFY(device);

@@ -1,0 +1,196 @@
+// The system's serial port on Windows: the Win32 communications functions on \\.\COMn, and the
+// COM ports the registry lists under HARDWARE\DEVICEMAP\SERIALCOMM.
+#include "serialport.h"
+
+#include <QFileInfo>
+#include <windows.h>
+
+namespace rpx {
+
+namespace {
+
+// The system's text of a Win32 error code.
+QString SystemText(DWORD code)
+{
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    QString out = n && text ? QString::fromWCharArray(text, int(n)).trimmed()
+                            : QStringLiteral("Windows error %1").arg(code);
+    if (text)
+        LocalFree(text);
+    return out;
+}
+
+// "COM12" as the file name CreateFile needs (\\.\COM12); a name already in that form as it is.
+QString DevicePath(const QString& name)
+{
+    if (name.startsWith(QLatin1String("\\\\.\\")))
+        return name;
+    return QStringLiteral("\\\\.\\") + name;
+}
+
+} // namespace
+
+struct SystemSerialPortControl::Port {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    ~Port()
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+};
+
+QList<PortDescription> SystemPortLister::ports() const
+{
+    QList<PortDescription> out;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return out;
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD nameLength = 256;
+        wchar_t data[256];
+        DWORD dataBytes = sizeof data;
+        DWORD type = 0;
+        const LONG r = RegEnumValueW(key, i, name, &nameLength, nullptr, &type,
+                                     reinterpret_cast<BYTE*>(data), &dataBytes);
+        if (r == ERROR_NO_MORE_ITEMS)
+            break;
+        if (r != ERROR_SUCCESS || type != REG_SZ)
+            continue;
+        PortDescription p;
+        p.device = QString::fromWCharArray(data, int(dataBytes / sizeof(wchar_t))).trimmed();
+        p.device.remove(QChar(0));
+        // The driver's own name of the port: "\Device\VCP0" for many USB adapters.
+        p.description = QString::fromWCharArray(name, int(nameLength));
+        p.usb = p.description.contains(QLatin1String("USB"), Qt::CaseInsensitive) ||
+                p.description.contains(QLatin1String("VCP"), Qt::CaseInsensitive);
+        out << p;
+    }
+    RegCloseKey(key);
+    return out;
+}
+
+SystemSerialPortControl::SystemSerialPortControl(DeviceResolver resolveDevice)
+    : resolveDevice_(std::move(resolveDevice))
+{
+}
+
+SystemSerialPortControl::~SystemSerialPortControl()
+{
+    close();
+}
+
+bool SystemSerialPortControl::isOpen() const
+{
+    return port_ && port_->handle != INVALID_HANDLE_VALUE;
+}
+
+int SystemSerialPortControl::open()
+{
+    close();
+    const QString name = device();
+    if (name.isEmpty()) {
+        lastError_ = QStringLiteral("serial port %1 names no device").arg(portNumber_);
+        return 0;
+    }
+    const std::wstring path = DevicePath(name).toStdWString();
+    auto port = std::make_unique<Port>();
+    port->handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    if (port->handle == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        // Windows refuses a COM port that another program holds with "access denied".
+        const bool inUse = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION;
+        DeviceAccess access;
+        access.exists = code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND;
+        access.allowed = true;
+        lastError_ = ExplainOpenFailure(name, SystemText(code), false, inUse, access);
+        return 0;
+    }
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    COMMTIMEOUTS timeouts{};
+    // Reads return at once with what has arrived: read() never blocks.
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.WriteTotalTimeoutConstant = 2000;
+    bool ok = GetCommState(port->handle, &dcb);
+    if (ok) {
+        dcb.BaudRate = DWORD(speed_);
+        dcb.ByteSize = 8;
+        dcb.Parity = NOPARITY;
+        dcb.StopBits = ONESTOPBIT;
+        dcb.fBinary = TRUE;
+        dcb.fParity = FALSE;
+        dcb.fOutxCtsFlow = FALSE;
+        dcb.fOutxDsrFlow = FALSE;
+        dcb.fDtrControl = DTR_CONTROL_DISABLE;
+        dcb.fRtsControl = RTS_CONTROL_DISABLE;
+        dcb.fDsrSensitivity = FALSE;
+        dcb.fOutX = FALSE;
+        dcb.fInX = FALSE;
+        dcb.fNull = FALSE;
+        dcb.fAbortOnError = FALSE;
+        ok = SetCommState(port->handle, &dcb) && SetCommTimeouts(port->handle, &timeouts);
+    }
+    if (!ok) {
+        lastError_ = QStringLiteral("%1: %2").arg(name, SystemText(GetLastError()));
+        return 0; // the handle closes with port
+    }
+    port_ = std::move(port);
+    lastError_.clear();
+    return 1;
+}
+
+int SystemSerialPortControl::close()
+{
+    port_.reset();
+    return 0;
+}
+
+void SystemSerialPortControl::setControlLines(bool on)
+{
+    if (!isOpen())
+        return;
+    // A port without modem lines (a pseudo-terminal behind Wine) refuses these; that is not an
+    // error for the upload.
+    EscapeCommFunction(port_->handle, on ? SETDTR : CLRDTR);
+    EscapeCommFunction(port_->handle, on ? SETRTS : CLRRTS);
+}
+
+void SystemSerialPortControl::reset()
+{
+    if (!isOpen())
+        return;
+    PurgeComm(port_->handle, PURGE_RXABORT | PURGE_RXCLEAR | PURGE_TXABORT | PURGE_TXCLEAR);
+}
+
+void SystemSerialPortControl::write(int value)
+{
+    if (!isOpen())
+        return;
+    const char byte = static_cast<char>(value & 0xFF);
+    DWORD written = 0;
+    if (!WriteFile(port_->handle, &byte, 1, &written, nullptr))
+        failed(SystemText(GetLastError()));
+    else if (written != 1)
+        failed(QStringLiteral("the byte could not be sent"));
+}
+
+int SystemSerialPortControl::read()
+{
+    if (!isOpen())
+        return -1;
+    unsigned char byte = 0;
+    DWORD got = 0;
+    if (!ReadFile(port_->handle, &byte, 1, &got, nullptr)) {
+        failed(SystemText(GetLastError())); // the device went away
+        return -1;
+    }
+    return got == 1 ? int(byte) : -1;
+}
+
+} // namespace rpx
