@@ -84,7 +84,7 @@ int main(int argc, char* argv[])
 
     Configuration config;
     config.LoadDefaults();
-    QtSerialPortControl real([&](int) { return device; });
+    SystemSerialPortControl real([&](int) { return device; });
     TimingPort port(real);
     MeasuringPacer pacer;
     TextScreen screen;
@@ -165,7 +165,7 @@ int main(int argc, char* argv[])
         devices << QString::fromLocal8Bit(quiet->readLine()).trimmed();
         silent.push_back(std::move(quiet));
     }
-    QtSerialPortControl searched([&](int n) { return devices.value(n - 1); });
+    SystemSerialPortControl searched([&](int n) { return devices.value(n - 1); });
     MeasuringPacer searchPacer;
     TextScreen searchScreen;
     Configuration none;

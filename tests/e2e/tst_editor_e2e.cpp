@@ -48,7 +48,7 @@ struct RealEditor {
     EventLog log;
     RecordingUi ui{log};
     EventLoopPacer pacer;
-    QtSerialPortControl port{[this](int n) { return SerialDeviceForPort(n, store.get()); }};
+    SystemSerialPortControl port{[this](int n) { return SerialDeviceForPort(n, store.get()); }};
     std::unique_ptr<EditorApp> app;
     QStringList messageTexts() const
     {

@@ -95,9 +95,9 @@ int ReadWithin(SerialPortControl& port, int ms)
     return -1;
 }
 
-std::unique_ptr<QtSerialPortControl> ControlOn(const QString& device)
+std::unique_ptr<SystemSerialPortControl> ControlOn(const QString& device)
 {
-    return std::make_unique<QtSerialPortControl>([device](int) { return device; });
+    return std::make_unique<SystemSerialPortControl>([device](int) { return device; });
 }
 
 } // namespace
@@ -180,7 +180,7 @@ private slots:
         missing->write(0x55); // harmless on a closed port
         QCOMPARE(missing->read(), -1);
 
-        auto none = std::make_unique<QtSerialPortControl>([](int) { return QString(); });
+        auto none = std::make_unique<SystemSerialPortControl>([](int) { return QString(); });
         QCOMPARE(none->open(), 0);
 
         // A port in use by another program does not open.
