@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 using namespace rpx;
 
@@ -422,6 +424,9 @@ private slots:
         data[0] = QStringLiteral("RPX-410");
         data[1] = QString(20000, QLatin1Char('1'));
 
+#ifndef Q_OS_UNIX
+        QSKIP("a file-size limit that stands in for a full disk needs POSIX");
+#else
         rlimit saved{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
         const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -438,6 +443,7 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.410"}); // no leftovers
+#endif
     }
 
     void writeToMissingFolderFails()

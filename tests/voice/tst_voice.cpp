@@ -688,7 +688,8 @@ private slots:
     void theSoundModuleItself()
     {
         // The module as the editor loads it, from the programs' folder. On a machine without
-        // an audio output it says so; with one, a short sound plays to its end.
+        // an audio output (or a build without QtMultimedia) it says so; with one, a short
+        // sound plays to its end.
         QString why;
         DeviceModule* module = LoadDeviceModuleFrom(RPX410_DEVICES, &why);
         QVERIFY2(module, qPrintable(why));
@@ -698,7 +699,9 @@ private slots:
         QVERIFY(device);
         bool finished = false;
         if (!device->available()) {
-            QVERIFY(device->reason().contains("No audio output device"));
+            QVERIFY2(device->reason().contains("No audio output device") ||
+                         device->reason().contains("has no sound output"),
+                     qPrintable(device->reason()));
             device->play(std::vector<std::int16_t>(80, 0), 8000, [&] { finished = true; });
             QVERIFY(finished); // nothing to play on: over at once
             return;
