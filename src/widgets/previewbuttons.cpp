@@ -23,14 +23,6 @@ void PreviewButtons::add(QPushButton* button, std::function<PreviewSound()> soun
     refresh();
 }
 
-QList<QPushButton*> PreviewButtons::buttons() const
-{
-    QList<QPushButton*> out;
-    for (const auto& b : buttons_)
-        out << b.first;
-    return out;
-}
-
 void PreviewButtons::setProblem(const QString& problem)
 {
     problem_ = problem;

@@ -38,8 +38,6 @@ public:
     void refresh();
     // Stops what these buttons play.
     void stop();
-    [[nodiscard]] QPushButton* playing() const { return playing_; }
-    [[nodiscard]] QList<QPushButton*> buttons() const;
 
 private:
     void press(QPushButton* button);
