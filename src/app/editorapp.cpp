@@ -50,6 +50,11 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
                                 ? QStringLiteral(" A copy of the file could not be kept.")
                                 : QStringLiteral("\r\nThe file as it was is kept as %1.").arg(copy);
     }
+    if (!store.problem().isEmpty())
+        settingsProblem_ = QStringLiteral("The editor's settings cannot be kept: %1. The editor "
+                                          "goes on with its default settings, and settings "
+                                          "changed now last only until it ends.")
+                               .arg(store.problem());
     LoadEditorSettings(store, settings);
     if (settings.IgnoredSettings.contains(QStringLiteral("FactoryUnlockNumber"))) {
         // The setting is named, its value never shown: it may be most of a real unlock number.

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include "widgets/plaintext.h"
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -14,6 +15,7 @@ HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("RPX-410 Upload History"));
     setModal(true);
     heading = new QLabel;
+    heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     list = new QTreeWidget;
     list->setAccessibleName(QStringLiteral("Uploads"));
@@ -58,7 +60,7 @@ void HistoryDialog::showRecords(const UploadHistory& history)
                    QStringLiteral("%1 (port %2)").arg(r.device).arg(r.port),
                    r.failed ? QStringLiteral("FAILED at %1: %2").arg(r.step, file) : file});
         if (r.failed)
-            item->setToolTip(2, r.seen); // what the link saw
+            item->setToolTip(2, PlainToolTip(r.seen)); // what the link saw
         failed_ << r.failed;
     }
     // Records that cannot be read are listed, after the others, and cannot be chosen.

@@ -3,6 +3,7 @@
 #include "app/mainform.h"
 #include "app/sessionend.h"
 #include "app/singleinstance.h"
+#include "base/diskfile.h"
 #include "base/pacer.h"
 #include "config/settingsstore.h"
 #include "widgets/audiooutput.h"
@@ -48,8 +49,10 @@ int main(int argc, char* argv[])
 #endif
         QString why;
         if (!instance.handOver(file, &why)) {
+            // The name as the terminal can show it on one line, whatever it holds.
             std::fprintf(stderr, "rpx410-editor: %s was not opened: %s\n",
-                         qPrintable(QDir::toNativeSeparators(file)), qPrintable(why));
+                         qPrintable(rpx::TerminalName(QDir::toNativeSeparators(file))),
+                         qPrintable(why));
             return 1;
         }
         return 0;

@@ -13,6 +13,7 @@
 #include "upload/history.h"
 #include "widgets/devicemodule.h"
 #include "widgets/pictures.h"
+#include "widgets/plaintext.h"
 
 #include <optional>
 #include <QAction>
@@ -186,6 +187,7 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     fileNamePanel = new QLabel;
     fileNamePanel->setObjectName(QStringLiteral("fileNamePanel"));
     fileNamePanel->setAccessibleName(QStringLiteral("Status"));
+    fileNamePanel->setTextFormat(Qt::PlainText); // file names are shown as they are
     fileNamePanel->setMinimumWidth(300);
     statusBar()->addWidget(fileNamePanel, 1);
     uploadProgress = new QProgressBar;
@@ -702,7 +704,7 @@ void MainForm::PrintSheet()
 void MainForm::setPrintingMissing(const QString& why)
 {
     printingMissing_ = why;
-    printAction->setToolTip(why);
+    printAction->setToolTip(PlainToolTip(why));
     printAction->setStatusTip(why);
     printAction->setEnabled(printAction->isEnabled() && why.isEmpty());
 }

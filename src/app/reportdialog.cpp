@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include "widgets/plaintext.h"
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
@@ -45,6 +46,7 @@ ReportDialog::ReportDialog(const QString& title, QWidget* parent) : QDialog(pare
     setWindowTitle(title);
     setModal(true);
     heading = new QLabel;
+    heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
     list = new QTreeWidget;
     list->setRootIsDecorated(false);
@@ -89,7 +91,7 @@ void ReportDialog::showFindings(const QList<Finding>& findings)
         item->setIcon(0, style()->standardIcon(error ? QStyle::SP_MessageBoxCritical
                                                      : QStyle::SP_MessageBoxWarning));
         item->setData(0, Qt::UserRole, WindowKey(f.field));
-        item->setToolTip(2, f.text);
+        item->setToolTip(2, PlainToolTip(f.text));
     }
     list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -124,7 +126,7 @@ void ReportDialog::showDifferences(const QList<Difference>& differences, const Q
         auto* item = new QTreeWidgetItem(
             list, {d.field, d.before,
                    d.sameValue ? d.after + QStringLiteral(" (the same value)") : d.after});
-        item->setToolTip(0, d.field);
+        item->setToolTip(0, PlainToolTip(d.field));
     }
     list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     heading->setText(differences.isEmpty()

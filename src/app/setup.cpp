@@ -7,6 +7,7 @@
 #include "upload/uploadlink.h"
 #include "voice/speech.h"
 #include "widgets/pictures.h"
+#include "widgets/plaintext.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -163,7 +164,7 @@ void Setup::ShowVoices()
     const bool speaks = speech_.available();
     speechVoiceBox->setEnabled(speaks);
     speechRateBox->setEnabled(speaks);
-    speechVoiceBox->setToolTip(speaks ? QString() : speech_.reason());
+    speechVoiceBox->setToolTip(speaks ? QString() : PlainToolTip(speech_.reason()));
     speechRateBox->setToolTip(speechVoiceBox->toolTip());
 }
 

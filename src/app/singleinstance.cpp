@@ -1,6 +1,8 @@
 #include "singleinstance.h"
 
+#include <memory>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScopeGuard>
@@ -28,12 +30,86 @@ namespace rpx {
 
 namespace {
 
-// A path is one line; anything longer than this without a line end is not a path.
-constexpr qint64 kLongestLine = 64 * 1024;
-// A connection that says nothing for this long is closed.
+// No path is longer than this; a longer request is not a path.
+constexpr quint32 kLongestPath = 64 * 1024;
+// A connection that does not finish its request and confirmation in this time is closed.
 constexpr int kIdleMs = 10000;
 
+// A path's bytes in a request: as the file system names it (on Windows, whose names are
+// UTF-16, as UTF-8).
+QByteArray PathBytes(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
+QString PathOf(const QByteArray& bytes)
+{
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(bytes);
+#else
+    return QFile::decodeName(bytes);
+#endif
+}
+
+// The length of a request's path, from its first 4 bytes.
+quint32 RequestLength(const QByteArray& bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+}
+
+// One request taken in, step by step, from whatever the peer sends: the path, then (after the
+// acknowledgment) the confirmation.
+class RequestReader {
+public:
+    enum class Step { Waiting, Path, Confirmed, Refused };
+    // Takes bytes in; returns what the request has come to.
+    Step take(const QByteArray& bytes)
+    {
+        buffer_ += bytes;
+        if (!havePath_) {
+            if (buffer_.size() < 4)
+                return Step::Waiting;
+            const quint32 length = RequestLength(buffer_);
+            if (length == 0 || length > kLongestPath)
+                return Step::Refused;
+            if (quint32(buffer_.size()) < 4 + length)
+                return Step::Waiting;
+            path_ = PathOf(buffer_.mid(4, qsizetype(length)));
+            buffer_.remove(0, 4 + qsizetype(length));
+            havePath_ = true;
+            return Step::Path;
+        }
+        const QByteArray& confirmed = SingleInstance::kConfirmed;
+        if (buffer_.size() < confirmed.size())
+            return confirmed.startsWith(buffer_) ? Step::Waiting : Step::Refused;
+        return buffer_.startsWith(confirmed) ? Step::Confirmed : Step::Refused;
+    }
+    [[nodiscard]] const QString& path() const { return path_; }
+
+private:
+    QByteArray buffer_;
+    bool havePath_ = false;
+    QString path_;
+};
+
 } // namespace
+
+QByteArray SingleInstance::Request(const QString& path)
+{
+    const QByteArray name = PathBytes(path);
+    const auto n = quint32(name.size());
+    QByteArray bytes;
+    bytes.append(char((n >> 24) & 0xFF))
+        .append(char((n >> 16) & 0xFF))
+        .append(char((n >> 8) & 0xFF))
+        .append(char(n & 0xFF));
+    return bytes + name;
+}
 
 SingleInstance::SingleInstance(const QString& folder) : folder_(folder)
 {
@@ -66,8 +142,9 @@ bool SingleInstance::IsPrivateFolder(const QString& path, QString* why)
         return fail(QStringLiteral("not a folder"));
     if (st.st_uid != ::geteuid())
         return fail(QStringLiteral("belongs to another user"));
-    if ((st.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
-        return fail(QStringLiteral("open to other users, and its mode cannot be changed"));
+    if ((st.st_mode & 077) != 0)
+        return fail(QStringLiteral("open to other users (mode %1)")
+                        .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
 #else
     if (!QFileInfo(path).isDir())
         return fail(QStringLiteral("not a folder"));
@@ -98,7 +175,8 @@ QString SingleInstance::DefaultFolder(QString* why)
     }
     const QString folder = QDir::cleanPath(cache + QStringLiteral("/rpx410-editor"));
     QDir().mkpath(cache);
-    if (!QFileInfo::exists(folder))
+    // Made closed to others from the start; one that is there already is only looked at.
+    if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink())
         QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!IsPrivateFolder(folder, &problem)) {
         if (why)
@@ -148,11 +226,14 @@ bool SingleInstance::SomeoneListens() const
         return false;
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Without blocking: a copy that is stopped (Ctrl+Z) with its queue of connections full
+    // answers EAGAIN, and it is there all the same.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
     const bool listening =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 ||
+        errno == EAGAIN || errno == EINPROGRESS;
     ::close(fd);
     return listening;
 #else
@@ -164,8 +245,9 @@ bool SingleInstance::SomeoneListens() const
 
 namespace {
 
-// One connection from a second start: each line it sends is a path, answered at once with
-// "ok"; what the path is for happens later, from the event loop (take is called queued).
+// One connection from a second start: its request read, acknowledged at once, and once the
+// sender confirms, taken from the event loop (take is called queued). A sender that has gone
+// by the time its request is read, or before it confirms, leaves nothing behind.
 class HandOverConnection : public QObject {
 public:
     HandOverConnection(int fd, QObject* parent, std::function<void(const QString&)> take)
@@ -179,28 +261,42 @@ public:
 private:
     void readSome()
     {
-        char chunk[4096];
+        QByteArray received;
         bool closed = false;
         for (;;) {
+            char chunk[4096];
             const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
             if (n > 0) {
-                buffer_.append(chunk, n);
+                received.append(chunk, n);
+                if (received.size() > qsizetype(kLongestPath) + 64)
+                    break;
                 continue;
             }
-            closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
             if (n < 0 && errno == EINTR)
                 continue;
+            closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
             break;
         }
-        for (qsizetype end = buffer_.indexOf('\n'); end >= 0; end = buffer_.indexOf('\n')) {
-            const QString path = QString::fromUtf8(buffer_.left(end)).trimmed();
-            buffer_.remove(0, end + 1);
-            [[maybe_unused]] const ssize_t sent = ::send(fd_, "ok\n", 3, MSG_NOSIGNAL);
-            if (!path.isEmpty())
-                QTimer::singleShot(0, parent(), [take = take_, path] { take(path); });
-        }
-        if (closed || buffer_.size() > kLongestLine)
+        switch (reader_.take(received)) {
+        case RequestReader::Step::Waiting:
+            if (closed)
+                end();
+            return;
+        case RequestReader::Step::Path:
+            // A sender that has already given up is not answered, and its file not opened.
+            if (closed || ::send(fd_, SingleInstance::kAcknowledged.constData(),
+                                 std::size_t(SingleInstance::kAcknowledged.size()),
+                                 MSG_NOSIGNAL) != SingleInstance::kAcknowledged.size())
+                end();
+            return;
+        case RequestReader::Step::Confirmed:
+            QTimer::singleShot(0, parent(), [take = take_, path = reader_.path()] { take(path); });
             end();
+            return;
+        case RequestReader::Step::Refused:
+            end();
+            return;
+        }
     }
     void end()
     {
@@ -211,7 +307,7 @@ private:
     int fd_;
     std::function<void(const QString&)> take_;
     QSocketNotifier notifier_;
-    QByteArray buffer_;
+    RequestReader reader_;
 };
 
 // The socket's address; false when the path does not fit one.
@@ -285,46 +381,88 @@ bool SingleInstance::handOver(const QString& path, QString* why, int timeoutMs) 
     sockaddr_un address{};
     if (socketPath_.isEmpty() || !AddressOf(socketPath_, address))
         return fail(QStringLiteral("there is no private folder for the socket"));
-    // Plain blocking calls with a time limit: no application object, no event loop.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Plain calls that never block, each waiting at most until one deadline for the whole
+    // hand-over: no application object, no event loop, and never a hang on a copy that is
+    // stopped.
+    QElapsedTimer timer;
+    timer.start();
+    const auto left = [&] { return int(qMax<qint64>(0, timeoutMs - timer.elapsed())); };
+    const QString late = QStringLiteral("the running editor did not answer within %1 s (it may "
+                                        "be stopped or busy)")
+                             .arg(timeoutMs / 1000.0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return fail(QStringLiteral("the running editor cannot be reached (%1)")
-                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    const QByteArray line = path.toUtf8() + '\n';
-    for (qsizetype sent = 0; sent < line.size();) {
-        const ssize_t n =
-            ::send(fd, line.constData() + sent, std::size_t(line.size() - sent), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
+    auto waitFor = [&](short events) {
+        for (;;) {
+            pollfd wait{fd, events, 0};
+            const int n = ::poll(&wait, 1, left());
+            if (n < 0 && errno == EINTR)
+                continue;
+            return n > 0;
+        }
+    };
+    // A full queue of connections (EAGAIN) empties as the running copy takes them: try again
+    // until the deadline.
+    while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EINTR)
             continue;
-        if (n <= 0)
-            return fail(QStringLiteral("the running editor did not take the file's name (%1)")
+        if (errno == EINPROGRESS) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (!waitFor(POLLOUT) || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 ||
+                error != 0)
+                return fail(late);
+            break;
+        }
+        if (errno != EAGAIN)
+            return fail(QStringLiteral("the running editor cannot be reached (%1)")
                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
-        sent += n;
+        if (left() == 0)
+            return fail(late);
+        ::poll(nullptr, 0, qMin(50, left()));
     }
-    // Handed over once the running copy says it has the path.
+    auto sendAll = [&](const QByteArray& bytes) {
+        for (qsizetype sent = 0; sent < bytes.size();) {
+            const ssize_t n = ::send(fd, bytes.constData() + sent,
+                                     std::size_t(bytes.size() - sent), MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitFor(POLLOUT))
+                continue;
+            return false;
+        }
+        return true;
+    };
+    if (!sendAll(Request(path)))
+        return fail(left() == 0 ? late
+                                : QStringLiteral("the running editor did not take the file's "
+                                                 "name (%1)")
+                                      .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    // Handed over once the running copy says it has the path, and this start says it still
+    // waits for it.
     QByteArray answer;
-    QElapsedTimer timer;
-    timer.start();
-    while (!answer.contains('\n')) {
-        const qint64 left = timeoutMs - timer.elapsed();
-        pollfd wait{fd, POLLIN, 0};
-        if (left <= 0 || ::poll(&wait, 1, int(left)) <= 0)
-            return fail(QStringLiteral("the running editor did not answer within %1 s")
-                            .arg(timeoutMs / 1000.0));
-        char chunk[64];
+    while (answer.size() < kAcknowledged.size()) {
+        if (!waitFor(POLLIN))
+            return fail(late);
+        char chunk[16];
         const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
             return fail(QStringLiteral("the running editor closed the connection without an "
                                        "answer"));
         answer.append(chunk, n);
     }
-    if (!answer.startsWith("ok\n"))
+    if (!answer.startsWith(kAcknowledged))
         return fail(QStringLiteral("the running editor gave an unexpected answer"));
+    if (!sendAll(kConfirmed))
+        return fail(QStringLiteral("the running editor went away before it took the file"));
     return true;
 }
 
@@ -352,17 +490,30 @@ void SingleInstance::serve()
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         QTimer::singleShot(kIdleMs, socket, [socket] { socket->abort(); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            // One path per line, UTF-8, each answered at once and taken from the event loop.
-            while (socket->canReadLine()) {
-                const QString path = QString::fromUtf8(socket->readLine()).trimmed();
-                socket->write("ok\n");
+        auto reader = std::make_shared<RequestReader>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, reader] {
+            const QByteArray received = socket->readAll();
+            const bool closed = socket->state() != QLocalSocket::ConnectedState;
+            switch (reader->take(received)) {
+            case RequestReader::Step::Waiting:
+                return;
+            case RequestReader::Step::Path:
+                if (closed) {
+                    socket->abort();
+                    return;
+                }
+                socket->write(kAcknowledged);
                 socket->flush();
-                if (!path.isEmpty())
-                    QTimer::singleShot(0, this, [this, path] { emit fileHandedOver(path); });
-            }
-            if (socket->bytesAvailable() > kLongestLine)
+                return;
+            case RequestReader::Step::Confirmed:
+                QTimer::singleShot(0, this,
+                                   [this, path = reader->path()] { emit fileHandedOver(path); });
+                socket->disconnectFromServer();
+                return;
+            case RequestReader::Step::Refused:
                 socket->abort();
+                return;
+            }
         });
     }
 }
@@ -381,22 +532,30 @@ bool SingleInstance::handOver(const QString& path, QString* why, int timeoutMs) 
     };
     if (socketPath_.isEmpty())
         return fail(QStringLiteral("there is no private folder for the socket"));
+    // One deadline for the whole hand-over.
+    QElapsedTimer timer;
+    timer.start();
+    const auto left = [&] { return int(qMax<qint64>(0, timeoutMs - timer.elapsed())); };
+    const QString late = QStringLiteral("the running editor did not answer within %1 s (it may "
+                                        "be stopped or busy)")
+                             .arg(timeoutMs / 1000.0);
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
-    if (!socket.waitForConnected(timeoutMs))
+    if (!socket.waitForConnected(left()))
         return fail(
             QStringLiteral("the running editor cannot be reached (%1)").arg(socket.errorString()));
-    socket.write(path.toUtf8() + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return fail(QStringLiteral("the running editor did not take the file's name (%1)")
-                        .arg(socket.errorString()));
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return fail(QStringLiteral("the running editor did not answer within %1 s")
-                            .arg(timeoutMs / 1000.0));
+    socket.write(Request(path));
+    if (!socket.waitForBytesWritten(left()))
+        return fail(late);
+    while (socket.bytesAvailable() < kAcknowledged.size()) {
+        if (left() == 0 || !socket.waitForReadyRead(left()))
+            return fail(late);
     }
-    if (!socket.readLine().startsWith("ok"))
+    if (!socket.read(kAcknowledged.size()).startsWith(kAcknowledged))
         return fail(QStringLiteral("the running editor gave an unexpected answer"));
+    socket.write(kConfirmed);
+    if (!socket.waitForBytesWritten(qMax(left(), 1000)))
+        return fail(QStringLiteral("the running editor went away before it took the file"));
     socket.disconnectFromServer();
     return true;
 }

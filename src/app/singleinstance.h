@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <QByteArray>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -14,9 +15,13 @@ namespace rpx {
 // beside it; a second copy started with a file hands the file's path to the first and ends.
 //
 // The lock and the socket live in a folder that only the user owns, so that nobody else can
-// take the lock first or talk to the socket. The first copy acknowledges a path as soon as it
-// has read it and opens the file afterwards, from its event loop: whatever the file's opening
-// asks, and however long the user takes to answer, the second copy has long ended by then.
+// take the lock first or talk to the socket. A request is the path's length (4 bytes, high
+// byte first) and the path's bytes as the file system names it, so any name arrives whole,
+// newlines included. The first copy acknowledges it, the second start confirms that it still
+// waits, and only then is the file opened, afterwards, from the event loop: whatever the
+// file's opening asks, and however long the user takes to answer, the second copy has long
+// ended by then. A request whose sender has gone before it confirmed (it gave up waiting on a
+// copy that was stopped) is dropped, never opened later.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -39,16 +44,25 @@ public:
     // (with problem()) when the socket cannot be made; the editor then runs without it.
     bool listen();
 
-    // From a second copy: hands path to the first and waits for its acknowledgment. False,
-    // with the reason in *why, when the first could not be reached or did not acknowledge.
+    // From a second copy: hands path to the first and waits for its acknowledgment, never
+    // longer than timeoutMs in all (connecting, sending, the answer). False, with the reason
+    // in *why, when the first could not be reached or did not acknowledge in time; the file is
+    // then not opened by it.
     bool handOver(const QString& path, QString* why = nullptr, int timeoutMs = 5000) const;
+
+    // The bytes of a request for path, and the two answers: the running copy's acknowledgment
+    // and the second start's confirmation.
+    static QByteArray Request(const QString& path);
+    static inline const QByteArray kAcknowledged = QByteArrayLiteral("ok\n");
+    static inline const QByteArray kConfirmed = QByteArrayLiteral("go\n");
 
     // The folder for the lock: the runtime folder when it is the user's own and closed to
     // others, otherwise "rpx410-editor" in the user's cache folder (made with mode 0700). Empty,
-    // with the reason in *why, when neither is usable.
+    // with the reason in *why, when neither is usable. A folder that is not used is left
+    // exactly as it was.
     static QString DefaultFolder(QString* why = nullptr);
     // True when path is a folder (not a link to one) owned by this user that no one else may
-    // enter; tightens a folder of the user's own that is too open. The reason in *why.
+    // enter (mode 0700: no bit for the group or others). Changes nothing. The reason in *why.
     static bool IsPrivateFolder(const QString& path, QString* why = nullptr);
 
 signals:

@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +99,28 @@ bool SameFile(const QString& a, const QString& b)
 #endif
 }
 
+QString RefusedLink(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat link {};
+    if (::lstat(QFile::encodeName(path).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return {};
+    if (link.st_uid != ::geteuid() && link.st_uid != 0)
+        return QStringLiteral("is a link that another user made; it is not followed");
+    struct stat folder {};
+    const QString parent = QFileInfo(path).absolutePath();
+    if (::stat(QFile::encodeName(parent).constData(), &folder) != 0)
+        return QStringLiteral("is a link in a folder that cannot be examined; it is not followed");
+    if ((folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0)
+        return QStringLiteral("is a link in a folder shared with other users (%1); it is not "
+                              "followed")
+            .arg(parent);
+#else
+    Q_UNUSED(path)
+#endif
+    return {};
+}
+
 QString RefusedOutput(const QString& output, const QStringList& inputs)
 {
     for (const QString& input : inputs) {
@@ -108,10 +130,26 @@ QString RefusedOutput(const QString& output, const QStringList& inputs)
     if (output.endsWith(QLatin1String(".410"), Qt::CaseInsensitive))
         return QStringLiteral("has the name of a configuration file (.410); choose another "
                               "output file");
-    return {};
+    return RefusedLink(output);
 }
 
-bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why)
+namespace {
+
+// The reason of a failed write: Qt's text, or the system's where Qt has only "Unknown error"
+// (as QFileDevice says when its buffer cannot be written out).
+QString WriteFailure(const QFileDevice& file, int systemError)
+{
+    const QString reason = file.errorString();
+    if (systemError != 0 &&
+        (reason.isEmpty() || reason == QLatin1String("Unknown error")))
+        return QString::fromLocal8Bit(std::strerror(systemError));
+    return reason.isEmpty() ? QStringLiteral("the file could not be written") : reason;
+}
+
+} // namespace
+
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,
+                    QFileDevice::Permissions permissions)
 {
     auto fail = [why](const QString& reason) {
         if (why)
@@ -120,34 +158,61 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why)
     };
     if (const QString kind = NotARegularFile(path); !kind.isEmpty())
         return fail(kind);
+    if (const QString link = RefusedLink(path); !link.isEmpty())
+        return fail(link);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
+    // A link planted between the look above and the opening is seen here, before anything
+    // takes the place of the file it points at.
+    if (const QString link = RefusedLink(path); !link.isEmpty()) {
+        file.cancelWriting();
+        return fail(link);
+    }
+    if (permissions)
+        file.setPermissions(permissions);
     // Qt 6.4's commit() ignores a failure to flush its buffer (a full disk, a size limit), so
     // the write and the flush are checked before the new file takes the old one's place.
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
+        const QString reason = WriteFailure(file, errno);
         file.cancelWriting();
-        return fail(reason.isEmpty() ? QStringLiteral("the file could not be written") : reason);
+        return fail(reason);
     }
+    errno = 0;
     if (!file.commit())
-        return fail(file.errorString());
+        return fail(WriteFailure(file, errno));
     return true;
 }
 
-QString TerminalSafe(const QString& text)
+namespace {
+
+QString Escaped(const QString& text, bool keepLines)
 {
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        const bool control = (u < 0x20 && u != u'\t' && u != u'\n') || (u >= 0x7F && u <= 0x9F);
+        const bool kept = keepLines && (u == u'\t' || u == u'\n');
+        const bool control = (u < 0x20 && !kept) || (u >= 0x7F && u <= 0x9F);
         if (control)
             out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
         else
             out += c;
     }
     return out;
+}
+
+} // namespace
+
+QString TerminalSafe(const QString& text)
+{
+    return Escaped(text, true);
+}
+
+QString TerminalName(const QString& name)
+{
+    return Escaped(name, false);
 }
 
 } // namespace rpx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -27,16 +28,28 @@ bool OpenRegularFile(QFile& file, const QString& path, QString* why);
 // another name (a hard link).
 [[nodiscard]] bool SameFile(const QString& a, const QString& b);
 
-// Why output may not be written (it is one of the inputs, or it has a configuration's .410
-// name), or empty when it may.
+// Why an output at path may not follow the link that stands there, or empty when path is no
+// link or a link that may be followed: one that belongs to this user (or to the administrator)
+// in a folder that is not shared (world-writable with the sticky bit, as /tmp). Another user's
+// link would otherwise have the program replace a file of this user's.
+[[nodiscard]] QString RefusedLink(const QString& path);
+
+// Why output may not be written (it is one of the inputs, a link another user may have
+// planted, or it has a configuration's .410 name), or empty when it may.
 [[nodiscard]] QString RefusedOutput(const QString& output, const QStringList& inputs);
 
 // Writes bytes to path through a temporary file in the same folder that takes the old file's
-// place only when complete. False with the reason in *why; the old file is then unchanged.
-bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why);
+// place only when complete, with permissions when given (else the system's default for a new
+// file). A link is followed only as RefusedLink allows. False with the reason in *why (the
+// system's own words: "No space left on device"); the old file is then unchanged.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,
+                    QFileDevice::Permissions permissions = {});
 
 // Text from a file or record made safe for a terminal: control characters (C0 but tab and
 // line feed, DEL, C1) shown as "\x1b"; everything else as it is.
 [[nodiscard]] QString TerminalSafe(const QString& text);
+// A name (a path, a device, a file name from a record) made safe for one line of a terminal:
+// as TerminalSafe, and tab and line feed escaped too, so that a name cannot forge a line.
+[[nodiscard]] QString TerminalName(const QString& name);
 
 } // namespace rpx

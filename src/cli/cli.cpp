@@ -110,16 +110,16 @@ bool LoadFile(const QString& path, Entries& data, QTextStream& err, int* lines =
 {
     // A pipe, socket, device or folder is refused before it is opened: a pipe would block.
     if (const QString kind = NotARegularFile(path); !kind.isEmpty()) {
-        err << "rpx410: " << TerminalSafe(path) << ": " << kind.mid(3) << '\n';
+        err << "rpx410: " << TerminalName(path) << ": " << kind.mid(3) << '\n';
         return false;
     }
     if (!HasConfigExtension(path)) {
-        err << "rpx410: " << TerminalSafe(path) << ": the file name must end in .410\n";
+        err << "rpx410: " << TerminalName(path) << ": the file name must end in .410\n";
         return false;
     }
     const FileResult result = ReadConfigFile(path, data);
     if (!result.ok) {
-        err << "rpx410: " << TerminalSafe(path) << ": ";
+        err << "rpx410: " << TerminalName(path) << ": ";
         if (result.errorNumber != 0)
             err << "error " << result.errorNumber << " (" << ErrorDescription(result.errorNumber)
                 << "): ";
@@ -163,7 +163,7 @@ QList<Finding> Check(const Entries& data, int lines)
 void PrintFindings(const QString& path, const QList<Finding>& findings, QTextStream& to)
 {
     for (const Finding& f : findings)
-        to << TerminalSafe(path) << ": " << f.levelText() << ": " << f.fieldCaption() << ": "
+        to << TerminalName(path) << ": " << f.levelText() << ": " << f.fieldCaption() << ": "
            << TerminalSafe(f.text) << '\n';
 }
 
@@ -220,7 +220,7 @@ int Image(const QStringList& args, QTextStream& out, QTextStream& err)
         return 1;
     // What the upload refuses is refused here too, with the upload's own message.
     if (ValueOf(data, FieldKind::Header) != QLatin1String(kConfigHeader)) {
-        err << "rpx410: " << args[0] << ": " << kHeaderRejectedText.trimmed() << '\n';
+        err << "rpx410: " << TerminalName(args[0]) << ": " << kHeaderRejectedText.trimmed() << '\n';
         return 1;
     }
     if (const ImageResult result = BuildUploadImage(data, image); !result.ok) {
@@ -254,7 +254,7 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
     const QList<Finding> findings = Check(config.ControllerData, lines);
     PrintFindings(args[0], findings, err);
     if (HasError(findings) && !force) {
-        err << "rpx410: " << args[0]
+        err << "rpx410: " << TerminalName(args[0])
             << ": not uploaded: the check found an error (--force uploads all the same)\n";
         return 1;
     }
@@ -269,7 +269,8 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
     const QString where =
         QStringLiteral("serial port %1 (%2)")
             .arg(portNumber)
-            .arg(port.device().isEmpty() ? QStringLiteral("no device") : port.device());
+            .arg(port.device().isEmpty() ? QStringLiteral("no device")
+                                         : TerminalName(port.device()));
     if (outcome == UploadOutcome::PortNotOpened || outcome == UploadOutcome::NoAck ||
         outcome == UploadOutcome::PacketRejected) {
         // What the link saw, kept in the upload history for the owner to show.
@@ -289,7 +290,7 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
         return 0;
     }
     case UploadOutcome::HeaderRejected:
-        err << "rpx410: " << args[0] << ": " << kHeaderRejectedText.trimmed() << '\n';
+        err << "rpx410: " << TerminalName(args[0]) << ": " << kHeaderRejectedText.trimmed() << '\n';
         return 1;
     case UploadOutcome::InternalError:
         ReportImageError(link.LastImageResult(), err);
@@ -297,7 +298,7 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
     case UploadOutcome::PortNotOpened:
         err << "rpx410: " << where << " could not be opened";
         if (!port.lastError().isEmpty())
-            err << ": " << port.lastError();
+            err << ": " << TerminalSafe(port.lastError());
         err << '\n';
         return 1;
     case UploadOutcome::NoAck:
@@ -308,13 +309,13 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
         err << "rpx410: upload failed: packet " << link.FailedPacket() << " of " << kPacketCount
             << " was not acknowledged on " << where << " ("
             << (link.FailedPacketReply() == wire::NAK ? QStringLiteral("NAK")
-                : link.FailedPacketReply() == 255
+                : !link.FailedPacketAnswered()
                     ? QStringLiteral("no answer")
                     : QStringLiteral("answer 0x%1")
                           .arg(link.FailedPacketReply(), 2, 16, QLatin1Char('0')))
             << ")";
         if (!port.lastError().isEmpty())
-            err << ": " << port.lastError();
+            err << ": " << TerminalSafe(port.lastError());
         err << '\n';
         return 1;
     case UploadOutcome::Busy:
@@ -380,7 +381,7 @@ int FindPort(QStringList args, QTextStream& out, QTextStream& err)
     const int found = link.FindSerialPort([&](int n) {
         const QString device = deviceOf(n);
         out << "Trying Serial Port " << n << " ("
-            << (device.isEmpty() ? QStringLiteral("no device") : device) << ")\n";
+            << (device.isEmpty() ? QStringLiteral("no device") : TerminalName(device)) << ")\n";
         out.flush();
     });
     if (found < 1)
@@ -397,18 +398,18 @@ int Ports(const QStringList& args, QTextStream& out, QTextStream& err)
     for (int n = 1; n <= 4; ++n) {
         const QString device = SerialDeviceForPort(n, &settings);
         out << "Serial Port " << n << "  "
-            << (device.isEmpty() ? QStringLiteral("(no device)") : device);
+            << (device.isEmpty() ? QStringLiteral("(no device)") : TerminalName(device));
         const QString label = device.isEmpty() ? QString() : ChosenDeviceLabel(device);
         if (!label.isEmpty() && label != device)
-            out << "  " << label;
+            out << "  " << TerminalName(label);
         out << '\n';
     }
     const QList<PortDescription> all = DefaultSerialPorts();
     out << "\nSerial devices:" << (all.isEmpty() ? " none" : "") << '\n';
     for (const PortDescription& p : all) {
-        out << "  " << p.device << "  " << PortLabel(p);
+        out << "  " << TerminalName(p.device) << "  " << TerminalName(PortLabel(p));
         if (!p.stableName.isEmpty())
-            out << "  " << p.stableName;
+            out << "  " << TerminalName(p.stableName);
         out << '\n';
     }
     return 0;
@@ -432,7 +433,7 @@ int Show(QStringList args, QTextStream& out, QTextStream& err)
         root.insert(QStringLiteral("file"), QFileInfo(args[0]).absoluteFilePath());
         out << JsonSafe(QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented)));
     } else {
-        out << "RPX-410 configuration " << TerminalSafe(args[0]) << "\n\n"
+        out << "RPX-410 configuration " << TerminalName(args[0]) << "\n\n"
             << TerminalSafe(DescribeText(data, &lengths));
     }
     return 0;
@@ -449,7 +450,7 @@ int CheckCommand(const QStringList& args, QTextStream& out, QTextStream& err)
     const QList<Finding> findings = Check(data, lines);
     PrintFindings(args[0], findings, out);
     if (findings.isEmpty())
-        out << TerminalSafe(args[0]) << ": no problems found\n";
+        out << TerminalName(args[0]) << ": no problems found\n";
     return HasError(findings) ? 1 : 0;
 }
 
@@ -477,29 +478,29 @@ int History(QStringList args, QTextStream& out, QTextStream& err)
     const UploadHistory history = ReadUploadHistory();
     const QList<UploadRecord>& records = history.records;
     auto fileOf = [](const UploadRecord& r) {
-        return r.file.isEmpty() ? QStringLiteral("(not saved)") : TerminalSafe(r.file);
+        return r.file.isEmpty() ? QStringLiteral("(not saved)") : TerminalName(r.file);
     };
     if (shows.isEmpty()) {
         for (qsizetype i = 0; i < records.size(); ++i) {
             const UploadRecord& r = records[i];
             out << (i + 1) << "  "
                 << r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << "  "
-                << TerminalSafe(r.device) << " (port " << r.port << ")  " << fileOf(r);
+                << TerminalName(r.device) << " (port " << r.port << ")  " << fileOf(r);
             if (r.failed)
                 out << "  FAILED at " << TerminalSafe(r.step);
             out << '\n';
         }
         if (records.isEmpty() && history.unreadable.isEmpty())
-            out << "No uploads recorded in " << TerminalSafe(UploadHistoryFolder()) << '\n';
+            out << "No uploads recorded in " << TerminalName(UploadHistoryFolder()) << '\n';
         for (const QString& name : history.unreadable)
-            out << "unreadable  " << TerminalSafe(name) << "  (a record in "
-                << TerminalSafe(UploadHistoryFolder()) << " that cannot be read)\n";
+            out << "unreadable  " << TerminalName(name) << "  (a record in "
+                << TerminalName(UploadHistoryFolder()) << " that cannot be read)\n";
         return 0;
     }
     bool ok = false;
     const int n = shows[0].toInt(&ok);
     if (!ok || n < 1 || n > records.size()) {
-        err << "rpx410: there is no upload " << TerminalSafe(shows[0]) << " in the history ("
+        err << "rpx410: there is no upload " << TerminalName(shows[0]) << " in the history ("
             << records.size() << " recorded)\n";
         return 1;
     }
@@ -508,14 +509,14 @@ int History(QStringList args, QTextStream& out, QTextStream& err)
         // Nothing reached the controller: what the link saw.
         out << "Failed upload of "
             << r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << " through "
-            << TerminalSafe(r.device) << " (port " << r.port << ") of " << fileOf(r)
+            << TerminalName(r.device) << " (port " << r.port << ") of " << fileOf(r)
             << "\nThe controller holds nothing of it.\n\n"
             << TerminalSafe(r.seen) << '\n';
         return 0;
     }
     // What the controller received; where that differs from the file, the file's value too.
     out << "Upload of " << r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-        << " through " << TerminalSafe(r.device) << " (port " << r.port << ") of " << fileOf(r)
+        << " through " << TerminalName(r.device) << " (port " << r.port << ") of " << fileOf(r)
         << "\n\n"
         << TerminalSafe(DescribeReceivedText(r.entries, r.image));
     return 0;
@@ -528,7 +529,7 @@ int Sheet(QStringList args, QTextStream& out, QTextStream& err)
         args.size() != 1)
         return Usage(err, QStringLiteral("sheet takes FILE -o OUT.pdf"));
     if (const QString refused = RefusedOutput(outputs[0], {args[0]}); !refused.isEmpty())
-        return Usage(err, QStringLiteral("the output %1 %2").arg(outputs[0], refused));
+        return Usage(err, QStringLiteral("the output %1 %2").arg(TerminalName(outputs[0]), refused));
     Entries data;
     if (!LoadFile(args[0], data, err))
         return 1;
@@ -536,10 +537,10 @@ int Sheet(QStringList args, QTextStream& out, QTextStream& err)
     const SpokenLengths lengths = Lengths(data, ReadSettings());
     if (!WriteSettingsSheetPdf(outputs[0], data, QFileInfo(args[0]).absoluteFilePath(), &problem,
                                &lengths)) {
-        err << "rpx410: " << outputs[0] << ": " << problem << '\n';
+        err << "rpx410: " << TerminalName(outputs[0]) << ": " << problem << '\n';
         return 1;
     }
-    out << outputs[0] << '\n';
+    out << TerminalName(outputs[0]) << '\n';
     return 0;
 }
 
@@ -602,7 +603,7 @@ int Sound(QStringList args, QTextStream& out, QTextStream& err)
                                          "--voice N OUT.wav"));
     }
     if (const QString refused = RefusedOutput(output, {args[0]}); !refused.isEmpty())
-        return Usage(err, QStringLiteral("the output %1 %2").arg(output, refused));
+        return Usage(err, QStringLiteral("the output %1 %2").arg(TerminalName(output), refused));
     Entries data;
     if (!LoadFile(args[0], data, err))
         return 1;
@@ -611,6 +612,12 @@ int Sound(QStringList args, QTextStream& out, QTextStream& err)
         speaking.rate = rate;
         MessageSpeech speech(SystemSpeechEngine(), [&speaking] { return speaking; });
         const QString& codes = ValueOf(data, FieldKind::VoiceMessage, voice);
+        // A message the controller cannot hold is not a message to hear: the check's words.
+        if (const QString tooMany = MessageSpeech::TooManyWords(codes); !tooMany.isEmpty()) {
+            err << "rpx410: " << TerminalName(args[0]) << ": voice message " << voice << ": "
+                << tooMany << '\n';
+            return 1;
+        }
         if (!speech.seconds(codes)) {
             err << "rpx410: " << speech.reason() << '\n';
             return 1;
@@ -618,10 +625,10 @@ int Sound(QStringList args, QTextStream& out, QTextStream& err)
         QString problem;
         if (!WriteWholeFile(output, WavFile(speech.samples(codes), speech.sampleRate()),
                             &problem)) {
-            err << "rpx410: " << output << ": " << problem << '\n';
+            err << "rpx410: " << TerminalName(output) << ": " << problem << '\n';
             return 1;
         }
-        out << output << '\n';
+        out << TerminalName(output) << '\n';
         return 0;
     }
     const ToneShape shape{8000, 5};
@@ -631,9 +638,9 @@ int Sound(QStringList args, QTextStream& out, QTextStream& err)
     } else {
         int choice = 0;
         const QString& value = ValueOf(data, FieldKind::CourtesyBeep, k);
-        if (!value.isEmpty() && (ParseDecimal16(value, choice, DecimalForm::Lenient) != err::None ||
-                                 choice < 0 || choice >= kCourtesyBeepChoices)) {
-            err << "rpx410: " << TerminalSafe(args[0]) << ": courtesy beep " << k << " is \""
+        if (ParseDecimal16(value, choice, DecimalForm::Lenient) != err::None || choice < 0 ||
+            choice >= kCourtesyBeepChoices) {
+            err << "rpx410: " << TerminalName(args[0]) << ": courtesy beep " << k << " is \""
                 << TerminalSafe(value) << "\", not one of the seven choices\n";
             return 1;
         }
@@ -641,10 +648,10 @@ int Sound(QStringList args, QTextStream& out, QTextStream& err)
     }
     QString problem;
     if (!WriteWholeFile(output, WavFile(samples, shape.sampleRate), &problem)) {
-        err << "rpx410: " << output << ": " << problem << '\n';
+        err << "rpx410: " << TerminalName(output) << ": " << problem << '\n';
         return 1;
     }
-    out << output << '\n';
+    out << TerminalName(output) << '\n';
     return 0;
 }
 

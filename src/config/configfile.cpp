@@ -6,7 +6,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QBuffer>
 
 namespace rpx {
 
@@ -137,20 +137,15 @@ FileResult WriteConfigFile(QIODevice& device, const Entries& data)
 
 FileResult WriteConfigFile(const QString& path, const Entries& data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Failure(err::None, file.errorString());
-    FileResult result = WriteConfigFile(file, data);
-    // Qt 6.4's commit() ignores a failure to flush its buffer (a full disk, a size limit) and
-    // would put a cut-short file in place of the old one, so the flush is checked first.
-    if (result.ok && !file.flush())
-        result = Failure(err::None, file.errorString());
-    if (!result.ok) {
-        file.cancelWriting();
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    const FileResult result = WriteConfigFile(bytes, data);
+    if (!result.ok)
         return result;
-    }
-    if (!file.commit())
-        return Failure(err::None, file.errorString());
+    // Whole or not at all, never through a link another user planted.
+    QString why;
+    if (!WriteWholeFile(path, bytes.data(), &why))
+        return Failure(err::None, why);
     return result;
 }
 

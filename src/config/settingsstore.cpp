@@ -1,5 +1,7 @@
 #include "settingsstore.h"
 
+#include "base/diskfile.h"
+
 #include <QFile>
 #include <QSettings>
 
@@ -20,6 +22,20 @@ SettingsStore::SettingsStore(FromFile, const QString& path)
 
 void SettingsStore::readNow()
 {
+    // The file is looked at before QSettings reads it: a pipe would block the program for
+    // ever, a folder would silently keep nothing, and another user's link would be written
+    // through.
+    fileName_ = settings_->fileName();
+    problem_ = NotARegularFile(fileName_);
+    if (problem_.isEmpty())
+        problem_ = RefusedLink(fileName_);
+    if (!problem_.isEmpty()) {
+        problem_ = QStringLiteral("%1 %2").arg(fileName_, problem_.startsWith(QLatin1String("it "))
+                                                              ? problem_.mid(3)
+                                                              : problem_);
+        settings_.reset();
+        return;
+    }
     // QSettings reads its file on first use, and only that reading reports a format error.
     settings_->childGroups();
     formatError_ = settings_->status() == QSettings::FormatError;
@@ -35,27 +51,36 @@ SettingsStore::~SettingsStore() = default;
 QString SettingsStore::value(const QString& section, const QString& key,
                              const QString& fallback) const
 {
-    return settings_->value(section + QLatin1Char('/') + key, fallback).toString();
+    const QString name = section + QLatin1Char('/') + key;
+    if (!settings_)
+        return memory_.value(name, fallback);
+    return settings_->value(name, fallback).toString();
 }
 
 bool SettingsStore::contains(const QString& section, const QString& key) const
 {
-    return settings_->contains(section + QLatin1Char('/') + key);
+    const QString name = section + QLatin1Char('/') + key;
+    return settings_ ? settings_->contains(name) : memory_.contains(name);
 }
 
 void SettingsStore::setValue(const QString& section, const QString& key, const QString& value)
 {
-    settings_->setValue(section + QLatin1Char('/') + key, value);
+    const QString name = section + QLatin1Char('/') + key;
+    if (settings_)
+        settings_->setValue(name, value);
+    else
+        memory_.insert(name, value);
 }
 
 void SettingsStore::sync()
 {
-    settings_->sync();
+    if (settings_)
+        settings_->sync();
 }
 
 QString SettingsStore::fileName() const
 {
-    return settings_->fileName();
+    return fileName_;
 }
 
 bool SettingsStore::hasFormatError() const
@@ -65,6 +90,8 @@ bool SettingsStore::hasFormatError() const
 
 QString SettingsStore::keepCopyAside() const
 {
+    if (!settings_)
+        return {};
     const QString copy = fileName() + QStringLiteral(".bad");
     QFile::remove(copy);
     return QFile::copy(fileName(), copy) ? copy : QString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <QMap>
 #include <QString>
 
 class QSettings;
@@ -34,12 +35,19 @@ public:
     // older copy), so that a later write loses nothing of the user's. Returns the copy's path,
     // or nothing when it could not be made.
     [[nodiscard]] QString keepCopyAside() const;
+    // Why the store's file is neither read nor written ("it is a named pipe, not a file", a
+    // link another user made), or empty when it is usable. An unusable file leaves the store
+    // working in memory for this run: values set are kept until the program ends.
+    [[nodiscard]] QString problem() const { return problem_; }
 
 private:
     struct FromFile {};
     SettingsStore(FromFile, const QString& path);
     void readNow();
     std::unique_ptr<QSettings> settings_;
+    QString fileName_;
+    QString problem_;
+    QMap<QString, QString> memory_; // the values, while the file cannot be used
     bool formatError_ = false; // the first reading of the file met lines it could not read
 };
 

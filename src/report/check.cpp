@@ -182,15 +182,20 @@ private:
                 QStringLiteral("%1 tenths: a negative time cannot be sent.").arg(n));
         else if (n >= 100)
             add(Level::Error, &f,
-                QStringLiteral("%1 tenths of a second is 100 or more: nothing is sent for this "
-                               "timer, and the controller keeps the value it had.")
+                QStringLiteral("%1 tenths of a second is 100 or more: the controller receives "
+                               "0.0 s for this timer (both of its bytes are sent as 0).")
                     .arg(n));
     }
 
     void beep(const Field& f, const QString& v)
     {
-        if (v.isEmpty())
+        if (v.isEmpty()) {
+            // The image needs a number here: an upload ends with internal error 13.
+            add(Level::Error, &f,
+                QStringLiteral("Empty: a courtesy beep needs one of the seven beep choices (0 to "
+                               "6); nothing can be uploaded without it."));
             return;
+        }
         int n = -1;
         if (ParseDecimal16(v, n, DecimalForm::Lenient) != err::None || n < 0 ||
             n >= kCourtesyBeepChoices)
@@ -233,11 +238,8 @@ private:
             return;
         }
         const QStringList codes = VoiceCodes(v);
-        if (codes.size() > kMaxVoiceWords)
-            add(Level::Error, &f,
-                QStringLiteral("%1 words: a voice message holds at most %2.")
-                    .arg(codes.size())
-                    .arg(kMaxVoiceWords));
+        if (const QString tooMany = MessageSpeech::TooManyWords(v); !tooMany.isEmpty())
+            add(Level::Error, &f, tooMany);
         for (const QString& code : codes) {
             if (CodeToWord(code).isEmpty()) {
                 add(Level::Error, &f,

@@ -9,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace rpx {
@@ -109,27 +108,19 @@ HistoryWrite WriteUploadRecord(const UploadRecord& record, const QString& folder
 {
     HistoryWrite result;
     QDir dir(folder);
-    if (!dir.exists() && !QDir().mkpath(folder)) {
+    // A folder made here is the user's alone; one that is there already keeps its mode.
+    if (!dir.exists() && !(QDir().mkpath(QFileInfo(folder).absolutePath()) &&
+                           QDir().mkdir(folder, kOwnerOnlyFolder))) {
         result.error = QStringLiteral("the folder %1 could not be made").arg(folder);
         return result;
     }
-    QFile::setPermissions(folder, kOwnerOnlyFolder);
     const QString stamp = record.time.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     QString path = dir.filePath(stamp + QStringLiteral(".json"));
-    for (int n = 2; QFile::exists(path); ++n)
+    for (int n = 2; QFileInfo(path).exists() || QFileInfo(path).isSymLink(); ++n)
         path = dir.filePath(QStringLiteral("%1-%2.json").arg(stamp).arg(n));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        result.error = file.errorString();
-        return result;
-    }
-    file.setPermissions(kOwnerOnlyFile);
     const QByteArray json = QJsonDocument(ToJson(record)).toJson();
-    if (file.write(json) != json.size() || !file.flush() || !file.commit()) {
-        result.error = file.errorString();
-        file.cancelWriting();
+    if (!WriteWholeFile(path, json, &result.error, kOwnerOnlyFile))
         return result;
-    }
     result.ok = true;
     result.path = path;
     return result;

@@ -39,6 +39,11 @@ QString WhatHappened(const PortTrial& t)
     switch (BehaviourOf(t)) {
     case LineBehaviour::NotOpened:
         return QStringLiteral("could not be opened: %1").arg(t.openError);
+    case LineBehaviour::Failed:
+        return QStringLiteral("opened; sent %1; then the port failed: %2%3")
+            .arg(Hex(t.sent), t.lineError,
+                 t.back.isEmpty() ? QString()
+                                  : QStringLiteral(" (before that, came back: %1)").arg(Hex(t.back)));
     case LineBehaviour::Silent:
         return QStringLiteral("opened; sent %1; nothing came back").arg(Hex(t.sent));
     case LineBehaviour::Echo:
@@ -57,6 +62,8 @@ LineBehaviour BehaviourOf(const PortTrial& trial)
 {
     if (!trial.opened)
         return LineBehaviour::NotOpened;
+    if (!trial.lineError.isEmpty())
+        return LineBehaviour::Failed;
     if (trial.back.isEmpty())
         return LineBehaviour::Silent;
     // The first bytes sent coming back as they went: the line echoes.
@@ -71,8 +78,12 @@ QStringList LikelyCauses(const QList<PortTrial>& trials)
     bool other = false;
     bool silent = false;
     bool refused = false; // the controller answered NAK: it is there, the bytes arrived damaged
+    bool failed = false;
     for (const PortTrial& t : trials) {
         switch (BehaviourOf(t)) {
+        case LineBehaviour::Failed:
+            failed = true;
+            break;
         case LineBehaviour::Echo:
             echo = true;
             break;
@@ -87,6 +98,14 @@ QStringList LikelyCauses(const QList<PortTrial>& trials)
             break;
         }
     }
+    if (failed)
+        return {QStringLiteral("The adapter was unplugged or failed while the port was in use "
+                               "(the system's words are above): plug it in again, firmly, and "
+                               "try again."),
+                QStringLiteral("A loose USB plug, or a USB hub that lost power: connect the "
+                               "adapter straight to the computer."),
+                QStringLiteral("The adapter's driver: look in the system's log for what it says "
+                               "of the device.")};
     if (echo)
         return {QStringLiteral("The line echoes what is sent: a loopback plug is still fitted, or "
                                "TX is joined to RX (pins 2 and 3) in the cable or the adapter."),

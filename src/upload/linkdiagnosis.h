@@ -20,6 +20,8 @@ struct PortTrial {
     QString openError; // why it could not be opened
     QByteArray sent;   // what the step sent (the probe, SOH, or the last packet's bytes)
     QByteArray back;   // what came back instead of ACK; empty: nothing
+    QString lineError; // the port failed after it was opened (the adapter unplugged): the
+                       // system's words, naming the device; empty when it did not
 };
 
 struct LinkFailure {
@@ -27,9 +29,10 @@ struct LinkFailure {
     QList<PortTrial> trials; // one for an upload, one per port for the search
 };
 
-// The three things a line can do instead of answering ACK.
+// What a line can do instead of answering ACK.
 enum class LineBehaviour {
     NotOpened, // the port could not be opened
+    Failed,    // the port failed while in use: the adapter was unplugged or failed
     Silent,    // nothing came back
     Echo,      // the bytes sent came back: a loopback, or TX joined to RX
     Other,     // other bytes: another device, or the wrong speed

@@ -1,5 +1,7 @@
 #include "textscreen.h"
 
+#include "base/diskfile.h"
+
 #include <QTextStream>
 
 namespace rpx {
@@ -9,7 +11,7 @@ MsgAnswer TextScreen::message(const QString& text, const QString&, MsgIcon, MsgB
     lastMessage_ = text;
     if (out_) {
         for (const QString& line : text.split(QStringLiteral("\r\n")))
-            *out_ << line << '\n';
+            *out_ << TerminalSafe(line) << '\n';
         out_->flush();
     }
     switch (buttons) {
@@ -28,7 +30,7 @@ void TextScreen::messageWithDetails(const QString& text, const QString& title, M
 {
     message(text, title, icon, MsgButtons::Ok);
     if (details_ && !details.isEmpty()) {
-        *details_ << details << '\n';
+        *details_ << TerminalSafe(details) << '\n';
         details_->flush();
     }
 }
@@ -37,7 +39,7 @@ void TextScreen::setStatusText(const QString& text)
 {
     status_ = text;
     if (out_ && !text.isEmpty()) {
-        *out_ << text << '\n';
+        *out_ << TerminalSafe(text) << '\n';
         out_->flush();
     }
 }

@@ -127,12 +127,13 @@ int PutShortTimer(UploadImage& image, int offset, const QString& value)
 
 int PutCourtesyBeep(UploadImage& image, int offset, const QString& choice)
 {
-    // An empty entry means "not set", like every other empty entry.
+    // The byte is the choice's number: an empty entry is no number (error 13, nothing sent),
+    // not a silent choice 0.
+    if (choice.isEmpty())
+        return err::TypeMismatch;
     int v = 0;
-    if (!choice.isEmpty()) {
-        if (const int e = ToByte(choice, v))
-            return e;
-    }
+    if (const int e = ToByte(choice, v))
+        return e;
     return PutByte(image, offset, v);
 }
 

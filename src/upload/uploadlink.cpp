@@ -105,9 +105,12 @@ int UploadLink::WaitForReply()
         pacer_.processEvents();
         const int value = port_.read();
         pacer_.processEvents();
-        if (value != -1)
+        if (value != -1) {
+            replyCame_ = true;
             return value & 0xFF;
+        }
     }
+    replyCame_ = false;
     return 255;
 }
 
@@ -131,10 +134,10 @@ void UploadLink::SendPacket(int n)
     send(wire::ETX, false);
 }
 
-QByteArray UploadLink::ReplyBytes(int first)
+QByteArray UploadLink::ReplyBytes(int first, bool came)
 {
     QByteArray bytes;
-    if (first == 255)
+    if (!came)
         return bytes;
     bytes.append(char(first));
     // Whatever follows it within a few polls: an echo of a packet, another device's chatter.
@@ -171,6 +174,8 @@ void UploadLink::NoteUploadFailure(const QString& step, const QByteArray& sent,
     trial.openError = opened ? QString() : port_.lastError();
     trial.sent = sent;
     trial.back = back;
+    // A port that failed after it was opened has said why (the control closed it then).
+    trial.lineError = opened ? port_.lastError() : QString();
     lastFailure_ = LinkFailure{step, {trial}};
 }
 
@@ -201,6 +206,7 @@ bool UploadLink::SendAllPackets()
         if (const int reply = WaitForReply(); reply != wire::ACK) {
             failedPacket_ = n;
             failedPacketReply_ = reply;
+            failedPacketAnswered_ = replyCame_;
             NoteUploadFailure(QStringLiteral("packet %1 of %2%3")
                                   .arg(n)
                                   .arg(kPacketCount)
@@ -208,7 +214,7 @@ bool UploadLink::SendAllPackets()
                                            ? QStringLiteral(" (refused with NAK: its checksum or "
                                                             "number did not arrive intact)")
                                            : QString()),
-                              PacketBytes(n), ReplyBytes(reply), true);
+                              PacketBytes(n), ReplyBytes(reply, replyCame_), true);
             view_.setProgress(0);
             return false;
         }
@@ -230,6 +236,7 @@ UploadOutcome UploadLink::UploadConfiguration()
     const QString remembered = view_.statusText();
 
     failedPacket_ = 0;
+    failedPacketAnswered_ = false;
     const UploadOutcome outcome = UploadSteps();
 
     // Clean-up, whatever happened.
@@ -272,7 +279,7 @@ UploadOutcome UploadLink::UploadSteps()
     ShowUploadStatus(5);
     if (reply != wire::ACK) {
         NoteUploadFailure(QStringLiteral("the start of the upload (SOH)"),
-                          QByteArray(1, char(wire::SOH)), ReplyBytes(reply), true);
+                          QByteArray(1, char(wire::SOH)), ReplyBytes(reply, replyCame_), true);
         ShowUploadStatus(9);
         ui_.messageWithDetails(QStringLiteral("Serial Data Upload Fail. No ACK received. "),
                                kUploadTitle, MsgIcon::Critical, LastFailureDetails());
@@ -334,7 +341,8 @@ int UploadLink::TestSerial(const std::function<void(int port)>& selectPort)
             ClosePort();
             return p;
         }
-        trial.back = ReplyBytes(reply == -1 ? 255 : reply & 0xFF);
+        trial.back = ReplyBytes(reply & 0xFF, reply != -1);
+        trial.lineError = port_.lastError();
         lastFailure_.trials << trial;
     }
     ClosePort();
@@ -368,6 +376,11 @@ QString CableTest::text() const
 
 QString CableTest::details() const
 {
+    // Only what happened: a port that was not opened had nothing sent.
+    if (outcome == Outcome::NotOpened)
+        return QStringLiteral("Device: %1.\nNot opened, so nothing was sent: %2")
+            .arg(device.isEmpty() ? QStringLiteral("none") : device,
+                 openError.isEmpty() ? QStringLiteral("no reason was given") : openError);
     return QStringLiteral("Device: %1, 4800 bit/s, 8 data bits, no parity, 1 stop bit.\nSent: "
                           "%2\nCame back: %3")
         .arg(device.isEmpty() ? QStringLiteral("none") : device,
@@ -382,9 +395,6 @@ CableTest UploadLink::TestCable(int portNumber)
     if (searchBusy_ || uploadBusy_)
         return result;
     searchBusy_ = true;
-    // A pattern that sets and clears every bit: a wrong speed or a lost bit shows.
-    for (int i = 0; i < 64; ++i)
-        result.sent.append(char((i * 37 + 0x55) & 0xFF));
     ClosePort();
     if (!TestOpenPort(portNumber)) {
         result.device = port_.device();
@@ -393,6 +403,9 @@ CableTest UploadLink::TestCable(int portNumber)
         return result;
     }
     result.device = port_.device();
+    // A pattern that sets and clears every bit: a wrong speed or a lost bit shows.
+    for (int i = 0; i < 64; ++i)
+        result.sent.append(char((i * 37 + 0x55) & 0xFF));
     port_.setControlLines(true);
     port_.reset();
     for (const char b : result.sent) {

@@ -89,6 +89,8 @@ public:
     // none came).
     [[nodiscard]] int FailedPacket() const { return failedPacket_; }
     [[nodiscard]] int FailedPacketReply() const { return failedPacketReply_; }
+    // True when that reply was a byte that came back (0xFF included), false when none came.
+    [[nodiscard]] bool FailedPacketAnswered() const { return failedPacketAnswered_; }
     // What the last completed upload sent, for the upload history (the file name is the
     // caller's to add).
     [[nodiscard]] const UploadRecord& CompletedUpload() const { return completed_; }
@@ -103,8 +105,10 @@ public:
     QString ShowUploadStatus(int n);
     bool SendAllPackets();
     void SendPacket(int n);
-    // The first byte received within about 2.5 s, or 255 when none came.
+    // The first byte received within about 2.5 s, or 255 when none came; ReplyCame() tells a
+    // received 0xFF from none.
     int WaitForReply();
+    [[nodiscard]] bool ReplyCame() const { return replyCame_; }
     bool TestOpenPort(int portNumber);
     void ClosePort();
     void ReportInternalError(int number);
@@ -136,8 +140,9 @@ public:
 
 private:
     UploadOutcome UploadSteps();
-    // The reply that was not ACK, with whatever else comes right after it; empty for none.
-    QByteArray ReplyBytes(int first);
+    // The reply that was not ACK, with whatever else comes right after it; empty when none
+    // came.
+    QByteArray ReplyBytes(int first, bool came);
     // The failure of an upload on the port in use, at step, after sending sent.
     void NoteUploadFailure(const QString& step, const QByteArray& sent, const QByteArray& back,
                            bool opened);
@@ -156,6 +161,8 @@ private:
     ImageResult lastImageResult_;
     int failedPacket_ = 0;
     int failedPacketReply_ = 255;
+    bool failedPacketAnswered_ = false;
+    bool replyCame_ = false;
     UploadRecord completed_;
     LinkFailure lastFailure_;
     const PortLister* ports_ = nullptr;

@@ -132,6 +132,7 @@ struct EspeakEngine::Api {
     QLibrary library;
     SpeechSettings applied; // what the engine was last set to
     bool settingsApplied = false;
+    std::optional<QStringList> speakable; // the voices it says English with, once asked
 };
 
 namespace {
@@ -217,8 +218,22 @@ LoadedEngine Load(const QString& library)
     api->initializePath(nullptr);
     espeak_ng_ERROR_CONTEXT context = nullptr;
     espeak_ng_STATUS status = api->initialize(&context);
-    if (status == ENS_OK)
-        status = api->initializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr);
+    if (status == ENS_OK) {
+        // The engine hands its samples to the program and plays nothing, but as it sets up its
+        // output its audio library tries the sound server and then ALSA's device. Neither is
+        // needed to time a message or write a WAV, and neither may be touched (a command run
+        // outside a desktop session would have the sound server's library make folders in the
+        // runtime folder and complain on standard error): for that moment the sound server is
+        // named as one that is not there, and the device asked for is ALSA's null device.
+        const bool hadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:/dev/null/no-sound-server");
+        status = api->initializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, "null");
+        if (hadServer)
+            qputenv("PULSE_SERVER", server);
+        else
+            qunsetenv("PULSE_SERVER");
+    }
     if (context)
         api->clearErrorContext(&context);
     if (status != ENS_OK) {
@@ -263,6 +278,11 @@ QList<SpeechVoice> EspeakEngine::voices()
         const char* languages = (*v)->languages;
         if (!languages || !(*v)->name)
             continue;
+        // MBROLA voices need data of their own that is rarely there (without it the engine
+        // complains on standard error and says nothing): only the engine's own voices.
+        const char* identifier = (*v)->identifier;
+        if (identifier && qstrncmp(identifier, "mb/", 3) == 0)
+            continue;
         const QString language = QString::fromLatin1(languages + 1);
         if (language != QLatin1String("en") && !language.startsWith(QLatin1String("en-")))
             continue;
@@ -282,8 +302,15 @@ std::vector<std::int16_t> EspeakEngine::speak(const QString& text, const SpeechS
     std::vector<std::int16_t> out;
     if (!load() || text.isEmpty())
         return out;
+    if (!api_->speakable) {
+        QStringList names;
+        for (const SpeechVoice& v : voices())
+            names << v.name;
+        api_->speakable = names;
+    }
     if (!api_->settingsApplied || !(api_->applied == settings)) {
-        const QString voice = IsVoiceName(settings.voice)
+        // A stored voice the engine cannot speak without more data (MBROLA) is not asked for.
+        const QString voice = IsVoiceName(settings.voice) && api_->speakable->contains(settings.voice)
                                   ? settings.voice
                                   : QString::fromLatin1(kDefaultSpeechVoice);
         if (api_->setVoiceByName(voice.toLatin1().constData()) != ENS_OK)
@@ -360,12 +387,12 @@ MessageSpeech::MessageSpeech(SpeechEngine& engine) : MessageSpeech(engine, nullp
 
 bool MessageSpeech::available()
 {
-    return engine_.available();
+    return engine_.available() && silentWord_.isEmpty();
 }
 
 QString MessageSpeech::reason()
 {
-    return engine_.reason();
+    return silentWord_.isEmpty() ? engine_.reason() : silentWord_;
 }
 
 int MessageSpeech::sampleRate()
@@ -379,6 +406,7 @@ void MessageSpeech::refresh()
     if (!(now == current_)) {
         current_ = now;
         words_.clear();
+        silentWord_.clear();
     }
 }
 
@@ -397,6 +425,14 @@ const std::vector<std::int16_t>& MessageSpeech::word(const QString& code)
             sound = engine_.speak(form.text, current_);
             if (!sound.empty())
                 sound.resize(sound.size() + std::size_t(silence(kWordGapMs)), 0);
+            else if (silentWord_.isEmpty())
+                // Every word has a sound: an engine that gives none lacks part of its data (or
+                // the voice chosen), and whatever it says would be wrong.
+                silentWord_ = QStringLiteral("The speech engine gave no sound for the word "
+                                             "\"%1\": its data (Debian package espeak-ng-data) "
+                                             "is incomplete or the voice \"%2\" cannot be used. "
+                                             "The voice preview cannot speak.")
+                                  .arg(form.text, current_.voice);
         }
         found = words_.insert(code, std::move(sound));
     }
@@ -407,7 +443,7 @@ std::vector<std::int16_t> MessageSpeech::samples(const QString& codes)
 {
     refresh();
     std::vector<std::int16_t> out;
-    for (const QString& code : VoiceCodes(codes)) {
+    for (const QString& code : VoiceCodes(codes).mid(0, kMaxVoiceWords)) {
         const SpokenForm form = SpokenFormOf(code);
         if (form.silenceMs > 0) {
             out.resize(out.size() + std::size_t(silence(form.silenceMs)), 0);
@@ -416,6 +452,8 @@ std::vector<std::int16_t> MessageSpeech::samples(const QString& codes)
         if (form.text.isEmpty() || !engine_.available())
             continue;
         const std::vector<std::int16_t>& sound = word(code);
+        if (!silentWord_.isEmpty())
+            return {};
         out.insert(out.end(), sound.begin(), sound.end());
     }
     return out;
@@ -425,7 +463,7 @@ std::optional<double> MessageSpeech::seconds(const QString& codes)
 {
     refresh();
     qsizetype total = 0;
-    for (const QString& code : VoiceCodes(codes)) {
+    for (const QString& code : VoiceCodes(codes).mid(0, kMaxVoiceWords)) {
         const SpokenForm form = SpokenFormOf(code);
         if (form.silenceMs > 0) {
             total += silence(form.silenceMs);
@@ -436,8 +474,20 @@ std::optional<double> MessageSpeech::seconds(const QString& codes)
         if (!engine_.available())
             return std::nullopt;
         total += qsizetype(word(code).size());
+        if (!silentWord_.isEmpty())
+            return std::nullopt;
     }
     return double(total) / sampleRate();
+}
+
+QString MessageSpeech::TooManyWords(const QString& codes)
+{
+    const qsizetype count = VoiceCodes(codes).size();
+    if (count <= kMaxVoiceWords)
+        return {};
+    return QStringLiteral("%1 words: a voice message holds at most %2.")
+        .arg(count)
+        .arg(kMaxVoiceWords);
 }
 
 bool MessageSpeech::HasExamples(const QString& codes)

@@ -105,17 +105,24 @@ public:
     MessageSpeech(SpeechEngine& engine, std::function<SpeechSettings()> settings);
     explicit MessageSpeech(SpeechEngine& engine);
 
+    // False when the engine is missing, or when it gave no sound for a word it was asked to
+    // say (its data is incomplete): it cannot speak. reason() says why.
     [[nodiscard]] bool available();
     [[nodiscard]] QString reason();
     [[nodiscard]] int sampleRate();
     // The message as samples: each word, then kWordGapMs of silence; each pause or delay as
-    // silence of its length; unknown codes say nothing. Empty without the engine.
+    // silence of its length; unknown codes say nothing. At most the first kMaxVoiceWords
+    // codes, as many as the controller holds (so a hand-edited list of thousands of codes
+    // takes no more memory than a message can). Empty when the engine cannot speak.
     std::vector<std::int16_t> samples(const QString& codes);
     // Exactly samples(codes).size() / sampleRate(), without keeping the samples; none when the
-    // message holds words and the engine is missing (pauses alone are always known).
+    // message holds words and the engine cannot speak (pauses alone are always known).
     std::optional<double> seconds(const QString& codes);
     // Whether the message holds weather or switch items, said with sample values.
     [[nodiscard]] static bool HasExamples(const QString& codes);
+    // Why a code list is longer than a message can be ("40 words: a voice message holds at
+    // most 15."), or empty when it is not; the preview says only its first words.
+    [[nodiscard]] static QString TooManyWords(const QString& codes);
 
 private:
     const std::vector<std::int16_t>& word(const QString& code);
@@ -125,6 +132,7 @@ private:
     std::function<SpeechSettings()> settings_;
     SpeechSettings current_;
     QHash<QString, std::vector<std::int16_t>> words_;
+    QString silentWord_; // why the engine cannot speak though it loaded: a word gave no sound
 };
 
 // "about 4.2 s"

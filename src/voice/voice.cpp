@@ -82,6 +82,9 @@ void Voice::ShowLength(int index)
             text = SpokenLengthText(*seconds);
     }
     const bool examples = !text.isEmpty() && MessageSpeech::HasExamples(codes);
+    // A hand-edited list longer than a message: Play says the words a message can hold.
+    if (!text.isEmpty() && !MessageSpeech::TooManyWords(codes).isEmpty())
+        text += QStringLiteral(" (first %1 words)").arg(kMaxVoiceWords);
     lengthLabels[size_t(index)]->setText(examples ? text + QStringLiteral(" (examples)") : text);
     lengthLabels[size_t(index)]->setToolTip(
         examples ? QStringLiteral("Weather and switch items are said with example values; the "

@@ -1,6 +1,7 @@
 #include "previewbuttons.h"
 
 #include "widgets/audiooutput.h"
+#include "widgets/plaintext.h"
 
 #include <QPushButton>
 
@@ -36,7 +37,7 @@ void PreviewButtons::refresh()
     const QString why = !audio_.available() ? audio_.reason() : problem_;
     for (const auto& [button, sound] : buttons_) {
         button->setEnabled(why.isEmpty());
-        button->setToolTip(why);
+        button->setToolTip(PlainToolTip(why));
         button->setText(button == playing_ ? QStringLiteral("Stop") : QStringLiteral("Play"));
     }
 }

@@ -42,6 +42,8 @@ MsgAnswer WidgetUiServices::show(const QString& text, const QString& title, MsgI
                                  MsgButtons buttons, const QString& details)
 {
     MessageBox box(parent_);
+    // Messages name files, devices and records: shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     if (!details.isEmpty())
         box.setDetailedText(details);

@@ -31,6 +31,8 @@
 #include "widgets/clickablelabel.h"
 #include "widgets/picklist.h"
 
+#include <atomic>
+#include <thread>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
@@ -56,6 +58,7 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -758,14 +761,17 @@ private slots:
         auto* second = new QLocalSocket;
         second->connectToServer(folder + "/rpx410-editor.socket");
         QVERIFY(second->waitForConnected(5000));
-        second->write(handed.toUtf8() + '\n');
+        second->write(SingleInstance::Request(handed));
         second->flush();
-        bool acknowledgedFirst = false;
+        // The second start has its answer before anything is asked...
+        QTRY_VERIFY(second->bytesAvailable() >= 3);
+        QCOMPARE(second->readAll(), QByteArray("ok\n"));
+        const bool acknowledgedFirst = e.messageTexts().isEmpty();
+        second->write("go\n");
+        second->flush();
         e.ui.onMessage = [&](const RecordingUi::Message& m) {
             if (m.text != kSaveQuestion || !second)
                 return;
-            // The second start has its answer before the question shows...
-            acknowledgedFirst = second->waitForReadyRead(5000) && second->readLine() == "ok\n";
             // ... and is gone while the question is up, as a modal question's loop runs.
             delete second;
             second = nullptr;
@@ -783,34 +789,118 @@ private slots:
             QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("240")); // kept
     }
 
+    void handOverRequests_data()
+    {
+        // What a peer sends on the hand-over socket, and what the running copy opens. A path
+        // arrives whole whatever it holds; a peer that has given up has nothing opened.
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("peer"); // "confirms", "gives up", "never confirms"
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("a path") << "/srv/site.410"
+                                << "confirms" << true;
+        QTest::newRow("a newline in the name")
+            << "/tmp/evil\n/tmp/b.410"
+            << "confirms" << true;
+        QTest::newRow("control characters and markup")
+            << "/tmp/<b>\x1b]0;x\x07</b>\t.410"
+            << "confirms" << true;
+        QTest::newRow("non-ASCII") << "/home/j\u00fcrgen/Relais S\u00fcd.410"
+                                   << "confirms" << true;
+        QTest::newRow("sent, then gone before it is read") << "/srv/site.410"
+                                                           << "gives up" << false;
+        QTest::newRow("acknowledged, but gone before it confirms") << "/srv/site.410"
+                                                                   << "never confirms" << false;
+    }
+
+    void handOverRequests()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, peer);
+        QFETCH(bool, opened);
+        QTemporaryDir dir;
+        SingleInstance instance(dir.path());
+        QCOMPARE(instance.claim(), SingleInstance::Claim::First);
+        QVERIFY(instance.listen());
+        QStringList handed;
+        connect(&instance, &SingleInstance::fileHandedOver, this,
+                [&](const QString& p) { handed << p; });
+        QLocalSocket socket;
+        socket.connectToServer(dir.filePath("rpx410-editor.socket"));
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(SingleInstance::Request(path));
+        QVERIFY(socket.waitForBytesWritten(5000));
+        if (peer == "gives up") {
+            socket.abort(); // before the running copy has read a byte of it
+        } else {
+            QTRY_VERIFY(socket.bytesAvailable() >= 3);
+            QCOMPARE(socket.readAll(), QByteArray("ok\n"));
+            if (peer == "confirms") {
+                socket.write("go\n");
+                QVERIFY(socket.waitForBytesWritten(5000));
+            } else {
+                socket.abort();
+            }
+        }
+        QTest::qWait(200);
+        QCOMPARE(handed, opened ? QStringList{path} : QStringList{});
+    }
+
     void handOverFromAPeerThatSaysNothing()
     {
-        // A connection that never sends a line, or a line too long to be a path, is closed;
+        // A connection that never sends a request, or one too long to be a path, is closed;
         // the running copy goes on taking hand-overs.
-        Editor e;
-        const QString folder = e.dir.filePath("run");
-        QVERIFY(QDir().mkdir(folder));
-        SingleInstance instance(folder);
+        QTemporaryDir dir;
+        SingleInstance instance(dir.path());
         QCOMPARE(instance.claim(), SingleInstance::Claim::First);
         QVERIFY(instance.listen());
         QStringList handed;
         connect(&instance, &SingleInstance::fileHandedOver, this,
                 [&](const QString& path) { handed << path; });
         QLocalSocket silent;
-        silent.connectToServer(folder + "/rpx410-editor.socket");
+        silent.connectToServer(dir.filePath("rpx410-editor.socket"));
         QVERIFY(silent.waitForConnected(5000));
         QLocalSocket flooding;
-        flooding.connectToServer(folder + "/rpx410-editor.socket");
+        flooding.connectToServer(dir.filePath("rpx410-editor.socket"));
         QVERIFY(flooding.waitForConnected(5000));
-        flooding.write(QByteArray(100 * 1024, 'x'));
+        flooding.write(QByteArray("\x7f\xff\xff\xff", 4) + QByteArray(100 * 1024, 'x'));
         QTRY_COMPARE_WITH_TIMEOUT(flooding.state(), QLocalSocket::UnconnectedState, 5000);
-        QLocalSocket good;
-        good.connectToServer(folder + "/rpx410-editor.socket");
-        QVERIFY(good.waitForConnected(5000));
-        good.write("/tmp/a.410\n/tmp/b.410\n");
-        QTRY_COMPARE(handed, (QStringList{"/tmp/a.410", "/tmp/b.410"}));
-        QTRY_VERIFY(good.bytesAvailable() >= 6);
-        QCOMPARE(good.readAll(), QByteArray("ok\nok\n"));
+        // The second start's own way (a request, the answer, the confirmation), from a thread
+        // of its own while this one's event loop serves.
+        const SingleInstance second(dir.path());
+        QString why;
+        std::atomic<int> result{-1};
+        std::thread start([&] { result = second.handOver("/tmp/a.410", &why) ? 1 : 0; });
+        QTRY_VERIFY(result != -1);
+        start.join();
+        QVERIFY2(result == 1, qPrintable(why));
+        QTRY_COMPARE(handed, QStringList{"/tmp/a.410"});
+    }
+
+    void handOverToACopyThatDoesNotAnswer()
+    {
+        // A running copy that is stopped (Ctrl+Z) takes no connection: a second start waits
+        // no longer than its time limit in all, then says why.
+        QTemporaryDir dir;
+        SingleInstance instance(dir.path());
+        QCOMPARE(instance.claim(), SingleInstance::Claim::First);
+        QVERIFY(instance.listen());
+        QStringList handed;
+        connect(&instance, &SingleInstance::fileHandedOver, this,
+                [&](const QString& path) { handed << path; });
+        // This thread does not run its event loop while the starts wait: as a stopped copy.
+        // More starts than the socket's queue holds, so that later ones cannot even connect.
+        QElapsedTimer timer;
+        for (int n = 0; n < 12; ++n) {
+            const SingleInstance second(dir.path());
+            QString why;
+            timer.start();
+            QVERIFY(!second.handOver(QStringLiteral("/tmp/%1.410").arg(n), &why, 300));
+            QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+            QVERIFY2(why.contains("did not answer within 0.3 s"), qPrintable(why));
+        }
+        // Resumed: what the starts gave up on is never opened.
+        QTest::qWait(500);
+        QCOMPARE(handed, QStringList{});
     }
 
     void lockFolderIsTheUsersOwn_data()
@@ -834,9 +924,15 @@ private slots:
         QTest::newRow("a file") << "file"
                                 << "fresh"
                                 << "cache" << false;
-        QTest::newRow("open to others: made private") << "open"
-                                                      << "fresh"
-                                                      << "runtime" << false;
+        QTest::newRow("open to others: the cache, left as it was") << "open"
+                                                                   << "fresh"
+                                                                   << "cache" << false;
+        QTest::newRow("open to its group only") << "group"
+                                                << "fresh"
+                                                << "cache" << false;
+        QTest::newRow("shared, as /tmp: left as it was") << "shared"
+                                                         << "fresh"
+                                                         << "cache" << false;
         QTest::newRow("another user's") << "other"
                                         << "fresh"
                                         << "cache" << true;
@@ -862,10 +958,12 @@ private slots:
         });
         const QString run = dir.filePath("run");
         const QByteArray runName = QFile::encodeName(run);
-        if (runtime == "private" || runtime == "open" || runtime == "other")
+        const QMap<QString, mode_t> modes{
+            {"private", 0700}, {"open", 0755}, {"group", 0770}, {"shared", 01777}, {"other", 0700}};
+        if (modes.contains(runtime)) {
             QVERIFY(QDir().mkdir(run));
-        if (runtime == "open")
-            QCOMPARE(::chmod(runName.constData(), 0777), 0);
+            QCOMPARE(::chmod(runName.constData(), modes[runtime]), 0);
+        }
         if (runtime == "other")
             QCOMPARE(::chown(runName.constData(), 65534, 65534), 0);
         if (runtime == "link") {
@@ -902,6 +1000,11 @@ private slots:
         QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, 0700u);
         QCOMPARE(st.st_uid, ::geteuid());
+        // A runtime folder not used is left exactly as it was.
+        if (modes.contains(runtime) && runtime != "other") {
+            QCOMPARE(::lstat(runName.constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, modes[runtime]);
+        }
     }
 
     void lockThatCannotBeUsed()

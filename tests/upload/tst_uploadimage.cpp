@@ -101,7 +101,7 @@ private slots:
         // Courtesy beeps and the gap after them.
         row("default beeps", {}, 118, "05 01 02 04 00 00 00 00 00 00");
         row("beep 255", {{31, "255"}}, 118, "ff");
-        row("empty beep", {{34, ""}}, 121, "00");
+        row("beep 0", {{34, "0"}}, 121, "00");
         // Voice messages.
         row("default message 1", {}, 128,
             "05 02 4b 00 04 04 38 00 0a 07 2e 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
@@ -169,6 +169,9 @@ private slots:
         QTest::newRow("short timer text") << Overrides{{27, "x"}} << err::TypeMismatch << 27;
         QTest::newRow("short timer negative") << Overrides{{28, "-1"}} << err::Overflow << 28;
         QTest::newRow("beep text") << Overrides{{31, "7x"}} << err::TypeMismatch << 31;
+        // No number where the beep's byte needs one: not a silent choice 0.
+        QTest::newRow("beep empty") << Overrides{{34, ""}} << err::TypeMismatch << 34;
+        QTest::newRow("beep blank") << Overrides{{32, "  "}} << err::TypeMismatch << 32;
         QTest::newRow("beep above 255") << Overrides{{32, "256"}} << err::Overflow << 32;
         QTest::newRow("beep negative") << Overrides{{34, "-1"}} << err::Overflow << 34;
         QTest::newRow("voice letters") << Overrides{{36, "abc,def"}} << err::TypeMismatch << 36;
@@ -284,6 +287,8 @@ private slots:
         const Entries empty = [] {
             Entries e;
             e[0] = QStringLiteral("RPX-410");
+            for (int k = 31; k <= 34; ++k) // a courtesy beep must be a number
+                e[size_t(k)] = QStringLiteral("0");
             return e;
         }();
         UploadImage base{};

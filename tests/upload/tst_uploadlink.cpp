@@ -522,10 +522,15 @@ private slots:
         const CableTest t = r.link.TestCable(2);
         QCOMPARE(int(t.outcome), outcome);
         QVERIFY2(t.text().contains(says), qPrintable(t.text()));
-        QCOMPARE(t.sent.size(), opens ? 64 : 64);
-        QVERIFY(t.details().contains("4800 bit/s, 8 data bits, no parity, 1 stop bit"));
+        // Only what happened: a port that did not open had nothing sent.
+        QCOMPARE(t.sent.size(), opens ? 64 : 0);
+        QCOMPARE(t.details().contains("4800 bit/s, 8 data bits, no parity, 1 stop bit"), opens);
+        QCOMPARE(t.details().contains("Sent:"), opens);
+        QCOMPARE(t.details().contains("nothing was sent: /dev/fake2: refused"), !opens);
         QVERIFY(!r.port.isOpen); // closed again
         QVERIFY(!r.link.SearchBusy());
+        if (!opens)
+            return;
         // Every bit value goes out: a lost or stuck bit shows.
         int ored = 0;
         int anded = 0xFF;
