@@ -292,6 +292,8 @@ private slots:
             << QStringList{"sound", "IN", "--voice", "7", "OTHER"} << "OTHER" << 2 << "(.410)";
         QTest::newRow("sheet over another configuration")
             << QStringList{"sheet", "IN", "-o", "OTHER"} << "OTHER" << 2 << "(.410)";
+        QTest::newRow("sheet over a configuration named in upper case")
+            << QStringList{"sheet", "IN", "-o", "UPPER"} << "UPPER" << 2 << "(.410)";
         QTest::newRow("sheet through a link to its input")
             << QStringList{"sheet", "IN", "-o", "SYMLINK"} << "IN" << 2 << "is the input";
         QTest::newRow("sheet through a hard link to its input")
@@ -309,12 +311,14 @@ private slots:
         QTemporaryDir dir;
         const QString in = WriteFile(dir, "site.410", Defaults());
         const QString other = WriteFile(dir, "other.410", Defaults({{20, "240"}}));
+        const QString upper = WriteFile(dir, "SITE2.410", Defaults({{20, "300"}}));
         QVERIFY(QFile::link(in, dir.filePath("link.pdf")));
         QCOMPARE(::link(QFile::encodeName(in).constData(),
                         QFile::encodeName(dir.filePath("hard.pdf")).constData()),
                  0);
         const QMap<QString, QString> names{{"IN", in},
                                            {"OTHER", other},
+                                           {"UPPER", upper},
                                            {"SYMLINK", dir.filePath("link.pdf")},
                                            {"HARDLINK", dir.filePath("hard.pdf")}};
         for (QString& arg : command)
@@ -330,7 +334,70 @@ private slots:
         QFile after(kept);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), bytes);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+    }
+
+    void outputThroughALink_data()
+    {
+        // An output name that is a link: followed only when it is the user's own (or the
+        // administrator's) in a folder not shared with others; another user's link in a
+        // shared folder such as /tmp would have the program replace the user's file.
+        QTest::addColumn<QStringList>("command"); // OUT: the link
+        QTest::addColumn<bool>("shared");          // the link's folder is 1777, as /tmp
+        QTest::addColumn<bool>("othersLink");      // the link belongs to another user
+        QTest::addColumn<bool>("followed");
+        const QStringList sheet{"sheet", "IN", "-o", "OUT"};
+        const QStringList sound{"sound", "IN", "--cw", "OUT"};
+        QTest::newRow("my link in my folder: followed") << sheet << false << false << true;
+        QTest::newRow("my link in a shared folder") << sheet << true << false << false;
+        QTest::newRow("another user's link in a shared folder, sheet")
+            << sheet << true << true << false;
+        QTest::newRow("another user's link in a shared folder, sound")
+            << sound << true << true << false;
+        QTest::newRow("another user's link in my folder") << sound << false << true << false;
+    }
+
+    void outputThroughALink()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(bool, shared);
+        QFETCH(bool, othersLink);
+        QFETCH(bool, followed);
+        if (othersLink && ::geteuid() != 0)
+            QSKIP("a link of another user needs root to make");
+        QTemporaryDir dir;
+        const QString in = WriteFile(dir, "site.410", Defaults());
+        const QString mine = dir.filePath("precious.txt");
+        {
+            QFile f(mine);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the user's own file\n");
+        }
+        QVERIFY(QDir(dir.path()).mkdir("shared"));
+        const QString folder = dir.filePath("shared");
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), shared ? 01777 : 0700), 0);
+        const QString link = folder + "/out.pdf";
+        QVERIFY(QFile::link(mine, link));
+        if (othersLink)
+            QCOMPARE(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+        command.replaceInStrings(QRegularExpression("^IN$"), in);
+        command.replaceInStrings(QRegularExpression("^OUT$"), link);
+        const Run r = Rpx410(command);
+        QFile f(mine);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        if (followed) {
+            QVERIFY2(r.status == 0, r.err.constData());
+            QVERIFY(after.size() > 1000); // written through the link
+            return;
+        }
+        QCOMPARE(r.status, 2);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.startsWith("rpx410: the output " + link.toLocal8Bit() + " is a link"),
+                 r.err.constData());
+        QVERIFY2(r.err.contains("it is not followed"), r.err.constData());
+        QCOMPARE(after, QByteArray("the user's own file\n"));
+        QVERIFY(QFileInfo(link).isSymLink());
     }
 
     void fullDiskKeepsTheOldOutput_data()
@@ -342,6 +409,9 @@ private slots:
                                << "cw.wav";
         QTest::newRow("voice") << QStringList{"sound", "IN", "--voice", "1", "OUT", "--rate", "80"}
                                << "voice.wav";
+        // Smaller than the file's buffer: the flush, not a write, is what fails.
+        QTest::newRow("a small beep")
+            << QStringList{"sound", "IN", "--beep", "1", "OUT", "--ms", "80"} << "beep.wav";
     }
 
     void fullDiskKeepsTheOldOutput()
@@ -389,6 +459,7 @@ private slots:
         QVERIFY(second.out.isEmpty());
         QCOMPARE(second.err.count('\n'), 1);
         QVERIFY2(second.err.startsWith("rpx410: " + out.toLocal8Bit()), second.err.constData());
+        QVERIFY2(second.err.contains("No space left on device"), second.err.constData());
         QFile kept(out);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), bytes);
@@ -426,6 +497,59 @@ private slots:
                      qPrintable(QStringLiteral("U+%1 in: %2").arg(u, 4, 16, QChar('0')).arg(out)));
         }
         QVERIFY2(out.contains(shows), qPrintable(out));
+    }
+
+    void namesEscaped_data()
+    {
+        // A name the command line prints (a file's, a record's) cannot steer the terminal or
+        // forge a line: escaped as file contents are, newlines included.
+        QTest::addColumn<QStringList>("command"); // FILE: the oddly named configuration
+        QTest::addColumn<int>("lines");            // lines printed on both streams together
+        QTest::addColumn<QString>("shows");
+        QTest::newRow("image of a file with a bad header")
+            << QStringList{"image", "FILE"} << 1 << "\\x1b]0;evil\\x07\\x0aforged";
+        QTest::newRow("upload of a file with a bad header")
+            << QStringList{"upload", "FILE", "--device", "/dev/null", "--force"} << -1
+            << "\\x1b]0;evil\\x07\\x0aforged";
+        QTest::newRow("check") << QStringList{"check", "FILE"} << 1 << "\\x0aforged";
+        QTest::newRow("sheet to an odd name")
+            << QStringList{"sheet", "GOOD", "-o", "ODDPDF"} << 1 << "\\x0a2  2026";
+        QTest::newRow("history of an upload of an odd name") << QStringList{"history"} << 1
+                                                             << "\\x0a2  2026";
+    }
+
+    void namesEscaped()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(int, lines);
+        QFETCH(QString, shows);
+        QTemporaryDir dir;
+        const QString odd = dir.filePath(QString::fromLatin1("\x1b]0;evil\x07\nforged.410"));
+        WriteConfig(odd, Defaults({{0, "RPX-999"}}));
+        const QString good = WriteFile(dir, "site.410", Defaults());
+        const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + "/RPX410/uploads";
+        auto cleanUp = qScopeGuard([&] { QDir(folder).removeRecursively(); });
+        if (command.first() == "history")
+            QVERIFY(WriteUploadRecord(UploadedRecord(Defaults(), "/srv/a\n2  2026-01-01 "
+                                                                 "00:00:00  /dev/ttyUSB0 (port "
+                                                                 "1)  /srv/forged.410"),
+                                      folder)
+                        .ok);
+        command.replaceInStrings(QRegularExpression("^FILE$"), odd);
+        command.replaceInStrings(QRegularExpression("^GOOD$"), good);
+        command.replaceInStrings(QRegularExpression("^ODDPDF$"), dir.filePath("a\n2  2026.pdf"));
+        const Run r = Rpx410(command);
+        QVERIFY2(r.status >= 0, r.err.constData());
+        const QString all = QString::fromUtf8(r.out + r.err);
+        for (const QChar c : all)
+            QVERIFY2(c.unicode() >= 0x20 || c == '\n',
+                     qPrintable(QStringLiteral("U+%1 in: %2")
+                                    .arg(c.unicode(), 4, 16, QChar('0'))
+                                    .arg(all)));
+        QVERIFY2(all.contains(shows), qPrintable(all));
+        if (lines >= 0)
+            QCOMPARE(all.count('\n'), lines);
+        QVERIFY(!all.contains("\nforged") && !all.contains("\n2  2026"));
     }
 
     void controlCharactersInJson()
@@ -610,6 +734,11 @@ private slots:
         QTest::newRow("an error") << "header.410" << 1 << ": error: Header: ";
         QTest::newRow("a short file")
             << "file-ends-early.410" << 1 << ": error: File: The file has only 30 of its 48 lines";
+        QTest::newRow("a short timer of 25.0 s is sent as 0.0 s")
+            << "WRITE:30=250" << 1
+            << "250 tenths of a second is 100 or more: the controller receives 0.0 s";
+        QTest::newRow("an empty courtesy beep")
+            << "WRITE:31=" << 1 << ": error: Repeater when not Linked: Empty: a courtesy beep";
     }
 
     void checkExitStatus()
@@ -617,6 +746,11 @@ private slots:
         QFETCH(QString, fixture);
         QFETCH(int, status);
         QFETCH(QString, output);
+        QTemporaryDir dir;
+        if (fixture.startsWith("WRITE:")) { // the defaults with one entry changed
+            const QStringList change = fixture.mid(6).split('=');
+            fixture = WriteFile(dir, "site.410", Defaults({{change[0].toInt(), change[1]}}));
+        }
         const Run r = Rpx410({"check", fixture}, QStringLiteral(RPX410_FIXTURES "/check"));
         QCOMPARE(r.status, status);
         QVERIFY2(QString::fromUtf8(r.out).contains(output), r.out.constData());
@@ -780,6 +914,97 @@ private slots:
                  show.out.constData());
         QVERIFY(!show.out.contains("about"));
         QCOMPARE(Rpx410({"check", in}, {}, env).status, 0);
+    }
+
+    void speechNeedsNoSoundServer_data()
+    {
+        // Timing a message or writing a WAV opens no audio device and no sound server: the
+        // runtime folder stays untouched and a command that succeeds says nothing on standard
+        // error, also with a stored voice the engine cannot speak without more data.
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("voice"); // the stored SpeechVoice setting
+        QTest::newRow("show") << QStringList{"show", "FILE"} << "en-us";
+        QTest::newRow("check") << QStringList{"check", "FILE"} << "en-us";
+        QTest::newRow("sheet") << QStringList{"sheet", "FILE", "-o", "OUT.pdf"} << "en-us";
+        QTest::newRow("sound --voice") << QStringList{"sound", "FILE", "--voice", "1", "OUT.wav"}
+                                       << "en-us";
+        QTest::newRow("an MBROLA voice stored")
+            << QStringList{"sound", "FILE", "--voice", "1", "OUT.wav"} << "mb-en1";
+    }
+
+    void speechNeedsNoSoundServer()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QString, voice);
+        QTemporaryDir dir;
+        command.replaceInStrings(QRegularExpression("^FILE$"),
+                                 WriteFile(dir, "site.410", Defaults()));
+        command.replaceInStrings(QRegularExpression("^OUT"), dir.filePath("out"));
+        QVERIFY(QDir(dir.path()).mkpath("config/RPX410"));
+        QVERIFY(QDir(dir.path()).mkdir("run"));
+        QFile::setPermissions(dir.filePath("run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        {
+            QFile ini(dir.filePath("config/RPX410/RPX410.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[EDITOR]\nSpeechVoice=" + voice.toLatin1() + "\n");
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+        env.remove("PULSE_SERVER");
+        const Run r = Rpx410(command, {}, env);
+        QVERIFY2(r.status == 0, r.err.constData());
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(QDir(dir.filePath("run")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                     QDir::Hidden),
+                 QStringList{});
+    }
+
+    void partOfTheSpeechData()
+    {
+        // The engine starts with only part of its data and gives no sound for the words: it
+        // cannot speak, as without its data; never lengths of 0.0 s or a silent WAV.
+        QTemporaryDir dir;
+        const QString in = WriteFile(dir, "site.410", Defaults());
+        const QString data = QStringLiteral("/usr/lib/x86_64-linux-gnu/espeak-ng-data");
+        if (!QFileInfo::exists(data + "/phontab"))
+            QSKIP("needs the engine's data (Debian package espeak-ng-data) where Debian puts it");
+        // Everything the engine needs to start, but no dictionary and no voices.
+        QVERIFY(QDir(dir.path()).mkpath("part/espeak-ng-data"));
+        for (const char* name : {"phontab", "phonindex", "phondata", "intonations"})
+            QVERIFY(QFile::copy(data + "/" + name, dir.filePath("part/espeak-ng-data/") + name));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ESPEAK_DATA_PATH", dir.filePath("part"));
+        const Run r = Rpx410({"sound", in, "--voice", "1", dir.filePath("v.wav")}, {}, env);
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err.count('\n'), 1);
+        QVERIFY2(r.err.contains("cannot speak"), r.err.constData());
+        QVERIFY(!QFile::exists(dir.filePath("v.wav")));
+        const Run show = Rpx410({"show", in}, {}, env);
+        QCOMPARE(show.status, 0);
+        QVERIFY2(!show.out.contains("about 0.0 s"), show.out.constData());
+        QVERIFY2(show.out.contains("Lengths not known"), show.out.constData());
+    }
+
+    void messageLongerThanAMessageCanBe()
+    {
+        // A hand-edited list of thousands of codes: the check's words, nothing written, and
+        // memory stays that of one message.
+        QTemporaryDir dir;
+        QStringList codes;
+        for (int i = 0; i < 8086; ++i)
+            codes << "561";
+        const QString in = WriteFile(dir, "huge.410", Defaults({{36, codes.join(',')}}));
+        const Run r = Rpx410({"sound", in, "--voice", "1", dir.filePath("o.wav")});
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.err.contains("voice message 1: 8086 words: a voice message holds at most 15."),
+                 r.err.constData());
+        QVERIFY(!QFile::exists(dir.filePath("o.wav")));
+        const Run check = Rpx410({"check", in});
+        QCOMPARE(check.status, 1);
+        QVERIFY2(check.out.contains("8086 words: a voice message holds at most 15."),
+                 check.out.constData());
     }
 
     void lengthChecks()
