@@ -111,6 +111,8 @@ public:
     int goneAtWriteNumber = -1; // the device goes away at the n-th write
     bool loopback = false;      // every byte written comes straight back (a loopback plug)
     int flipEvery = 0;          // with loopback: every n-th byte comes back with a bit flipped
+    int loopbackDelayMs = 0;    // with loopback: each byte comes back this late
+    int answerEvery = -1;       // a device that answers every byte written with this byte
     QString refusal = QStringLiteral("refused"); // why a port that does not open refused
 
     // What was written: the values handed to write, and the bytes that went on the wire.
@@ -190,7 +192,12 @@ private:
     {
         if (loopback && isOpen) {
             ++looped_;
-            reply(flipEvery > 0 && looped_ % flipEvery == 0 ? (value ^ 0x01) & 0xFF : value & 0xFF);
+            reply(flipEvery > 0 && looped_ % flipEvery == 0 ? (value ^ 0x01) & 0xFF : value & 0xFF,
+                  loopbackDelayMs);
+            return;
+        }
+        if (answerEvery >= 0 && isOpen) {
+            reply(answerEvery);
             return;
         }
         if (!answers())

@@ -399,6 +399,88 @@ private slots:
                              << int(LineBehaviour::Other) << "arrived damaged";
     }
 
+    void severalPortsFirstCause_data()
+    {
+        // A port search: what each port did, in the order tried, and the first cause. A NAK
+        // anywhere says the controller is there, whatever a later port answered.
+        QTest::addColumn<QList<QByteArray>>("backs"); // per port; "-" for not opened
+        QTest::addColumn<QString>("first");
+        QTest::newRow("NAK, then other bytes")
+            << QList<QByteArray>{"\x15", "?x"} << "arrived damaged";
+        QTest::newRow("other bytes, then NAK")
+            << QList<QByteArray>{"?x", "\x15"} << "arrived damaged";
+        QTest::newRow("not opened, then silent") << QList<QByteArray>{"-", ""}
+                                                 << "not in programming mode";
+        QTest::newRow("silent, then other bytes") << QList<QByteArray>{"", "?x"}
+                                                  << "Another device";
+    }
+
+    void severalPortsFirstCause()
+    {
+        QFETCH(QList<QByteArray>, backs);
+        QFETCH(QString, first);
+        QList<PortTrial> trials;
+        for (const QByteArray& back : backs) {
+            PortTrial t;
+            t.port = 4 - int(trials.size());
+            t.device = QStringLiteral("/dev/ttyUSB%1").arg(t.port);
+            t.opened = back != "-";
+            t.sent = QByteArray("\x55");
+            t.back = t.opened ? back : QByteArray();
+            trials << t;
+        }
+        QVERIFY2(LikelyCauses(trials).first().contains(first),
+                 qPrintable(LikelyCauses(trials).first()));
+    }
+
+    void whatTheDetailsSay_data()
+    {
+        // What the line did during an upload, and what the details (and the history record)
+        // say of it: exactly what came back, or the system's reason when the port failed.
+        QTest::addColumn<int>("answerEvery");  // a device answering every byte with it, or -1
+        QTest::addColumn<int>("goneAtWrite");  // the adapter unplugged at this write, or -1
+        QTest::addColumn<QString>("happened"); // in the details
+        QTest::addColumn<QString>("first");    // the first likely cause
+        QTest::newRow("a line that answers 0xFF")
+            << 0xFF << -1 << "sent 01; came back instead of ACK (06): ff" << "Another device";
+        QTest::newRow("a line that answers 0x00")
+            << 0x00 << -1 << "sent 01; came back instead of ACK (06): 00" << "Another device";
+        QTest::newRow("unplugged during packet 3")
+            << -1 << 1 + 2 * 36 + 10 << "then the port failed: /dev/fake1: device went away"
+            << "unplugged or failed";
+        QTest::newRow("unplugged as SOH went") << -1 << 1
+                                               << "then the port failed: /dev/fake1: device "
+                                                  "went away"
+                                               << "unplugged or failed";
+    }
+
+    void whatTheDetailsSay()
+    {
+        QFETCH(int, answerEvery);
+        QFETCH(int, goneAtWrite);
+        QFETCH(QString, happened);
+        QFETCH(QString, first);
+        Rig r;
+        r.port.answerEvery = answerEvery;
+        r.port.goneAtWriteNumber = goneAtWrite;
+        const UploadOutcome outcome = r.link.UploadConfiguration();
+        QVERIFY(outcome == UploadOutcome::NoAck || outcome == UploadOutcome::PacketRejected);
+        const QString details = r.link.LastFailureDetails();
+        QVERIFY2(details.contains(happened), qPrintable(details));
+        QVERIFY2(!details.contains("nothing came back"), qPrintable(details));
+        QVERIFY2(details.contains("Likely causes, most likely first:\n1. ") &&
+                     details.section("1. ", 1).startsWith(LikelyCauses(r.link.LastFailure().trials)
+                                                               .first()),
+                 qPrintable(details));
+        QVERIFY2(LikelyCauses(r.link.LastFailure().trials).first().contains(first),
+                 qPrintable(details));
+        QCOMPARE(r.link.FailedUpload().seen, details); // what the history keeps
+        if (outcome == UploadOutcome::PacketRejected && answerEvery >= 0) {
+            QVERIFY(r.link.FailedPacketAnswered());
+            QCOMPARE(r.link.FailedPacketReply(), answerEvery);
+        }
+    }
+
     void likelyCauses()
     {
         QFETCH(bool, opened);
@@ -504,6 +586,28 @@ private slots:
         QTest::newRow("the port does not open")
             << false << false << 0 << int(CableTest::Outcome::NotOpened)
             << "could not be opened: /dev/fake2: refused";
+    }
+
+    void cableTestWaitsForLateBytes_data()
+    {
+        // Bytes still on their way (a slow adapter, a long cable's buffers) are waited for up
+        // to a second after the last one went.
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("each byte 0.9 s late") << 900 << int(CableTest::Outcome::Passed);
+        QTest::newRow("each byte 1.3 s late: too late") << 1300 << int(CableTest::Outcome::Nothing);
+    }
+
+    void cableTestWaitsForLateBytes()
+    {
+        QFETCH(int, delayMs);
+        QFETCH(int, outcome);
+        Rig r;
+        r.port.answeringPort = 9;
+        r.port.loopback = true;
+        r.port.loopbackDelayMs = delayMs;
+        const CableTest t = r.link.TestCable(2);
+        QCOMPARE(int(t.outcome), outcome);
     }
 
     void cableTest()
