@@ -3,6 +3,8 @@
 #include "config/configfile.h"
 #include "report/check.h"
 #include "report/describe.h"
+#include "report/spokenlength.h"
+#include "support/fakes.h"
 #include "support/files.h"
 #include "support/testmain.h"
 
@@ -159,6 +161,70 @@ private slots:
         QCOMPARE(warned, keys);
         // Without lengths, neither check runs.
         QCOMPARE(CheckConfiguration(Defaults({{24, timer}})).size(), timer == "x" ? 1 : 0);
+    }
+
+    void noLengthWarningOverAnError()
+    {
+        // An identification message that is already an error (a code the controller does not
+        // know) gets its error, not also the over-30-s warning.
+        SpokenLengths lengths;
+        lengths.voice[0] = 40.0;
+        lengths.cwSeconds = 7.0;
+        CheckOptions options;
+        options.lengths = &lengths;
+        const QList<Finding> findings =
+            CheckConfiguration(Defaults({{36, "275,999"}}), options);
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(QString::fromLatin1(findings[0].field->key), QStringLiteral("voice.1"));
+        QCOMPARE(findings[0].levelText(), QStringLiteral("error"));
+    }
+
+    void identificationText_data()
+    {
+        QTest::addColumn<double>("voice");
+        QTest::addColumn<double>("cw");
+        QTest::addColumn<int>("wpm");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short voice, long CW")
+            << 4.2 << 7.5 << 25 << "about 11.7 s (voice ID about 4.2 s, CW ID 7.5 s at 25 WPM)";
+        QTest::newRow("long voice, short CW")
+            << 12.0 << 3.0 << 10 << "about 15.0 s (voice ID about 12.0 s, CW ID 3.0 s at 10 WPM)";
+    }
+
+    void identificationText()
+    {
+        QFETCH(double, voice);
+        QFETCH(double, cw);
+        QFETCH(int, wpm);
+        QFETCH(QString, text);
+        SpokenLengths lengths;
+        lengths.voice[0] = voice;
+        lengths.cwSeconds = cw;
+        lengths.cwWpm = wpm;
+        QCOMPARE(lengths.identificationText(), text);
+    }
+
+    void cwLengthAtTheSettingsSpeed_data()
+    {
+        // "RPX410/R" by the PARIS timing: its characters 96 dot lengths (R 7, P 11, X 11, 4 11,
+        // 1 17, 0 19, / 13, R 7) and 7 gaps of 3, so 117 dot lengths of 1.2 / WPM seconds.
+        QTest::addColumn<int>("wpm");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("20 WPM") << 20 << 7.02;
+        QTest::newRow("10 WPM") << 10 << 14.04;
+        QTest::newRow("40 WPM") << 40 << 3.51;
+    }
+
+    void cwLengthAtTheSettingsSpeed()
+    {
+        QFETCH(int, wpm);
+        QFETCH(double, seconds);
+        FakeSpeechEngine engine;
+        MessageSpeech speech(engine);
+        const SpokenLengths lengths = MeasureSpokenLengths(Defaults(), speech, wpm);
+        QCOMPARE(lengths.cwWpm, wpm);
+        QVERIFY2(std::abs(lengths.cwSeconds - seconds) < 0.01,
+                 qPrintable(QString::number(lengths.cwSeconds)));
     }
 
     void longTimerBytes_data()

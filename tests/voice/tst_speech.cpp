@@ -132,10 +132,13 @@ private slots:
     {
         QTest::addColumn<QString>("codes");
         QTest::addColumn<int>("ms");
-        QTest::newRow("one pause") << "960" << kPauseMs[0];
-        QTest::newRow("the four pauses") << "960,961,962,963"
-                                         << kPauseMs[0] + kPauseMs[1] + kPauseMs[2] + kPauseMs[3];
-        QTest::newRow("the delay twice") << "150,150" << 2 * kDelayMs;
+        // The controller's pauses: 0.2, 0.4, 0.6 and 0.8 s.
+        QTest::newRow("pause 1") << "960" << 200;
+        QTest::newRow("pause 2") << "961" << 400;
+        QTest::newRow("pause 3") << "962" << 600;
+        QTest::newRow("pause 4") << "963" << 800;
+        QTest::newRow("the four pauses") << "960,961,962,963" << 2000;
+        QTest::newRow("the delay twice") << "150,150" << 1000;
     }
 
     void pausesOnlyTakeTheirLength()
