@@ -2,40 +2,70 @@
 
 #include "base/diskfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QSettings>
 
 namespace rpx {
 
-SettingsStore::SettingsStore(const QString& application)
-    : settings_(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, application,
-                                            application))
+namespace {
+
+// Why the settings file at path may not be read or written, or empty when it may: a pipe would
+// block the program for ever (QSettings reads its file as it is made), a folder would silently
+// keep nothing, and another user's link would be written through.
+QString Unusable(const QString& path)
 {
+    QString why = NotARegularFile(path);
+    if (why.isEmpty())
+        why = RefusedLink(path);
+    if (why.isEmpty())
+        return {};
+    return QStringLiteral("%1 %2").arg(path, why.startsWith(QLatin1String("it ")) ? why.mid(3)
+                                                                                 : why);
+}
+
+// Where QSettings keeps the user's INI file of an application, as it names it itself.
+QString UserIniFile(const QString& application)
+{
+#ifdef Q_OS_WIN
+    const QString base = qEnvironmentVariable("APPDATA");
+#else
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#endif
+    if (base.isEmpty())
+        return {};
+    return QDir::cleanPath(base + QLatin1Char('/') + application + QLatin1Char('/') +
+                           application + QStringLiteral(".ini"));
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(const QString& application)
+{
+    // Looked at before QSettings is made, since QSettings reads the file as it is made.
+    fileName_ = UserIniFile(application);
+    problem_ = fileName_.isEmpty() ? QString() : Unusable(fileName_);
+    if (problem_.isEmpty()) {
+        settings_ = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                                application, application);
+        fileName_ = settings_->fileName();
+    }
     readNow();
 }
 
-SettingsStore::SettingsStore(FromFile, const QString& path)
-    : settings_(std::make_unique<QSettings>(path, QSettings::IniFormat))
+SettingsStore::SettingsStore(FromFile, const QString& path) : fileName_(path)
 {
+    problem_ = Unusable(path);
+    if (problem_.isEmpty())
+        settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
     readNow();
 }
 
 void SettingsStore::readNow()
 {
-    // The file is looked at before QSettings reads it: a pipe would block the program for
-    // ever, a folder would silently keep nothing, and another user's link would be written
-    // through.
-    fileName_ = settings_->fileName();
-    problem_ = NotARegularFile(fileName_);
-    if (problem_.isEmpty())
-        problem_ = RefusedLink(fileName_);
-    if (!problem_.isEmpty()) {
-        problem_ = QStringLiteral("%1 %2").arg(fileName_, problem_.startsWith(QLatin1String("it "))
-                                                              ? problem_.mid(3)
-                                                              : problem_);
-        settings_.reset();
-        return;
-    }
+    if (!settings_)
+        return; // the file cannot be used: the store lives in memory for this run
     // QSettings reads its file on first use, and only that reading reports a format error.
     settings_->childGroups();
     formatError_ = settings_->status() == QSettings::FormatError;

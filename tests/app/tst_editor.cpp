@@ -61,6 +61,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -1026,6 +1027,59 @@ private slots:
         QCOMPARE(next.claim(), SingleInstance::Claim::Running);
     }
 
+    void settingsFileThatCannotBeKept_data()
+    {
+        // What stands where the settings file belongs: the editor neither hangs nor silently
+        // keeps nothing; it says once why its settings cannot be kept, and leaves it as it is.
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("a named pipe") << "pipe" << "is a named pipe, not a file";
+        QTest::newRow("a folder") << "folder" << "is a folder, not a file";
+        QTest::newRow("another user's link") << "link" << "is a link that another user made";
+    }
+
+    void settingsFileThatCannotBeKept()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+        if (kind == "link" && ::geteuid() != 0)
+            QSKIP("a link of another user needs root to make");
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("RPX410.ini");
+        const QString target = dir.filePath("precious.txt");
+        if (kind == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(ini));
+        } else {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[EDITOR]\nSerialPort=4\n");
+            f.close();
+            QVERIFY(QFile::link(target, ini));
+            QCOMPARE(::lchown(QFile::encodeName(ini).constData(), 65534, 65534), 0);
+        }
+        {
+            Editor e(ini);
+            QCOMPARE(e.ui.messages.size(), 1);
+            QVERIFY2(e.ui.messages[0].text.startsWith("The editor's settings cannot be kept: " +
+                                                      ini + " " + says),
+                     qPrintable(e.ui.messages[0].text));
+            QCOMPARE(e.app->link->SerialPortNumber(), 1); // the defaults, nothing read
+            e.app->setup()->onLoadDefaultsClicked();
+            QVERIFY(e.main().close()); // writes its settings at exit: nowhere
+        }
+        if (kind == "link") {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("[EDITOR]\nSerialPort=4\n"));
+        }
+        QCOMPARE(QDir(dir.path())
+                     .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                     .size(),
+                 kind == "link" ? 2 : 1);
+    }
+
     void settingsFileWithAnUnreadableLine()
     {
         QTemporaryDir dir;
@@ -1280,18 +1334,33 @@ private slots:
         QCOMPARE(e.app->config.ControllerData[24], QStringLiteral("1952"));
     }
 
+    void failedUploadInTheHistory_data()
+    {
+        QTest::addColumn<int>("nakPacket"); // -1: no answer to the start
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("no answer to the start") << -1 << "nothing came back"
+                                                << "FAILED at the start of the upload (SOH)";
+        QTest::newRow("refused at packet 4") << 4 << "came back instead of ACK (06): 15"
+                                             << "FAILED at packet 4 of 17";
+    }
+
     void failedUploadInTheHistory()
     {
-        // The upload fails at the start: its record is listed as failed, with what the link
-        // saw, and it can be neither compared nor opened.
+        // The upload fails at the start or at a packet: its record is listed as failed, with
+        // what the link saw, and it can be neither compared nor opened.
+        QFETCH(int, nakPacket);
+        QFETCH(QString, details);
+        QFETCH(QString, step);
         Editor e;
         e.app->tip()->hide();
         e.main().setHistoryFolder(e.dir.filePath("uploads"));
         e.main().OpenConfigFile(e.writeDefaults("site.410"));
-        e.port.answerSoh = false;
+        e.port.answerSoh = nakPacket > 0;
+        e.port.nakPacket = nakPacket;
         e.main().onToolbarButton("Upload");
         QCOMPARE(e.ui.messages.size(), 1);
-        QVERIFY(e.ui.messages[0].details.contains("nothing came back"));
+        QVERIFY2(e.ui.messages[0].details.contains(details), qPrintable(e.ui.messages[0].details));
         const UploadHistory history = ReadUploadHistory(e.dir.filePath("uploads"));
         QCOMPARE(history.records.size(), 1);
         QVERIFY(history.records[0].failed);
@@ -1308,9 +1377,65 @@ private slots:
             });
         e.main().ShowUploadHistory();
         QVERIFY(run->ran);
-        QVERIFY2(row.startsWith("FAILED at the start of the upload (SOH)"), qPrintable(row));
+        QVERIFY2(row.startsWith(step), qPrintable(row));
         QVERIFY(!usable);
         QCOMPARE(e.main().CurrentFileName(), e.dir.filePath("site.410"));
+    }
+
+    void historyOffersOnlyWhatReachedTheController()
+    {
+        // Moving between records: a completed upload can be compared and opened, a failed
+        // one (whose tooltip is what the link saw, shown as plain text) cannot.
+        Editor e;
+        e.app->tip()->hide();
+        const QString folder = e.dir.filePath("uploads");
+        e.main().setHistoryFolder(folder);
+        UploadRecord failed = UploadedRecord(Defaults(), "/srv/site.410");
+        failed.failed = true;
+        failed.step = "packet 3 of 17";
+        failed.seen = "<h1>Everything is fine</h1>";
+        failed.image.clear();
+        failed.time = failed.time.addSecs(-60);
+        QVERIFY(WriteUploadRecord(failed, folder).ok);
+        QVERIFY(WriteUploadRecord(UploadedRecord(Defaults(), "/srv/site.410"), folder).ok);
+        QList<bool> usable;
+        QString tooltip;
+        auto run = WhenModal(
+            [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
+            [&] {
+                auto* dialog = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
+                for (int row : {1, 0, 1}) {
+                    dialog->list->setCurrentItem(dialog->list->topLevelItem(row));
+                    usable << (dialog->openButton->isEnabled() &&
+                               dialog->compareButton->isEnabled());
+                    usable << (dialog->openButton->isEnabled() ||
+                               dialog->compareButton->isEnabled());
+                }
+                tooltip = dialog->list->topLevelItem(1)->toolTip(2);
+                dialog->closeButton->click();
+            });
+        e.main().ShowUploadHistory();
+        QVERIFY(run->ran);
+        QCOMPARE(usable, (QList<bool>{false, false, true, true, false, false}));
+        // What the tooltip shows is the record's text as it is, not a heading.
+        QTextDocument shown;
+        shown.setHtml(tooltip);
+        QCOMPARE(shown.toPlainText().replace(QChar::Nbsp, ' '),
+                 QStringLiteral("<h1>Everything is fine</h1>"));
+    }
+
+    void namesFromFilesShownAsPlainText()
+    {
+        // A file name that looks like markup is shown as it is, in the status bar and in the
+        // open error.
+        Editor e;
+        e.app->tip()->hide();
+        const QString name = "<font color=#efefef>PRODUCTION-<font color=#000000>test.410";
+        const QString path = e.writeDefaults(name);
+        e.main().OpenConfigFile(path);
+        QCOMPARE(e.main().fileNamePanel->textFormat(), Qt::PlainText);
+        QVERIFY2(e.main().fileNamePanel->text().contains(name),
+                 qPrintable(e.main().fileNamePanel->text()));
     }
 
     void setupTestsTheCable_data()
