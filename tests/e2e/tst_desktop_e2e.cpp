@@ -6,6 +6,8 @@
 #include "support/tools.h"
 
 #include <csignal>
+#include <memory>
+#include <vector>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -179,10 +181,26 @@ private slots:
         QCOMPARE(e.terminate(), 0);
     }
 
+    void secondStartHandsItsFileOver_data()
+    {
+        // Any name the file system allows arrives whole; a name that holds another path
+        // never opens that other file.
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a plain name") << "valley.410";
+        QTest::newRow("a newline and another path") << "evil\nHOME/valley.410";
+        QTest::newRow("non-ASCII and blanks") << "Relais S\u00fcd 2.410";
+    }
+
     void secondStartHandsItsFileOver()
     {
+        QFETCH(QString, name);
         EditorProcess e;
-        const QString file = WriteConfig(e.home.filePath("valley.410"));
+        // HOME: the editor's home, so that a path cut at its newline names another file that
+        // is there.
+        name.replace("HOME", e.home.path().mid(1));
+        QVERIFY(QDir(e.home.path()).mkpath(QFileInfo(e.home.filePath(name)).path()));
+        const QString file = WriteConfig(e.home.filePath(name));
+        WriteConfig(e.home.filePath("valley.410"), Defaults({{20, "300"}}));
         e.start({});
         QVERIFY(e.process.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(e.windowShown(), 20000);
@@ -191,6 +209,45 @@ private slots:
         QCOMPARE(e.process.state(), QProcess::Running);
         QCOMPARE(e.terminate(), 0);
         QCOMPARE(e.recentFile(), file); // the running copy opened it
+    }
+
+    void stoppedEditorOpensNothingItWasNotGiven()
+    {
+        // The running editor is stopped (Ctrl+Z in its terminal): twelve more starts with
+        // files each give up within their time limit, say so and fail; once the editor goes
+        // on, it opens none of the files they were told were not opened.
+        EditorProcess e;
+        e.start({});
+        QVERIFY(e.process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(e.windowShown(), 20000);
+        QCOMPARE(::kill(pid_t(e.process.processId()), SIGSTOP), 0);
+        auto resume = qScopeGuard([&] { ::kill(pid_t(e.process.processId()), SIGCONT); });
+        std::vector<std::unique_ptr<QProcess>> starts;
+        QElapsedTimer timer;
+        timer.start();
+        for (int n = 0; n < 12; ++n) {
+            starts.push_back(std::make_unique<QProcess>());
+            starts.back()->setProcessEnvironment(e.env());
+            starts.back()->start(Tool("rpx410-editor"),
+                                 {WriteConfig(e.home.filePath(QStringLiteral("f%1.410").arg(n)))});
+        }
+        for (auto& p : starts) {
+            QVERIFY(p->waitForFinished(20000));
+            QCOMPARE(p->exitCode(), 1);
+            const QByteArray err = p->readAllStandardError();
+            QVERIFY2(err.contains("was not opened: the running editor did not answer within 5 s"),
+                     err.constData());
+        }
+        // Each waits 5 s at most (connecting, sending and the answer together); started at
+        // once, they end together.
+        QVERIFY2(timer.elapsed() < 12000, qPrintable(QString::number(timer.elapsed())));
+        resume.dismiss();
+        QCOMPARE(::kill(pid_t(e.process.processId()), SIGCONT), 0);
+        QTest::qWait(2000);
+        QCOMPARE(e.process.state(), QProcess::Running);
+        QVERIFY(e.dialogs().isEmpty());
+        QCOMPARE(e.terminate(), 0);
+        QCOMPARE(e.recentFile(), QString()); // nothing was opened
     }
 
     void handedFileAnsweredLate()
