@@ -1027,6 +1027,34 @@ private slots:
         QCOMPARE(next.claim(), SingleInstance::Claim::Running);
     }
 
+    void eachWindowShowsItsOwnHelp_data()
+    {
+        // Windows are built on first use: each must get its own help text.
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("begins");
+        QTest::newRow("Setup") << "Setup" << "Getting Started";
+        QTest::newRow("Codes") << "Codes" << "Control Code And Prefix Number";
+        QTest::newRow("Timers") << "Timers" << "Timer Settings";
+        QTest::newRow("Zones") << "Zones" << "Zone Channels";
+        QTest::newRow("CW") << "CWMess" << "CW Message";
+        QTest::newRow("Voice") << "Voice"
+                               << "The controller supports 12 voice messages of up to 15 words";
+    }
+
+    void eachWindowShowsItsOwnHelp()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, begins);
+        Editor e;
+        QTextEdit* help = window == "Setup"    ? e.app->setup()->helpText
+                          : window == "Codes"  ? e.app->codes()->helpText
+                          : window == "Timers" ? e.app->timers()->helpText
+                          : window == "Zones"  ? e.app->zones()->helpText
+                          : window == "CWMess" ? e.app->cw()->helpText
+                                               : e.app->voice()->helpText;
+        QVERIFY2(help->toPlainText().startsWith(begins), qPrintable(help->toPlainText()));
+    }
+
     void settingsFileThatCannotBeKept_data()
     {
         // What stands where the settings file belongs: the editor neither hangs nor silently
