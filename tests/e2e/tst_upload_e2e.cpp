@@ -513,7 +513,13 @@ private slots:
         QVERIFY2(LastLine(err).contains("packet ") &&
                      LastLine(err).contains("was not acknowledged"),
                  err.constData());
-        QVERIFY2(err.contains("nothing came back"), err.constData()); // gone: nothing answers
+        // The details keep the system's reason, and the adapter comes first among the causes.
+        QVERIFY2(err.contains("then the port failed: " + sim->device.toLocal8Bit() + ": "),
+                 err.constData());
+        QVERIFY2(err.contains("Likely causes, most likely first:\n1. The adapter was unplugged "
+                              "or failed"),
+                 err.constData());
+        QVERIFY2(!err.contains("nothing came back"), err.constData());
     }
 
     void findPort()
