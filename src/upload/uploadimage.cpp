@@ -129,8 +129,6 @@ int PutCourtesyBeep(UploadImage& image, int offset, const QString& choice)
 {
     // The byte is the choice's number: an empty entry is no number (error 13, nothing sent),
     // not a silent choice 0.
-    if (choice.isEmpty())
-        return err::TypeMismatch;
     int v = 0;
     if (const int e = ToByte(choice, v))
         return e;
