@@ -1,4 +1,5 @@
 // The configuration table, its snapshot, and the .410 reader and writer.
+#include "base/diskfile.h"
 #include "base/errors.h"
 #include "config/configfile.h"
 #include "config/configuration.h"
@@ -180,6 +181,39 @@ private slots:
         QVERIFY(ReadConfigFile(buffer, back).ok);
         for (size_t i = 0; i < kConfigEntries; ++i)
             QCOMPARE(back[i], c.ControllerData[i]);
+    }
+
+    void terminalEscapes_data()
+    {
+        // Each edge of the control ranges, in text from a file and in a name.
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("text"); // TerminalSafe
+        QTest::addColumn<QString>("name"); // TerminalName
+        auto c = [](char16_t u) { return QString(QChar(u)); };
+        QTest::newRow("U+0000") << "a" + c(0x00) + "b" << "a\\x00b" << "a\\x00b";
+        QTest::newRow("U+001B escape") << c(0x1B) + "[2J" << "\\x1b[2J" << "\\x1b[2J";
+        QTest::newRow("U+001F") << c(0x1F) << "\\x1f" << "\\x1f";
+        QTest::newRow("U+0020 blank, kept") << " " << " " << " ";
+        QTest::newRow("U+007E kept") << "~" << "~" << "~";
+        QTest::newRow("U+007F delete") << c(0x7F) << "\\x7f" << "\\x7f";
+        QTest::newRow("U+0080, the first C1") << c(0x80) << "\\x80" << "\\x80";
+        QTest::newRow("U+009B, the CSI") << c(0x9B) << "\\x9b" << "\\x9b";
+        QTest::newRow("U+009F, the last C1") << c(0x9F) << "\\x9f" << "\\x9f";
+        QTest::newRow("U+00A0 kept") << c(0xA0) << c(0xA0) << c(0xA0);
+        QTest::newRow("U+00FC kept") << c(0xFC) << c(0xFC) << c(0xFC);
+        QTest::newRow("line feed: kept in text, escaped in a name")
+            << "a\nb" << "a\nb" << "a\\x0ab";
+        QTest::newRow("tab: kept in text, escaped in a name") << "a\tb" << "a\tb" << "a\\x09b";
+        QTest::newRow("carriage return") << "a\rb" << "a\\x0db" << "a\\x0db";
+    }
+
+    void terminalEscapes()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        QCOMPARE(TerminalSafe(in), text);
+        QCOMPARE(TerminalName(in), name);
     }
 
     void folderIsNotAFile()

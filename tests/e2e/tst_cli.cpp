@@ -961,6 +961,35 @@ private slots:
                  QStringList{});
     }
 
+    void identificationAtTheSettingsSpeed_data()
+    {
+        // The CW identification is timed at the CW preview's speed of the editor's settings.
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<QString>("shows");
+        QTest::newRow("the default, 20 WPM") << QByteArray() << "CW ID 7.0 s at 20 WPM";
+        QTest::newRow("10 WPM") << QByteArray("CwSpeedWpm=10\n") << "CW ID 14.0 s at 10 WPM";
+        QTest::newRow("40 WPM") << QByteArray("CwSpeedWpm=40\n") << "CW ID 3.5 s at 40 WPM";
+    }
+
+    void identificationAtTheSettingsSpeed()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(QString, shows);
+        QTemporaryDir dir;
+        const QString in = WriteFile(dir, "site.410", Defaults());
+        QVERIFY(QDir(dir.path()).mkpath("config/RPX410"));
+        {
+            QFile ini(dir.filePath("config/RPX410/RPX410.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[EDITOR]\n" + setting);
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        const Run r = Rpx410({"show", in}, {}, env);
+        QCOMPARE(r.status, 0);
+        QVERIFY2(QString::fromUtf8(r.out).contains(shows), r.out.constData());
+    }
+
     void partOfTheSpeechData()
     {
         // The engine starts with only part of its data and gives no sound for the words: it
