@@ -91,7 +91,8 @@ const QString kTitle = QStringLiteral("RPX-410 Repeater Controller Editor");
 MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStore& store,
                    UiServices& ui, QWidget* parent)
     : QMainWindow(parent), config_(config), settings_(settings), store_(store), ui_(ui),
-      browseFolder_(BrowsableFolder(QDir::currentPath(), QDir::homePath()))
+      browseFolder_(BrowsableFolder(QDir::currentPath(), QDir::homePath())),
+      editHistory_(config)
 {
     setWindowTitle(kTitle);
     setWindowIcon(ButtonPicture(9));
@@ -130,6 +131,20 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     recentFilesSeparator->setVisible(false);
     exitAction = fileMenu->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     exitAction->setShortcuts(StandardKeys(QKeySequence::Quit, QStringLiteral("Ctrl+Q")));
+    editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    undoAction = editMenu->addAction(QStringLiteral("&Undo"), this, &MainForm::Undo);
+    undoAction->setShortcuts(QKeySequence::Undo);
+    redoAction = editMenu->addAction(QStringLiteral("&Redo"), this, &MainForm::Redo);
+    {
+        // The desktop's keys, and both of the usual ones wherever it has fewer.
+        QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
+        for (const QKeySequence& k : {QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                                      QKeySequence(QStringLiteral("Ctrl+Y"))}) {
+            if (!keys.contains(k))
+                keys << k;
+        }
+        redoAction->setShortcuts(keys);
+    }
     controllerMenu = menuBar()->addMenu(QStringLiteral("&Controller"));
     aboutMenu = menuBar()->addAction(QStringLiteral("&About"));
     connect(aboutMenu, &QAction::triggered, this, [this] {
@@ -206,6 +221,7 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
 
     DisableEditing();
     ShowMainHelp(settings_.ShowButtonHelp);
+    refreshEditActions();
     refreshSaveButton();
     resize(640, 480);
 }
@@ -312,7 +328,39 @@ void MainForm::onToolbarButton(const QString& key)
 
 void MainForm::refreshSaveButton()
 {
+    if (editHistory_.noteChanges())
+        refreshEditActions();
     Button(QStringLiteral("Save"))->setEnabled(!config_.DataUnchanged());
+}
+
+void MainForm::refreshEditActions()
+{
+    const QString undo = editHistory_.undoName();
+    const QString redo = editHistory_.redoName();
+    undoAction->setText(undo.isEmpty() ? QStringLiteral("&Undo")
+                                       : QStringLiteral("&Undo %1").arg(undo));
+    redoAction->setText(redo.isEmpty() ? QStringLiteral("&Redo")
+                                       : QStringLiteral("&Redo %1").arg(redo));
+    undoAction->setEnabled(editHistory_.canUndo());
+    redoAction->setEnabled(editHistory_.canRedo());
+}
+
+void MainForm::Undo()
+{
+    if (QApplication::activeModalWidget() || (link_ && (link_->UploadBusy() || link_->SearchBusy())))
+        return;
+    editHistory_.undo();
+    refreshEditActions();
+    refreshSaveButton();
+}
+
+void MainForm::Redo()
+{
+    if (QApplication::activeModalWidget() || (link_ && (link_->UploadBusy() || link_->SearchBusy())))
+        return;
+    editHistory_.redo();
+    refreshEditActions();
+    refreshSaveButton();
 }
 
 FileDialogRequest MainForm::DialogRequest(FileDialogRequest::Kind kind) const
@@ -386,6 +434,8 @@ void MainForm::OpenConfigFile(const QString& path)
         ProcessFileList(path);
         config_.MarkSaved();
         nameFromDefaults_ = false;
+        editHistory_.restart(); // nothing to undo across a file opened
+        refreshEditActions();
         return;
     }
     // A pipe, socket, device or folder under a .410 name is refused unread; say what it is.
@@ -508,6 +558,8 @@ bool MainForm::LoadDefaults()
     fileLines_ = -1;
     EnableEditing();
     config_.MarkSaved();
+    editHistory_.restart();
+    refreshEditActions();
     fileNamePanel->setText(
         QDir::toNativeSeparators(browseFolder_ + QStringLiteral("/Default.410")));
     nameFromDefaults_ = true;
@@ -645,6 +697,8 @@ void MainForm::ShowUploadHistory()
             config_.ControllerData[i] = received[i];
         EnableEditing();
         config_.MarkSaved();
+        editHistory_.restart();
+        refreshEditActions();
         fileLines_ = -1;
         fileNamePanel->setText(QDir::toNativeSeparators(
             browseFolder_ +
@@ -754,6 +808,7 @@ void MainForm::setProgress(int value)
 void MainForm::setMenusEnabled(bool enabled)
 {
     fileMenu->menuAction()->setEnabled(enabled);
+    editMenu->menuAction()->setEnabled(enabled);
     controllerMenu->menuAction()->setEnabled(enabled);
     aboutMenu->setEnabled(enabled);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/uiservices.h"
+#include "document/edithistory.h"
 #include "report/check.h"
 #include "upload/history.h"
 #include "upload/uploadlink.h"
@@ -61,6 +62,9 @@ public:
     std::array<QAction*, 4> recentFileActions{}; // the four most recent files
     QAction* recentFilesSeparator;               // shown once a recent file is listed
     QAction* exitAction;                         // "Exit"
+    QMenu* editMenu;       // "Edit": Undo and Redo
+    QAction* undoAction;   // "&Undo <what>"
+    QAction* redoAction;   // "&Redo <what>"
     QMenu* controllerMenu; // "Controller": Setup, the editor windows and Upload by keyboard
     QList<QAction*> controllerActions; // its items, in order, each named "menu" + its key
     QAction* aboutMenu;                // "About"
@@ -83,8 +87,14 @@ public:
     void onRecentFileChosen(int index);
     // A toolbar button pressed: what it does is decided by its key, as the toolbar's owner set.
     void onToolbarButton(const QString& key);
-    // Enables the Save button exactly while the configuration differs from the saved one.
+    // Enables the Save button exactly while the configuration differs from the saved one, and
+    // makes what a window changed since the last look one step of the undo history.
     void refreshSaveButton();
+    // Edit menu: takes back the last change, or makes it again; the windows show the entries
+    // as they are when next shown. Nothing happens while a window is open over this one.
+    void Undo();
+    void Redo();
+    [[nodiscard]] EditHistory& editHistory() { return editHistory_; }
 
     // The Open dialog, then OpenConfigFile.
     void OpenFile();
@@ -177,6 +187,9 @@ private:
     std::function<SpokenLengths(const Entries&)> spokenLengths_;
     [[nodiscard]] std::optional<SpokenLengths> Lengths() const; // of the configuration now
     std::function<void()> aboutAction_;
+    EditHistory editHistory_;
+    // The Edit menu's items: enabled when there is something to undo or redo, named for it.
+    void refreshEditActions();
 };
 
 } // namespace rpx

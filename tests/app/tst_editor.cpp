@@ -1967,16 +1967,65 @@ private slots:
         QCOMPARE(shown, title);
     }
 
+    void undoAndRedoByKeyboard()
+    {
+        // A timer entered (as the keypad stores it), then Ctrl+Z: the value is back, the Edit
+        // menu names what it undid and redid, and the Timers window shows the undone value.
+        Editor e;
+        e.app->tip()->hide();
+        MainForm& m = e.main();
+        m.OpenConfigFile(e.writeDefaults("site.410"));
+        QVERIFY(!m.undoAction->isEnabled());
+        QVERIFY(!m.redoAction->isEnabled());
+        QCOMPARE(m.undoAction->text(), QStringLiteral("&Undo"));
+        e.app->config.ControllerData[20] = QStringLiteral("240"); // the keypad's entry
+        m.refreshSaveButton(); // the window's next look
+        QVERIFY(m.undoAction->isEnabled());
+        QCOMPARE(m.undoAction->text(), QStringLiteral("&Undo Repeater Time-Out Timer"));
+        QVERIFY(e.saveEnabled());
+        m.activateWindow();
+        QTest::keySequence(m.windowHandle(), QKeySequence(QKeySequence::Undo));
+        QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("180"));
+        QVERIFY(!e.saveEnabled()); // back to what the file holds
+        QCOMPARE(m.redoAction->text(), QStringLiteral("&Redo Repeater Time-Out Timer"));
+        QVERIFY(!m.undoAction->isEnabled());
+        e.app->timers()->show();
+        QCOMPARE(e.app->timers()->longCells[0]->text(), QStringLiteral("180"));
+        e.app->timers()->hide();
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        for (const char* key : {"Ctrl+Shift+Z", "Ctrl+Y"}) {
+            QTest::keySequence(m.windowHandle(), QKeySequence(QString::fromLatin1(key)));
+            QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("240"));
+            QVERIFY(m.undoAction->isEnabled());
+            QTest::keySequence(m.windowHandle(), QKeySequence(QKeySequence::Undo));
+            QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("180"));
+        }
+        // A new file starts a new history.
+        QTest::keySequence(m.windowHandle(), QKeySequence(QStringLiteral("Ctrl+Y")));
+        QVERIFY(m.Save());
+        m.OpenConfigFile(e.writeDefaults("other.410"));
+        QVERIFY(!m.undoAction->isEnabled());
+        QVERIFY(!m.redoAction->isEnabled());
+        // During an upload the Edit menu is closed, as File is.
+        m.setMenusEnabled(false);
+        QVERIFY(!m.editMenu->menuAction()->isEnabled());
+        m.setMenusEnabled(true);
+        QVERIFY(m.editMenu->menuAction()->isEnabled());
+        QCOMPARE(m.editMenu->title(), QStringLiteral("&Edit"));
+    }
+
     void controllerMenuFollowsTheToolbar()
     {
         Editor e;
         MainForm& m = e.main();
-        // Between File and About.
+        // Between Edit and About.
         const QList<QAction*> bar = m.menuBar()->actions();
-        QCOMPARE(bar.size(), 3);
+        QCOMPARE(bar.size(), 4);
         QCOMPARE(bar[0], m.fileMenu->menuAction());
-        QCOMPARE(bar[1], m.controllerMenu->menuAction());
-        QCOMPARE(bar[2], m.aboutMenu);
+        QCOMPARE(bar[1], m.editMenu->menuAction());
+        QCOMPARE(bar[2], m.controllerMenu->menuAction());
+        QCOMPARE(bar[3], m.aboutMenu);
         QCOMPARE(m.controllerMenu->title(), QStringLiteral("&Controller"));
         QCOMPARE(m.controllerActions.size(), 7);
         QSet<QChar> mnemonics;
