@@ -210,6 +210,9 @@ void EditorApp::SetUpApplication()
 void EditorApp::Start(const QString& file)
 {
     mainForm->show();
+    // Unsaved changes of a run that ended without a clean exit come first; a file given at
+    // start opens afterwards, asking about them as any other file would.
+    mainForm->OfferRecovery();
     if (!file.isEmpty())
         mainForm->OpenHandedFile(file);
     if (!settingsProblem_.isEmpty())

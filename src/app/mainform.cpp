@@ -24,6 +24,7 @@
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStandardPaths>
@@ -328,8 +329,10 @@ void MainForm::onToolbarButton(const QString& key)
 
 void MainForm::refreshSaveButton()
 {
-    if (editHistory_.noteChanges())
+    if (editHistory_.noteChanges()) {
         refreshEditActions();
+        KeepRecoveryCopy();
+    }
     Button(QStringLiteral("Save"))->setEnabled(!config_.DataUnchanged());
 }
 
@@ -352,6 +355,7 @@ void MainForm::Undo()
     editHistory_.undo();
     refreshEditActions();
     refreshSaveButton();
+    KeepRecoveryCopy();
 }
 
 void MainForm::Redo()
@@ -361,6 +365,7 @@ void MainForm::Redo()
     editHistory_.redo();
     refreshEditActions();
     refreshSaveButton();
+    KeepRecoveryCopy();
 }
 
 FileDialogRequest MainForm::DialogRequest(FileDialogRequest::Kind kind) const
@@ -434,8 +439,10 @@ void MainForm::OpenConfigFile(const QString& path)
         ProcessFileList(path);
         config_.MarkSaved();
         nameFromDefaults_ = false;
+        origin_ = RecoveryCopy::Origin::File;
         editHistory_.restart(); // nothing to undo across a file opened
         refreshEditActions();
+        KeepRecoveryCopy();
         return;
     }
     // A pipe, socket, device or folder under a .410 name is refused unread; say what it is.
@@ -503,7 +510,9 @@ bool MainForm::Save()
         return false;
     config_.MarkSaved();
     nameFromDefaults_ = false;
+    origin_ = RecoveryCopy::Origin::File;
     fileLines_ = -1; // the file now holds every line
+    KeepRecoveryCopy();
     return true;
 }
 
@@ -526,7 +535,9 @@ bool MainForm::SaveAs()
     }
     config_.MarkSaved();
     nameFromDefaults_ = false;
+    origin_ = RecoveryCopy::Origin::File;
     fileLines_ = -1;
+    KeepRecoveryCopy();
     return true;
 }
 
@@ -558,8 +569,10 @@ bool MainForm::LoadDefaults()
     fileLines_ = -1;
     EnableEditing();
     config_.MarkSaved();
+    origin_ = RecoveryCopy::Origin::Defaults;
     editHistory_.restart();
     refreshEditActions();
+    KeepRecoveryCopy();
     fileNamePanel->setText(
         QDir::toNativeSeparators(browseFolder_ + QStringLiteral("/Default.410")));
     nameFromDefaults_ = true;
@@ -697,8 +710,10 @@ void MainForm::ShowUploadHistory()
             config_.ControllerData[i] = received[i];
         EnableEditing();
         config_.MarkSaved();
+        origin_ = RecoveryCopy::Origin::Record;
         editHistory_.restart();
         refreshEditActions();
+        KeepRecoveryCopy();
         fileLines_ = -1;
         fileNamePanel->setText(QDir::toNativeSeparators(
             browseFolder_ +
@@ -839,7 +854,86 @@ void MainForm::closeEvent(QCloseEvent* event)
             }
         }
     }
+    // A clean exit: saved, or the changes discarded at the question.
+    recovery_.remove();
     event->accept();
+}
+
+void MainForm::KeepRecoveryCopy()
+{
+    if (CurrentFileName().isEmpty() || config_.DataUnchanged()) {
+        recovery_.remove();
+        return;
+    }
+    QString why;
+    if (recovery_.write(config_.ControllerData, CurrentFileName(), origin_, diskDigest_, &why)) {
+        recoveryFailing_ = false;
+        return;
+    }
+    // Said once, in the status bar; editing goes on.
+    if (!recoveryFailing_)
+        statusBar()->showMessage(
+            QStringLiteral("The recovery copy of the unsaved changes cannot be kept: %1").arg(why),
+            15000);
+    recoveryFailing_ = true;
+}
+
+void MainForm::OfferRecovery()
+{
+    const RecoveryCopy::Found found = recovery_.read();
+    if (!found.present)
+        return;
+    if (!found.usable) {
+        const QString aside = recovery_.setAside();
+        ui_.message(QStringLiteral("The recovery copy %1 is not used: %2.%3")
+                        .arg(recovery_.path(), found.problem,
+                             aside.isEmpty() ? QString()
+                                             : QStringLiteral("\r\nIt is kept as %1.").arg(aside)),
+                    kTitle, MsgIcon::Exclamation);
+        return;
+    }
+    const QString name = QFileInfo(found.file).fileName();
+    QString what = found.origin == RecoveryCopy::Origin::File
+                       ? name
+                       : found.origin == RecoveryCopy::Origin::Defaults
+                             ? QStringLiteral("a configuration from the defaults (%1)").arg(name)
+                             : QStringLiteral("an upload record opened as %1").arg(name);
+    QString text = QStringLiteral("The editor ended on %1 with unsaved changes to %2. Recover them?")
+                       .arg(QLocale().toString(found.time.toLocalTime(), QLocale::ShortFormat),
+                            what);
+    if (found.origin == RecoveryCopy::Origin::File && !QFileInfo::exists(found.file))
+        text += QStringLiteral("\r\n%1 is no longer where it was; Save writes it there again.")
+                    .arg(found.file);
+    switch (ui_.message(text, kTitle, MsgIcon::Question, MsgButtons::RecoverDiscard)) {
+    case MsgAnswer::Yes:
+        break;
+    case MsgAnswer::No:
+        recovery_.remove();
+        return;
+    default:
+        return; // neither: the copy stays for the next start
+    }
+    // The changes come back as unsaved changes to what they belonged to: the saved state is
+    // the file as the editor knew it (or the defaults), and Save asks as it would have when
+    // the file was changed by another program since.
+    Entries saved{};
+    if (found.origin != RecoveryCopy::Origin::File || !ReadConfigFile(found.file, saved).ok) {
+        config_.LoadDefaults(settings_.FactoryUnlockNumber);
+        saved = config_.ControllerData;
+    }
+    config_.ControllerData = saved;
+    config_.MarkSaved();
+    config_.ControllerData = found.entries;
+    fileNamePanel->setText(QLatin1Char(' ') + found.file);
+    origin_ = found.origin;
+    nameFromDefaults_ = found.origin != RecoveryCopy::Origin::File;
+    diskDigest_ = found.digest;
+    fileLines_ = -1;
+    EnableEditing();
+    editHistory_.restart();
+    refreshEditActions();
+    refreshSaveButton();
+    KeepRecoveryCopy();
 }
 
 } // namespace rpx

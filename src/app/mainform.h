@@ -2,6 +2,7 @@
 
 #include "base/uiservices.h"
 #include "document/edithistory.h"
+#include "document/recovery.h"
 #include "report/check.h"
 #include "upload/history.h"
 #include "upload/uploadlink.h"
@@ -150,6 +151,12 @@ public:
     void OpenHandedFile(const QString& path);
     // Where upload records are kept (the program's data folder unless a test says otherwise).
     void setHistoryFolder(const QString& folder) { historyFolder_ = folder; }
+    // Where the recovery copy is kept (the program's data folder unless a test says otherwise).
+    void setRecoveryFolder(const QString& folder) { recovery_ = RecoveryCopy(folder); }
+    [[nodiscard]] const RecoveryCopy& recoveryCopy() const { return recovery_; }
+    // At start: when the last run ended with unsaved changes, offers them ("Recover" or
+    // "Discard"); a copy that cannot be used is named once.
+    void OfferRecovery();
     // The folder a file dialog may start in: folder itself, the user's documents folder in
     // place of a system folder (/proc, /sys, /dev), or otherwise when folder is none.
     static QString BrowsableFolder(const QString& folder, const QString& otherwise);
@@ -188,6 +195,12 @@ private:
     [[nodiscard]] std::optional<SpokenLengths> Lengths() const; // of the configuration now
     std::function<void()> aboutAction_;
     EditHistory editHistory_;
+    RecoveryCopy recovery_;
+    RecoveryCopy::Origin origin_ = RecoveryCopy::Origin::File; // where the configuration came from
+    bool recoveryFailing_ = false; // the last write of the copy failed (said once)
+    // Keeps the recovery copy while there are unsaved changes, and removes it when there are
+    // none.
+    void KeepRecoveryCopy();
     // The Edit menu's items: enabled when there is something to undo or redo, named for it.
     void refreshEditActions();
 };

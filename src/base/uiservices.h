@@ -7,8 +7,9 @@ namespace rpx {
 
 // Message box icons, valued as the classic message box style numbers.
 enum class MsgIcon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
-// YesNoCancel: Escape and the window's close button answer Cancel.
-enum class MsgButtons { Ok, YesNo, YesNoCancel };
+// YesNoCancel: Escape and the window's close button answer Cancel. RecoverDiscard: "Recover"
+// (the default, Yes) and "Discard" (No); Escape and the close button answer Cancel (neither).
+enum class MsgButtons { Ok, YesNo, YesNoCancel, RecoverDiscard };
 enum class MsgAnswer { Ok, Yes, No, Cancel };
 
 // How a file dialog is to be set up.

@@ -20,6 +20,7 @@ MsgAnswer TextScreen::message(const QString& text, const QString&, MsgIcon, MsgB
     case MsgButtons::YesNo:
         return MsgAnswer::No;
     case MsgButtons::YesNoCancel:
+    case MsgButtons::RecoverDiscard:
         return MsgAnswer::Cancel;
     }
     return MsgAnswer::Ok;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace rpx {
 
@@ -78,6 +79,23 @@ MsgAnswer WidgetUiServices::show(const QString& text, const QString& title, MsgI
     case MsgButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
         break;
+    case MsgButtons::RecoverDiscard: {
+        QPushButton* recover = box.addButton(QStringLiteral("&Recover"), QMessageBox::YesRole);
+        QPushButton* discard =
+            box.addButton(QStringLiteral("&Discard"), QMessageBox::DestructiveRole);
+        box.addButton(QMessageBox::Cancel)->hide(); // Escape and closing: neither
+        box.setDefaultButton(recover);
+        box.setEscapeButton(QMessageBox::Cancel);
+        const bool restoreCursor = waiting_;
+        if (restoreCursor)
+            QApplication::restoreOverrideCursor();
+        box.exec();
+        if (restoreCursor)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        return box.clickedButton() == recover   ? MsgAnswer::Yes
+               : box.clickedButton() == discard ? MsgAnswer::No
+                                                : MsgAnswer::Cancel;
+    }
     }
     // The wait cursor must not hide that the program is asking something.
     const bool restore = waiting_;

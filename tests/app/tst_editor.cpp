@@ -13,6 +13,7 @@
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
 #include "cw/cwform.h"
+#include "document/recovery.h"
 #include "editors/codes.h"
 #include "editors/frmkeypad.h"
 #include "editors/timers.h"
@@ -92,6 +93,7 @@ struct Editor {
     void start()
     {
         app = std::make_unique<EditorApp>(*store, ui, port, pacer, nullptr, &ports);
+        app->mainForm->setRecoveryFolder(dir.filePath("recovery")); // each editor its own
         app->Start();
     }
     MainForm& main() { return *app->mainForm; }
@@ -2013,6 +2015,159 @@ private slots:
         m.setMenusEnabled(true);
         QVERIFY(m.editMenu->menuAction()->isEnabled());
         QCOMPARE(m.editMenu->title(), QStringLiteral("&Edit"));
+    }
+
+    void recoveryCopyFollowsTheChanges()
+    {
+        // Kept while there are unsaved changes, gone once saved or discarded at a question.
+        Editor e;
+        e.app->tip()->hide();
+        MainForm& m = e.main();
+        const RecoveryCopy& copy = m.recoveryCopy();
+        m.OpenConfigFile(e.writeDefaults("site.410"));
+        QVERIFY(!copy.read().present);
+        e.app->config.ControllerData[20] = QStringLiteral("240");
+        m.refreshSaveButton();
+        RecoveryCopy::Found found = copy.read();
+        QVERIFY(found.usable);
+        QCOMPARE(found.entries[20], QStringLiteral("240"));
+        QCOMPARE(found.file, e.dir.filePath("site.410"));
+        m.Undo(); // back to what the file holds: nothing to recover
+        QVERIFY(!copy.read().present);
+        m.Redo();
+        QVERIFY(copy.read().usable);
+        QVERIFY(m.Save());
+        QVERIFY(!copy.read().present);
+        // Discarded at the question before another file opens.
+        e.app->config.ControllerData[21] = QStringLiteral("30");
+        m.refreshSaveButton();
+        QVERIFY(copy.read().usable);
+        e.ui.answers << MsgAnswer::Cancel;
+        QVERIFY(!m.SaveChangesFirst());
+        QVERIFY(copy.read().usable); // Cancel keeps editing, and the copy
+        e.ui.answers << MsgAnswer::No;
+        QVERIFY(m.SaveChangesFirst());
+        m.OpenConfigFile(e.writeDefaults("other.410"));
+        QVERIFY(!copy.read().present);
+        // Changes to the defaults are kept too, and a clean exit removes them.
+        e.app->setup()->onLoadDefaultsClicked();
+        e.app->config.ControllerData[24] = QStringLiteral("90");
+        m.refreshSaveButton();
+        found = copy.read();
+        QVERIFY(found.usable);
+        QCOMPARE(found.origin, RecoveryCopy::Origin::Defaults);
+        e.ui.answers << MsgAnswer::No;
+        QVERIFY(m.close());
+        QVERIFY(!copy.read().present);
+    }
+
+    void recoveryOfferedAtStart_data()
+    {
+        QTest::addColumn<int>("answer"); // Recover (Yes), Discard (No), neither (Cancel)
+        QTest::addColumn<bool>("fileMoved");
+        QTest::addColumn<bool>("changedSince"); // another program wrote the file since
+        QTest::newRow("Recover") << int(MsgAnswer::Yes) << false << false;
+        QTest::newRow("Recover, the file gone") << int(MsgAnswer::Yes) << true << false;
+        QTest::newRow("Recover, the file changed since") << int(MsgAnswer::Yes) << false << true;
+        QTest::newRow("Discard") << int(MsgAnswer::No) << false << false;
+        QTest::newRow("neither") << int(MsgAnswer::Cancel) << false << false;
+    }
+
+    void recoveryOfferedAtStart()
+    {
+        // A run ended with unsaved changes to site.410 (the copy as it wrote it): the next
+        // start offers them; recovered, they are unsaved changes to that file, and Save writes
+        // them there.
+        QFETCH(int, answer);
+        QFETCH(bool, fileMoved);
+        QFETCH(bool, changedSince);
+        QTemporaryDir dir;
+        const QString site = WriteConfig(dir.filePath("site.410"));
+        Entries edited = Defaults({{20, "240"}, {38, "561,656"}});
+        QString why;
+        RecoveryCopy planted(dir.filePath("recovery"));
+        QVERIFY(planted.write(edited, site, RecoveryCopy::Origin::File, FileDigest(site), &why));
+        if (fileMoved)
+            QVERIFY(QFile::rename(site, dir.filePath("moved.410")));
+        if (changedSince)
+            WriteConfig(site, Defaults({{21, "30"}}));
+        auto store = SettingsStore::AtFile(dir.filePath("settings.ini"));
+        EventLog log;
+        VirtualPacer pacer{log};
+        FakePort port{log, pacer};
+        RecordingUi ui{log};
+        FakePortLister ports;
+        EditorApp app(*store, ui, port, pacer, nullptr, &ports);
+        app.mainForm->setRecoveryFolder(dir.filePath("recovery"));
+        ui.answers << MsgAnswer(answer);
+        app.Start();
+        app.tip()->hide();
+        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages[0].buttons, MsgButtons::RecoverDiscard);
+        QVERIFY2(ui.messages[0].text.startsWith("The editor ended on ") &&
+                     ui.messages[0].text.contains(" with unsaved changes to site.410. Recover "
+                                                  "them?"),
+                 qPrintable(ui.messages[0].text));
+        QCOMPARE(ui.messages[0].text.contains("is no longer where it was"), fileMoved);
+        const RecoveryCopy::Found left = planted.read();
+        if (answer == int(MsgAnswer::No)) {
+            QVERIFY(!left.present);
+            QCOMPARE(app.mainForm->CurrentFileName(), QString());
+            return;
+        }
+        if (answer == int(MsgAnswer::Cancel)) {
+            QVERIFY(left.usable); // offered again at the next start
+            QCOMPARE(app.mainForm->CurrentFileName(), QString());
+            return;
+        }
+        QCOMPARE(app.config.ControllerData, edited);
+        QCOMPARE(app.mainForm->CurrentFileName(), site);
+        QVERIFY(!app.config.DataUnchanged()); // unsaved changes, as before
+        QVERIFY(left.usable);                 // until saved
+        if (changedSince)
+            ui.answers << MsgAnswer::Yes; // "... was changed by another program ...": replace it
+        QVERIFY(app.mainForm->Save());
+        QCOMPARE(ui.messages.size(), changedSince ? 2 : 1);
+        if (changedSince)
+            QVERIFY(ui.messages[1].text.contains("was changed by another program"));
+        Entries disk;
+        QVERIFY(ReadConfigFile(site, disk).ok);
+        QCOMPARE(disk, edited);
+        QVERIFY(!planted.read().present);
+    }
+
+    void recoveryCopyThatIsNotUsed()
+    {
+        // Cut short: named once, set aside, and the editor starts as usual.
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkdir(dir.filePath("recovery")));
+        {
+            QFile f(dir.filePath("recovery/recovery.json"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("{\"version\": 1, \"entries\": [\"RPX-");
+        }
+        auto store = SettingsStore::AtFile(dir.filePath("settings.ini"));
+        EventLog log;
+        VirtualPacer pacer{log};
+        FakePort port{log, pacer};
+        RecordingUi ui{log};
+        FakePortLister ports;
+        {
+            EditorApp app(*store, ui, port, pacer, nullptr, &ports);
+            app.mainForm->setRecoveryFolder(dir.filePath("recovery"));
+            app.Start();
+            app.tip()->hide();
+            QCOMPARE(ui.messages.size(), 1);
+            QVERIFY2(ui.messages[0].text.contains("is not used: it is cut short or not a recovery "
+                                                  "copy.\r\nIt is kept as "),
+                     qPrintable(ui.messages[0].text));
+            QVERIFY(QFileInfo::exists(dir.filePath("recovery/recovery.json.bad")));
+        }
+        EditorApp again(*store, ui, port, pacer, nullptr, &ports);
+        again.mainForm->setRecoveryFolder(dir.filePath("recovery"));
+        again.Start();
+        again.tip()->hide();
+        QCOMPARE(ui.messages.size(), 1); // named once
     }
 
     void controllerMenuFollowsTheToolbar()

@@ -67,6 +67,7 @@ private slots:
         RecordingUi ui{log};
         FakePortLister ports;
         EditorApp app(*store, ui, port, pacer, nullptr, &ports);
+        app.mainForm->setRecoveryFolder(dir.filePath("recovery"));
         app.Start();
         app.tip()->hide();
         app.setup()->onLoadDefaultsClicked();

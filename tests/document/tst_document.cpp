@@ -1,10 +1,16 @@
 // The undo history of the configuration being edited: each change a window makes is one step,
 // named for what changed, and undo and redo put back exactly its entries.
 #include "document/edithistory.h"
+#include "document/recovery.h"
 #include "support/files.h"
 #include "support/testmain.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace rpx;
 using namespace rpx::test;
@@ -110,6 +116,112 @@ private slots:
         QCOMPARE(config.ControllerData[21], QStringLiteral("180")); // its default, back
         QCOMPARE(config.ControllerData[20], QStringLiteral("240"));
         QCOMPARE(history.undoName(), QStringLiteral("Repeater Time-Out Timer"));
+    }
+
+    void recoveryCopyReadsBackAsWritten()
+    {
+        QTemporaryDir dir;
+        RecoveryCopy copy(dir.filePath("data/recovery"));
+        QVERIFY(!copy.read().present);
+        Entries entries = Defaults({{20, "240"}, {35, "A=B\nC"}});
+        QString why;
+        QVERIFY2(copy.write(entries, "/srv/site.410", RecoveryCopy::Origin::File,
+                            QByteArray("\x01\x02"), &why),
+                 qPrintable(why));
+        const RecoveryCopy::Found found = copy.read();
+        QVERIFY(found.present);
+        QVERIFY2(found.usable, qPrintable(found.problem));
+        QCOMPARE(found.entries, entries);
+        QCOMPARE(found.file, QStringLiteral("/srv/site.410"));
+        QCOMPARE(found.origin, RecoveryCopy::Origin::File);
+        QCOMPARE(found.digest, QByteArray("\x01\x02"));
+        QVERIFY(qAbs(found.time.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+        // The user's alone: the folder made 0700, the file 0600.
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(dir.filePath("data/recovery")).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0700u);
+        QCOMPARE(::stat(QFile::encodeName(copy.path()).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
+        copy.remove();
+        QVERIFY(!copy.read().present);
+    }
+
+    void recoveryCopiesNeverUsed_data()
+    {
+        // What may stand at the copy's place: never loaded; set aside (".bad") only when it
+        // is a file of the user's own, otherwise left exactly as it is.
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("cut short") << "cut" << "cut short or not a recovery copy" << true;
+        QTest::newRow("47 texts") << "47" << "cut short or not a recovery copy" << true;
+        QTest::newRow("a number among the texts") << "number" << "cut short" << true;
+        QTest::newRow("not JSON") << "garbage" << "cut short" << true;
+        QTest::newRow("a link") << "link" << "it is a link" << false;
+        QTest::newRow("a named pipe") << "pipe" << "named pipe" << false;
+        QTest::newRow("a folder") << "folder" << "folder" << false;
+        QTest::newRow("another user's") << "other" << "belongs to another user" << false;
+    }
+
+    void recoveryCopiesNeverUsed()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        QFETCH(bool, setAside);
+        if (kind == "other" && ::geteuid() != 0)
+            QSKIP("a file of another user needs root to make");
+        QTemporaryDir dir;
+        RecoveryCopy copy(dir.filePath("recovery"));
+        QString why;
+        QVERIFY(copy.write(Defaults(), "/srv/site.410", RecoveryCopy::Origin::File, {}, &why));
+        QFile f(copy.path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray good = f.readAll();
+        f.close();
+        QVERIFY(QFile::remove(copy.path()));
+        const QByteArray name = QFile::encodeName(copy.path());
+        auto write = [&](const QByteArray& bytes) {
+            QFile out(copy.path());
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        };
+        if (kind == "cut") {
+            write(good.left(good.size() / 2));
+        } else if (kind == "47") {
+            const QByteArray bytes = good;
+            const qsizetype last = bytes.lastIndexOf(",\""); // the last entry taken away
+            write(bytes.left(last) + "]}");
+        } else if (kind == "number") {
+            QByteArray bytes = good;
+            bytes.replace("\"RPX-410\"", "410");
+            write(bytes);
+        } else if (kind == "garbage") {
+            write("\x7f" "ELF");
+        } else if (kind == "link") {
+            QFile target(dir.filePath("elsewhere.json"));
+            QVERIFY(target.open(QIODevice::WriteOnly));
+            target.write(good);
+            target.close();
+            QVERIFY(QFile::link(dir.filePath("elsewhere.json"), copy.path()));
+        } else if (kind == "pipe") {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(copy.path()));
+        } else {
+            write(good);
+            QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        }
+        const RecoveryCopy::Found found = copy.read();
+        QVERIFY(found.present);
+        QVERIFY(!found.usable);
+        QVERIFY2(found.problem.contains(problem), qPrintable(found.problem));
+        const QString aside = copy.setAside();
+        QCOMPARE(!aside.isEmpty(), setAside);
+        QCOMPARE(QFileInfo::exists(copy.path()) || QFileInfo(copy.path()).isSymLink(), !setAside);
+        copy.remove(); // removes only a copy of its own
+        QCOMPARE(QFileInfo::exists(copy.path()) || QFileInfo(copy.path()).isSymLink(), !setAside);
+        if (kind == "link")
+            QVERIFY(QFileInfo::exists(dir.filePath("elsewhere.json")));
     }
 
     void restartForgetsEverything()

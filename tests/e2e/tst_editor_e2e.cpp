@@ -62,6 +62,7 @@ struct RealEditor {
         for (auto it = devices.begin(); it != devices.end(); ++it)
             store->setValue("EDITOR", SerialPortDeviceKey(it.key()), it.value());
         app = std::make_unique<EditorApp>(*store, ui, port, pacer);
+        app->mainForm->setRecoveryFolder(dir.filePath("recovery")); // each editor its own
         app->Start();
     }
 };

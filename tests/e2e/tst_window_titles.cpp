@@ -108,6 +108,7 @@ private slots:
         store = SettingsStore::AtFile(dir.filePath(QStringLiteral("settings.ini")));
         app = std::make_unique<EditorApp>(*store, ui, port, pacer);
         ui.setParent(app->mainForm.get());
+        app->mainForm->setRecoveryFolder(dir.filePath(QStringLiteral("recovery")));
         app->Start();
         QVERIFY(QTest::qWaitForWindowExposed(app->mainForm.get()));
         QVERIFY(QTest::qWaitForWindowExposed(app->tip()));
