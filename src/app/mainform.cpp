@@ -889,7 +889,7 @@ void MainForm::OfferRecovery()
                         .arg(recovery_.path(), found.problem,
                              aside.isEmpty() ? QString()
                                              : QStringLiteral("\r\nIt is kept as %1.").arg(aside)),
-                    kTitle, MsgIcon::Exclamation);
+                    QStringLiteral("RPX-410 Recovery"), MsgIcon::Exclamation);
         return;
     }
     const QString name = QFileInfo(found.file).fileName();
@@ -904,7 +904,8 @@ void MainForm::OfferRecovery()
     if (found.origin == RecoveryCopy::Origin::File && !QFileInfo::exists(found.file))
         text += QStringLiteral("\r\n%1 is no longer where it was; Save writes it there again.")
                     .arg(found.file);
-    switch (ui_.message(text, kTitle, MsgIcon::Question, MsgButtons::RecoverDiscard)) {
+    switch (ui_.message(text, QStringLiteral("RPX-410 Recovery"), MsgIcon::Question,
+                        MsgButtons::RecoverDiscard)) {
     case MsgAnswer::Yes:
         break;
     case MsgAnswer::No:

@@ -117,6 +117,32 @@ struct EditorProcess {
         }
         return ids;
     }
+    // The editor's visible window with exactly this title, or empty.
+    QString windowNamed(const QString& title)
+    {
+        QProcess search;
+        search.start("xdotool",
+                     {"search", "--onlyvisible", "--pid", QString::number(process.processId())});
+        search.waitForFinished(5000);
+        for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
+            if (id.isEmpty())
+                continue;
+            QProcess name;
+            name.start("xdotool", {"getwindowname", QString::fromLatin1(id)});
+            name.waitForFinished(5000);
+            if (QString::fromUtf8(name.readAllStandardOutput()).chopped(1) == title)
+                return QString::fromLatin1(id);
+        }
+        return {};
+    }
+    // Keys pressed in a window, as a person at the keyboard would.
+    static bool keys(const QString& window, const QStringList& keys)
+    {
+        return !window.isEmpty() &&
+               QProcess::execute("xdotool", {"windowfocus", "--sync", window}) == 0 &&
+               QProcess::execute("xdotool", QStringList{"key", "--clearmodifiers", "--delay",
+                                                        "150"} + keys) == 0;
+    }
     // Presses Return on one of the editor's dialogs, as a person at the keyboard would.
     bool answerADialog()
     {
@@ -248,6 +274,66 @@ private slots:
         QVERIFY(e.dialogs().isEmpty());
         QCOMPARE(e.terminate(), 0);
         QCOMPARE(e.recentFile(), QString()); // nothing was opened
+    }
+
+    void killedAndRecovered_data()
+    {
+        QTest::addColumn<QString>("answer"); // the key pressed at the question
+        QTest::addColumn<bool>("recovered");
+        QTest::newRow("Recover, the default: Enter") << "Return" << true;
+        QTest::newRow("Discard: Alt+D") << "alt+d" << false;
+    }
+
+    void killedAndRecovered()
+    {
+        // A timer changed on the keypad, then the editor is killed (SIGKILL: no exit, no
+        // question). The next start offers the change; recovered and saved, the file is byte
+        // for byte what saving it before the kill would have written.
+        QFETCH(QString, answer);
+        QFETCH(bool, recovered);
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool (Debian package xdotool) to press keys");
+        EditorProcess e;
+        const QString site = WriteConfig(e.home.filePath("site.410"));
+        const QString expected = WriteConfig(e.home.filePath("expected.410"),
+                                             Defaults({{20, "240"}}));
+        auto bytesOf = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray original = bytesOf(site);
+        const QString copy = e.home.filePath("data/RPX410/recovery/recovery.json");
+        e.start({site});
+        QVERIFY(e.process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(e.windowShown(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !e.windowNamed("RPX-410 Repeater Controller Editor").isEmpty(), 10000);
+        // Timers (Ctrl+3), its first cell (Space opens the keypad), 240, Enter.
+        QVERIFY(EditorProcess::keys(e.windowNamed("RPX-410 Repeater Controller Editor"),
+                                    {"ctrl+3"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!e.windowNamed(" RPX-410 Timers").isEmpty(), 10000);
+        QVERIFY(EditorProcess::keys(e.windowNamed(" RPX-410 Timers"), {"Tab", "Tab", "space"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!e.windowNamed("RPX-410").isEmpty(), 10000);
+        QTest::qWait(1000); // keys count once the keypad is armed
+        QVERIFY(EditorProcess::keys(e.windowNamed("RPX-410"), {"2", "4", "0", "Return"}));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copy), 10000);
+        QCOMPARE(::kill(pid_t(e.process.processId()), SIGKILL), 0);
+        QVERIFY(e.process.waitForFinished(10000));
+        QCOMPARE(bytesOf(site), original); // nothing saved
+
+        e.start({});
+        QVERIFY(e.process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!e.dialogs().isEmpty(), 20000); // the question
+        QVERIFY(EditorProcess::keys(e.dialogs().first(), {answer}));
+        QTRY_VERIFY_WITH_TIMEOUT(e.dialogs().isEmpty(), 10000);
+        if (recovered) {
+            QVERIFY(EditorProcess::keys(e.windowNamed("RPX-410 Repeater Controller Editor"),
+                                        {"ctrl+s"}));
+            QTRY_COMPARE_WITH_TIMEOUT(bytesOf(site), bytesOf(expected), 10000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(copy), 10000);
+        QCOMPARE(e.terminate(), 0); // no question: nothing unsaved
+        QCOMPARE(bytesOf(site), recovered ? bytesOf(expected) : original);
     }
 
     void handedFileAnsweredLate()
