@@ -19,6 +19,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -97,6 +101,7 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
 {
     setWindowTitle(kTitle);
     setWindowIcon(ButtonPicture(9));
+    setAcceptDrops(true);
 
     // Menus.
     fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
@@ -110,6 +115,8 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     saveAsAction =
         fileMenu->addAction(QStringLiteral("Sav&e RPX-410 File As..."), this, &MainForm::SaveAs);
     saveAsAction->setShortcuts(StandardKeys(QKeySequence::SaveAs, QStringLiteral("Ctrl+Shift+S")));
+    revertAction = fileMenu->addAction(QStringLiteral("&Revert to Saved"), this,
+                                       [this] { RevertToSaved(); });
     fileMenu->addSeparator();
     checkAction = fileMenu->addAction(QStringLiteral("&Check Configuration..."), this,
                                       &MainForm::CheckConfigurationNow);
@@ -224,7 +231,7 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     ShowMainHelp(settings_.ShowButtonHelp);
     refreshEditActions();
     refreshSaveButton();
-    resize(640, 480);
+    RestorePlace();
 }
 
 void MainForm::setWindowAction(const QString& key, std::function<void()> action)
@@ -333,6 +340,8 @@ void MainForm::refreshSaveButton()
         refreshEditActions();
         KeepRecoveryCopy();
     }
+    revertAction->setEnabled(saveAction->isEnabled() && !nameFromDefaults_ &&
+                             !CurrentFileName().isEmpty() && !config_.DataUnchanged());
     Button(QStringLiteral("Save"))->setEnabled(!config_.DataUnchanged());
 }
 
@@ -856,7 +865,80 @@ void MainForm::closeEvent(QCloseEvent* event)
     }
     // A clean exit: saved, or the changes discarded at the question.
     recovery_.remove();
+    store_.setValue(kEditorSection, QStringLiteral("WindowGeometry"),
+                    QString::fromLatin1(saveGeometry().toBase64()));
+    store_.sync();
     event->accept();
+}
+
+bool MainForm::RevertToSaved()
+{
+    const QString path = CurrentFileName();
+    if (path.isEmpty() || nameFromDefaults_ || config_.DataUnchanged())
+        return false;
+    if (ui_.message(QStringLiteral("Discard the unsaved changes and go back to %1 as it is "
+                                   "saved?")
+                        .arg(path),
+                    QStringLiteral("RPX-410 Revert to Saved"), MsgIcon::Question,
+                    MsgButtons::YesNo) != MsgAnswer::Yes)
+        return false;
+    const Entries kept = config_.ControllerData;
+    if (!LoadConfigFile(path)) {
+        config_.ControllerData = kept; // nothing lost when the file cannot be read
+        ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n ") + NotARegularFile(path),
+                    QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
+        return false;
+    }
+    config_.MarkSaved();
+    editHistory_.restart();
+    refreshEditActions();
+    refreshSaveButton();
+    KeepRecoveryCopy();
+    return true;
+}
+
+void MainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.first().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void MainForm::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    const QString path = urls.first().toLocalFile();
+    // Opened from the event loop: the drag's source is not kept waiting by the questions.
+    QTimer::singleShot(0, this, [this, path] { OpenDroppedFile(path); });
+}
+
+void MainForm::OpenDroppedFile(const QString& path)
+{
+    if (link_ && (link_->UploadBusy() || link_->SearchBusy()))
+        return;
+    if (!HasConfigExtension(path)) {
+        ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n %1: the file name must end in "
+                                   ".410")
+                        .arg(QFileInfo(path).fileName()),
+                    QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
+        return;
+    }
+    if (!SaveChangesFirst())
+        return;
+    RememberDialogFolder(path);
+    OpenConfigFile(path);
+}
+
+void MainForm::RestorePlace()
+{
+    const QByteArray saved = QByteArray::fromBase64(
+        store_.value(kEditorSection, QStringLiteral("WindowGeometry")).toLatin1());
+    // Qt puts a window whose screen is gone back on one that is there.
+    if (saved.isEmpty() || !restoreGeometry(saved))
+        resize(640, 480);
 }
 
 void MainForm::KeepRecoveryCopy()

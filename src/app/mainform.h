@@ -19,6 +19,8 @@ class QMenu;
 class QProgressBar;
 class QTimer;
 class QToolBar;
+class QDragEnterEvent;
+class QDropEvent;
 
 namespace rpx {
 
@@ -54,6 +56,7 @@ public:
     QAction* openAction;      // "Open RPX-410 File..."
     QAction* saveAction;      // "Save RPX-410 File"
     QAction* saveAsAction;    // "Save RPX-410 File As..."
+    QAction* revertAction;    // "Revert to Saved": enabled with a file and changes
     QAction* checkAction;     // "Check Configuration..."
     QAction* compareAction;   // "Compare With File..."
     QAction* historyAction;   // "Upload History..."
@@ -113,6 +116,15 @@ public:
     bool Save();
     // Asks for a new name and saves there. True when the configuration was saved.
     bool SaveAs();
+    // "Revert to Saved": after a question, the file as it is on disk again, a new history.
+    // True when the file was read back.
+    bool RevertToSaved();
+    // A file dropped on the window: a .410 file opens as File, Open does (its save question
+    // first); anything else is refused with the open error's words.
+    void OpenDroppedFile(const QString& path);
+    // The window's size and place from the last run (kept in the settings), on a screen it
+    // fits; the default size when there is none.
+    void RestorePlace();
     // " Do you want to save any changes? " with Yes, No and Cancel.
     MsgAnswer AskToSave();
     // Before the configuration is replaced: with unsaved changes, asks whether to save them.
@@ -169,6 +181,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     FileDialogRequest DialogRequest(FileDialogRequest::Kind kind) const;

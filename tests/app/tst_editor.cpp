@@ -62,6 +62,11 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QStatusBar>
+#include <QDropEvent>
+#include <QSettings>
+#include <QUrl>
+#include <QMimeData>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -2061,6 +2066,44 @@ private slots:
         QVERIFY(!copy.read().present);
     }
 
+    void recoveryCopyOnAFullDisk()
+    {
+        // The copy cannot be written: said once in the status bar, and editing goes on.
+        if (::geteuid() != 0)
+            QSKIP("mounting a small tmpfs to fill up needs root");
+        Editor e;
+        e.app->tip()->hide();
+        MainForm& m = e.main();
+        const QString disk = e.dir.filePath("disk");
+        QVERIFY(QDir().mkdir(disk));
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}) != 0)
+            QSKIP("this machine does not let a tmpfs be mounted");
+        auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
+        QVERIFY(QDir().mkdir(disk + "/recovery"));
+        {
+            QFile filler(disk + "/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(1024, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+        }
+        m.setRecoveryFolder(disk + "/recovery");
+        m.OpenConfigFile(e.writeDefaults("site.410"));
+        e.app->config.ControllerData[20] = QStringLiteral("240");
+        m.refreshSaveButton();
+        QVERIFY2(m.statusBar()->currentMessage().startsWith(
+                     "The recovery copy of the unsaved changes cannot be kept: No space left on "
+                     "device"),
+                 qPrintable(m.statusBar()->currentMessage()));
+        m.statusBar()->clearMessage();
+        e.app->config.ControllerData[21] = QStringLiteral("30");
+        m.refreshSaveButton();
+        QCOMPARE(m.statusBar()->currentMessage(), QString()); // said once
+        QCOMPARE(e.app->config.ControllerData[21], QStringLiteral("30")); // editing goes on
+        QVERIFY(e.ui.messages.isEmpty());
+        QVERIFY(!QFileInfo::exists(disk + "/recovery/recovery.json"));
+    }
+
     void recoveryOfferedAtStart_data()
     {
         QTest::addColumn<int>("answer"); // Recover (Yes), Discard (No), neither (Cancel)
@@ -2168,6 +2211,121 @@ private slots:
         again.Start();
         again.tip()->hide();
         QCOMPARE(ui.messages.size(), 1); // named once
+    }
+
+    void revertToSaved_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("timer"); // entry 20 afterwards
+        QTest::newRow("Yes: the file as saved") << int(MsgAnswer::Yes) << "180";
+        QTest::newRow("No: the changes stay") << int(MsgAnswer::No) << "240";
+    }
+
+    void revertToSaved()
+    {
+        QFETCH(int, answer);
+        QFETCH(QString, timer);
+        Editor e;
+        e.app->tip()->hide();
+        MainForm& m = e.main();
+        QVERIFY(!m.revertAction->isEnabled()); // no file
+        m.OpenConfigFile(e.writeDefaults("site.410"));
+        m.refreshSaveButton();
+        QVERIFY(!m.revertAction->isEnabled()); // no changes
+        e.app->config.ControllerData[20] = QStringLiteral("240");
+        m.refreshSaveButton();
+        QVERIFY(m.revertAction->isEnabled());
+        e.ui.answers << MsgAnswer(answer);
+        m.revertAction->trigger();
+        QCOMPARE(e.ui.messages.size(), 1);
+        QCOMPARE(e.ui.messages[0].text,
+                 "Discard the unsaved changes and go back to " + e.dir.filePath("site.410") +
+                     " as it is saved?");
+        QCOMPARE(e.app->config.ControllerData[20], timer);
+        QCOMPARE(m.undoAction->isEnabled(), answer != int(MsgAnswer::Yes)); // a new history
+        QCOMPARE(m.recoveryCopy().read().present, answer != int(MsgAnswer::Yes));
+        m.refreshSaveButton();
+        QCOMPARE(m.revertAction->isEnabled(), answer != int(MsgAnswer::Yes));
+        // A configuration from the defaults has no saved file to go back to.
+        if (answer == int(MsgAnswer::Yes)) {
+            e.app->setup()->onLoadDefaultsClicked();
+            e.app->config.ControllerData[20] = QStringLiteral("300");
+            m.refreshSaveButton();
+            QVERIFY(!m.revertAction->isEnabled());
+        }
+    }
+
+    void filesDroppedOnTheWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("says"); // empty: no message
+        QTest::newRow("a .410 file") << "hill.410" << true << "";
+        QTest::newRow("a .410 file named in upper case") << "HILL.410" << true << "";
+        QTest::newRow("a text file") << "notes.txt" << false << "notes.txt: the file name must end in .410";
+        QTest::newRow("a folder named .410") << "folder.410" << false << "is a folder, not a file";
+    }
+
+    void filesDroppedOnTheWindow()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, opened);
+        QFETCH(QString, says);
+        Editor e;
+        e.app->tip()->hide();
+        MainForm& m = e.main();
+        QString path = e.dir.filePath(name);
+        if (name == "folder.410")
+            QVERIFY(QDir().mkdir(path));
+        else if (name.endsWith(".txt"))
+            e.write(name, "not a configuration");
+        else
+            WriteConfig(path, Defaults({{20, "300"}}));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&m, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&m, &drop);
+        QTRY_VERIFY(!e.ui.messages.isEmpty() || !m.CurrentFileName().isEmpty());
+        QCOMPARE(m.CurrentFileName() == path, opened);
+        if (opened)
+            QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("300"));
+        QCOMPARE(e.ui.messages.isEmpty(), says.isEmpty());
+        if (!says.isEmpty())
+            QVERIFY2(e.ui.messages[0].text.startsWith("RPX-410 File Open Error!") &&
+                         e.ui.messages[0].text.contains(says),
+                     qPrintable(e.ui.messages[0].text));
+    }
+
+    void windowPlaceKeptBetweenStarts()
+    {
+        // Resized and moved, closed: the next start has the same size and place. A stored
+        // value that is not a window's place leaves the default size.
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("settings.ini");
+        QRect place;
+        {
+            Editor e(ini);
+            e.app->tip()->hide();
+            e.main().setGeometry(40, 60, 700, 520);
+            place = e.main().geometry();
+            QVERIFY(e.main().close());
+        }
+        {
+            Editor e(ini);
+            QCOMPARE(e.main().geometry().size(), place.size());
+            QCOMPARE(e.main().geometry().topLeft(), place.topLeft());
+        }
+        {
+            QSettings s(ini, QSettings::IniFormat);
+            s.setValue("EDITOR/WindowGeometry", "not a window's place");
+        }
+        Editor e(ini);
+        Editor fresh; // no stored place
+        QCOMPARE(e.main().size(), fresh.main().size());
+        QVERIFY(e.main().size() != place.size());
     }
 
     void controllerMenuFollowsTheToolbar()
