@@ -2,6 +2,7 @@
 
 #include "app/historydialog.h"
 #include "app/reportdialog.h"
+#include "app/userguide.h"
 #include "base/diskfile.h"
 #include "config/configfile.h"
 #include "config/configuration.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
@@ -154,6 +156,11 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
         redoAction->setShortcuts(keys);
     }
     controllerMenu = menuBar()->addMenu(QStringLiteral("&Controller"));
+    helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    userGuideAction = helpMenu->addAction(QStringLiteral("&User Guide"), this,
+                                          [this] { ShowUserGuide(QApplication::activeWindow()); });
+    userGuideAction->setShortcut(QKeySequence::HelpContents);
+    qApp->installEventFilter(this);
     aboutMenu = menuBar()->addAction(QStringLiteral("&About"));
     connect(aboutMenu, &QAction::triggered, this, [this] {
         if (aboutAction_)
@@ -930,6 +937,27 @@ void MainForm::OpenDroppedFile(const QString& path)
         return;
     RememberDialogFolder(path);
     OpenConfigFile(path);
+}
+
+void MainForm::ShowUserGuide(QWidget* from)
+{
+    UserGuide guide(from ? from->window() : this);
+    guide.showSection(UserGuide::SectionFor(from ? from->window() : this));
+    guide.exec();
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::HelpContents)) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // A window open over this one: this window's own F1 is its shortcut.
+        if (widget && widget->window() != this && !qobject_cast<UserGuide*>(widget->window())) {
+            ShowUserGuide(widget);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainForm::RestorePlace()

@@ -71,6 +71,8 @@ public:
     QAction* redoAction;   // "&Redo <what>"
     QMenu* controllerMenu; // "Controller": Setup, the editor windows and Upload by keyboard
     QList<QAction*> controllerActions; // its items, in order, each named "menu" + its key
+    QMenu* helpMenu;                   // "Help": the user guide
+    QAction* userGuideAction;          // "User Guide", F1
     QAction* aboutMenu;                // "About"
 
     // The toolbar button with key ("Setup", "File", "Save", ..., "Exit").
@@ -125,6 +127,9 @@ public:
     // The window's size and place from the last run (kept in the settings), on a screen it
     // fits; the default size when there is none.
     void RestorePlace();
+    // The user guide, at the section of the window from which it was asked for (F1 in any
+    // window of the program, or Help, User Guide).
+    void ShowUserGuide(QWidget* from);
     // " Do you want to save any changes? " with Yes, No and Cancel.
     MsgAnswer AskToSave();
     // Before the configuration is replaced: with unsaved changes, asks whether to save them.
@@ -182,6 +187,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    // F1 in a window open over this one (its shortcut reaches only this window).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:

@@ -8,6 +8,7 @@
 #include "app/mainform.h"
 #include "app/reportdialog.h"
 #include "app/setup.h"
+#include "app/userguide.h"
 #include "app/singleinstance.h"
 #include "config/configfile.h"
 #include "config/editorsettings.h"
@@ -2328,17 +2329,98 @@ private slots:
         QVERIFY(e.main().size() != place.size());
     }
 
+    void userGuideAtTheWindowInUse_data()
+    {
+        // F1 in a window opens the guide at that window's section; Help, User Guide too.
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("main window") << "main" << "The main window";
+        QTest::newRow("Timers") << "Timers" << "Timers";
+        QTest::newRow("Control Codes") << "Codes" << "Control Codes";
+        QTest::newRow("Zone Channels") << "Zones" << "Zone Channels";
+        QTest::newRow("CW") << "CWMess" << "CW Message and Courtesy Beeps";
+        QTest::newRow("Voice") << "Voice" << "Voice Messages";
+        QTest::newRow("Setup") << "Setup" << "Setup";
+    }
+
+    void userGuideAtTheWindowInUse()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, section);
+        Editor e;
+        e.app->tip()->hide();
+        MainForm& m = e.main();
+        m.OpenConfigFile(e.writeDefaults("site.410"));
+        QString shown;
+        QString title;
+        auto readGuide = [&] {
+            return WhenModal([] { return qobject_cast<UserGuide*>(QApplication::activeModalWidget()); },
+                             [&] {
+                                 auto* guide = qobject_cast<UserGuide*>(QApplication::activeModalWidget());
+                                 shown = guide->currentSection();
+                                 title = guide->windowTitle();
+                                 guide->reject();
+                             });
+        };
+        if (window == "main") {
+            auto run = readGuide();
+            m.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&m));
+            QTest::keyClick(m.windowHandle(), Qt::Key_F1);
+            QVERIFY(run->ran);
+        } else {
+            QWidget* w = window == "Timers"   ? static_cast<QWidget*>(e.app->timers())
+                         : window == "Codes"  ? static_cast<QWidget*>(e.app->codes())
+                         : window == "Zones"  ? static_cast<QWidget*>(e.app->zones())
+                         : window == "CWMess" ? static_cast<QWidget*>(e.app->cw())
+                         : window == "Voice"  ? static_cast<QWidget*>(e.app->voice())
+                                              : static_cast<QWidget*>(e.app->setup());
+            auto guide = readGuide();
+            auto press = WhenModal([w] { return QApplication::activeModalWidget() == w ? w : nullptr; },
+                                   [&, w] {
+                                       QTest::keyClick(w->focusWidget() ? w->focusWidget() : w,
+                                                       Qt::Key_F1);
+                                       static_cast<QDialog*>(w)->reject();
+                                   });
+            static_cast<QDialog*>(w)->exec();
+            QVERIFY(press->ran);
+            QVERIFY(guide->ran);
+        }
+        QCOMPARE(shown, section);
+        QCOMPARE(title, QStringLiteral("RPX-410 User Guide"));
+    }
+
+    void helpMenuHoldsTheGuide()
+    {
+        Editor e;
+        MainForm& m = e.main();
+        const QList<QAction*> bar = m.menuBar()->actions();
+        QCOMPARE(bar[bar.size() - 2], m.helpMenu->menuAction());
+        QCOMPARE(bar.last(), m.aboutMenu);
+        QCOMPARE(m.helpMenu->title(), QStringLiteral("&Help"));
+        QCOMPARE(m.userGuideAction->text(), QStringLiteral("&User Guide"));
+        QCOMPARE(m.userGuideAction->shortcut(), QKeySequence(QKeySequence::HelpContents));
+        // Every window's section is in the guide that is built in.
+        const QString guide = UserGuide::Markdown();
+        for (const char* heading : {"### The main window", "### Setup", "### Control Codes",
+                                    "### Timers", "### Zone Channels",
+                                    "### CW Message and Courtesy Beeps", "### Voice Messages",
+                                    "### The keypad", "### Word construction"})
+            QVERIFY2(guide.contains(QLatin1String(heading)), heading);
+    }
+
     void controllerMenuFollowsTheToolbar()
     {
         Editor e;
         MainForm& m = e.main();
-        // Between Edit and About.
+        // Between Edit and Help.
         const QList<QAction*> bar = m.menuBar()->actions();
-        QCOMPARE(bar.size(), 4);
+        QCOMPARE(bar.size(), 5);
         QCOMPARE(bar[0], m.fileMenu->menuAction());
         QCOMPARE(bar[1], m.editMenu->menuAction());
         QCOMPARE(bar[2], m.controllerMenu->menuAction());
-        QCOMPARE(bar[3], m.aboutMenu);
+        QCOMPARE(bar[3], m.helpMenu->menuAction());
+        QCOMPARE(bar[4], m.aboutMenu);
         QCOMPARE(m.controllerMenu->title(), QStringLiteral("&Controller"));
         QCOMPARE(m.controllerActions.size(), 7);
         QSet<QChar> mnemonics;

@@ -1,0 +1,97 @@
+#include "userguide.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+// The guide is compiled into a static library; make sure it is registered.
+static void EnsureGuide()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(guide);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace rpx {
+
+UserGuide::UserGuide(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("RPX-410 User Guide"));
+    text = new QTextBrowser;
+    text->setOpenExternalLinks(false);
+    text->setOpenLinks(false); // links within the guide are read as text; nothing is fetched
+    text->setMarkdown(Markdown());
+    text->setAccessibleName(QStringLiteral("User guide"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text, 1);
+    layout->addWidget(buttons);
+    // As wide as about 90 characters and as tall as 35 lines of the font in use.
+    resize(text->fontMetrics().averageCharWidth() * 90, text->fontMetrics().height() * 35);
+}
+
+QString UserGuide::Markdown()
+{
+    EnsureGuide();
+    QFile file(QStringLiteral(":/docs/user-guide.md"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("The user guide is missing from this build.");
+    return QString::fromUtf8(file.readAll());
+}
+
+void UserGuide::showSection(const QString& heading)
+{
+    for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next()) {
+        if (b.blockFormat().headingLevel() > 0 && b.text().trimmed() == heading) {
+            // The heading at the top of the view: to the end first, then back to it.
+            QTextCursor end(text->document());
+            end.movePosition(QTextCursor::End);
+            text->setTextCursor(end);
+            text->ensureCursorVisible();
+            text->setTextCursor(QTextCursor(b));
+            text->ensureCursorVisible();
+            return;
+        }
+    }
+    text->setTextCursor(QTextCursor(text->document()));
+}
+
+QString UserGuide::currentSection() const
+{
+    for (QTextBlock b = text->textCursor().block(); b.isValid(); b = b.previous()) {
+        if (b.blockFormat().headingLevel() > 0)
+            return b.text().trimmed();
+    }
+    return {};
+}
+
+QString UserGuide::SectionFor(const QWidget* window)
+{
+    static const QList<QPair<const char*, const char*>> sections = {
+        {"rpx::Setup", "Setup"},
+        {"rpx::Codes", "Control Codes"},
+        {"rpx::Timers", "Timers"},
+        {"rpx::Zones", "Zone Channels"},
+        {"rpx::CWForm", "CW Message and Courtesy Beeps"},
+        {"rpx::Voice", "Voice Messages"},
+        {"rpx::frmKeyPad", "The keypad"},
+        {"rpx::frmVoice", "Word construction"},
+    };
+    for (const QWidget* w = window; w; w = w->parentWidget()) {
+        for (const auto& [name, heading] : sections) {
+            if (qstrcmp(w->metaObject()->className(), name) == 0)
+                return QString::fromLatin1(heading);
+        }
+        if (w->isWindow())
+            break;
+    }
+    return QStringLiteral("The main window");
+}
+
+} // namespace rpx

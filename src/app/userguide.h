@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QTextBrowser;
+class QWidget;
+
+namespace rpx {
+
+// The user guide inside the program (docs/user-guide.md, built in), opened by F1 in any window
+// or by Help, User Guide, at the section of the window in use.
+class UserGuide : public QDialog {
+    Q_OBJECT
+public:
+    explicit UserGuide(QWidget* parent = nullptr);
+
+    QTextBrowser* text; // the guide, rendered from its Markdown
+
+    // Shows the section whose heading is exactly heading (the top when there is none).
+    void showSection(const QString& heading);
+    // The heading of the section being read (the last heading at or above the cursor).
+    [[nodiscard]] QString currentSection() const;
+
+    // The section of the guide that tells of window: its class decides ("Timers" for the
+    // Timers window); the main window's for any other.
+    static QString SectionFor(const QWidget* window);
+    // The guide's Markdown, as built into the program.
+    static QString Markdown();
+};
+
+} // namespace rpx
