@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace rpx;
 using namespace rpx::test;
@@ -136,12 +138,14 @@ private slots:
         QCOMPARE(found.origin, RecoveryCopy::Origin::File);
         QCOMPARE(found.digest, QByteArray("\x01\x02"));
         QVERIFY(qAbs(found.time.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+#ifdef Q_OS_UNIX
         // The user's alone: the folder made 0700, the file 0600.
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(dir.filePath("data/recovery")).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, 0700u);
         QCOMPARE(::stat(QFile::encodeName(copy.path()).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, 0600u);
+#endif
         copy.remove();
         QVERIFY(!copy.read().present);
     }
@@ -168,8 +172,13 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, problem);
         QFETCH(bool, setAside);
+#ifdef Q_OS_UNIX
         if (kind == "other" && ::geteuid() != 0)
             QSKIP("a file of another user needs root to make");
+#else
+        if (kind == "other" || kind == "pipe" || kind == "link")
+            QSKIP("named pipes, links and files of another user are made here with POSIX");
+#endif
         QTemporaryDir dir;
         RecoveryCopy copy(dir.filePath("recovery"));
         QString why;
@@ -179,7 +188,6 @@ private slots:
         const QByteArray good = f.readAll();
         f.close();
         QVERIFY(QFile::remove(copy.path()));
-        const QByteArray name = QFile::encodeName(copy.path());
         auto write = [&](const QByteArray& bytes) {
             QFile out(copy.path());
             QVERIFY(out.open(QIODevice::WriteOnly));
@@ -203,13 +211,18 @@ private slots:
             target.write(good);
             target.close();
             QVERIFY(QFile::link(dir.filePath("elsewhere.json"), copy.path()));
-        } else if (kind == "pipe") {
-            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
         } else if (kind == "folder") {
             QVERIFY(QDir().mkdir(copy.path()));
         } else {
-            write(good);
-            QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+#ifdef Q_OS_UNIX
+            const QByteArray name = QFile::encodeName(copy.path());
+            if (kind == "pipe") {
+                QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+            } else {
+                write(good);
+                QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+            }
+#endif
         }
         const RecoveryCopy::Found found = copy.read();
         QVERIFY(found.present);
