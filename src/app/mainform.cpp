@@ -98,8 +98,7 @@ const QString kTitle = QStringLiteral("RPX-410 Repeater Controller Editor");
 MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStore& store,
                    UiServices& ui, QWidget* parent)
     : QMainWindow(parent), config_(config), settings_(settings), store_(store), ui_(ui),
-      browseFolder_(BrowsableFolder(QDir::currentPath(), QDir::homePath())),
-      editHistory_(config)
+      browseFolder_(BrowsableFolder(QDir::currentPath(), QDir::homePath())), document_(config)
 {
     setWindowTitle(kTitle);
     setWindowIcon(ButtonPicture(9));
@@ -258,7 +257,13 @@ QAction* MainForm::Button(const QString& key) const
 
 QString MainForm::CurrentFileName() const
 {
-    return fileNamePanel->text().trimmed();
+    return document_.fileName();
+}
+
+void MainForm::ShowFileName(bool leadingBlank)
+{
+    fileNamePanel->setText(leadingBlank ? QLatin1Char(' ') + document_.fileName()
+                                        : document_.fileName());
 }
 
 void MainForm::EnableEditing()
@@ -343,32 +348,33 @@ void MainForm::onToolbarButton(const QString& key)
 
 void MainForm::refreshSaveButton()
 {
-    if (editHistory_.noteChanges()) {
+    if (document_.noteChanges()) {
         refreshEditActions();
         KeepRecoveryCopy();
     }
-    revertAction->setEnabled(saveAction->isEnabled() && !nameFromDefaults_ &&
-                             !CurrentFileName().isEmpty() && !config_.DataUnchanged());
-    Button(QStringLiteral("Save"))->setEnabled(!config_.DataUnchanged());
+    revertAction->setEnabled(saveAction->isEnabled() && !document_.nameMadeUp() &&
+                             !CurrentFileName().isEmpty() && document_.hasChanges());
+    Button(QStringLiteral("Save"))->setEnabled(document_.hasChanges());
 }
 
 void MainForm::refreshEditActions()
 {
-    const QString undo = editHistory_.undoName();
-    const QString redo = editHistory_.redoName();
+    EditHistory& history = document_.history();
+    const QString undo = history.undoName();
+    const QString redo = history.redoName();
     undoAction->setText(undo.isEmpty() ? QStringLiteral("&Undo")
                                        : QStringLiteral("&Undo %1").arg(undo));
     redoAction->setText(redo.isEmpty() ? QStringLiteral("&Redo")
                                        : QStringLiteral("&Redo %1").arg(redo));
-    undoAction->setEnabled(editHistory_.canUndo());
-    redoAction->setEnabled(editHistory_.canRedo());
+    undoAction->setEnabled(history.canUndo());
+    redoAction->setEnabled(history.canRedo());
 }
 
 void MainForm::Undo()
 {
     if (QApplication::activeModalWidget() || (link_ && (link_->UploadBusy() || link_->SearchBusy())))
         return;
-    editHistory_.undo();
+    document_.undo();
     refreshEditActions();
     refreshSaveButton();
     KeepRecoveryCopy();
@@ -378,7 +384,7 @@ void MainForm::Redo()
 {
     if (QApplication::activeModalWidget() || (link_ && (link_->UploadBusy() || link_->SearchBusy())))
         return;
-    editHistory_.redo();
+    document_.redo();
     refreshEditActions();
     refreshSaveButton();
     KeepRecoveryCopy();
@@ -436,12 +442,8 @@ bool MainForm::LoadConfigFile(const QString& path)
         return false;
     }
     ui_.setWaitCursor(true);
-    const FileResult result = ReadConfigFile(path, config_.ControllerData);
+    const FileResult result = document_.open(path);
     ui_.setWaitCursor(false);
-    if (result.ok) {
-        fileLines_ = result.lines;
-        diskDigest_ = result.digest;
-    }
     if (!result.ok && result.errorNumber != 0 && link_)
         link_->ReportInternalError(result.errorNumber);
     return result.ok;
@@ -450,13 +452,9 @@ bool MainForm::LoadConfigFile(const QString& path)
 void MainForm::OpenConfigFile(const QString& path)
 {
     if (LoadConfigFile(path)) {
-        fileNamePanel->setText(QLatin1Char(' ') + path);
+        ShowFileName(true);
         EnableEditing();
         ProcessFileList(path);
-        config_.MarkSaved();
-        nameFromDefaults_ = false;
-        origin_ = RecoveryCopy::Origin::File;
-        editHistory_.restart(); // nothing to undo across a file opened
         refreshEditActions();
         KeepRecoveryCopy();
         return;
@@ -471,9 +469,7 @@ bool MainForm::WriteConfigFile()
     const QString path = CurrentFileName();
     if (path.isEmpty())
         return false;
-    const FileResult result = rpx::WriteConfigFile(path, config_.ControllerData);
-    if (result.ok)
-        diskDigest_ = result.digest;
+    const FileResult result = document_.save(path);
     if (!result.ok) {
         ui_.message(QStringLiteral("The file %1 could not be saved.\r\n%2\r\n"
                                    "Your changes are still in the editor; save them to another "
@@ -495,28 +491,13 @@ bool MainForm::CheckFileName(const QString& name)
 
 bool MainForm::Save()
 {
-    const QString path = CurrentFileName();
-    if (path.isEmpty())
+    if (CurrentFileName().isEmpty())
         return false;
     // Before a file that is not the editor's to replace: Yes replaces it, No saves under
     // another name, Cancel keeps it.
-    std::optional<QString> question;
-    if (nameFromDefaults_ && QFileInfo::exists(path)) {
-        // The defaults named a file that someone else's work may already occupy.
-        question = QStringLiteral("The file %1 already exists.\r\nDo you want to replace it? "
-                                  "Choose No to save the configuration under another name.");
-    } else if (!nameFromDefaults_ && !diskDigest_.isEmpty() && QFileInfo::exists(path) &&
-               FileDigest(path) != diskDigest_) {
-        // Another program wrote the file since the editor read or saved it.
-        question = QStringLiteral("The file %1 was changed by another program since the editor "
-                                  "opened or saved it.\r\nDo you want to replace it with the "
-                                  "configuration being edited? Choose No to save the "
-                                  "configuration under another name.");
-    }
-    if (question) {
-        const MsgAnswer answer =
-            ui_.message(question->arg(path), QStringLiteral("RPX-410 File Save"), MsgIcon::Question,
-                        MsgButtons::YesNoCancel);
+    if (const std::optional<QString> question = document_.saveQuestion()) {
+        const MsgAnswer answer = ui_.message(*question, QStringLiteral("RPX-410 File Save"),
+                                             MsgIcon::Question, MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::No)
             return SaveAs();
         if (answer != MsgAnswer::Yes)
@@ -524,10 +505,6 @@ bool MainForm::Save()
     }
     if (!WriteConfigFile())
         return false;
-    config_.MarkSaved();
-    nameFromDefaults_ = false;
-    origin_ = RecoveryCopy::Origin::File;
-    fileLines_ = -1; // the file now holds every line
     KeepRecoveryCopy();
     return true;
 }
@@ -543,23 +520,20 @@ bool MainForm::SaveAs()
     RememberDialogFolder(*chosen);
     if (!CheckFileName(*chosen))
         return false;
-    const QString previous = fileNamePanel->text();
-    fileNamePanel->setText(*chosen);
+    const QString previous = CurrentFileName();
+    document_.setFileName(*chosen);
     if (!WriteConfigFile()) {
-        fileNamePanel->setText(previous); // the new name holds nothing of ours
+        document_.setFileName(previous); // the new name holds nothing of ours
         return false;
     }
-    config_.MarkSaved();
-    nameFromDefaults_ = false;
-    origin_ = RecoveryCopy::Origin::File;
-    fileLines_ = -1;
+    ShowFileName(false);
     KeepRecoveryCopy();
     return true;
 }
 
 bool MainForm::SaveChangesFirst()
 {
-    if (CurrentFileName().isEmpty() || config_.DataUnchanged())
+    if (CurrentFileName().isEmpty() || !document_.hasChanges())
         return true;
     switch (AskToSave()) {
     case MsgAnswer::Yes:
@@ -581,17 +555,12 @@ bool MainForm::LoadDefaults()
 {
     if (!SaveChangesFirst())
         return false;
-    config_.LoadDefaults(settings_.FactoryUnlockNumber);
-    fileLines_ = -1;
+    document_.loadDefaults(settings_.FactoryUnlockNumber,
+                           QDir::toNativeSeparators(browseFolder_ + QStringLiteral("/Default.410")));
     EnableEditing();
-    config_.MarkSaved();
-    origin_ = RecoveryCopy::Origin::Defaults;
-    editHistory_.restart();
     refreshEditActions();
     KeepRecoveryCopy();
-    fileNamePanel->setText(
-        QDir::toNativeSeparators(browseFolder_ + QStringLiteral("/Default.410")));
-    nameFromDefaults_ = true;
+    ShowFileName(false);
     QCoreApplication::processEvents();
     return true;
 }
@@ -600,7 +569,7 @@ QList<Finding> MainForm::CheckCurrent() const
 {
     CheckOptions options;
     options.idTimerLimitSeconds = settings_.IdTimerLimitSeconds;
-    options.fileLines = fileLines_;
+    options.fileLines = document_.fileLines();
     const std::optional<SpokenLengths> lengths = Lengths();
     options.lengths = lengths ? &*lengths : nullptr;
     return CheckConfiguration(config_.ControllerData, options);
@@ -656,14 +625,14 @@ void MainForm::Upload()
         // What the link saw is kept, so that the owner can show what happened at the site. The
         // failure has been told already; a record that cannot be kept is not told again.
         UploadRecord failed = link_->FailedUpload();
-        failed.file = nameFromDefaults_ ? QString() : CurrentFileName();
+        failed.file = document_.nameMadeUp() ? QString() : CurrentFileName();
         WriteUploadRecord(failed, historyFolder_);
         return;
     }
     if (outcome != UploadOutcome::Completed)
         return;
     UploadRecord record = link_->CompletedUpload();
-    record.file = nameFromDefaults_ ? QString() : CurrentFileName();
+    record.file = document_.nameMadeUp() ? QString() : CurrentFileName();
     const HistoryWrite kept = WriteUploadRecord(record, historyFolder_);
     if (!kept.ok)
         ui_.message(QStringLiteral("The upload completed, but its record could not be kept in the "
@@ -722,20 +691,15 @@ void MainForm::ShowUploadHistory()
                            .arg(r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
     } else if (dialog.choice() == HistoryDialog::Choice::Open && SaveChangesFirst()) {
         // Like the defaults: loaded, not saved anywhere yet.
-        for (std::size_t i = 0; i < kConfigEntries; ++i)
-            config_.ControllerData[i] = received[i];
+        document_.openRecord(
+            received, QDir::toNativeSeparators(
+                          browseFolder_ + QStringLiteral("/Uploaded-%1.410")
+                                              .arg(r.time.toLocalTime().toString(
+                                                  QStringLiteral("yyyyMMdd-HHmmss")))));
         EnableEditing();
-        config_.MarkSaved();
-        origin_ = RecoveryCopy::Origin::Record;
-        editHistory_.restart();
         refreshEditActions();
         KeepRecoveryCopy();
-        fileLines_ = -1;
-        fileNamePanel->setText(QDir::toNativeSeparators(
-            browseFolder_ +
-            QStringLiteral("/Uploaded-%1.410")
-                .arg(r.time.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss")))));
-        nameFromDefaults_ = true;
+        ShowFileName(false);
     }
 }
 
@@ -767,7 +731,7 @@ void MainForm::OpenPendingFiles()
 
 QString MainForm::SheetFileName() const
 {
-    return nameFromDefaults_ ? QString() : CurrentFileName();
+    return document_.nameMadeUp() ? QString() : CurrentFileName();
 }
 
 void MainForm::PrintSheet()
@@ -855,7 +819,7 @@ void MainForm::closeEvent(QCloseEvent* event)
     if (CurrentFileName().isEmpty()) {
         if (link_)
             link_->ClosePort();
-    } else if (!config_.DataUnchanged()) {
+    } else if (document_.hasChanges()) {
         const MsgAnswer answer = AskToSave();
         if (answer == MsgAnswer::Cancel) {
             event->ignore(); // Escape or the question's close button: nothing is lost
@@ -871,7 +835,7 @@ void MainForm::closeEvent(QCloseEvent* event)
         }
     }
     // A clean exit: saved, or the changes discarded at the question.
-    recovery_.remove();
+    document_.closed();
     store_.setValue(kEditorSection, QStringLiteral("WindowGeometry"),
                     QString::fromLatin1(saveGeometry().toBase64()));
     store_.sync();
@@ -881,7 +845,7 @@ void MainForm::closeEvent(QCloseEvent* event)
 bool MainForm::RevertToSaved()
 {
     const QString path = CurrentFileName();
-    if (path.isEmpty() || nameFromDefaults_ || config_.DataUnchanged())
+    if (path.isEmpty() || document_.nameMadeUp() || !document_.hasChanges())
         return false;
     if (ui_.message(QStringLiteral("Discard the unsaved changes and go back to %1 as it is "
                                    "saved?")
@@ -889,15 +853,11 @@ bool MainForm::RevertToSaved()
                     QStringLiteral("RPX-410 Revert to Saved"), MsgIcon::Question,
                     MsgButtons::YesNo) != MsgAnswer::Yes)
         return false;
-    const Entries kept = config_.ControllerData;
-    if (!LoadConfigFile(path)) {
-        config_.ControllerData = kept; // nothing lost when the file cannot be read
+    if (!LoadConfigFile(path)) { // nothing lost when the file cannot be read
         ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n ") + NotARegularFile(path),
                     QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
         return false;
     }
-    config_.MarkSaved();
-    editHistory_.restart();
     refreshEditActions();
     refreshSaveButton();
     KeepRecoveryCopy();
@@ -971,32 +931,23 @@ void MainForm::RestorePlace()
 
 void MainForm::KeepRecoveryCopy()
 {
-    if (CurrentFileName().isEmpty() || config_.DataUnchanged()) {
-        recovery_.remove();
-        return;
-    }
-    QString why;
-    if (recovery_.write(config_.ControllerData, CurrentFileName(), origin_, diskDigest_, &why)) {
-        recoveryFailing_ = false;
-        return;
-    }
+    document_.keepRecoveryCopy();
     // Said once, in the status bar; editing goes on.
-    if (!recoveryFailing_)
+    if (const QString why = document_.takeRecoveryProblem(); !why.isEmpty())
         statusBar()->showMessage(
             QStringLiteral("The recovery copy of the unsaved changes cannot be kept: %1").arg(why),
             15000);
-    recoveryFailing_ = true;
 }
 
 void MainForm::OfferRecovery()
 {
-    const RecoveryCopy::Found found = recovery_.read();
+    const RecoveryCopy::Found found = document_.recovery().read();
     if (!found.present)
         return;
     if (!found.usable) {
-        const QString aside = recovery_.setAside();
+        const QString aside = document_.recovery().setAside();
         ui_.message(QStringLiteral("The recovery copy %1 is not used: %2.%3")
-                        .arg(recovery_.path(), found.problem,
+                        .arg(document_.recovery().path(), found.problem,
                              aside.isEmpty() ? QString()
                                              : QStringLiteral("\r\nIt is kept as %1.").arg(aside)),
                     QStringLiteral("RPX-410 Recovery"), MsgIcon::Exclamation);
@@ -1019,29 +970,15 @@ void MainForm::OfferRecovery()
     case MsgAnswer::Yes:
         break;
     case MsgAnswer::No:
-        recovery_.remove();
+        document_.closed(); // nothing to recover any more
         return;
     default:
         return; // neither: the copy stays for the next start
     }
-    // The changes come back as unsaved changes to what they belonged to: the saved state is
-    // the file as the editor knew it (or the defaults), and Save asks as it would have when
-    // the file was changed by another program since.
-    Entries saved{};
-    if (found.origin != RecoveryCopy::Origin::File || !ReadConfigFile(found.file, saved).ok) {
-        config_.LoadDefaults(settings_.FactoryUnlockNumber);
-        saved = config_.ControllerData;
-    }
-    config_.ControllerData = saved;
-    config_.MarkSaved();
-    config_.ControllerData = found.entries;
-    fileNamePanel->setText(QLatin1Char(' ') + found.file);
-    origin_ = found.origin;
-    nameFromDefaults_ = found.origin != RecoveryCopy::Origin::File;
-    diskDigest_ = found.digest;
-    fileLines_ = -1;
+    // The changes come back as unsaved changes to what they belonged to.
+    document_.recover(found, settings_.FactoryUnlockNumber);
+    ShowFileName(true);
     EnableEditing();
-    editHistory_.restart();
     refreshEditActions();
     refreshSaveButton();
     KeepRecoveryCopy();

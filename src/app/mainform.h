@@ -1,8 +1,7 @@
 #pragma once
 
 #include "base/uiservices.h"
-#include "document/edithistory.h"
-#include "document/recovery.h"
+#include "document/document.h"
 #include "report/check.h"
 #include "upload/history.h"
 #include "upload/uploadlink.h"
@@ -100,7 +99,9 @@ public:
     // as they are when next shown. Nothing happens while a window is open over this one.
     void Undo();
     void Redo();
-    [[nodiscard]] EditHistory& editHistory() { return editHistory_; }
+    [[nodiscard]] EditHistory& editHistory() { return document_.history(); }
+    // The configuration's life: its file, snapshot, undo history and recovery copy.
+    [[nodiscard]] Document& document() { return document_; }
 
     // The Open dialog, then OpenConfigFile.
     void OpenFile();
@@ -169,8 +170,8 @@ public:
     // Where upload records are kept (the program's data folder unless a test says otherwise).
     void setHistoryFolder(const QString& folder) { historyFolder_ = folder; }
     // Where the recovery copy is kept (the program's data folder unless a test says otherwise).
-    void setRecoveryFolder(const QString& folder) { recovery_ = RecoveryCopy(folder); }
-    [[nodiscard]] const RecoveryCopy& recoveryCopy() const { return recovery_; }
+    void setRecoveryFolder(const QString& folder) { document_.setRecoveryFolder(folder); }
+    [[nodiscard]] const RecoveryCopy& recoveryCopy() const { return document_.recovery(); }
     // At start: when the last run ended with unsaved changes, offers them ("Recover" or
     // "Discard"); a copy that cannot be used is named once.
     void OfferRecovery();
@@ -206,22 +207,19 @@ private:
     UploadLink* link_ = nullptr;
     std::map<QString, std::function<void()>> windowActions_;
     QString browseFolder_;          // where the next file dialog opens and "Default.410" goes
-    bool nameFromDefaults_ = false; // the current name was made up by the defaults
-    int fileLines_ = -1;            // lines of the file opened; -1 when none, or saved since
-    QByteArray diskDigest_; // the current file's contents as last read or written (FileDigest)
     QString historyFolder_ = UploadHistoryFolder(); // where upload records are kept
     QStringList pendingFiles_; // files handed over while a dialog or an upload was busy
     QString printingMissing_;  // why printing cannot be used; empty when it can
     std::function<SpokenLengths(const Entries&)> spokenLengths_;
     [[nodiscard]] std::optional<SpokenLengths> Lengths() const; // of the configuration now
     std::function<void()> aboutAction_;
-    EditHistory editHistory_;
-    RecoveryCopy recovery_;
-    RecoveryCopy::Origin origin_ = RecoveryCopy::Origin::File; // where the configuration came from
-    bool recoveryFailing_ = false; // the last write of the copy failed (said once)
-    // Keeps the recovery copy while there are unsaved changes, and removes it when there are
-    // none.
+    Document document_;
+    // Keeps the recovery copy while there are unsaved changes (a failure said once, in the
+    // status bar), and removes it when there are none.
     void KeepRecoveryCopy();
+    // The status bar's file name panel: the document's file (leading: with the blank the
+    // panel has for a file opened).
+    void ShowFileName(bool leadingBlank);
     // The Edit menu's items: enabled when there is something to undo or redo, named for it.
     void refreshEditActions();
 };

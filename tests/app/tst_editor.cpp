@@ -289,7 +289,7 @@ private slots:
     {
         Editor e;
         e.app->setup()->onLoadDefaultsClicked();
-        e.main().fileNamePanel->setText(e.dir.filePath("no/such/folder/site.410"));
+        e.main().document().setFileName(e.dir.filePath("no/such/folder/site.410"));
         e.app->config.ControllerData[20] = QStringLiteral("200");
         e.main().onToolbarButton("Save");
         QCOMPARE(e.ui.messages.size(), 1);
@@ -595,7 +595,7 @@ private slots:
         e.main().OpenConfigFile(other);
         e.main().OpenConfigFile(site); // other is now the second recent file
         if (saveFails)
-            e.main().fileNamePanel->setText(e.dir.filePath("gone/site.410"));
+            e.main().document().setFileName(e.dir.filePath("gone/site.410"));
         e.app->config.ControllerData[35] = QStringLiteral("N0CALL");
 
         e.ui.answers << MsgAnswer(answer);

@@ -1,0 +1,158 @@
+#include "document.h"
+
+#include <utility>
+#include <QFileInfo>
+
+namespace rpx {
+
+Document::Document(Configuration& config) : config_(config), history_(config) {}
+
+void Document::begin(RecoveryCopy::Origin origin)
+{
+    origin_ = origin;
+    history_.restart(); // nothing to undo across a configuration replaced
+    keepRecoveryCopy();
+}
+
+FileResult Document::open(const QString& path)
+{
+    const FileResult result = ReadConfigFile(path, config_.ControllerData);
+    if (!result.ok)
+        return result;
+    fileName_ = path;
+    nameMadeUp_ = false;
+    fileLines_ = result.lines;
+    diskDigest_ = result.digest;
+    config_.MarkSaved();
+    begin(RecoveryCopy::Origin::File);
+    return result;
+}
+
+FileResult Document::revert()
+{
+    return open(fileName_);
+}
+
+FileResult Document::save(const QString& path)
+{
+    const FileResult result = WriteConfigFile(path, config_.ControllerData);
+    if (!result.ok)
+        return result;
+    fileName_ = path;
+    nameMadeUp_ = false;
+    fileLines_ = -1; // the file now holds every line
+    diskDigest_ = result.digest;
+    config_.MarkSaved();
+    origin_ = RecoveryCopy::Origin::File;
+    keepRecoveryCopy();
+    return result;
+}
+
+std::optional<QString> Document::saveQuestion() const
+{
+    if (nameMadeUp_ && QFileInfo::exists(fileName_)) {
+        // The defaults named a file that someone else's work may already occupy.
+        return QStringLiteral("The file %1 already exists.\r\nDo you want to replace it? Choose "
+                              "No to save the configuration under another name.")
+            .arg(fileName_);
+    }
+    if (!nameMadeUp_ && !diskDigest_.isEmpty() && QFileInfo::exists(fileName_) &&
+        FileDigest(fileName_) != diskDigest_) {
+        // Another program wrote the file since the editor read or saved it.
+        return QStringLiteral("The file %1 was changed by another program since the editor "
+                              "opened or saved it.\r\nDo you want to replace it with the "
+                              "configuration being edited? Choose No to save the "
+                              "configuration under another name.")
+            .arg(fileName_);
+    }
+    return std::nullopt;
+}
+
+void Document::loadDefaults(const QString& unlockNumber, const QString& name)
+{
+    config_.LoadDefaults(unlockNumber);
+    config_.MarkSaved();
+    fileName_ = name;
+    nameMadeUp_ = true;
+    fileLines_ = -1;
+    begin(RecoveryCopy::Origin::Defaults);
+}
+
+void Document::openRecord(const Entries& received, const QString& name)
+{
+    for (std::size_t i = 0; i < kConfigEntries; ++i)
+        config_.ControllerData[i] = received[i];
+    config_.MarkSaved();
+    fileName_ = name;
+    nameMadeUp_ = true;
+    fileLines_ = -1;
+    begin(RecoveryCopy::Origin::Record);
+}
+
+void Document::recover(const RecoveryCopy::Found& found, const QString& unlockNumber)
+{
+    // The saved state is the file as it is now (or the defaults); the changes go on top.
+    Entries saved{};
+    if (found.origin != RecoveryCopy::Origin::File || !ReadConfigFile(found.file, saved).ok) {
+        config_.LoadDefaults(unlockNumber);
+        saved = config_.ControllerData;
+    }
+    config_.ControllerData = saved;
+    config_.MarkSaved();
+    config_.ControllerData = found.entries;
+    fileName_ = found.file;
+    nameMadeUp_ = found.origin != RecoveryCopy::Origin::File;
+    diskDigest_ = found.digest;
+    fileLines_ = -1;
+    begin(found.origin);
+}
+
+bool Document::noteChanges()
+{
+    if (!history_.noteChanges())
+        return false;
+    keepRecoveryCopy();
+    return true;
+}
+
+bool Document::undo()
+{
+    const bool done = history_.undo();
+    keepRecoveryCopy();
+    return done;
+}
+
+bool Document::redo()
+{
+    const bool done = history_.redo();
+    keepRecoveryCopy();
+    return done;
+}
+
+void Document::keepRecoveryCopy()
+{
+    if (fileName_.isEmpty() || config_.DataUnchanged()) {
+        recovery_.remove();
+        return;
+    }
+    QString why;
+    if (recovery_.write(config_.ControllerData, fileName_, origin_, diskDigest_, &why)) {
+        recoveryFailing_ = false;
+        return;
+    }
+    if (!recoveryFailing_)
+        recoveryProblem_ = why;
+    recoveryFailing_ = true;
+}
+
+QString Document::takeRecoveryProblem()
+{
+    return std::exchange(recoveryProblem_, QString());
+}
+
+void Document::closed()
+{
+    recovery_.remove();
+}
+
+} // namespace rpx

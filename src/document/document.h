@@ -1,0 +1,89 @@
+#pragma once
+
+#include "config/configfile.h"
+#include "config/configuration.h"
+#include "document/edithistory.h"
+#include "document/recovery.h"
+
+#include <optional>
+#include <QByteArray>
+#include <QString>
+
+namespace rpx {
+
+// The configuration being edited and its life, below the window: the file it belongs to (or
+// the name made up for it) and what was read from it, the saved snapshot, the undo history and
+// the recovery copy, and the flows that change them. Each flow says what happened; the window
+// shows it and asks its questions, so every flow is tested without a screen.
+class Document {
+public:
+    explicit Document(Configuration& config);
+
+    [[nodiscard]] Configuration& config() { return config_; }
+    // The file the configuration belongs to, or the name made up for it; empty before any.
+    [[nodiscard]] const QString& fileName() const { return fileName_; }
+    // The name to save under from now on (what Save As chose, or a test's).
+    void setFileName(const QString& name) { fileName_ = name; }
+    // True when the name was made up (the defaults' "Default.410", an upload record's name):
+    // the first Save asks before it replaces a file there.
+    [[nodiscard]] bool nameMadeUp() const { return nameMadeUp_; }
+    [[nodiscard]] RecoveryCopy::Origin origin() const { return origin_; }
+    // Lines of the file opened; -1 when none, or saved since.
+    [[nodiscard]] int fileLines() const { return fileLines_; }
+    [[nodiscard]] bool hasChanges() const { return !config_.DataUnchanged(); }
+    [[nodiscard]] EditHistory& history() { return history_; }
+    [[nodiscard]] const RecoveryCopy& recovery() const { return recovery_; }
+    void setRecoveryFolder(const QString& folder) { recovery_ = RecoveryCopy(folder); }
+
+    // Reads path into the configuration, all or nothing: on success it is that file's
+    // configuration, saved, with a new history and no recovery copy; on failure nothing
+    // changes.
+    FileResult open(const QString& path);
+    // The file as it is saved, again (Revert to Saved); on failure nothing changes.
+    FileResult revert();
+    // Writes the configuration to path, whole; on success it belongs to path and is saved.
+    // On failure nothing changes (the old file stays whole).
+    FileResult save(const QString& path);
+    // The question Save must ask before it writes (a made-up name that a file already has,
+    // or a file another program changed since it was read or written), or none.
+    [[nodiscard]] std::optional<QString> saveQuestion() const;
+    // A new configuration from the factory values under a made-up name, saved.
+    void loadDefaults(const QString& unlockNumber, const QString& name);
+    // What an upload sent, as a new configuration under a made-up name, saved.
+    void openRecord(const Entries& received, const QString& name);
+    // The unsaved changes of a run that ended without a clean exit, back as unsaved changes
+    // to what they belonged to (Save then asks as it would have, when the file changed since).
+    void recover(const RecoveryCopy::Found& found, const QString& unlockNumber);
+
+    // Looks for a change a window made: one undo step, and the recovery copy kept. True when
+    // a step was made.
+    bool noteChanges();
+    bool undo();
+    bool redo();
+    // Keeps the recovery copy while there are unsaved changes and removes it when there are
+    // none (every flow and change above does it).
+    void keepRecoveryCopy();
+    // The system's reason when writing the copy failed for the first time since it last
+    // worked, to be said once; empty otherwise. Taking it clears it.
+    [[nodiscard]] QString takeRecoveryProblem();
+    // A clean exit (saved, or the changes discarded): nothing to recover.
+    void closed();
+
+private:
+    // What every flow that replaces the configuration does after it: a new history, and the
+    // copy kept or removed.
+    void begin(RecoveryCopy::Origin origin);
+
+    Configuration& config_;
+    QString fileName_;
+    bool nameMadeUp_ = false;
+    RecoveryCopy::Origin origin_ = RecoveryCopy::Origin::File;
+    int fileLines_ = -1;
+    QByteArray diskDigest_; // the file's contents as last read or written (FileDigest's form)
+    EditHistory history_;
+    RecoveryCopy recovery_;
+    bool recoveryFailing_ = false;
+    QString recoveryProblem_; // not said yet
+};
+
+} // namespace rpx
