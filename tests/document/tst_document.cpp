@@ -1,7 +1,9 @@
 // The undo history of the configuration being edited: each change a window makes is one step,
 // named for what changed, and undo and redo put back exactly its entries.
+#include "document/document.h"
 #include "document/edithistory.h"
 #include "document/recovery.h"
+#include "config/configfile.h"
 #include "support/files.h"
 #include "support/testmain.h"
 
@@ -235,6 +237,105 @@ private slots:
         QCOMPARE(QFileInfo::exists(copy.path()) || QFileInfo(copy.path()).isSymLink(), !setAside);
         if (kind == "link")
             QVERIFY(QFileInfo::exists(dir.filePath("elsewhere.json")));
+    }
+
+    void everyFlowBeginsANewHistory_data()
+    {
+        // After an edit (one undo step, a recovery copy), each flow that replaces the
+        // configuration leaves nothing to undo and nothing to recover.
+        QTest::addColumn<QString>("flow");
+        QTest::addColumn<bool>("madeUp"); // the name afterwards is made up
+        QTest::newRow("open") << "open" << false;
+        QTest::newRow("revert") << "revert" << false;
+        QTest::newRow("defaults") << "defaults" << true;
+        QTest::newRow("an upload record") << "record" << true;
+    }
+
+    void everyFlowBeginsANewHistory()
+    {
+        QFETCH(QString, flow);
+        QFETCH(bool, madeUp);
+        QTemporaryDir dir;
+        Configuration config;
+        Document doc(config);
+        doc.setRecoveryFolder(dir.filePath("recovery"));
+        const QString site = WriteConfig(dir.filePath("site.410"), Defaults({{24, "90"}}));
+        QVERIFY(doc.open(site).ok);
+        QCOMPARE(doc.fileName(), site);
+        config.ControllerData[20] = QStringLiteral("240");
+        QVERIFY(doc.noteChanges());
+        QVERIFY(doc.recovery().read().usable);
+        QVERIFY(doc.history().canUndo());
+        if (flow == "open")
+            QVERIFY(doc.open(WriteConfig(dir.filePath("other.410"))).ok);
+        else if (flow == "revert")
+            QVERIFY(doc.revert().ok);
+        else if (flow == "defaults")
+            doc.loadDefaults("4826193", dir.filePath("Default.410"));
+        else
+            doc.openRecord(Defaults({{21, "30"}}), dir.filePath("Uploaded-1.410"));
+        QVERIFY(!doc.history().canUndo());
+        QVERIFY(!doc.history().canRedo());
+        QVERIFY(!doc.hasChanges());
+        QVERIFY(!doc.recovery().read().present);
+        QCOMPARE(doc.nameMadeUp(), madeUp);
+        if (flow == "revert")
+            QCOMPARE(config.ControllerData[20], QStringLiteral("180")); // the file as saved
+    }
+
+    void saveAndItsQuestions_data()
+    {
+        QTest::addColumn<QString>("start");  // "file" or "defaults"
+        QTest::addColumn<bool>("occupied");  // a file at the name already, or changed since
+        QTest::addColumn<QString>("asks");   // empty: no question
+        QTest::newRow("the file as read") << "file" << false << "";
+        QTest::newRow("the file changed by another program")
+            << "file" << true << "was changed by another program";
+        QTest::newRow("the defaults, no file there") << "defaults" << false << "";
+        QTest::newRow("the defaults, a file there") << "defaults" << true << "already exists";
+    }
+
+    void saveAndItsQuestions()
+    {
+        QFETCH(QString, start);
+        QFETCH(bool, occupied);
+        QFETCH(QString, asks);
+        QTemporaryDir dir;
+        Configuration config;
+        Document doc(config);
+        doc.setRecoveryFolder(dir.filePath("recovery"));
+        const QString path = dir.filePath(start == "file" ? "site.410" : "Default.410");
+        if (start == "file") {
+            QVERIFY(doc.open(WriteConfig(path)).ok);
+            if (occupied)
+                WriteConfig(path, Defaults({{21, "30"}}));
+        } else {
+            if (occupied)
+                WriteConfig(path, Defaults({{21, "30"}}));
+            doc.loadDefaults("4826193", path);
+        }
+        config.ControllerData[20] = QStringLiteral("240");
+        QVERIFY(doc.noteChanges());
+        const std::optional<QString> question = doc.saveQuestion();
+        QCOMPARE(question.has_value(), !asks.isEmpty());
+        if (question)
+            QVERIFY2(question->contains(asks) && question->contains(path), qPrintable(*question));
+        QVERIFY(doc.save(path).ok);
+        QVERIFY(!doc.hasChanges());
+        QVERIFY(!doc.nameMadeUp());
+        QVERIFY(!doc.saveQuestion()); // saved: the file is the editor's now
+        QVERIFY(!doc.recovery().read().present);
+        QVERIFY(doc.history().canUndo()); // undo after a save is allowed
+        Entries disk;
+        QVERIFY(ReadConfigFile(path, disk).ok);
+        QCOMPARE(disk[20], QStringLiteral("240"));
+        // A failed save changes nothing: the name, the changes and the copy stay.
+        config.ControllerData[22] = QStringLiteral("300");
+        QVERIFY(doc.noteChanges());
+        QVERIFY(!doc.save(dir.filePath("no/such/folder/x.410")).ok);
+        QCOMPARE(doc.fileName(), path);
+        QVERIFY(doc.hasChanges());
+        QVERIFY(doc.recovery().read().usable);
     }
 
     void restartForgetsEverything()
