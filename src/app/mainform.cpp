@@ -1,18 +1,11 @@
 #include "mainform.h"
 
-#include "app/historydialog.h"
-#include "app/reportdialog.h"
 #include "app/userguide.h"
 #include "base/diskfile.h"
 #include "config/configfile.h"
 #include "config/configuration.h"
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
-#include "report/check.h"
-#include "report/describe.h"
-#include "report/sheet.h"
-#include "upload/history.h"
-#include "widgets/devicemodule.h"
 #include "widgets/pictures.h"
 #include "widgets/plaintext.h"
 
@@ -26,71 +19,19 @@
 #include <QUrl>
 #include <QDir>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
-#include <QMenuBar>
+#include <QMenu>
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QTextDocument>
 #include <QTimer>
-#include <QToolBar>
-#include <QTreeWidget>
 
 namespace rpx {
 
 namespace {
 
-struct ToolbarButton {
-    const char* key;
-    const char* tooltip;
-    const char* help;
-};
-
-constexpr std::array<ToolbarButton, 10> kButtons = {{
-    {"Setup", "Serial Port Setup",
-     "Setup serial port and test serial communications. Load editor with default values."},
-    {"File", "File Open", "File Open."},
-    {"Save", "Save Active File", "When enabled, save file to hard drive."},
-    {"Codes", "Unlock Number and Control Codes", "Edit codes, prefix, and unlock number."},
-    {"Timers", "Timer Settings", "Edit long and short timer values."},
-    {"Zones", "Configure Zone Channels", "Edit zone channels."},
-    {"CWMess", "Setup CW Messages", "Edit CW message and select courtesy tone settings"},
-    {"Voice", "Setup Voice Messages", "Modify voice synthesizer messages."},
-    {"Upload", "Upload Data To RPX-410",
-     "Click to begin data upload into the RPX-410 repeater controller."},
-    {"Exit", "Close Program", "Exit Program"},
-}};
-
-// The Controller menu: the toolbar key it stands for, its text and its shortcut.
-struct ControllerCommand {
-    const char* key;
-    const char* text;
-    const char* shortcut;
-};
-
-constexpr std::array<ControllerCommand, 7> kControllerCommands = {{
-    {"Setup", "&Setup...", "Ctrl+1"},
-    {"Codes", "Control &Codes...", "Ctrl+2"},
-    {"Timers", "&Timers...", "Ctrl+3"},
-    {"Zones", "&Zone Channels...", "Ctrl+4"},
-    {"CWMess", "C&W Message and Courtesy Beeps...", "Ctrl+5"},
-    {"Voice", "&Voice Messages...", "Ctrl+6"},
-    {"Upload", "&Upload to RPX-410", "Ctrl+U"},
-}};
-
-// The desktop's keys for a standard command, or these where the desktop has none (Windows
-// has no key for Save As or Quit).
-QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key, const QString& otherwise)
-{
-    const QList<QKeySequence> keys = QKeySequence::keyBindings(key);
-    return keys.isEmpty() ? QList<QKeySequence>{QKeySequence(otherwise)} : keys;
-}
-
-const QString kFileFilter = QStringLiteral("RPX-410 File(s) *.410)|*.410");
 const QString kTitle = QStringLiteral("RPX-410 Repeater Controller Editor");
 
 } // namespace
@@ -98,135 +39,39 @@ const QString kTitle = QStringLiteral("RPX-410 Repeater Controller Editor");
 MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStore& store,
                    UiServices& ui, QWidget* parent)
     : QMainWindow(parent), config_(config), settings_(settings), store_(store), ui_(ui),
-      browseFolder_(BrowsableFolder(QDir::currentPath(), QDir::homePath())), document_(config)
+      browseFolder_(BrowsableFolder(QDir::currentPath(), QDir::homePath())), document_(config),
+      tools_(document_, settings, ui, this)
 {
+    // What the owner's tools ask of the window.
+    tools_.openWindow = [this](const QString& key) { OpenWindow(key); };
+    tools_.chooseFile = [this](FileDialogRequest request) {
+        request.startFolder = browseFolder_;
+        const std::optional<QString> chosen = ui_.fileDialog(request);
+        if (chosen && !chosen->isEmpty())
+            RememberDialogFolder(*chosen);
+        return chosen;
+    };
+    tools_.openRecord = [this](const Entries& received, const QDateTime& time) {
+        if (!SaveChangesFirst())
+            return;
+        // Like the defaults: loaded, not saved anywhere yet.
+        document_.openRecord(received,
+                             QDir::toNativeSeparators(
+                                 browseFolder_ + QStringLiteral("/Uploaded-%1.410")
+                                                     .arg(time.toLocalTime().toString(
+                                                         QStringLiteral("yyyyMMdd-HHmmss")))));
+        EnableEditing();
+        refreshEditActions();
+        KeepRecoveryCopy();
+        ShowFileName(false);
+    };
     setWindowTitle(kTitle);
     setWindowIcon(ButtonPicture(9));
     setAcceptDrops(true);
 
-    // Menus.
-    fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    fileMenu->setToolTipsVisible(true); // a command that cannot be used says why
-    openAction =
-        fileMenu->addAction(QStringLiteral("&Open RPX-410 File..."), this, &MainForm::OpenFile);
-    openAction->setShortcut(QKeySequence::Open);
-    fileMenu->addSeparator();
-    saveAction = fileMenu->addAction(QStringLiteral("Sa&ve RPX-410 File"), this, &MainForm::Save);
-    saveAction->setShortcut(QKeySequence::Save);
-    saveAsAction =
-        fileMenu->addAction(QStringLiteral("Sav&e RPX-410 File As..."), this, &MainForm::SaveAs);
-    saveAsAction->setShortcuts(StandardKeys(QKeySequence::SaveAs, QStringLiteral("Ctrl+Shift+S")));
-    revertAction = fileMenu->addAction(QStringLiteral("&Revert to Saved"), this,
-                                       [this] { RevertToSaved(); });
-    fileMenu->addSeparator();
-    checkAction = fileMenu->addAction(QStringLiteral("&Check Configuration..."), this,
-                                      &MainForm::CheckConfigurationNow);
-    compareAction = fileMenu->addAction(QStringLiteral("Co&mpare With File..."), this,
-                                        &MainForm::CompareWithFile);
-    historyAction = fileMenu->addAction(QStringLiteral("Upload &History..."), this,
-                                        &MainForm::ShowUploadHistory);
-    printAction = fileMenu->addAction(QStringLiteral("&Print Settings Sheet..."), this,
-                                      &MainForm::PrintSheet);
-    exportAction = fileMenu->addAction(QStringLiteral("Export Settings Sheet as P&DF..."), this,
-                                       &MainForm::ExportSheetPdf);
-    fileMenu->addSeparator();
-    hiddenSeparator = fileMenu->addSeparator();
-    for (int i = 0; i < 4; ++i) {
-        recentFileActions[size_t(i)] =
-            fileMenu->addAction(QString(), this, [this, i] { onRecentFileChosen(i); });
-        recentFileActions[size_t(i)]->setVisible(false);
-    }
-    recentFilesSeparator = fileMenu->addSeparator();
-    recentFilesSeparator->setVisible(false);
-    exitAction = fileMenu->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
-    exitAction->setShortcuts(StandardKeys(QKeySequence::Quit, QStringLiteral("Ctrl+Q")));
-    editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
-    undoAction = editMenu->addAction(QStringLiteral("&Undo"), this, &MainForm::Undo);
-    undoAction->setShortcuts(QKeySequence::Undo);
-    redoAction = editMenu->addAction(QStringLiteral("&Redo"), this, &MainForm::Redo);
-    {
-        // The desktop's keys, and both of the usual ones wherever it has fewer.
-        QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
-        for (const QKeySequence& k : {QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
-                                      QKeySequence(QStringLiteral("Ctrl+Y"))}) {
-            if (!keys.contains(k))
-                keys << k;
-        }
-        redoAction->setShortcuts(keys);
-    }
-    controllerMenu = menuBar()->addMenu(QStringLiteral("&Controller"));
-    helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    userGuideAction = helpMenu->addAction(QStringLiteral("&User Guide"), this,
-                                          [this] { ShowUserGuide(QApplication::activeWindow()); });
-    userGuideAction->setShortcut(QKeySequence::HelpContents);
-    qApp->installEventFilter(this);
-    aboutMenu = menuBar()->addAction(QStringLiteral("&About"));
-    connect(aboutMenu, &QAction::triggered, this, [this] {
-        if (aboutAction_)
-            aboutAction_();
-    });
-
-    // Toolbar: a separator at every odd position, a button at every even one.
-    toolbar = addToolBar(QStringLiteral("Toolbar"));
-    toolbar->setObjectName(QStringLiteral("toolbar"));
-    toolbar->setMovable(false);
-    toolbar->setIconSize(QSize(32, 32));
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (int k = 1; k <= 10; ++k) {
-        toolbarPositions[size_t(2 * k - 2)] = toolbar->addSeparator();
-        const ToolbarButton& b = kButtons[size_t(k - 1)];
-        const QString key = QString::fromLatin1(b.key);
-        QAction* action = toolbar->addAction(ButtonPicture(k), key);
-        action->setObjectName(key);
-        action->setToolTip(QString::fromLatin1(b.tooltip));
-        connect(action, &QAction::triggered, this, [this, key] { onToolbarButton(key); });
-        toolbarPositions[size_t(2 * k - 1)] = action;
-    }
-    // The Controller menu: the toolbar's windows and Upload by keyboard, each enabled exactly
-    // when its button is.
-    for (const ControllerCommand& c : kControllerCommands) {
-        const QString key = QString::fromLatin1(c.key);
-        QAction* button = Button(key);
-        QAction* item = controllerMenu->addAction(QString::fromLatin1(c.text), this,
-                                                  [this, key] { onToolbarButton(key); });
-        item->setObjectName(QStringLiteral("menu") + key);
-        item->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
-        item->setEnabled(button->isEnabled());
-        connect(button, &QAction::enabledChanged, item, &QAction::setEnabled);
-        if (key == QLatin1String("Upload"))
-            controllerMenu->insertSeparator(item);
-        controllerActions << item;
-    }
-
-    // Button help panel.
-    auto* central = new QWidget;
-    auto* grid = new QGridLayout(central);
-    for (int i = 0; i < 10; ++i) {
-        helpPictures[size_t(i)] = new QLabel;
-        helpPictures[size_t(i)]->setFixedSize(32, 32);
-        helpLabels[size_t(i)] = new QLabel(QString::fromLatin1(kButtons[size_t(i)].help));
-        grid->addWidget(helpPictures[size_t(i)], i, 0);
-        grid->addWidget(helpLabels[size_t(i)], i, 1);
-    }
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(10, 1);
-    setCentralWidget(central);
-
-    // Status bar: panel 1 and the progress bar.
-    fileNamePanel = new QLabel;
-    fileNamePanel->setObjectName(QStringLiteral("fileNamePanel"));
-    fileNamePanel->setAccessibleName(QStringLiteral("Status"));
-    fileNamePanel->setTextFormat(Qt::PlainText); // file names are shown as they are
-    fileNamePanel->setMinimumWidth(300);
-    statusBar()->addWidget(fileNamePanel, 1);
-    uploadProgress = new QProgressBar;
-    uploadProgress->setRange(0, 17);
-    uploadProgress->setValue(0);
-    uploadProgress->setTextVisible(false);
-    uploadProgress->setAccessibleName(QStringLiteral("Upload progress"));
-    uploadProgress->setFormat(QStringLiteral("Packet %v of %m"));
-    uploadProgress->setMaximumWidth(220);
-    statusBar()->addPermanentWidget(uploadProgress);
+    // The controls; each command they give comes back to RunCommand.
+    BuildControls(*this, [this](const QString& command) { RunCommand(command); });
+    qApp->installEventFilter(this); // F1 in every window
 
     saveRefreshTimer = new QTimer(this);
     saveRefreshTimer->setInterval(100);
@@ -240,20 +85,49 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     RestorePlace();
 }
 
+void MainForm::RunCommand(const QString& command)
+{
+    static const QString menu = QStringLiteral("menu:");
+    if (!command.startsWith(menu)) {
+        onToolbarButton(command); // a toolbar button, or its Controller menu item
+        return;
+    }
+    const QString name = command.mid(menu.size());
+    if (name == QLatin1String("Open"))
+        OpenFile();
+    else if (name == QLatin1String("Save"))
+        Save();
+    else if (name == QLatin1String("SaveAs"))
+        SaveAs();
+    else if (name == QLatin1String("Revert"))
+        RevertToSaved();
+    else if (name == QLatin1String("Check"))
+        CheckConfigurationNow();
+    else if (name == QLatin1String("Compare"))
+        CompareWithFile();
+    else if (name == QLatin1String("History"))
+        ShowUploadHistory();
+    else if (name == QLatin1String("Print"))
+        PrintSheet();
+    else if (name == QLatin1String("Export"))
+        ExportSheetPdf();
+    else if (name.startsWith(QLatin1String("Recent")))
+        onRecentFileChosen(name.mid(6).toInt());
+    else if (name == QLatin1String("Undo"))
+        Undo();
+    else if (name == QLatin1String("Redo"))
+        Redo();
+    else if (name == QLatin1String("UserGuide"))
+        ShowUserGuide(QApplication::activeWindow());
+    else if (name == QLatin1String("About") && aboutAction_)
+        aboutAction_();
+}
+
 void MainForm::setWindowAction(const QString& key, std::function<void()> action)
 {
     windowActions_[key] = std::move(action);
 }
 
-QAction* MainForm::Button(const QString& key) const
-{
-    for (int k = 1; k <= 10; ++k) {
-        QAction* a = toolbarPositions[size_t(2 * k - 1)];
-        if (a->objectName() == key)
-            return a;
-    }
-    return nullptr;
-}
 
 QString MainForm::CurrentFileName() const
 {
@@ -266,51 +140,12 @@ void MainForm::ShowFileName(bool leadingBlank)
                                         : document_.fileName());
 }
 
-void MainForm::EnableEditing()
-{
-    for (int p = 7; p <= 19; ++p)
-        toolbarPositions[size_t(p - 1)]->setEnabled(true);
-    for (QAction* a : {checkAction, compareAction, exportAction})
-        a->setEnabled(true);
-    printAction->setEnabled(printingMissing_.isEmpty()); // otherwise its tip says why
-    saveAction->setEnabled(true);
-    saveAsAction->setEnabled(true);
-}
 
-void MainForm::DisableEditing()
-{
-    for (int p = 7; p <= 19; ++p)
-        toolbarPositions[size_t(p - 1)]->setEnabled(false);
-    for (QAction* a : {checkAction, compareAction, printAction, exportAction})
-        a->setEnabled(false);
-    saveAction->setEnabled(false);
-    saveAsAction->setEnabled(false);
-    hiddenSeparator->setVisible(false);
-}
 
-void MainForm::ShowMainHelp(bool active)
-{
-    for (int i = 0; i < 10; ++i) {
-        if (active)
-            helpPictures[size_t(i)]->setPixmap(ButtonPicture(i + 1).pixmap(32, 32));
-        helpPictures[size_t(i)]->setVisible(active);
-        helpLabels[size_t(i)]->setVisible(active);
-    }
-}
 
 void MainForm::DisplayFileList()
 {
-    bool shown = false;
-    for (int k = 1; k <= 4; ++k) {
-        const QString& path = settings_.HoldFile[size_t(k - 1)];
-        if (path.isEmpty())
-            continue;
-        recentFileActions[size_t(k - 1)]->setText(RecentFileCaption(k, path));
-        recentFileActions[size_t(k - 1)]->setVisible(true);
-        shown = true;
-    }
-    if (shown)
-        recentFilesSeparator->setVisible(true);
+    showRecentFiles(settings_.HoldFile);
 }
 
 void MainForm::ProcessFileList(const QString& name)
@@ -394,7 +229,7 @@ FileDialogRequest MainForm::DialogRequest(FileDialogRequest::Kind kind) const
 {
     FileDialogRequest request;
     request.kind = kind;
-    request.filter = kFileFilter;
+    request.filter = kConfigFileFilter;
     request.startFolder = browseFolder_;
     request.confirmOverwrite = kind == FileDialogRequest::Kind::Save;
     return request;
@@ -565,142 +400,11 @@ bool MainForm::LoadDefaults()
     return true;
 }
 
-QList<Finding> MainForm::CheckCurrent() const
-{
-    CheckOptions options;
-    options.idTimerLimitSeconds = settings_.IdTimerLimitSeconds;
-    options.fileLines = document_.fileLines();
-    const std::optional<SpokenLengths> lengths = Lengths();
-    options.lengths = lengths ? &*lengths : nullptr;
-    return CheckConfiguration(config_.ControllerData, options);
-}
-
-std::optional<SpokenLengths> MainForm::Lengths() const
-{
-    if (!spokenLengths_)
-        return std::nullopt;
-    return spokenLengths_(config_.ControllerData);
-}
-
-void MainForm::setSpokenLengths(std::function<SpokenLengths(const Entries&)> lengths)
-{
-    spokenLengths_ = std::move(lengths);
-}
-
 void MainForm::OpenWindow(const QString& key)
 {
     if (auto it = windowActions_.find(key);
         !key.isEmpty() && it != windowActions_.end() && it->second)
         it->second();
-}
-
-void MainForm::CheckConfigurationNow()
-{
-    ReportDialog report(QStringLiteral("RPX-410 Configuration Check"), this);
-    report.showFindings(CheckCurrent());
-    report.exec();
-    OpenWindow(report.chosenWindow());
-}
-
-bool MainForm::ConfirmUpload()
-{
-    const QList<Finding> findings = CheckCurrent();
-    if (findings.isEmpty())
-        return true;
-    ReportDialog report(QStringLiteral("RPX-410 Configuration Check"), this);
-    report.showFindings(findings);
-    report.askToUpload(HasError(findings));
-    const bool go = report.exec() == QDialog::Accepted;
-    OpenWindow(report.chosenWindow());
-    return go;
-}
-
-void MainForm::Upload()
-{
-    if (!link_ || !ConfirmUpload())
-        return;
-    const UploadOutcome outcome = link_->UploadConfiguration();
-    if (outcome == UploadOutcome::PortNotOpened || outcome == UploadOutcome::NoAck ||
-        outcome == UploadOutcome::PacketRejected) {
-        // What the link saw is kept, so that the owner can show what happened at the site. The
-        // failure has been told already; a record that cannot be kept is not told again.
-        UploadRecord failed = link_->FailedUpload();
-        failed.file = document_.nameMadeUp() ? QString() : CurrentFileName();
-        WriteUploadRecord(failed, historyFolder_);
-        return;
-    }
-    if (outcome != UploadOutcome::Completed)
-        return;
-    UploadRecord record = link_->CompletedUpload();
-    record.file = document_.nameMadeUp() ? QString() : CurrentFileName();
-    const HistoryWrite kept = WriteUploadRecord(record, historyFolder_);
-    if (!kept.ok)
-        ui_.message(QStringLiteral("The upload completed, but its record could not be kept in the "
-                                   "upload history:\r\n%1")
-                        .arg(kept.error),
-                    kTitle, MsgIcon::Exclamation);
-}
-
-void MainForm::ShowComparison(const Entries& before, const QString& heading)
-{
-    ReportDialog report(QStringLiteral("RPX-410 Compare"), this);
-    report.showDifferences(CompareFields(before, config_.ControllerData),
-                           QStringLiteral("The configurations are the same."));
-    if (report.list->topLevelItemCount() > 0)
-        report.heading->setText(heading + QLatin1Char('\n') + report.heading->text());
-    report.exec();
-}
-
-void MainForm::CompareWithFile()
-{
-    const std::optional<QString> chosen =
-        ui_.fileDialog(DialogRequest(FileDialogRequest::Kind::Open));
-    if (!chosen)
-        return;
-    RememberDialogFolder(*chosen);
-    Entries other;
-    const FileResult result = ReadConfigFile(*chosen, other);
-    if (!result.ok) {
-        ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n ") + result.reason,
-                    QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
-        return;
-    }
-    ShowComparison(other,
-                   QStringLiteral("From %1 to the configuration being edited:").arg(*chosen));
-}
-
-void MainForm::ShowUploadHistory()
-{
-    const UploadHistory history = ReadUploadHistory(historyFolder_);
-    const QList<UploadRecord>& records = history.records;
-    HistoryDialog dialog(this);
-    dialog.showRecords(history);
-    dialog.exec();
-    const int n = dialog.chosenRecord();
-    if (n < 0 || n >= records.size())
-        return;
-    const UploadRecord& r = records[n];
-    if (r.failed)
-        return; // never opened as if the controller held it
-    // What the controller received, which is not always what the file said (a timer too long
-    // for its bytes, uploaded anyway).
-    const Entries received = ReceivedEntries(r.entries, r.image);
-    if (dialog.choice() == HistoryDialog::Choice::Compare) {
-        ShowComparison(received,
-                       QStringLiteral("From the upload of %1 to the configuration being edited:")
-                           .arg(r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
-    } else if (dialog.choice() == HistoryDialog::Choice::Open && SaveChangesFirst()) {
-        // Like the defaults: loaded, not saved anywhere yet.
-        document_.openRecord(
-            received, QDir::toNativeSeparators(
-                          browseFolder_ + QStringLiteral("/Uploaded-%1.410")
-                                              .arg(r.time.toLocalTime().toString(
-                                                  QStringLiteral("yyyyMMdd-HHmmss")))));
-        EnableEditing();
-        refreshEditActions();
-        KeepRecoveryCopy();
-        ShowFileName(false);
-    }
 }
 
 void MainForm::OpenHandedFile(const QString& path)
@@ -729,57 +433,6 @@ void MainForm::OpenPendingFiles()
         QTimer::singleShot(0, this, &MainForm::OpenPendingFiles);
 }
 
-QString MainForm::SheetFileName() const
-{
-    return document_.nameMadeUp() ? QString() : CurrentFileName();
-}
-
-void MainForm::PrintSheet()
-{
-    // Printing comes from the sound and printing module, loaded now, at its first use.
-    QString why;
-    DeviceModule* module = LoadDeviceModule(&why);
-    if (!module) {
-        ui_.message(why, QStringLiteral("Print Settings Sheet"), MsgIcon::Critical);
-        return;
-    }
-    QTextDocument document;
-    const std::optional<SpokenLengths> lengths = Lengths();
-    BuildSettingsSheet(document, config_.ControllerData, SheetFileName(),
-                       lengths ? &*lengths : nullptr);
-    module->printDocument(document, QStringLiteral("Print Settings Sheet"), this);
-}
-
-void MainForm::setPrintingMissing(const QString& why)
-{
-    printingMissing_ = why;
-    printAction->setToolTip(PlainToolTip(why));
-    printAction->setStatusTip(why);
-    printAction->setEnabled(printAction->isEnabled() && why.isEmpty());
-}
-
-void MainForm::ExportSheetPdf()
-{
-    FileDialogRequest request;
-    request.kind = FileDialogRequest::Kind::Save;
-    request.filter = QStringLiteral("PDF Document|*.pdf");
-    request.startFolder = browseFolder_;
-    request.confirmOverwrite = true;
-    std::optional<QString> chosen = ui_.fileDialog(request);
-    if (!chosen || chosen->isEmpty())
-        return;
-    QString path = *chosen;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    RememberDialogFolder(path);
-    QString problem;
-    const std::optional<SpokenLengths> lengths = Lengths();
-    if (!WriteSettingsSheetPdf(path, config_.ControllerData, SheetFileName(), &problem,
-                               lengths ? &*lengths : nullptr))
-        ui_.message(
-            QStringLiteral("The settings sheet %1 could not be written.\r\n%2").arg(path, problem),
-            QStringLiteral("RPX-410 Settings Sheet"), MsgIcon::Critical);
-}
 
 QString MainForm::statusText() const
 {
@@ -791,21 +444,16 @@ void MainForm::setStatusText(const QString& text)
     fileNamePanel->setText(text);
 }
 
+
+
 void MainForm::setProgress(int value)
 {
-    uploadProgress->setValue(value);
-    // What a screen reader says of the bar; the bar itself shows no text.
-    uploadProgress->setAccessibleDescription(
-        value > 0 ? QStringLiteral("Packet %1 of %2").arg(value).arg(uploadProgress->maximum())
-                  : QString());
+    showProgress(value);
 }
 
 void MainForm::setMenusEnabled(bool enabled)
 {
-    fileMenu->menuAction()->setEnabled(enabled);
-    editMenu->menuAction()->setEnabled(enabled);
-    controllerMenu->menuAction()->setEnabled(enabled);
-    aboutMenu->setEnabled(enabled);
+    enableMenus(enabled);
 }
 
 void MainForm::closeEvent(QCloseEvent* event)

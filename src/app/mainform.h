@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/uiservices.h"
+#include "app/mainformcontrols.h"
+#include "app/ownertools.h"
 #include "document/document.h"
 #include "report/check.h"
 #include "upload/history.h"
@@ -30,60 +32,25 @@ class SettingsStore;
 // The main window: toolbar, File and About menus, the status bar whose first panel names the
 // current file, the progress bar and the button help panel. It runs the file flows and the
 // exit flow, and is the upload's view.
-class MainForm : public QMainWindow, public UploadView {
+class MainForm : public QMainWindow, public UploadView, public MainFormControls {
     Q_OBJECT
 public:
     MainForm(Configuration& config, EditorSettings& settings, SettingsStore& store, UiServices& ui,
              QWidget* parent = nullptr);
 
     // Wiring done once by the program at start-up.
-    void setUploadLink(UploadLink* link) { link_ = link; }
+    void setUploadLink(UploadLink* link)
+    {
+        link_ = link;
+        tools_.setUploadLink(link);
+    }
     // What a toolbar key shows: the Setup dialog, the editor windows, the About box.
     void setWindowAction(const QString& key, std::function<void()> action);
     void setAboutAction(std::function<void()> action) { aboutAction_ = std::move(action); }
 
-    // The window's controls.
-    QToolBar* toolbar;                           // Setup, File, Save, ..., Exit
-    std::array<QAction*, 20> toolbarPositions{}; // position p (1 to 20) at index p - 1:
-                                                 // separators at odd positions
-    QLabel* fileNamePanel;                       // status bar panel 1: the current file's name
-    QProgressBar* uploadProgress;                // packets sent, 0 to 17
-    std::array<QLabel*, 10> helpPictures{};      // button help: each button's picture...
-    std::array<QLabel*, 10> helpLabels{};        // ... and what it does
-    QTimer* saveRefreshTimer; // every 100 ms: Save is enabled only while there are changes
-    QMenu* fileMenu;          // File
-    QAction* openAction;      // "Open RPX-410 File..."
-    QAction* saveAction;      // "Save RPX-410 File"
-    QAction* saveAsAction;    // "Save RPX-410 File As..."
-    QAction* revertAction;    // "Revert to Saved": enabled with a file and changes
-    QAction* checkAction;     // "Check Configuration..."
-    QAction* compareAction;   // "Compare With File..."
-    QAction* historyAction;   // "Upload History..."
-    QAction* printAction;     // "Print Settings Sheet..."
-    QAction* exportAction;    // "Export Settings Sheet as PDF..."
-    QAction* hiddenSeparator; // a separator the File menu keeps hidden
-    std::array<QAction*, 4> recentFileActions{}; // the four most recent files
-    QAction* recentFilesSeparator;               // shown once a recent file is listed
-    QAction* exitAction;                         // "Exit"
-    QMenu* editMenu;       // "Edit": Undo and Redo
-    QAction* undoAction;   // "&Undo <what>"
-    QAction* redoAction;   // "&Redo <what>"
-    QMenu* controllerMenu; // "Controller": Setup, the editor windows and Upload by keyboard
-    QList<QAction*> controllerActions; // its items, in order, each named "menu" + its key
-    QMenu* helpMenu;                   // "Help": the user guide
-    QAction* userGuideAction;          // "User Guide", F1
-    QAction* aboutMenu;                // "About"
-
-    // The toolbar button with key ("Setup", "File", "Save", ..., "Exit").
-    [[nodiscard]] QAction* Button(const QString& key) const;
     // The current file's name: panel 1 without its surrounding blanks.
     [[nodiscard]] QString CurrentFileName() const;
 
-    // The editing commands (Codes to Upload, Save, Save As) on or off.
-    void EnableEditing();
-    void DisableEditing();
-    // Shows or hides the button help panel.
-    void ShowMainHelp(bool active);
     // Lists the recent files in the File menu.
     void DisplayFileList();
     // Puts an opened file at the head of the recent files and lists them again.
@@ -141,34 +108,27 @@ public:
     // configuration being edited.
     bool LoadDefaults();
 
-    // The checks of the configuration being edited, with the editor's settings.
-    [[nodiscard]] QList<Finding> CheckCurrent() const;
-    // "Check Configuration...": the findings; a finding double-clicked opens its window.
-    void CheckConfigurationNow();
-    // Before an upload: when the check finds anything, the findings with "Upload Anyway" and
-    // "Cancel". True when the upload may start.
-    bool ConfirmUpload();
-    // The Upload button: the check, the upload, and its record in the upload history.
-    void Upload();
-    // "Compare With File...": the differences from a file to the configuration being edited.
-    void CompareWithFile();
-    // "Upload History...": the records; compare one or open it as a new configuration.
-    void ShowUploadHistory();
-    // "Print Settings Sheet..." and "Export Settings Sheet as PDF...".
-    void PrintSheet();
-    void ExportSheetPdf();
-    // Why printing cannot be used (the module that prints is missing), or empty when it can;
-    // Print Settings Sheet is enabled only when it can, and otherwise says why.
-    void setPrintingMissing(const QString& why);
+    // The owner's tools (ownertools.h), as the File menu and the toolbar reach them.
+    [[nodiscard]] QList<Finding> CheckCurrent() const { return tools_.CheckCurrent(); }
+    void CheckConfigurationNow() { tools_.CheckConfigurationNow(); }
+    bool ConfirmUpload() { return tools_.ConfirmUpload(); }
+    void Upload() { tools_.Upload(); }
+    void CompareWithFile() { tools_.CompareWithFile(); }
+    void ShowUploadHistory() { tools_.ShowUploadHistory(); }
+    void PrintSheet() { tools_.PrintSheet(); }
+    void ExportSheetPdf() { tools_.ExportSheetPdf(); }
     // How long a configuration's messages take to say (the previews' lengths), for the checks
     // and the settings sheet; unset, both leave the lengths out.
-    void setSpokenLengths(std::function<SpokenLengths(const Entries&)> lengths);
+    void setSpokenLengths(std::function<SpokenLengths(const Entries&)> lengths)
+    {
+        tools_.setSpokenLengths(std::move(lengths));
+    }
     // A file to open from outside the window (the command line, a second start, the file
     // manager): opened as the File button opens a file, once no dialog and no upload is in
     // the way.
     void OpenHandedFile(const QString& path);
     // Where upload records are kept (the program's data folder unless a test says otherwise).
-    void setHistoryFolder(const QString& folder) { historyFolder_ = folder; }
+    void setHistoryFolder(const QString& folder) { tools_.setHistoryFolder(folder); }
     // Where the recovery copy is kept (the program's data folder unless a test says otherwise).
     void setRecoveryFolder(const QString& folder) { document_.setRecoveryFolder(folder); }
     [[nodiscard]] const RecoveryCopy& recoveryCopy() const { return document_.recovery(); }
@@ -195,9 +155,9 @@ protected:
 private:
     FileDialogRequest DialogRequest(FileDialogRequest::Kind kind) const;
     void OpenWindow(const QString& key);
-    void ShowComparison(const Entries& before, const QString& heading);
-    [[nodiscard]] QString SheetFileName() const;
     void OpenPendingFiles();
+    // What a control asks for: a toolbar key, or "menu:" and a menu command.
+    void RunCommand(const QString& command);
     void RememberDialogFolder(const QString& chosen);
 
     Configuration& config_;
@@ -207,13 +167,10 @@ private:
     UploadLink* link_ = nullptr;
     std::map<QString, std::function<void()>> windowActions_;
     QString browseFolder_;          // where the next file dialog opens and "Default.410" goes
-    QString historyFolder_ = UploadHistoryFolder(); // where upload records are kept
     QStringList pendingFiles_; // files handed over while a dialog or an upload was busy
-    QString printingMissing_;  // why printing cannot be used; empty when it can
-    std::function<SpokenLengths(const Entries&)> spokenLengths_;
-    [[nodiscard]] std::optional<SpokenLengths> Lengths() const; // of the configuration now
     std::function<void()> aboutAction_;
     Document document_;
+    OwnerTools tools_;
     // Keeps the recovery copy while there are unsaved changes (a failure said once, in the
     // status bar), and removes it when there are none.
     void KeepRecoveryCopy();

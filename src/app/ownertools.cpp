@@ -1,0 +1,187 @@
+#include "ownertools.h"
+
+#include "app/historydialog.h"
+#include "app/reportdialog.h"
+#include "config/configfile.h"
+#include "config/editorsettings.h"
+#include "document/document.h"
+#include "report/describe.h"
+#include "report/sheet.h"
+#include "upload/uploadlink.h"
+#include "widgets/devicemodule.h"
+
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <QLabel>
+
+namespace rpx {
+
+OwnerTools::OwnerTools(Document& document, EditorSettings& settings, UiServices& ui,
+                       QWidget* window)
+    : document_(document), settings_(settings), ui_(ui), window_(window)
+{
+}
+
+QList<Finding> OwnerTools::CheckCurrent() const
+{
+    CheckOptions options;
+    options.idTimerLimitSeconds = settings_.IdTimerLimitSeconds;
+    options.fileLines = document_.fileLines();
+    const std::optional<SpokenLengths> lengths = Lengths();
+    options.lengths = lengths ? &*lengths : nullptr;
+    return CheckConfiguration(document_.config().ControllerData, options);
+}
+
+std::optional<SpokenLengths> OwnerTools::Lengths() const
+{
+    if (!spokenLengths_)
+        return std::nullopt;
+    return spokenLengths_(document_.config().ControllerData);
+}
+
+void OwnerTools::CheckConfigurationNow()
+{
+    ReportDialog report(QStringLiteral("RPX-410 Configuration Check"), window_);
+    report.showFindings(CheckCurrent());
+    report.exec();
+    if (openWindow && !report.chosenWindow().isEmpty())
+        openWindow(report.chosenWindow());
+}
+
+bool OwnerTools::ConfirmUpload()
+{
+    const QList<Finding> findings = CheckCurrent();
+    if (findings.isEmpty())
+        return true;
+    ReportDialog report(QStringLiteral("RPX-410 Configuration Check"), window_);
+    report.showFindings(findings);
+    report.askToUpload(HasError(findings));
+    const bool go = report.exec() == QDialog::Accepted;
+    if (openWindow && !report.chosenWindow().isEmpty())
+        openWindow(report.chosenWindow());
+    return go;
+}
+
+void OwnerTools::Upload()
+{
+    if (!link_ || !ConfirmUpload())
+        return;
+    const UploadOutcome outcome = link_->UploadConfiguration();
+    if (outcome == UploadOutcome::PortNotOpened || outcome == UploadOutcome::NoAck ||
+        outcome == UploadOutcome::PacketRejected) {
+        // What the link saw is kept, so that the owner can show what happened at the site. The
+        // failure has been told already; a record that cannot be kept is not told again.
+        UploadRecord failed = link_->FailedUpload();
+        failed.file = document_.nameMadeUp() ? QString() : document_.fileName();
+        WriteUploadRecord(failed, historyFolder_);
+        return;
+    }
+    if (outcome != UploadOutcome::Completed)
+        return;
+    UploadRecord record = link_->CompletedUpload();
+    record.file = document_.nameMadeUp() ? QString() : document_.fileName();
+    const HistoryWrite kept = WriteUploadRecord(record, historyFolder_);
+    if (!kept.ok)
+        ui_.message(QStringLiteral("The upload completed, but its record could not be kept in the "
+                                   "upload history:\r\n%1")
+                        .arg(kept.error),
+                    QStringLiteral("RPX-410 Repeater Controller Editor"), MsgIcon::Exclamation);
+}
+
+void OwnerTools::ShowComparison(const Entries& before, const QString& heading)
+{
+    ReportDialog report(QStringLiteral("RPX-410 Compare"), window_);
+    report.showDifferences(CompareFields(before, document_.config().ControllerData),
+                           QStringLiteral("The configurations are the same."));
+    if (report.list->topLevelItemCount() > 0)
+        report.heading->setText(heading + QLatin1Char('\n') + report.heading->text());
+    report.exec();
+}
+
+void OwnerTools::CompareWithFile()
+{
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Open;
+    request.filter = kConfigFileFilter;
+    const std::optional<QString> chosen = chooseFile ? chooseFile(request) : std::nullopt;
+    if (!chosen)
+        return;
+    Entries other;
+    const FileResult result = ReadConfigFile(*chosen, other);
+    if (!result.ok) {
+        ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n ") + result.reason,
+                    QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
+        return;
+    }
+    ShowComparison(other,
+                   QStringLiteral("From %1 to the configuration being edited:").arg(*chosen));
+}
+
+void OwnerTools::ShowUploadHistory()
+{
+    const UploadHistory history = ReadUploadHistory(historyFolder_);
+    const QList<UploadRecord>& records = history.records;
+    HistoryDialog dialog(window_);
+    dialog.showRecords(history);
+    dialog.exec();
+    const int n = dialog.chosenRecord();
+    if (n < 0 || n >= records.size())
+        return;
+    const UploadRecord& r = records[n];
+    if (r.failed)
+        return; // never opened as if the controller held it
+    // What the controller received, which is not always what the file said (a timer too long
+    // for its bytes, uploaded anyway).
+    const Entries received = ReceivedEntries(r.entries, r.image);
+    if (dialog.choice() == HistoryDialog::Choice::Compare) {
+        ShowComparison(received,
+                       QStringLiteral("From the upload of %1 to the configuration being edited:")
+                           .arg(r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+    } else if (dialog.choice() == HistoryDialog::Choice::Open && openRecord) {
+        openRecord(received, r.time);
+    }
+}
+
+QString OwnerTools::SheetFileName() const
+{
+    return document_.nameMadeUp() ? QString() : document_.fileName();
+}
+
+void OwnerTools::PrintSheet()
+{
+    // Printing comes from the sound and printing module, loaded now, at its first use.
+    QString why;
+    DeviceModule* module = LoadDeviceModule(&why);
+    if (!module) {
+        ui_.message(why, QStringLiteral("Print Settings Sheet"), MsgIcon::Critical);
+        return;
+    }
+    QTextDocument document;
+    const std::optional<SpokenLengths> lengths = Lengths();
+    BuildSettingsSheet(document, document_.config().ControllerData, SheetFileName(),
+                       lengths ? &*lengths : nullptr);
+    module->printDocument(document, QStringLiteral("Print Settings Sheet"), window_);
+}
+
+void OwnerTools::ExportSheetPdf()
+{
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Save;
+    request.filter = QStringLiteral("PDF Document|*.pdf");
+    request.confirmOverwrite = true;
+    const std::optional<QString> chosen = chooseFile ? chooseFile(request) : std::nullopt;
+    if (!chosen || chosen->isEmpty())
+        return;
+    QString path = *chosen;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    QString problem;
+    const std::optional<SpokenLengths> lengths = Lengths();
+    if (!WriteSettingsSheetPdf(path, document_.config().ControllerData, SheetFileName(), &problem,
+                               lengths ? &*lengths : nullptr))
+        ui_.message(
+            QStringLiteral("The settings sheet %1 could not be written.\r\n%2").arg(path, problem),
+            QStringLiteral("RPX-410 Settings Sheet"), MsgIcon::Critical);
+}
+
+} // namespace rpx

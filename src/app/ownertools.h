@@ -1,0 +1,82 @@
+#pragma once
+
+#include "base/uiservices.h"
+#include "report/check.h"
+#include "report/spokenlength.h"
+#include "upload/history.h"
+
+#include <functional>
+#include <optional>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace rpx {
+
+class Document;
+class UploadLink;
+struct EditorSettings;
+
+// What the File dialogs offer: configurations.
+inline const QString kConfigFileFilter = QStringLiteral("RPX-410 File(s) *.410)|*.410");
+
+// The owner's tools on the configuration being edited, beside the main window: the check (by
+// itself and before an upload), the upload and its record, the comparison with a file or an
+// upload record, the upload history, and the settings sheet printed or as a PDF. What belongs
+// to the window (a window to open, a file dialog in its folder, a record opened as a new
+// configuration) it asks of the window through the hooks below.
+class OwnerTools {
+public:
+    OwnerTools(Document& document, EditorSettings& settings, UiServices& ui, QWidget* window);
+
+    void setUploadLink(UploadLink* link) { link_ = link; }
+    // Where upload records are kept (the program's data folder unless a test says otherwise).
+    void setHistoryFolder(const QString& folder) { historyFolder_ = folder; }
+    // How long a configuration's messages take to say, for the checks and the sheet.
+    void setSpokenLengths(std::function<SpokenLengths(const Entries&)> lengths)
+    {
+        spokenLengths_ = std::move(lengths);
+    }
+
+    // The window's part: opens the window with a toolbar key (a finding double-clicked);
+    // shows a file dialog starting in its folder and remembers the folder chosen; opens what
+    // an upload sent as a new configuration (after its save question), made at that time.
+    std::function<void(const QString& key)> openWindow;
+    std::function<std::optional<QString>(const FileDialogRequest& request)> chooseFile;
+    std::function<void(const Entries& received, const QDateTime& time)> openRecord;
+
+    // The checks of the configuration being edited, with the editor's settings.
+    [[nodiscard]] QList<Finding> CheckCurrent() const;
+    // "Check Configuration...": the findings; a finding double-clicked opens its window.
+    void CheckConfigurationNow();
+    // Before an upload: when the check finds anything, the findings with "Upload Anyway" and
+    // "Cancel". True when the upload may start.
+    bool ConfirmUpload();
+    // The Upload button: the check, the upload, and its record in the upload history.
+    void Upload();
+    // "Compare With File...": the differences from a file to the configuration being edited.
+    void CompareWithFile();
+    // "Upload History...": the records; compare one or open it as a new configuration.
+    void ShowUploadHistory();
+    // "Print Settings Sheet..." and "Export Settings Sheet as PDF...".
+    void PrintSheet();
+    void ExportSheetPdf();
+
+private:
+    [[nodiscard]] std::optional<SpokenLengths> Lengths() const; // of the configuration now
+    void ShowComparison(const Entries& before, const QString& heading);
+    // The file's name for the sheet: none for a name made up.
+    [[nodiscard]] QString SheetFileName() const;
+
+    Document& document_;
+    EditorSettings& settings_;
+    UiServices& ui_;
+    QWidget* window_;
+    UploadLink* link_ = nullptr;
+    QString historyFolder_ = UploadHistoryFolder();
+    std::function<SpokenLengths(const Entries&)> spokenLengths_;
+};
+
+} // namespace rpx
