@@ -1,5 +1,6 @@
 #include "mainform.h"
 
+#include "app/recoveryquestion.h"
 #include "app/userguide.h"
 #include "base/diskfile.h"
 #include "config/configfile.h"
@@ -39,16 +40,16 @@ const QString kTitle = QStringLiteral("RPX-410 Repeater Controller Editor");
 MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStore& store,
                    UiServices& ui, QWidget* parent)
     : QMainWindow(parent), config_(config), settings_(settings), store_(store), ui_(ui),
-      browseFolder_(BrowsableFolder(QDir::currentPath(), QDir::homePath())), document_(config),
+      dialogFolder_{DialogFolder::Browsable(QDir::currentPath(), QDir::homePath())}, document_(config),
       tools_(document_, settings, ui, this)
 {
     // What the owner's tools ask of the window.
     tools_.openWindow = [this](const QString& key) { OpenWindow(key); };
     tools_.chooseFile = [this](FileDialogRequest request) {
-        request.startFolder = browseFolder_;
+        request.startFolder = dialogFolder_.folder;
         const std::optional<QString> chosen = ui_.fileDialog(request);
         if (chosen && !chosen->isEmpty())
-            RememberDialogFolder(*chosen);
+            dialogFolder_.remember(*chosen);
         return chosen;
     };
     tools_.openRecord = [this](const Entries& received, const QDateTime& time) {
@@ -57,7 +58,7 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
         // Like the defaults: loaded, not saved anywhere yet.
         document_.openRecord(received,
                              QDir::toNativeSeparators(
-                                 browseFolder_ + QStringLiteral("/Uploaded-%1.410")
+                                 dialogFolder_.folder + QStringLiteral("/Uploaded-%1.410")
                                                      .arg(time.toLocalTime().toString(
                                                          QStringLiteral("yyyyMMdd-HHmmss")))));
         EnableEditing();
@@ -225,48 +226,18 @@ void MainForm::Redo()
     KeepRecoveryCopy();
 }
 
-FileDialogRequest MainForm::DialogRequest(FileDialogRequest::Kind kind) const
-{
-    FileDialogRequest request;
-    request.kind = kind;
-    request.filter = kConfigFileFilter;
-    request.startFolder = browseFolder_;
-    request.confirmOverwrite = kind == FileDialogRequest::Kind::Save;
-    return request;
-}
 
-void MainForm::RememberDialogFolder(const QString& chosen)
-{
-    // The folder last browsed becomes the starting folder of the next dialog and the folder
-    // of the next "Default.410".
-    browseFolder_ = BrowsableFolder(QFileInfo(chosen).absolutePath(), browseFolder_);
-}
 
-QString MainForm::BrowsableFolder(const QString& folder, const QString& otherwise)
-{
-    // The system's own folders hold no configurations, and a file dialog that looks into
-    // them can hang (it reads /proc/kmsg to guess a file's type): the user's documents.
-    const QString real = QFileInfo(folder).canonicalFilePath();
-    for (const char* system : {"/proc", "/sys", "/dev"}) {
-        const QString top = QString::fromLatin1(system);
-        if (real == top || real.startsWith(top + QLatin1Char('/'))) {
-            const QString documents =
-                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            return QFileInfo(documents).isDir() ? documents : QDir::homePath();
-        }
-    }
-    return QFileInfo(folder).isDir() ? folder : otherwise;
-}
 
 void MainForm::OpenFile()
 {
     if (!SaveChangesFirst())
         return;
     const std::optional<QString> chosen =
-        ui_.fileDialog(DialogRequest(FileDialogRequest::Kind::Open));
+        ui_.fileDialog(dialogFolder_.request(FileDialogRequest::Kind::Open));
     if (!chosen)
         return;
-    RememberDialogFolder(*chosen);
+    dialogFolder_.remember(*chosen);
     OpenConfigFile(*chosen);
 }
 
@@ -349,10 +320,10 @@ bool MainForm::SaveAs()
     if (CurrentFileName().isEmpty())
         return false;
     const std::optional<QString> chosen =
-        ui_.fileDialog(DialogRequest(FileDialogRequest::Kind::Save));
+        ui_.fileDialog(dialogFolder_.request(FileDialogRequest::Kind::Save));
     if (!chosen || chosen->isEmpty())
         return false;
-    RememberDialogFolder(*chosen);
+    dialogFolder_.remember(*chosen);
     if (!CheckFileName(*chosen))
         return false;
     const QString previous = CurrentFileName();
@@ -391,7 +362,7 @@ bool MainForm::LoadDefaults()
     if (!SaveChangesFirst())
         return false;
     document_.loadDefaults(settings_.FactoryUnlockNumber,
-                           QDir::toNativeSeparators(browseFolder_ + QStringLiteral("/Default.410")));
+                           QDir::toNativeSeparators(dialogFolder_.folder + QStringLiteral("/Default.410")));
     EnableEditing();
     refreshEditActions();
     KeepRecoveryCopy();
@@ -426,7 +397,7 @@ void MainForm::OpenPendingFiles()
     raise();
     activateWindow();
     if (SaveChangesFirst()) {
-        RememberDialogFolder(path);
+        dialogFolder_.remember(path);
         OpenConfigFile(path);
     }
     if (!pendingFiles_.isEmpty())
@@ -543,7 +514,7 @@ void MainForm::OpenDroppedFile(const QString& path)
     }
     if (!SaveChangesFirst())
         return;
-    RememberDialogFolder(path);
+    dialogFolder_.remember(path);
     OpenConfigFile(path);
 }
 
@@ -589,42 +560,8 @@ void MainForm::KeepRecoveryCopy()
 
 void MainForm::OfferRecovery()
 {
-    const RecoveryCopy::Found found = document_.recovery().read();
-    if (!found.present)
+    if (!AskToRecover(document_, ui_, settings_.FactoryUnlockNumber))
         return;
-    if (!found.usable) {
-        const QString aside = document_.recovery().setAside();
-        ui_.message(QStringLiteral("The recovery copy %1 is not used: %2.%3")
-                        .arg(document_.recovery().path(), found.problem,
-                             aside.isEmpty() ? QString()
-                                             : QStringLiteral("\r\nIt is kept as %1.").arg(aside)),
-                    QStringLiteral("RPX-410 Recovery"), MsgIcon::Exclamation);
-        return;
-    }
-    const QString name = QFileInfo(found.file).fileName();
-    QString what = found.origin == RecoveryCopy::Origin::File
-                       ? name
-                       : found.origin == RecoveryCopy::Origin::Defaults
-                             ? QStringLiteral("a configuration from the defaults (%1)").arg(name)
-                             : QStringLiteral("an upload record opened as %1").arg(name);
-    QString text = QStringLiteral("The editor ended on %1 with unsaved changes to %2. Recover them?")
-                       .arg(QLocale().toString(found.time.toLocalTime(), QLocale::ShortFormat),
-                            what);
-    if (found.origin == RecoveryCopy::Origin::File && !QFileInfo::exists(found.file))
-        text += QStringLiteral("\r\n%1 is no longer where it was; Save writes it there again.")
-                    .arg(found.file);
-    switch (ui_.message(text, QStringLiteral("RPX-410 Recovery"), MsgIcon::Question,
-                        MsgButtons::RecoverDiscard)) {
-    case MsgAnswer::Yes:
-        break;
-    case MsgAnswer::No:
-        document_.closed(); // nothing to recover any more
-        return;
-    default:
-        return; // neither: the copy stays for the next start
-    }
-    // The changes come back as unsaved changes to what they belonged to.
-    document_.recover(found, settings_.FactoryUnlockNumber);
     ShowFileName(true);
     EnableEditing();
     refreshEditActions();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/uiservices.h"
+#include "app/dialogfolder.h"
 #include "app/mainformcontrols.h"
 #include "app/ownertools.h"
 #include "document/document.h"
@@ -137,7 +138,10 @@ public:
     void OfferRecovery();
     // The folder a file dialog may start in: folder itself, the user's documents folder in
     // place of a system folder (/proc, /sys, /dev), or otherwise when folder is none.
-    static QString BrowsableFolder(const QString& folder, const QString& otherwise);
+    static QString BrowsableFolder(const QString& folder, const QString& otherwise)
+    {
+        return DialogFolder::Browsable(folder, otherwise);
+    }
 
     // UploadView
     QString statusText() const override;
@@ -153,12 +157,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    FileDialogRequest DialogRequest(FileDialogRequest::Kind kind) const;
     void OpenWindow(const QString& key);
     void OpenPendingFiles();
     // What a control asks for: a toolbar key, or "menu:" and a menu command.
     void RunCommand(const QString& command);
-    void RememberDialogFolder(const QString& chosen);
 
     Configuration& config_;
     EditorSettings& settings_;
@@ -166,7 +168,7 @@ private:
     UiServices& ui_;
     UploadLink* link_ = nullptr;
     std::map<QString, std::function<void()>> windowActions_;
-    QString browseFolder_;          // where the next file dialog opens and "Default.410" goes
+    DialogFolder dialogFolder_; // where the next file dialog opens and "Default.410" goes
     QStringList pendingFiles_; // files handed over while a dialog or an upload was busy
     std::function<void()> aboutAction_;
     Document document_;
