@@ -50,7 +50,7 @@ struct ControllerCommand {
 
 constexpr std::array<ControllerCommand, 7> kControllerCommands = {{
     {"Setup", "&Setup...", "Ctrl+1"},
-    {"Codes", "Control &Codes...", "Ctrl+2"},
+    {"Codes", "C&ontrol Codes...", "Ctrl+2"},
     {"Timers", "&Timers...", "Ctrl+3"},
     {"Zones", "&Zone Channels...", "Ctrl+4"},
     {"CWMess", "C&W Message and Courtesy Beeps...", "Ctrl+5"},
@@ -163,16 +163,16 @@ void MainFormControls::BuildControls(QMainWindow& window,
     saveAction = fileMenu->addAction(QStringLiteral("Sa&ve RPX-410 File"), &window, [run] { run(QStringLiteral("menu:Save")); });
     saveAction->setShortcut(QKeySequence::Save);
     saveAsAction =
-        fileMenu->addAction(QStringLiteral("Sav&e RPX-410 File As..."), &window, [run] { run(QStringLiteral("menu:SaveAs")); });
+        fileMenu->addAction(QStringLiteral("Save RPX-410 Fi&le As..."), &window, [run] { run(QStringLiteral("menu:SaveAs")); });
     saveAsAction->setShortcuts(StandardKeys(QKeySequence::SaveAs, QStringLiteral("Ctrl+Shift+S")));
     revertAction = fileMenu->addAction(QStringLiteral("&Revert to Saved"), &window,
                                        [run] { run(QStringLiteral("menu:Revert")); });
     fileMenu->addSeparator();
-    checkAction = fileMenu->addAction(QStringLiteral("&Check Configuration..."), &window,
+    checkAction = fileMenu->addAction(QStringLiteral("Check Co&nfiguration..."), &window,
                                       [run] { run(QStringLiteral("menu:Check")); });
     compareAction = fileMenu->addAction(QStringLiteral("Co&mpare With File..."), &window,
                                         [run] { run(QStringLiteral("menu:Compare")); });
-    historyAction = fileMenu->addAction(QStringLiteral("Upload &History..."), &window,
+    historyAction = fileMenu->addAction(QStringLiteral("Upload Hi&story..."), &window,
                                         [run] { run(QStringLiteral("menu:History")); });
     printAction = fileMenu->addAction(QStringLiteral("&Print Settings Sheet..."), &window,
                                       [run] { run(QStringLiteral("menu:Print")); });

@@ -1168,7 +1168,7 @@ private slots:
         QVERIFY(!m.printAction->isEnabled());
         QVERIFY(m.exportAction->isEnabled()); // the PDF needs no module
         QVERIFY(m.fileMenu->toolTipsVisible());
-        QCOMPARE(m.checkAction->text(), QStringLiteral("&Check Configuration..."));
+        QCOMPARE(m.checkAction->text(), QStringLiteral("Check Co&nfiguration..."));
         QCOMPARE(m.exportAction->text(), QStringLiteral("Export Settings Sheet as P&DF..."));
     }
 
@@ -1930,7 +1930,7 @@ private slots:
         QTest::newRow("Setup") << "Setup"
                                << "&Setup..." << QKeySequence("Ctrl+1") << "RPX-410 Setup";
         QTest::newRow("Codes") << "Codes"
-                               << "Control &Codes..." << QKeySequence("Ctrl+2")
+                               << "C&ontrol Codes..." << QKeySequence("Ctrl+2")
                                << " RPX-410 Control Codes";
         QTest::newRow("Timers") << "Timers"
                                 << "&Timers..." << QKeySequence("Ctrl+3") << " RPX-410 Timers";
@@ -2388,6 +2388,34 @@ private slots:
         }
         QCOMPARE(shown, section);
         QCOMPARE(title, QStringLiteral("RPX-410 User Guide"));
+    }
+
+    void mnemonicsAreUnambiguous()
+    {
+        // Alt and a letter opens one menu of the menu bar; no item of a menu reports a letter
+        // the menu bar uses (a screen reader says "Alt+C" for it), and none is used twice in
+        // a menu.
+        Editor e;
+        MainForm& m = e.main();
+        m.OpenConfigFile(e.writeDefaults("site.410")); // a recent file listed too
+        QSet<QString> bar;
+        for (QAction* a : m.menuBar()->actions()) {
+            const QString key = QKeySequence::mnemonic(a->text()).toString();
+            QVERIFY2(!key.isEmpty() && !bar.contains(key), qPrintable(a->text()));
+            bar.insert(key);
+        }
+        for (QMenu* menu : {m.fileMenu, m.editMenu, m.controllerMenu, m.helpMenu}) {
+            QSet<QString> used;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator() || !a->isVisible())
+                    continue;
+                const QString key = QKeySequence::mnemonic(a->text()).toString();
+                QVERIFY2(!key.isEmpty(), qPrintable(a->text()));
+                QVERIFY2(!bar.contains(key), qPrintable(a->text() + " reports " + key));
+                QVERIFY2(!used.contains(key), qPrintable(a->text() + " repeats " + key));
+                used.insert(key);
+            }
+        }
     }
 
     void helpMenuHoldsTheGuide()
