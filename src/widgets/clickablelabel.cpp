@@ -26,8 +26,11 @@ public:
         case QAccessible::Name:
             return cell->accessibleName().isEmpty() ? cell->spokenValue() : cell->accessibleName();
         case QAccessible::Value:
-        case QAccessible::Description:
             return cell->spokenValue();
+        case QAccessible::Description:
+            // What the cell's window adds (a voice message's length), else its value.
+            return cell->accessibleDescription().isEmpty() ? cell->spokenValue()
+                                                           : cell->accessibleDescription();
         default:
             return QAccessibleWidget::text(t);
         }

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QAccessible>
 #include <QTest>
 #include <QTimer>
 
@@ -734,6 +735,14 @@ private slots:
         QCOMPARE(w.lengthLabels[0]->text(), QStringLiteral("about 2.3 s"));
         QCOMPARE(w.lengthLabels[0]->text(), SpokenLengthText(id / 1000.0));
         QCOMPARE(w.messageCells[0]->accessibleDescription(), QStringLiteral("about 2.3 s"));
+        {
+            // A screen reader hears both: the words as the value, the length as the
+            // description.
+            QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(w.messageCells[0]);
+            QVERIFY(cell);
+            QCOMPARE(cell->text(QAccessible::Value), QStringLiteral("Rpx 4 Hundred 10 Repeater"));
+            QCOMPARE(cell->text(QAccessible::Description), QStringLiteral("about 2.3 s"));
+        }
         // The weather report is said with example values, and says so.
         QVERIFY2(w.lengthLabels[1]->text().endsWith(" s (examples)"),
                  qPrintable(w.lengthLabels[1]->text()));
