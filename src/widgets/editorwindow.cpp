@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -20,6 +21,8 @@ EditorWindow::EditorWindow(const QString& title, int pictureNumber, QWidget* par
     helpText->setReadOnly(true);
     helpText->setFont(QFont(QStringLiteral("Arial")));
     helpText->setAccessibleName(QStringLiteral("Help"));
+    // Read as the window's description; Tab goes straight to the window's own controls.
+    helpText->setFocusPolicy(Qt::NoFocus);
     // Six lines of the font in use, whatever its size; the window may give it more.
     helpText->setMinimumHeight(helpText->fontMetrics().lineSpacing() * 6 +
                                2 * helpText->frameWidth() + 8);
@@ -43,6 +46,33 @@ EditorWindow::EditorWindow(const QString& title, int pictureNumber, QWidget* par
     layout->addLayout(contents_, 1);
     layout->addWidget(line);
     layout->addLayout(bottom);
+}
+
+void EditorWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return; // restored from the minimized state: focus stays where it was
+    setAccessibleDescription(helpText->toPlainText());
+    // The window's own controls come after OK in the focus chain (they are made after it):
+    // OK goes to the end.
+    QWidget* last = nullptr;
+    QWidget* first = nullptr;
+    QWidget* firstCell = nullptr;
+    for (QWidget* w = okButton->nextInFocusChain(); w != okButton; w = w->nextInFocusChain()) {
+        if (w == helpText || !isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) ||
+            !w->isVisibleTo(this))
+            continue;
+        last = w;
+        if (!first)
+            first = w;
+        if (!firstCell && w->inherits("rpx::ClickableLabel"))
+            firstCell = w;
+    }
+    if (last)
+        setTabOrder(last, okButton);
+    if (QWidget* start = firstCell ? firstCell : first)
+        start->setFocus(Qt::OtherFocusReason);
 }
 
 void EditorWindow::onOkClicked()

@@ -29,6 +29,10 @@ public:
 protected:
     // Where the window's own contents go.
     QVBoxLayout* contents() const { return contents_; }
+    // Shown by the program: Tab goes through the window's own controls in reading order, then
+    // OK; focus starts on the first value cell (or the first control); the help text is the
+    // window's description, which a screen reader reads as the window opens.
+    void showEvent(QShowEvent* event) override;
 
 private:
     QVBoxLayout* contents_;

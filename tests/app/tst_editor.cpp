@@ -31,6 +31,7 @@
 #include "voice/frmvoice.h"
 #include "voice/voice.h"
 #include "widgets/clickablelabel.h"
+#include "widgets/editorwindow.h"
 #include "widgets/picklist.h"
 
 #include <atomic>
@@ -2388,6 +2389,59 @@ private slots:
         }
         QCOMPARE(shown, section);
         QCOMPARE(title, QStringLiteral("RPX-410 User Guide"));
+    }
+
+    void editorWindowsOpenOnTheirFirstCell_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Timers") << "Timers";
+        QTest::newRow("Control Codes") << "Codes";
+        QTest::newRow("Voice Messages") << "Voice";
+        QTest::newRow("Zone Channels") << "Zones";
+        QTest::newRow("CW") << "CWMess";
+    }
+
+    void editorWindowsOpenOnTheirFirstCell()
+    {
+        // Focus starts on the first value cell; Tab goes through the window's controls in
+        // reading order and then to OK, never to the help, which is the window's description.
+        QFETCH(QString, window);
+        Editor e;
+        e.app->tip()->hide();
+        e.main().OpenConfigFile(e.writeDefaults("site.410"));
+        EditorWindow* w = window == "Timers"  ? static_cast<EditorWindow*>(e.app->timers())
+                          : window == "Codes" ? static_cast<EditorWindow*>(e.app->codes())
+                          : window == "Voice" ? static_cast<EditorWindow*>(e.app->voice())
+                          : window == "Zones" ? static_cast<EditorWindow*>(e.app->zones())
+                                              : static_cast<EditorWindow*>(e.app->cw());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QWidget* expected = window == "Timers"  ? e.app->timers()->longCells[0]
+                            : window == "Codes" ? e.app->codes()->codeCells[0]
+                            : window == "Voice" ? e.app->voice()->messageCells[0]
+                                                : nullptr;
+        if (expected)
+            QCOMPARE(QApplication::focusWidget(), expected);
+        QVERIFY(QApplication::focusWidget() != w->helpText);
+        QVERIFY(QApplication::focusWidget() != w->okButton);
+        QCOMPARE(w->accessibleDescription(), w->helpText->toPlainText());
+        // Tab walks the controls to OK: the help is never reached, and OK comes last.
+        QList<QWidget*> walked{QApplication::focusWidget()};
+        for (int n = 0; n < 200 && QApplication::focusWidget() != w->okButton; ++n) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != w->helpText);
+            walked << QApplication::focusWidget();
+        }
+        QCOMPARE(walked.last(), w->okButton);
+        if (window == "Timers") {
+            // The cells top to bottom, then OK.
+            Timers* t = e.app->timers();
+            const QList<QWidget*> cells{t->longCells[0], t->longCells[1], t->longCells[2],
+                                        t->longCells[3], t->longCells[4], t->longCells[5],
+                                        t->shortCells[0], t->shortCells[1], w->okButton};
+            QCOMPARE(walked, cells);
+        }
+        w->hide();
     }
 
     void mnemonicsAreUnambiguous()

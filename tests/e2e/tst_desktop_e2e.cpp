@@ -308,11 +308,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(e.windowShown(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(
             !e.windowNamed("RPX-410 Repeater Controller Editor").isEmpty(), 10000);
-        // Timers (Ctrl+3), its first cell (Space opens the keypad), 240, Enter.
+        // Timers (Ctrl+3), which opens on its first cell (Space opens the keypad), 240, Enter.
         QVERIFY(EditorProcess::keys(e.windowNamed("RPX-410 Repeater Controller Editor"),
                                     {"ctrl+3"}));
         QTRY_VERIFY_WITH_TIMEOUT(!e.windowNamed(" RPX-410 Timers").isEmpty(), 10000);
-        QVERIFY(EditorProcess::keys(e.windowNamed(" RPX-410 Timers"), {"Tab", "Tab", "space"}));
+        QVERIFY(EditorProcess::keys(e.windowNamed(" RPX-410 Timers"), {"space"}));
         QTRY_VERIFY_WITH_TIMEOUT(!e.windowNamed("RPX-410").isEmpty(), 10000);
         QTest::qWait(1000); // keys count once the keypad is armed
         QVERIFY(EditorProcess::keys(e.windowNamed("RPX-410"), {"2", "4", "0", "Return"}));
