@@ -91,16 +91,21 @@ struct Editor {
     FakePortLister ports; // no dependency on the machine's own serial devices
     std::unique_ptr<EditorApp> app;
 
-    explicit Editor(const QString& settingsFile = {})
+    // recoveryFolder: where the recovery copy is (each editor its own unless given);
+    // answers: to the questions asked at start.
+    explicit Editor(const QString& settingsFile = {}, const QString& recoveryFolder = {},
+                    const QList<MsgAnswer>& answers = {})
     {
         store = SettingsStore::AtFile(settingsFile.isEmpty() ? dir.filePath("settings.ini")
                                                              : settingsFile);
-        start();
+        start(recoveryFolder, answers);
     }
-    void start()
+    void start(const QString& recoveryFolder = {}, const QList<MsgAnswer>& answers = {})
     {
         app = std::make_unique<EditorApp>(*store, ui, port, pacer, nullptr, &ports);
-        app->mainForm->setRecoveryFolder(dir.filePath("recovery")); // each editor its own
+        app->mainForm->setRecoveryFolder(recoveryFolder.isEmpty() ? dir.filePath("recovery")
+                                                                  : recoveryFolder);
+        ui.answers << answers;
         app->Start();
     }
     MainForm& main() { return *app->mainForm; }
@@ -2136,17 +2141,10 @@ private slots:
             QVERIFY(QFile::rename(site, dir.filePath("moved.410")));
         if (changedSince)
             WriteConfig(site, Defaults({{21, "30"}}));
-        auto store = SettingsStore::AtFile(dir.filePath("settings.ini"));
-        EventLog log;
-        VirtualPacer pacer{log};
-        FakePort port{log, pacer};
-        RecordingUi ui{log};
-        FakePortLister ports;
-        EditorApp app(*store, ui, port, pacer, nullptr, &ports);
-        app.mainForm->setRecoveryFolder(dir.filePath("recovery"));
-        ui.answers << MsgAnswer(answer);
-        app.Start();
-        app.tip()->hide();
+        Editor e({}, dir.filePath("recovery"), {MsgAnswer(answer)});
+        e.app->tip()->hide();
+        RecordingUi& ui = e.ui;
+        EditorApp& app = *e.app;
         QCOMPARE(ui.messages.size(), 1);
         QCOMPARE(ui.messages[0].buttons, MsgButtons::RecoverDiscard);
         QVERIFY2(ui.messages[0].text.startsWith("The editor ended on ") &&
@@ -2191,28 +2189,18 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("{\"version\": 1, \"entries\": [\"RPX-");
         }
-        auto store = SettingsStore::AtFile(dir.filePath("settings.ini"));
-        EventLog log;
-        VirtualPacer pacer{log};
-        FakePort port{log, pacer};
-        RecordingUi ui{log};
-        FakePortLister ports;
         {
-            EditorApp app(*store, ui, port, pacer, nullptr, &ports);
-            app.mainForm->setRecoveryFolder(dir.filePath("recovery"));
-            app.Start();
-            app.tip()->hide();
-            QCOMPARE(ui.messages.size(), 1);
-            QVERIFY2(ui.messages[0].text.contains("is not used: it is cut short or not a recovery "
-                                                  "copy.\r\nIt is kept as "),
-                     qPrintable(ui.messages[0].text));
+            Editor e({}, dir.filePath("recovery"));
+            e.app->tip()->hide();
+            QCOMPARE(e.ui.messages.size(), 1);
+            QVERIFY2(e.ui.messages[0].text.contains("is not used: it is cut short or not a "
+                                                    "recovery copy.\r\nIt is kept as "),
+                     qPrintable(e.ui.messages[0].text));
             QVERIFY(QFileInfo::exists(dir.filePath("recovery/recovery.json.bad")));
         }
-        EditorApp again(*store, ui, port, pacer, nullptr, &ports);
-        again.mainForm->setRecoveryFolder(dir.filePath("recovery"));
-        again.Start();
-        again.tip()->hide();
-        QCOMPARE(ui.messages.size(), 1); // named once
+        Editor again({}, dir.filePath("recovery"));
+        again.app->tip()->hide();
+        QVERIFY(again.ui.messages.isEmpty()); // named once
     }
 
     void revertToSaved_data()

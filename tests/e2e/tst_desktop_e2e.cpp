@@ -98,40 +98,43 @@ struct EditorProcess {
         tree.waitForFinished(5000);
         return tree.readAllStandardOutput().contains("\"RPX-410 Repeater Controller Editor\"");
     }
-    // The editor's windows that the window system shows, other than the main window.
-    QStringList dialogs()
+    // The editor's windows that the window system shows: each one's id and title.
+    QList<QPair<QString, QString>> windows()
     {
         QProcess search;
         search.start("xdotool",
                      {"search", "--onlyvisible", "--pid", QString::number(process.processId())});
         search.waitForFinished(5000);
-        QStringList ids;
+        QList<QPair<QString, QString>> found;
         for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
             if (id.isEmpty())
                 continue;
             QProcess name;
             name.start("xdotool", {"getwindowname", QString::fromLatin1(id)});
             name.waitForFinished(5000);
-            if (name.readAllStandardOutput().trimmed() != "RPX-410 Repeater Controller Editor")
-                ids << QString::fromLatin1(id);
+            QString title = QString::fromUtf8(name.readAllStandardOutput());
+            if (title.endsWith('\n'))
+                title.chop(1);
+            found << qMakePair(QString::fromLatin1(id), title);
+        }
+        return found;
+    }
+    // The editor's windows that the window system shows, other than the main window.
+    QStringList dialogs()
+    {
+        QStringList ids;
+        for (const auto& [id, title] : windows()) {
+            if (title.trimmed() != "RPX-410 Repeater Controller Editor")
+                ids << id;
         }
         return ids;
     }
     // The editor's visible window with exactly this title, or empty.
     QString windowNamed(const QString& title)
     {
-        QProcess search;
-        search.start("xdotool",
-                     {"search", "--onlyvisible", "--pid", QString::number(process.processId())});
-        search.waitForFinished(5000);
-        for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
-            if (id.isEmpty())
-                continue;
-            QProcess name;
-            name.start("xdotool", {"getwindowname", QString::fromLatin1(id)});
-            name.waitForFinished(5000);
-            if (QString::fromUtf8(name.readAllStandardOutput()).chopped(1) == title)
-                return QString::fromLatin1(id);
+        for (const auto& [id, shown] : windows()) {
+            if (shown == title)
+                return id;
         }
         return {};
     }
