@@ -1,5 +1,7 @@
 #include "singleinstance.h"
 
+#include "base/diskfile.h"
+
 #include <memory>
 #include <QDir>
 #include <QFileInfo>
@@ -53,6 +55,14 @@ QString PathOf(const QByteArray& bytes)
 #else
     return QFile::decodeName(bytes);
 #endif
+}
+
+// Why a hand-over failed when its time ran out.
+QString NoAnswerWithin(int timeoutMs)
+{
+    return QStringLiteral("the running editor did not answer within %1 s (it may be stopped or "
+                          "busy)")
+        .arg(timeoutMs / 1000.0);
 }
 
 // The length of a request's path, from its first 4 bytes.
@@ -174,10 +184,8 @@ QString SingleInstance::DefaultFolder(QString* why)
         return {};
     }
     const QString folder = QDir::cleanPath(cache + QStringLiteral("/rpx410-editor"));
-    QDir().mkpath(cache);
     // Made closed to others from the start; one that is there already is only looked at.
-    if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink())
-        QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    MakeOwnFolder(folder);
     if (!IsPrivateFolder(folder, &problem)) {
         if (why)
             *why = problem;
@@ -387,9 +395,7 @@ bool SingleInstance::handOver(const QString& path, QString* why, int timeoutMs) 
     QElapsedTimer timer;
     timer.start();
     const auto left = [&] { return int(qMax<qint64>(0, timeoutMs - timer.elapsed())); };
-    const QString late = QStringLiteral("the running editor did not answer within %1 s (it may "
-                                        "be stopped or busy)")
-                             .arg(timeoutMs / 1000.0);
+    const QString late = NoAnswerWithin(timeoutMs);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
@@ -536,9 +542,7 @@ bool SingleInstance::handOver(const QString& path, QString* why, int timeoutMs) 
     QElapsedTimer timer;
     timer.start();
     const auto left = [&] { return int(qMax<qint64>(0, timeoutMs - timer.elapsed())); };
-    const QString late = QStringLiteral("the running editor did not answer within %1 s (it may "
-                                        "be stopped or busy)")
-                             .arg(timeoutMs / 1000.0);
+    const QString late = NoAnswerWithin(timeoutMs);
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
     if (!socket.waitForConnected(left()))

@@ -1,5 +1,6 @@
 #include "diskfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -183,6 +184,16 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,
     if (!file.commit())
         return fail(WriteFailure(file, errno));
     return true;
+}
+
+bool MakeOwnFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    return !info.exists() && !info.isSymLink() && QDir().mkpath(info.absolutePath()) &&
+           QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ExeOwner);
 }
 
 namespace {

@@ -45,6 +45,11 @@ bool OpenRegularFile(QFile& file, const QString& path, QString* why);
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,
                     QFileDevice::Permissions permissions = {});
 
+// Makes folder (and the folders above it) when it is missing, itself closed to others from the
+// start (mode 0700); a folder that is there already keeps its mode. True when folder is a
+// folder afterwards.
+bool MakeOwnFolder(const QString& folder);
+
 // Text from a file or record made safe for a terminal: control characters (C0 but tab and
 // line feed, DEL, C1) shown as "\x1b"; everything else as it is.
 [[nodiscard]] QString TerminalSafe(const QString& text);

@@ -7,6 +7,15 @@ namespace rpx {
 
 Document::Document(Configuration& config) : config_(config), history_(config) {}
 
+void Document::belongTo(const QString& path, const QByteArray& digest, int lines)
+{
+    fileName_ = path;
+    nameMadeUp_ = false;
+    fileLines_ = lines;
+    diskDigest_ = digest;
+    config_.MarkSaved();
+}
+
 void Document::begin(RecoveryCopy::Origin origin)
 {
     origin_ = origin;
@@ -19,11 +28,7 @@ FileResult Document::open(const QString& path)
     const FileResult result = ReadConfigFile(path, config_.ControllerData);
     if (!result.ok)
         return result;
-    fileName_ = path;
-    nameMadeUp_ = false;
-    fileLines_ = result.lines;
-    diskDigest_ = result.digest;
-    config_.MarkSaved();
+    belongTo(path, result.digest, result.lines);
     begin(RecoveryCopy::Origin::File);
     return result;
 }
@@ -38,11 +43,7 @@ FileResult Document::save(const QString& path)
     const FileResult result = WriteConfigFile(path, config_.ControllerData);
     if (!result.ok)
         return result;
-    fileName_ = path;
-    nameMadeUp_ = false;
-    fileLines_ = -1; // the file now holds every line
-    diskDigest_ = result.digest;
-    config_.MarkSaved();
+    belongTo(path, result.digest, -1); // the file now holds every line
     origin_ = RecoveryCopy::Origin::File;
     keepRecoveryCopy();
     return result;

@@ -70,6 +70,9 @@ public:
     void closed();
 
 private:
+    // The configuration is saved as the file at path holds it (read or just written): its
+    // contents' digest and its lines (-1 once written whole).
+    void belongTo(const QString& path, const QByteArray& digest, int lines);
     // What every flow that replaces the configuration does after it: a new history, and the
     // copy kept or removed.
     void begin(RecoveryCopy::Origin origin);

@@ -19,8 +19,6 @@ namespace rpx {
 
 namespace {
 
-constexpr QFileDevice::Permissions kOwnerOnlyFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr qint64 kLargestCopy = 1'000'000;
 
@@ -55,8 +53,7 @@ QString RecoveryCopy::path() const
 bool RecoveryCopy::write(const Entries& entries, const QString& file, Origin origin,
                          const QByteArray& digest, QString* why)
 {
-    if (!QFileInfo(folder_).isDir() && !(QDir().mkpath(QFileInfo(folder_).absolutePath()) &&
-                                         QDir().mkdir(folder_, kOwnerOnlyFolder))) {
+    if (!MakeOwnFolder(folder_)) {
         if (why)
             *why = QStringLiteral("the folder %1 could not be made").arg(folder_);
         return false;

@@ -15,8 +15,6 @@ namespace rpx {
 
 namespace {
 
-constexpr QFileDevice::Permissions kOwnerOnlyFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 constexpr QFileDevice::Permissions kOwnerOnlyFile =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -108,9 +106,7 @@ HistoryWrite WriteUploadRecord(const UploadRecord& record, const QString& folder
 {
     HistoryWrite result;
     QDir dir(folder);
-    // A folder made here is the user's alone; one that is there already keeps its mode.
-    if (!dir.exists() && !(QDir().mkpath(QFileInfo(folder).absolutePath()) &&
-                           QDir().mkdir(folder, kOwnerOnlyFolder))) {
+    if (!MakeOwnFolder(folder)) {
         result.error = QStringLiteral("the folder %1 could not be made").arg(folder);
         return result;
     }
