@@ -132,6 +132,20 @@ struct Editor {
     }
 };
 
+// A copy of the editor that holds the lock and listens, in a folder of its own: the paths
+// handed over to it.
+struct RunningCopy {
+    QTemporaryDir dir;
+    SingleInstance instance{dir.path()};
+    QStringList handed;
+    RunningCopy()
+    {
+        QObject::connect(&instance, &SingleInstance::fileHandedOver, &instance,
+                         [this](const QString& path) { handed << path; });
+    }
+    bool listening() { return instance.claim() == SingleInstance::Claim::First && instance.listen(); }
+};
+
 bool EditingEnabled(MainForm& m)
 {
     for (const char* key : {"Codes", "Timers", "Zones", "CWMess", "Voice", "Upload"}) {
@@ -832,13 +846,10 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, peer);
         QFETCH(bool, opened);
-        QTemporaryDir dir;
-        SingleInstance instance(dir.path());
-        QCOMPARE(instance.claim(), SingleInstance::Claim::First);
-        QVERIFY(instance.listen());
-        QStringList handed;
-        connect(&instance, &SingleInstance::fileHandedOver, this,
-                [&](const QString& p) { handed << p; });
+        RunningCopy running;
+        QVERIFY(running.listening());
+        const QTemporaryDir& dir = running.dir;
+        QStringList& handed = running.handed;
         QLocalSocket socket;
         socket.connectToServer(dir.filePath("rpx410-editor.socket"));
         QVERIFY(socket.waitForConnected(5000));
@@ -864,13 +875,10 @@ private slots:
     {
         // A connection that never sends a request, or one too long to be a path, is closed;
         // the running copy goes on taking hand-overs.
-        QTemporaryDir dir;
-        SingleInstance instance(dir.path());
-        QCOMPARE(instance.claim(), SingleInstance::Claim::First);
-        QVERIFY(instance.listen());
-        QStringList handed;
-        connect(&instance, &SingleInstance::fileHandedOver, this,
-                [&](const QString& path) { handed << path; });
+        RunningCopy running;
+        QVERIFY(running.listening());
+        const QTemporaryDir& dir = running.dir;
+        QStringList& handed = running.handed;
         QLocalSocket silent;
         silent.connectToServer(dir.filePath("rpx410-editor.socket"));
         QVERIFY(silent.waitForConnected(5000));
@@ -895,13 +903,10 @@ private slots:
     {
         // A running copy that is stopped (Ctrl+Z) takes no connection: a second start waits
         // no longer than its time limit in all, then says why.
-        QTemporaryDir dir;
-        SingleInstance instance(dir.path());
-        QCOMPARE(instance.claim(), SingleInstance::Claim::First);
-        QVERIFY(instance.listen());
-        QStringList handed;
-        connect(&instance, &SingleInstance::fileHandedOver, this,
-                [&](const QString& path) { handed << path; });
+        RunningCopy running;
+        QVERIFY(running.listening());
+        const QTemporaryDir& dir = running.dir;
+        QStringList& handed = running.handed;
         // This thread does not run its event loop while the starts wait: as a stopped copy.
         // More starts than the socket's queue holds, so that later ones cannot even connect.
         QElapsedTimer timer;
