@@ -137,7 +137,7 @@ QString MainForm::CurrentFileName() const
 
 void MainForm::ShowFileName(bool leadingBlank)
 {
-    fileNamePanel->setText(leadingBlank ? QLatin1Char(' ') + document_.fileName()
+    fileNamePanel->setStatus(leadingBlank ? QLatin1Char(' ') + document_.fileName()
                                         : document_.fileName());
 }
 
@@ -412,7 +412,7 @@ QString MainForm::statusText() const
 
 void MainForm::setStatusText(const QString& text)
 {
-    fileNamePanel->setText(text);
+    fileNamePanel->setStatus(text);
 }
 
 
@@ -425,6 +425,15 @@ void MainForm::setProgress(int value)
 void MainForm::setMenusEnabled(bool enabled)
 {
     enableMenus(enabled);
+    // While an upload runs the keyboard stands on the status text, so that a screen reader
+    // says each step as it comes; afterwards it goes back where it was.
+    if (!enabled) {
+        focusBeforeUpload_ = focusWidget();
+        fileNamePanel->setFocus(Qt::OtherFocusReason);
+    } else if (focusWidget() == fileNamePanel && focusBeforeUpload_ &&
+               focusBeforeUpload_->isEnabled()) {
+        focusBeforeUpload_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MainForm::closeEvent(QCloseEvent* event)

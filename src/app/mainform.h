@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <QMainWindow>
+#include <QPointer>
 
 class QAction;
 class QLabel;
@@ -181,6 +182,8 @@ private:
     void ShowFileName(bool leadingBlank);
     // The Edit menu's items: enabled when there is something to undo or redo, named for it.
     void refreshEditActions();
+    // Where the keyboard stood when the running upload began.
+    QPointer<QWidget> focusBeforeUpload_;
 };
 
 } // namespace rpx

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <QAction>
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -228,6 +229,8 @@ void MainFormControls::BuildControls(QMainWindow& window,
         action->setToolTip(QString::fromLatin1(b.tooltip));
         QObject::connect(action, &QAction::triggered, &window, [run, key] { run(key); });
         toolbarPositions[size_t(2 * k - 1)] = action;
+        // Reached by Tab like any other button.
+        toolbar->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
     }
     // The Controller menu: the toolbar's windows and Upload by keyboard, each enabled exactly
     // when its button is.
@@ -260,10 +263,8 @@ void MainFormControls::BuildControls(QMainWindow& window,
     window.setCentralWidget(central);
 
     // Status bar: panel 1 and the progress bar.
-    fileNamePanel = new QLabel;
+    fileNamePanel = new StatusPanel;
     fileNamePanel->setObjectName(QStringLiteral("fileNamePanel"));
-    fileNamePanel->setAccessibleName(QStringLiteral("Status"));
-    fileNamePanel->setTextFormat(Qt::PlainText); // file names are shown as they are
     fileNamePanel->setMinimumWidth(300);
     window.statusBar()->addWidget(fileNamePanel, 1);
     uploadProgress = new QProgressBar;
@@ -274,6 +275,26 @@ void MainFormControls::BuildControls(QMainWindow& window,
     uploadProgress->setFormat(QStringLiteral("Packet %v of %m"));
     uploadProgress->setMaximumWidth(220);
     window.statusBar()->addPermanentWidget(uploadProgress);
+
+    // F6 and Shift+F6 move between the window's two parts, the toolbar and the status text, as
+    // in other desktop programs.
+    auto* nextPart = new QAction(&window);
+    nextPart->setShortcuts({QKeySequence(Qt::Key_F6), QKeySequence(Qt::SHIFT | Qt::Key_F6)});
+    nextPart->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(nextPart);
+    QObject::connect(nextPart, &QAction::triggered, &window, [this] {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == fileNamePanel || !focus || focus->window() != fileNamePanel->window()) {
+            for (QAction* a : toolbar->actions()) {
+                QWidget* button = toolbar->widgetForAction(a);
+                if (button && !a->isSeparator() && button->isEnabled() && button->isVisible()) {
+                    button->setFocus(Qt::ShortcutFocusReason);
+                    return;
+                }
+            }
+        }
+        fileNamePanel->setFocus(Qt::ShortcutFocusReason);
+    });
 }
 
 } // namespace rpx

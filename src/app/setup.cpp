@@ -6,6 +6,7 @@
 #include "upload/serialport.h"
 #include "upload/uploadlink.h"
 #include "voice/speech.h"
+#include "widgets/accessibility.h"
 #include "widgets/pictures.h"
 #include "widgets/plaintext.h"
 
@@ -52,12 +53,11 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store, U
     auto* portLayout = new QGridLayout(portFrame);
     for (int k = 0; k < 4; ++k) {
         portOptions[size_t(k)] = new QRadioButton(QStringLiteral("Serial Port %1").arg(k + 1));
-        auto* combo = new QComboBox;
+        auto* combo = new LabelledComboBox(QStringLiteral("Serial port %1 device").arg(k + 1));
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setMinimumContentsLength(22);
         combo->setToolTip(QStringLiteral("The serial device of port %1").arg(k + 1));
-        combo->setAccessibleName(QStringLiteral("Serial port %1 device").arg(k + 1));
         combo->lineEdit()->setAccessibleName(combo->accessibleName());
         portDevices[size_t(k)] = combo;
         connect(combo, &QComboBox::activated, this, [this, k] { storeDevice(k); });
@@ -103,8 +103,7 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store, U
     labelled(QStringLiteral("Beep tone length"), beepLengthBox, 1, 0);
     speechRateBox = spin(kMinSpeechRate, kMaxSpeechRate, 10, QStringLiteral(" words/min"));
     labelled(QStringLiteral("Speech rate"), speechRateBox, 2, 0);
-    speechVoiceBox = new QComboBox;
-    speechVoiceBox->setAccessibleName(QStringLiteral("Speech voice"));
+    speechVoiceBox = new LabelledComboBox(QStringLiteral("Speech voice"));
     auto* voiceLabel = new QLabel(QStringLiteral("Voice"));
     voiceLabel->setBuddy(speechVoiceBox);
     speechVoiceBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);

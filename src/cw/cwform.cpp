@@ -3,6 +3,7 @@
 #include "config/configuration.h"
 #include "config/editorsettings.h"
 #include "config/values.h"
+#include "widgets/accessibility.h"
 #include "widgets/audiooutput.h"
 #include "widgets/previewbuttons.h"
 #include "cw/cwlists.h"
@@ -89,11 +90,10 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
     for (int k = 0; k < 4; ++k) {
         beepCaptions[size_t(k)] =
             new QLabel(QString::fromLatin1(FieldOf(FieldKind::CourtesyBeep, k + 1).caption));
-        beepChoices[size_t(k)] = new QComboBox;
+        const QString caption = FieldCaption(FieldOf(FieldKind::CourtesyBeep, k + 1));
+        beepChoices[size_t(k)] = new LabelledComboBox(QStringLiteral("Courtesy beep: ") + caption);
         beepChoices[size_t(k)]->setFont(fixed);
         beepCaptions[size_t(k)]->setBuddy(beepChoices[size_t(k)]);
-        const QString caption = FieldCaption(FieldOf(FieldKind::CourtesyBeep, k + 1));
-        beepChoices[size_t(k)]->setAccessibleName(QStringLiteral("Courtesy beep: ") + caption);
         grid->addWidget(beepCaptions[size_t(k)], k + 1, 0);
         grid->addWidget(beepChoices[size_t(k)], k + 1, 1);
         beepPlayButtons[size_t(k)] = new QPushButton(QStringLiteral("Play"));

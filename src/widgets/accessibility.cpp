@@ -3,32 +3,76 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 
 namespace rpx {
 
 namespace {
 
-// A combo box as a screen reader should meet it: its name is what it is for (its accessible
-// name, from its label), its value the choice shown; the list and, where it may be typed in,
-// the text field are its children; it opens with the "show menu" action.
-class ComboAccessible : public QAccessibleWidget {
+// Read-only text over a string the control gives each time (its current choice or status).
+class ShownText : public QAccessibleTextInterface {
+public:
+    virtual QString shown() const = 0;
+
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override
+    {
+        const QString s = shown();
+        if (start < 0 || start > s.size())
+            return {};
+        if (end < 0 || end > s.size())
+            end = int(s.size());
+        return end > start ? s.mid(start, end - start) : QString();
+    }
+    int characterCount() const override { return int(shown().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        (void)offset;
+        return {};
+    }
+};
+
+// A combo box as a screen reader should meet it: named by what it is for; its current choice
+// is its value and its text; its list and, where it may be typed in, its text field are its
+// children; it opens with the "show menu" action.
+class ComboAccessible : public QAccessibleWidget, public ShownText {
 public:
     explicit ComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox)
     {
         addControllingSignal(QStringLiteral("currentIndexChanged(int)"));
     }
     QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
+    QString shown() const override
+    {
+        return combo()->isEditable() ? combo()->lineEdit()->text() : combo()->currentText();
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(int start, int end) const override { return ShownText::text(start, end); }
 
     QString text(QAccessible::Text t) const override
     {
         switch (t) {
         case QAccessible::Name:
-            return combo()->accessibleName().isEmpty() ? QAccessibleWidget::text(t)
-                                                       : combo()->accessibleName();
+            return combo()->accessibleName();
         case QAccessible::Value:
-            return combo()->currentText();
+            return shown();
         default:
             return QAccessibleWidget::text(t);
         }
@@ -52,6 +96,10 @@ public:
             return 1;
         return -1;
     }
+    QAccessibleInterface* focusChild() const override
+    {
+        return combo()->isEditable() ? child(1) : nullptr;
+    }
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
@@ -60,21 +108,80 @@ public:
         s.expanded = combo()->view()->isVisible();
         s.collapsed = !s.expanded;
         s.editable = combo()->isEditable();
+        s.readOnly = !combo()->isEditable();
         return s;
     }
-    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    QStringList actionNames() const override
+    {
+        // Its own actions and the widget's (taking the focus).
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
     void doAction(const QString& action) override
     {
         if (action == showMenuAction() || action == pressAction())
             combo()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+    QStringList keyBindingsForAction(const QString& action) const override
+    {
+        return action == showMenuAction() ? QStringList{QStringLiteral("Alt+Down")}
+                                          : QStringList{};
+    }
+};
+
+// The status text: a status bar's text, readable as text and named by itself.
+class StatusAccessible : public QAccessibleWidget, public ShownText {
+public:
+    explicit StatusAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
+    QString shown() const override { return static_cast<QLabel*>(widget())->text(); }
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(int start, int end) const override { return ShownText::text(start, end); }
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return shown().trimmed().isEmpty() ? QStringLiteral("Status") : shown().trimmed();
+        case QAccessible::Value:
+            return shown();
+        case QAccessible::Description:
+            return QStringLiteral("Status");
+        default:
+            return QAccessibleWidget::text(t);
+        }
     }
 };
 
 QAccessibleInterface* Factory(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("QComboBox") && object && object->isWidgetType())
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("rpx::LabelledComboBox"))
         return new ComboAccessible(static_cast<QComboBox*>(object));
+    if (className == QLatin1String("rpx::StatusPanel"))
+        return new StatusAccessible(static_cast<QLabel*>(object));
     return nullptr;
+}
+
+// A control's least height for a line of its font: the line, a frame of 2 px and a margin
+// of 2 px above and below.
+int TallEnough(const QFontMetrics& metrics)
+{
+    return metrics.height() + 8;
+}
+
+// Tells a screen reader that the text it reads of object changed from before to now.
+void TellTextChanged(QObject* object, const QString& before, const QString& now)
+{
+    if (before == now)
+        return;
+    QAccessibleTextUpdateEvent update(object, 0, before, now);
+    QAccessible::updateAccessibility(&update);
 }
 
 } // namespace
@@ -86,6 +193,54 @@ void InstallAccessibility()
         return true;
     }();
     (void)installed;
+}
+
+LabelledComboBox::LabelledComboBox(const QString& name, QWidget* parent) : QComboBox(parent)
+{
+    InstallAccessibility();
+    setMinimumHeight(TallEnough(fontMetrics()));
+    setAccessibleName(name);
+    // Its list shows the current choice selected even while closed, where a screen reader
+    // looks for it; and a screen reader hears the new choice, not only the name again.
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (QItemSelectionModel* selection = view()->selectionModel()) {
+            const QModelIndex item = model()->index(index, modelColumn(), rootModelIndex());
+            selection->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+        }
+    });
+    connect(this, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        const QString before = spokenChoice_;
+        spokenChoice_ = text;
+        TellTextChanged(this, before, text);
+    });
+}
+
+void LabelledComboBox::changeEvent(QEvent* event)
+{
+    QComboBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        setMinimumHeight(TallEnough(fontMetrics()));
+}
+
+StatusPanel::StatusPanel(QWidget* parent) : QLabel(parent)
+{
+    InstallAccessibility();
+    setTextFormat(Qt::PlainText); // file names are shown as they are
+    // Reached by Tab (and F6) to be read again; the text can be selected and copied.
+    // Its caret shows where the focus is.
+    setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void StatusPanel::setStatus(const QString& text)
+{
+    const QString before = this->text();
+    if (before == text)
+        return;
+    setText(text);
+    TellTextChanged(this, before, text);
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
 }
 
 } // namespace rpx

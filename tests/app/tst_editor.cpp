@@ -45,11 +45,13 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocalSocket>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -60,6 +62,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSpinBox>
+#include <QToolBar>
 #include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -172,6 +175,15 @@ QString Internal(int n)
     return QStringLiteral("Internal Error Reported. Error number %1. \r\n"
                           "Try another file or construct a new one by loading defaults.")
         .arg(n);
+}
+
+// The whole text of a control's text interface.
+QString AccessibleText(QObject* object)
+{
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(object);
+    if (!node || !node->textInterface())
+        return QStringLiteral("<no text>");
+    return node->textInterface()->text(0, node->textInterface()->characterCount());
 }
 
 } // namespace
@@ -1851,9 +1863,15 @@ private slots:
         MainForm& m = e.main();
         bool checked = false;
         QString progressSaid;
+        QWidget* focusDuring = nullptr;
+        QStringList said; // the status text as a screen reader reads it, at each pause
+        m.toolbar->widgetForAction(m.Button("Upload"))->setFocus();
         e.pacer.onPause = [&] {
+            if (said.isEmpty() || said.last() != AccessibleText(m.fileNamePanel))
+                said << AccessibleText(m.fileNamePanel);
             if (e.pacer.pauses.size() != 60)
                 return;
+            focusDuring = m.focusWidget();
             QVERIFY(!m.fileMenu->menuAction()->isEnabled());
             QVERIFY(!m.aboutMenu->isEnabled());
             QVERIFY(m.fileNamePanel->text().startsWith("Uploading Packet"));
@@ -1883,6 +1901,17 @@ private slots:
         QVERIFY(m.aboutMenu->isEnabled());
         QCOMPARE(m.uploadProgress->value(), 0);
         QCOMPARE(e.port.wire.size(), 1 + 17 * 36);
+        // The keyboard stood on the status text, whose every step a screen reader could read,
+        // and is back where it was.
+        QCOMPARE(focusDuring, m.fileNamePanel);
+        QCOMPARE(m.focusWidget(), m.toolbar->widgetForAction(m.Button("Upload")));
+        said << AccessibleText(m.fileNamePanel);
+        for (const char* step : {"Preparing for data upload", "Attempting to open Serial Port 1",
+                                    "Sending SOH...awaiting ACK return", "Uploading Packet 1",
+                                    "Uploading Packet 17", "Upload Checksum Compare OK"})
+            QVERIFY2(said.contains(QLatin1String(step)),
+                     qPrintable(QLatin1String(step) + " not in " + said.join('|')));
+        QCOMPARE(said.last(), " " + path);
     }
 
     void uploadByItsShortcut()
@@ -2437,6 +2466,113 @@ private slots:
         w->hide();
     }
 
+    void combosSayTheirChoice_data()
+    {
+        QTest::addColumn<QString>("combo");
+        QTest::addColumn<QString>("name"); // empty: Qt's own combo box, named by Qt
+        QTest::newRow("courtesy beep 1") << "beep1" << "Courtesy beep: Repeater when not Linked";
+        QTest::newRow("courtesy beep 4") << "beep4" << "Courtesy beep: Link with Receive Only";
+        QTest::newRow("speech voice") << "voice" << "Speech voice";
+        QTest::newRow("serial port 2 (typed in)") << "port2" << "Serial port 2 device";
+        QTest::newRow("file dialog: files of type") << "fileTypeCombo" << "";
+        QTest::newRow("file dialog: look in") << "lookInCombo" << "";
+    }
+
+    void combosSayTheirChoice()
+    {
+        // A screen reader hears what a combo box is for and its current choice, as its value,
+        // as its text and as the selected item of its list, and hears a new choice; Qt's own
+        // combo boxes keep what Qt says of them.
+        QFETCH(QString, combo);
+        QFETCH(QString, name);
+        QAccessible::setActive(true);
+        Editor e;
+        e.app->tip()->hide();
+        e.main().OpenConfigFile(e.writeDefaults("site.410"));
+        QComboBox* box = nullptr;
+        std::unique_ptr<QFileDialog> files;
+        if (combo.startsWith("beep")) {
+            e.app->cw()->show();
+            box = e.app->cw()->beepChoices[combo == "beep1" ? 0 : 3];
+        } else if (combo == "voice" || combo == "port2") {
+            e.app->setup()->show();
+            box = combo == "voice" ? e.app->setup()->speechVoiceBox
+                                   : e.app->setup()->portDevices[1];
+            if (combo == "port2")
+                box->setEditText("/dev/ttyUSB1");
+        } else {
+            files = std::make_unique<QFileDialog>(&e.main(), "Open", e.dir.path(),
+                                                  "RPX-410 files (*.410);;All files (*)");
+            files->setOption(QFileDialog::DontUseNativeDialog);
+            files->show();
+            box = files->findChild<QComboBox*>(combo);
+        }
+        QVERIFY(box);
+        QVERIFY2(box->count() >= 1, qPrintable(combo));
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(node);
+        QCOMPARE(node->role(), QAccessible::ComboBox);
+        QVERIFY(!box->currentText().isEmpty());
+        QCOMPARE(node->text(QAccessible::Value), box->currentText());
+        if (name.isEmpty()) {
+            // Qt names its own combo boxes by the choice (the label is a relation).
+            QCOMPARE(node->text(QAccessible::Name), box->currentText());
+            return;
+        }
+        QCOMPARE(node->text(QAccessible::Name), name);
+        QCOMPARE(AccessibleText(box), box->currentText());
+        if (box->isEditable()) {
+            QCOMPARE(AccessibleText(box), QString("/dev/ttyUSB1"));
+            return;
+        }
+        // Another choice: read as text, shown as the list's selected item.
+        const int other = (box->currentIndex() + 1) % box->count();
+        box->setCurrentIndex(other);
+        QCOMPARE(node->text(QAccessible::Value), box->itemText(other));
+        QCOMPARE(AccessibleText(box), box->itemText(other));
+        QCOMPARE(node->text(QAccessible::Name), name);
+        const QModelIndexList selected = box->view()->selectionModel()->selectedIndexes();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected[0].row(), other);
+    }
+
+    void mainWindowTakesTheKeyboard()
+    {
+        // The main window is a place a keyboard user stands in: its toolbar is reached by Tab,
+        // F6 goes between the toolbar and the status text, and after a window over it closes
+        // the keyboard is back in it.
+        Editor e;
+        e.app->tip()->hide();
+        MainForm& m = e.main();
+        m.OpenConfigFile(e.writeDefaults("site.410"));
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QWidget* setupButton = m.toolbar->widgetForAction(m.Button("Setup"));
+        QWidget* fileButton = m.toolbar->widgetForAction(m.Button("File"));
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->window(), &m);
+        setupButton->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), fileButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), m.fileNamePanel);
+        QCOMPARE(AccessibleText(m.fileNamePanel), " " + e.dir.filePath("site.410"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), setupButton);
+        // Space on a toolbar button presses it; the window over the main one closes again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // Save is off: File, Codes
+        QCOMPARE(QApplication::focusWidget(), m.toolbar->widgetForAction(m.Button("Codes")));
+        auto run = WhenModal([&] { return e.app->codes(); },
+                             [&] { QTest::keyClick(e.app->codes(), Qt::Key_Escape); });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(run->ran);
+        QVERIFY(!run->leftOpen);
+        // The window's focus is where it was, for when the window system makes it active again
+        // (that is seen over the real accessibility bus, in the desktop test).
+        QCOMPARE(m.focusWidget(), m.toolbar->widgetForAction(m.Button("Codes")));
+    }
+
     void mnemonicsAreUnambiguous()
     {
         // Alt and a letter opens one menu of the menu bar; no item of a menu reports a letter
@@ -2612,7 +2748,8 @@ private slots:
                 if (name.isEmpty())
                     problems << what + ": no name";
                 else if (!value.isEmpty() && name == value &&
-                         !qobject_cast<QAbstractItemView*>(widget))
+                         !qobject_cast<QAbstractItemView*>(widget) &&
+                         node->role() != QAccessible::StatusBar)
                     problems << what + ": named by its value \"" + value + "\"";
                 if (qobject_cast<ClickableLabel*>(widget) && node->role() != QAccessible::Button)
                     problems << what + ": pressed, but not a button";
@@ -2627,9 +2764,12 @@ private slots:
                          ->text(QAccessible::Name),
                      QStringLiteral("Upload progress"));
             QCOMPARE(e.main().uploadProgress->format(), QStringLiteral("Packet %v of %m"));
-            QCOMPARE(QAccessible::queryAccessibleInterface(e.main().fileNamePanel)
-                         ->text(QAccessible::Name),
-                     QStringLiteral("Status"));
+            // The status text is read as it is, and said to be the status.
+            QAccessibleInterface* status =
+                QAccessible::queryAccessibleInterface(e.main().fileNamePanel);
+            QCOMPARE(status->role(), QAccessible::StatusBar);
+            QCOMPARE(status->text(QAccessible::Name), e.main().fileNamePanel->text().trimmed());
+            QCOMPARE(status->text(QAccessible::Description), QStringLiteral("Status"));
             return;
         }
         QVERIFY(focusable > 0);

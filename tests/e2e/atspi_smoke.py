@@ -1,14 +1,18 @@
 #!/usr/bin/python3
-# What a screen reader sees of the editor, over the real AT-SPI bus: the main window and its
-# menus by name, the upload progress named, and Setup, opened through the Controller menu's
-# shortcut, with its controls named as a person would say them.
-# Run by atspi-smoke.sh inside a private X server and D-Bus session. Exit 77: skipped.
+# What a screen reader sees and hears of the editor, over the real AT-SPI bus: the main window
+# and its menus by name, the upload progress named, Setup, opened through the Controller menu's
+# shortcut, with its controls named as a person would say them; each combo box's current
+# choice; the keyboard back in the main window when a window over it closes; and the status
+# text heard at each step of an upload to the controller simulator.
+# Run by atspi-smoke.sh inside a private X server and D-Bus session, with a window manager and
+# the simulator as serial port 1. Exit 77: skipped.
 import subprocess
 import sys
 import time
 
 try:
     import pyatspi
+    from gi.repository import GLib
 except ImportError:
     print("skipped: python3-pyatspi is not installed")
     sys.exit(77)
@@ -47,6 +51,98 @@ def role(node):
     return node.getRoleName()
 
 
+# What a screen reader is told, as it comes.
+heard = []
+
+
+def on_event(event):
+    try:
+        source = event.source
+        heard.append((event.type, role(source), source.name,
+                      event.any_data if isinstance(event.any_data, str) else None, source))
+    except Exception:
+        pass
+
+
+pyatspi.Registry.registerEventListener(on_event, "focus:", "object:state-changed:focused",
+                                       "object:text-changed:insert")
+context = GLib.MainContext.default()
+
+
+def pump(seconds):
+    end = time.time() + seconds
+    while time.time() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.05)
+
+
+def key(*keys):
+    """Keys typed as a person would, into the window that has the focus."""
+    subprocess.run(["xdotool", "key", "--delay", "80"] + list(keys), check=False, timeout=20)
+    pump(0.5)
+
+
+def frame_of(node):
+    for _ in range(40):
+        if node is None:
+            return None
+        if role(node) in ("frame", "dialog"):
+            return node
+        node = node.parent
+    return None
+
+
+def last_focus():
+    for kind, _, _, _, source in reversed(heard):
+        if kind.startswith("object:state-changed:focused") or kind.startswith("focus"):
+            try:
+                if source.getState().contains(pyatspi.STATE_FOCUSED):
+                    return source
+            except Exception:
+                continue
+    return None
+
+
+def text_of(node):
+    try:
+        t = node.queryText()
+        return t.getText(0, t.characterCount)
+    except NotImplementedError:
+        return None
+
+
+def selected_item(combo):
+    """The name of the selected item of a combo box's list."""
+    for i in range(combo.childCount):
+        child = combo.getChildAtIndex(i)
+        if role(child) not in ("list", "table", "tree table", "list box"):
+            continue
+        for k in range(child.childCount):
+            item = child.getChildAtIndex(k)
+            if item.getState().contains(pyatspi.STATE_SELECTED):
+                return item.name
+    return None
+
+
+def check_combos(window, prefix, problems):
+    combos = []
+    collect = lambda n: combos.append(n) if role(n) == "combo box" and n.name.startswith(prefix) else None
+    find(window, lambda n: collect(n) and False)
+    if not combos:
+        problems.append("no combo box named %s..." % prefix)
+    for combo in combos:
+        text = text_of(combo)
+        if not text:
+            problems.append("%s: its choice cannot be read as text" % combo.name)
+        elif combo.getState().contains(pyatspi.STATE_EDITABLE):
+            continue  # a device typed in need not be in the list
+        elif selected_item(combo) != text:
+            problems.append("%s: the list's selected item %r is not its choice %r"
+                            % (combo.name, selected_item(combo), text))
+    return combos
+
+
 main = wait_for(lambda n: role(n) == "frame" and n.name == TITLE, 30)
 if main is None:
     print("the editor's main window did not appear on the accessibility bus")
@@ -74,6 +170,61 @@ else:
                            ("Load Editor With Default Values", "push button")):
             if find(setup, lambda n: role(n) == kind and n.name == want) is None:
                 problems.append("Setup has no %s named %s" % (kind, want))
+        check_combos(setup, "Speech voice", problems)
+        check_combos(setup, "Serial port 1 device", problems)
+        key("Escape")
+        pump(1)
+        focus = last_focus()
+        if focus is None or frame_of(focus) is None or frame_of(focus).name != TITLE:
+            problems.append("after Setup closed the keyboard is not in the main window (%s)"
+                            % (focus.name if focus else "nothing has the focus"))
+
+# The CW window: each courtesy beep's choice is heard, and heard again when it changes.
+key("ctrl+5")
+cw = wait_for(lambda n: role(n) == "dialog" and "CW Message" in n.name, 20)
+if cw is None:
+    problems.append("the CW window did not open by its shortcut")
+else:
+    combos = check_combos(cw, "Courtesy beep: ", problems)
+    if len(combos) != 4:
+        problems.append("the CW window has %d courtesy beep combo boxes, not 4" % len(combos))
+    if combos:
+        combos[0].queryComponent().grabFocus()
+        pump(0.5)
+        before = text_of(combos[0])
+        del heard[:]
+        key("Down")
+        pump(1)
+        after = text_of(combos[0])
+        said = [data for kind, _, _, data, source in heard
+                if kind.startswith("object:text-changed:insert") and source == combos[0]]
+        if after == before or after not in said:
+            problems.append("Down on %s: %r became %r, heard %r" % (combos[0].name, before,
+                                                                    after, said))
+    key("Escape")
+    pump(1)
+
+# An upload to the simulator: the keyboard stands on the status text, and each step is heard.
+del heard[:]
+key("ctrl+u")
+done = wait_for(lambda n: role(n) in ("dialog", "alert") and "Serial Upload" in n.name, 90)
+status_heard = [data for kind, r, _, data, _ in heard
+                if kind.startswith("object:text-changed:insert") and r == "status bar"]
+for step in ("Attempting to open Serial Port 1", "Sending SOH...awaiting ACK return",
+             "Uploading Packet 1", "Uploading Packet 17", "Upload Checksum Compare OK"):
+    if step not in status_heard:
+        problems.append("the upload's step %r was not heard (heard: %s)"
+                        % (step, " | ".join(x or "" for x in status_heard)))
+if not any(r == "status bar" for kind, r, _, _, _ in heard if "focus" in kind):
+    problems.append("the keyboard did not stand on the status text during the upload")
+if done is None:
+    problems.append("the upload's closing message did not appear")
+else:
+    key("Return")
+    pump(1)
+    focus = last_focus()
+    if focus is None or frame_of(focus) is None or frame_of(focus).name != TITLE:
+        problems.append("after the upload the keyboard is not in the main window")
 
 if problems:
     print("\n".join(problems))
