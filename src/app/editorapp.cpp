@@ -144,7 +144,7 @@ Codes* EditorApp::codes()
 {
     if (!codes_) {
         codes_ = std::make_unique<Codes>(config, *keypad(), mainForm.get());
-        codes_->helpText->setPlainText(BuildHelpText(3));
+        codes_->helpText->setPlainText(HelpPaneText(3));
     }
     return codes_.get();
 }
@@ -153,7 +153,7 @@ Timers* EditorApp::timers()
 {
     if (!timers_) {
         timers_ = std::make_unique<Timers>(config, *keypad(), mainForm.get());
-        timers_->helpText->setPlainText(BuildHelpText(4));
+        timers_->helpText->setPlainText(HelpPaneText(4));
     }
     return timers_.get();
 }
@@ -162,7 +162,7 @@ Zones* EditorApp::zones()
 {
     if (!zones_) {
         zones_ = std::make_unique<Zones>(config, mainForm.get());
-        zones_->helpText->setPlainText(BuildHelpText(5));
+        zones_->helpText->setPlainText(HelpPaneText(5));
     }
     return zones_.get();
 }
@@ -171,7 +171,7 @@ CWForm* EditorApp::cw()
 {
     if (!cw_) {
         cw_ = std::make_unique<CWForm>(config, settings, *audio_, mainForm.get());
-        cw_->helpText->setPlainText(BuildHelpText(6));
+        cw_->helpText->setPlainText(HelpPaneText(6));
         cw_->BuildCWCharacterList();
         cw_->BuildCourtesyBeepChoices();
     }
@@ -194,7 +194,7 @@ Voice* EditorApp::voice()
         voice_ = std::make_unique<Voice>(
             config, voiceHandOver, [this] { wordDialog()->exec(); }, *speech, *audio_,
             mainForm.get());
-        voice_->helpText->setPlainText(BuildHelpText(7));
+        voice_->helpText->setPlainText(HelpPaneText(7));
     }
     return voice_.get();
 }

@@ -134,4 +134,46 @@ QString BuildHelpText(int n)
     }
 }
 
+QString KeyboardHelpText(int n)
+{
+    switch (n) {
+    case 3:
+        return QStringLiteral(
+            "By keyboard: Tab to a code cell or to the unlock number cell and press Space or "
+            "Enter to open the key pad. Type the new code (Backspace takes the last key away, "
+            "Delete clears it), then press Enter for OK or Escape for Cancel.");
+    case 4:
+        return QStringLiteral(
+            "By keyboard: Tab to a timer cell and press Space or Enter to open the key pad. "
+            "Type the new setting, then press Enter for OK or Escape for Cancel.");
+    case 5:
+        return QStringLiteral(
+            "By keyboard: Ctrl+Tab goes to the next zone (or Tab to the zone tabs and use the "
+            "arrow keys); Tab to a channel and press Space to turn it on or off.");
+    case 6:
+        return QStringLiteral(
+            "By keyboard: Tab to the table of characters, choose one with the arrow keys and "
+            "press Enter or Space to add it. Backspace takes the last character away.");
+    case 7:
+        return QStringLiteral(
+            "By keyboard: Tab to a message cell and press Space or Enter to open the editing "
+            "window. There, Tab to the voice word table, choose a word with the arrow keys (or "
+            "type its first letters) and press Enter or Space to add it. Backspace takes the "
+            "last word away.");
+    default:
+        return {};
+    }
+}
+
+QString HelpPaneText(int n)
+{
+    const QString keys = KeyboardHelpText(n);
+    QString text = BuildHelpText(n);
+    if (keys.isEmpty())
+        return text;
+    if (!text.endsWith(QStringLiteral("\r\n")))
+        text += QStringLiteral("\r\n");
+    return text + QStringLiteral("\r\n") + keys;
+}
+
 } // namespace rpx

@@ -8,4 +8,11 @@ namespace rpx {
 // 5 Zones, 6 CW, 7 Voice. Any other number gives the empty text. Lines end in CR LF.
 QString BuildHelpText(int n);
 
+// The keyboard's way through window n (3 to 7), said after its help text: which keys reach the
+// cells and open the keypad. Empty for the other windows.
+QString KeyboardHelpText(int n);
+
+// Window n's help pane: its help text, then the keyboard's way through it.
+QString HelpPaneText(int n);
+
 } // namespace rpx

@@ -137,7 +137,7 @@ QString MainForm::CurrentFileName() const
 
 void MainForm::ShowFileName(bool leadingBlank)
 {
-    fileNamePanel->setStatus(leadingBlank ? QLatin1Char(' ') + document_.fileName()
+    fileNamePanel->setReadOut(leadingBlank ? QLatin1Char(' ') + document_.fileName()
                                         : document_.fileName());
 }
 
@@ -412,7 +412,7 @@ QString MainForm::statusText() const
 
 void MainForm::setStatusText(const QString& text)
 {
-    fileNamePanel->setStatus(text);
+    fileNamePanel->setReadOut(text);
 }
 
 

@@ -263,7 +263,7 @@ void MainFormControls::BuildControls(QMainWindow& window,
     window.setCentralWidget(central);
 
     // Status bar: panel 1 and the progress bar.
-    fileNamePanel = new StatusPanel;
+    fileNamePanel = new ReadOutLabel(ReadOutLabel::Kind::Status, QStringLiteral("Status"));
     fileNamePanel->setObjectName(QStringLiteral("fileNamePanel"));
     fileNamePanel->setMinimumWidth(300);
     window.statusBar()->addWidget(fileNamePanel, 1);

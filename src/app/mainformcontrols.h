@@ -25,7 +25,7 @@ struct MainFormControls {
     QToolBar* toolbar;                           // Setup, File, Save, ..., Exit
     std::array<QAction*, 20> toolbarPositions{}; // position p (1 to 20) at index p - 1:
                                                  // separators at odd positions
-    StatusPanel* fileNamePanel;                       // status bar panel 1: the current file's name
+    ReadOutLabel* fileNamePanel;                      // status bar panel 1: the current file's name
     QProgressBar* uploadProgress;                // packets sent, 0 to 17
     std::array<QLabel*, 10> helpPictures{};      // button help: each button's picture...
     std::array<QLabel*, 10> helpLabels{};        // ... and what it does

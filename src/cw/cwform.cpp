@@ -10,6 +10,7 @@
 #include "cw/sound.h"
 #include "widgets/picklist.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -60,6 +61,7 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
     characterList->setMinimumHeight(200);
     connect(characterList, &PickList::picked, this,
             [this](QListWidgetItem* item) { AddCharacter(item->text()); });
+    connect(characterList, &PickList::refused, this, [] { QApplication::beep(); });
     clearButton = new QPushButton(QStringLiteral("Clear"));
     connect(clearButton, &QPushButton::clicked, this, &CWForm::onClearClicked);
 

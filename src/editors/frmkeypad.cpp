@@ -4,6 +4,7 @@
 #include "base/uiservices.h"
 #include "widgets/pictures.h"
 
+#include <utility>
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -19,6 +20,15 @@ namespace rpx {
 namespace {
 constexpr int kArmingMs = 500;
 constexpr int kKeySize = 40;
+
+// The keys the keypad answers to.
+bool IsKeypadKey(int key)
+{
+    return (key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_D) ||
+           key == Qt::Key_Asterisk || key == Qt::Key_NumberSign || key == Qt::Key_Comma ||
+           key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter ||
+           key == Qt::Key_Escape || key == Qt::Key_Delete;
+}
 } // namespace
 
 QPushButton* frmKeyPad::makeKey(QChar character)
@@ -67,7 +77,7 @@ frmKeyPad::frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent)
     connect(clearButton, &QPushButton::clicked, this, &frmKeyPad::onClearClicked);
     connect(delayButton, &QPushButton::clicked, this, &frmKeyPad::onDelayClicked);
 
-    display = new QLabel;
+    display = new ReadOutLabel(ReadOutLabel::Kind::Entry, QStringLiteral("Entry"));
     display->setObjectName(QStringLiteral("display"));
     display->setFont(QFont(QStringLiteral("Arial"), 12));
     display->setAutoFillBackground(true);
@@ -78,8 +88,6 @@ frmKeyPad::frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent)
     display->setFrameShape(QFrame::Panel);
     display->setFrameShadow(QFrame::Sunken);
     display->setMinimumHeight(28);
-    display->setTextFormat(Qt::PlainText);
-    display->setAccessibleName(QStringLiteral("Entry"));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(headingLabel, 0, 0, 1, 5);
@@ -96,7 +104,7 @@ frmKeyPad::frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent)
 
 void frmKeyPad::ShowEntry(const QString& entry)
 {
-    display->setText(entry);
+    display->setReadOut(entry);
     // Each key typed is heard: the entry so far becomes the description of the button that
     // has the focus (OK), and the entry itself tells that its value changed.
     const QString spoken =
@@ -106,8 +114,6 @@ void frmKeyPad::ShowEntry(const QString& entry)
         QAccessibleEvent described(okButton, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&described);
     }
-    QAccessibleValueChangeEvent changed(display, entry);
-    QAccessible::updateAccessibility(&changed);
 }
 
 QPushButton* frmKeyPad::KeyFor(QChar c) const
@@ -124,6 +130,7 @@ void frmKeyPad::Activate()
     KeysReady = false;
     FirstKey = true;
     DelayEntered = false;
+    typedWhileArming_.clear();
     const int round = ++armingRound_;
     pacer_.callAfter(kArmingMs, this, [this, round] {
         if (round == armingRound_)
@@ -148,8 +155,12 @@ void frmKeyPad::Activate()
         }
     }
     headingLabel->setText(KeyPadHeading);
-    // A screen reader says what is being entered as the dialog opens.
-    setAccessibleDescription(QStringLiteral("Entering %1").arg(KeyPadHeading));
+    // A screen reader says what is being entered, and what it may be, as the dialog opens.
+    const QString field = KeyPadField.isEmpty() ? KeyPadHeading : KeyPadField;
+    setAccessibleName(QStringLiteral("%1 keypad: %2").arg(windowTitle(), field));
+    setAccessibleDescription(KeyPadForm.isEmpty()
+                                 ? QStringLiteral("Entering %1").arg(field)
+                                 : QStringLiteral("Entering %1: %2").arg(field, KeyPadForm));
     ShowEntry(KeyPadValue);
     OpeningValue = KeyPadValue;
     okButton->setFocus();
@@ -158,6 +169,13 @@ void frmKeyPad::Activate()
 void frmKeyPad::Arm()
 {
     KeysReady = true;
+    const auto typed = std::exchange(typedWhileArming_, {});
+    for (const auto& [key, text] : typed) {
+        if (!isVisible())
+            break; // an Enter or Escape among them ended the entry
+        QKeyEvent again(QEvent::KeyPress, key, Qt::NoModifier, text);
+        TypedKey(again);
+    }
 }
 
 void frmKeyPad::CharacterKey(QChar c)
@@ -250,7 +268,26 @@ void frmKeyPad::showEvent(QShowEvent* event)
 
 void frmKeyPad::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
+    // Keys typed at once, as the keypad is opening, are kept for the end of the arming (the
+    // arming is against a click meant for the window below, not against typing); a key held
+    // down from opening the keypad does not repeat into it.
+    if (!KeysReady) {
+        if (!event->isAutoRepeat() && IsKeypadKey(event->key()))
+            typedWhileArming_.append({event->key(), event->text()});
+        if (IsKeypadKey(event->key())) {
+            event->accept();
+            return;
+        }
+    }
+    if (TypedKey(*event))
+        event->accept();
+    else
+        QDialog::keyPressEvent(event);
+}
+
+bool frmKeyPad::TypedKey(const QKeyEvent& event)
+{
+    const int key = event.key();
     if (key >= Qt::Key_0 && key <= Qt::Key_9) {
         CharacterKey(QChar(u'0' + (key - Qt::Key_0)));
     } else if (key == Qt::Key_Asterisk || key == Qt::Key_NumberSign ||
@@ -272,10 +309,9 @@ void frmKeyPad::keyPressEvent(QKeyEvent* event)
     } else if (key == Qt::Key_Delete) {
         onClearClicked();
     } else {
-        QDialog::keyPressEvent(event);
-        return;
+        return false;
     }
-    event->accept();
+    return true;
 }
 
 void frmKeyPad::closeEvent(QCloseEvent* event)
@@ -312,6 +348,8 @@ QString DialogKeypad::GetKeyPadValue(int layout, int maxLen, const QString& head
     pad.KeyPadHeading = heading;
     pad.KeyPadValue = value;
     pad.KeyPadRule = rule;
+    pad.KeyPadField = std::exchange(nextField_, {});
+    pad.KeyPadForm = std::exchange(nextForm_, {});
     pad.exec();
     return pad.display->text();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "editors/keypadrules.h"
+#include "widgets/accessibility.h"
 
 #include <array>
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -29,6 +32,8 @@ public:
     QString KeyPadHeading; // what is being entered
     QString KeyPadValue;   // the value the entry starts from
     int KeyPadRule = 0;    // the check OK applies (0 to 11)
+    QString KeyPadField;   // the field's name, for a screen reader; empty: the heading
+    QString KeyPadForm;    // the values it takes, in words, for a screen reader
 
     // State of the entry, reset at every showing.
     bool KeysReady = false;    // false for the first 500 ms after each showing
@@ -37,7 +42,7 @@ public:
     QString OpeningValue;      // what Cancel puts back
 
     QLabel* headingLabel;      // what is being entered
-    QLabel* display;           // the entry
+    ReadOutLabel* display;     // the entry
     QPushButton* okButton;     // checks the entry and takes it
     QPushButton* cancelButton; // puts the opening value back
     QPushButton* clearButton;  // empties the entry
@@ -51,7 +56,8 @@ public:
 
     // Each showing by the program: the layout's keys, the heading and value, arming anew.
     void Activate();
-    // The end of the arming delay: keys count from now on.
+    // The end of the arming delay: clicks count from now on, and the keys typed since the
+    // showing are taken in the order they came.
     void Arm();
     // A character key, clicked or typed.
     void CharacterKey(QChar c);
@@ -75,7 +81,11 @@ private:
     std::array<QPushButton*, 16> keys_{};
     UiServices& ui_;
     Pacer& pacer_;
+    // What a typed key does (true: it was one of the keypad's keys).
+    bool TypedKey(const QKeyEvent& event);
     int armingRound_ = 0; // which showing the pending arming belongs to
+    // Keys typed before the arming ended (key, text), taken when it ends.
+    QList<std::pair<int, QString>> typedWhileArming_;
     int baseHeight_ = 0;
 };
 
@@ -89,6 +99,11 @@ public:
     ~DialogKeypad() override;
     QString GetKeyPadValue(int layout, int maxLen, const QString& heading, const QString& value,
                            int rule) override;
+    void describeNextEntry(const QString& field, const QString& form) override
+    {
+        nextField_ = field;
+        nextForm_ = form;
+    }
     // The dialog, created on first use.
     frmKeyPad& Dialog();
 
@@ -97,6 +112,8 @@ private:
     Pacer& pacer_;
     QWidget* parent_;
     QPointer<frmKeyPad> dialog_;
+    QString nextField_; // what describeNextEntry said of the next entry
+    QString nextForm_;
 };
 
 } // namespace rpx

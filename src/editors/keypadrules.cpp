@@ -53,6 +53,7 @@ RuleCheck Range(const QString& entry, int low, int high, const char* message, co
 
 QString EditOnKeypad(KeypadService& keypad, const Field& field, const QString& value)
 {
+    keypad.describeNextEntry(FieldCaption(field), QString::fromLatin1(field.form));
     return keypad.GetKeyPadValue(field.keypad.layout, field.keypad.maxLength,
                                  QString::fromLatin1(field.keypad.heading), value,
                                  field.keypad.rule);

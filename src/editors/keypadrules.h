@@ -37,6 +37,14 @@ public:
     virtual ~KeypadService() = default;
     virtual QString GetKeyPadValue(int layout, int maxLen, const QString& heading,
                                    const QString& value, int rule) = 0;
+    // What the next entry is, for a screen reader to say as the keypad opens: the field's
+    // name and the values it takes ("Repeater Time-Out Timer", "whole seconds, 1 to 1800, or
+    // empty").
+    virtual void describeNextEntry(const QString& field, const QString& form)
+    {
+        (void)field;
+        (void)form;
+    }
 };
 
 // Edits a field's value on the keypad with the layout, length, heading and rule the field

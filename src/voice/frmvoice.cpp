@@ -88,7 +88,11 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
         stack->addWidget(list);
         connect(list, &PickList::picked, this,
                 [this](QListWidgetItem* item) { AddWord(item->text()); });
+        connect(list, &PickList::refused, this, [this] { ui_.beep(); });
     }
+    waitingNote = new QLabel(kWaitingForClear);
+    waitingNote->setWordWrap(true);
+    waitingNote->setTextFormat(Qt::PlainText);
     stack->setStackingMode(QStackedLayout::StackAll);
 
     backspaceButton = new QPushButton(QStringLiteral("Backspace"));
@@ -125,7 +129,10 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
     grid->addLayout(preview, 2, 0, 1, 3);
     grid->addWidget(select, 3, 0, 2, 1);
     grid->addWidget(headings[1], 3, 1);
-    grid->addWidget(lists, 4, 1);
+    auto* listColumn = new QVBoxLayout;
+    listColumn->addWidget(waitingNote);
+    listColumn->addWidget(lists, 1);
+    grid->addLayout(listColumn, 4, 1);
     grid->addLayout(buttons, 4, 2);
     grid->setColumnStretch(1, 1);
 
@@ -209,7 +216,11 @@ void frmVoice::SetEditing(bool enabled)
 {
     for (PickList* list : {allWordsList, callLettersList, specialList})
         list->setWaiting(!enabled, kWaitingForClear);
+    waitingNote->setVisible(!enabled);
+    // Disabled while the lists wait, saying why to the mouse and to a screen reader.
     backspaceButton->setEnabled(enabled);
+    backspaceButton->setToolTip(enabled ? QString() : kWaitingForClear);
+    backspaceButton->setAccessibleDescription(enabled ? QString() : kWaitingForClear);
 }
 
 void frmVoice::Activate()

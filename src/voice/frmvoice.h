@@ -48,6 +48,7 @@ public:
     QPushButton* clearButton;     // starts the message anew
     QPushButton* cancelButton;    // keeps the old message
     QPushButton* okButton;        // takes the composed message
+    QLabel* waitingNote;          // why the word lists wait, shown while they do
     QLabel* lengthLabel;          // "Length: about 3.1 s" of the message being built
     QPushButton* playButton;      // speaks the message being built (Stop meanwhile)
     PreviewButtons* previews;

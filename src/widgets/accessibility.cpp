@@ -130,11 +130,18 @@ public:
     }
 };
 
-// The status text: a status bar's text, readable as text and named by itself.
-class StatusAccessible : public QAccessibleWidget, public ShownText {
+// A text shown for reading, readable as text: the status bar's named by itself, an entry by
+// what it is.
+class ReadOutAccessible : public QAccessibleWidget, public ShownText {
 public:
-    explicit StatusAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
-    QString shown() const override { return static_cast<QLabel*>(widget())->text(); }
+    explicit ReadOutAccessible(ReadOutLabel* label)
+        : QAccessibleWidget(label, label->kind() == ReadOutLabel::Kind::Status
+                                       ? QAccessible::StatusBar
+                                       : QAccessible::StaticText)
+    {
+    }
+    ReadOutLabel* label() const { return static_cast<ReadOutLabel*>(widget()); }
+    QString shown() const override { return label()->text(); }
     void* interface_cast(QAccessible::InterfaceType t) override
     {
         if (t == QAccessible::TextInterface)
@@ -146,11 +153,13 @@ public:
     {
         switch (t) {
         case QAccessible::Name:
-            return shown().trimmed().isEmpty() ? QStringLiteral("Status") : shown().trimmed();
+            if (label()->kind() == ReadOutLabel::Kind::Entry || shown().trimmed().isEmpty())
+                return label()->what();
+            return shown().trimmed();
         case QAccessible::Value:
             return shown();
         case QAccessible::Description:
-            return QStringLiteral("Status");
+            return label()->what();
         default:
             return QAccessibleWidget::text(t);
         }
@@ -163,8 +172,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object)
         return nullptr;
     if (className == QLatin1String("rpx::LabelledComboBox"))
         return new ComboAccessible(static_cast<QComboBox*>(object));
-    if (className == QLatin1String("rpx::StatusPanel"))
-        return new StatusAccessible(static_cast<QLabel*>(object));
+    if (className == QLatin1String("rpx::ReadOutLabel"))
+        return new ReadOutAccessible(static_cast<ReadOutLabel*>(object));
     return nullptr;
 }
 
@@ -222,25 +231,30 @@ void LabelledComboBox::changeEvent(QEvent* event)
         setMinimumHeight(TallEnough(fontMetrics()));
 }
 
-StatusPanel::StatusPanel(QWidget* parent) : QLabel(parent)
+ReadOutLabel::ReadOutLabel(Kind kind, const QString& what, QWidget* parent)
+    : QLabel(parent), kind_(kind), what_(what)
 {
     InstallAccessibility();
-    setTextFormat(Qt::PlainText); // file names are shown as they are
-    // Reached by Tab (and F6) to be read again; the text can be selected and copied.
-    // Its caret shows where the focus is.
-    setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    setFocusPolicy(Qt::StrongFocus);
+    setTextFormat(Qt::PlainText); // file names and entries are shown as they are
+    if (kind == Kind::Status) {
+        // Reached by Tab (and F6) to be read again; the text can be selected and copied.
+        // Its caret shows where the focus is.
+        setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+        setFocusPolicy(Qt::StrongFocus);
+    }
 }
 
-void StatusPanel::setStatus(const QString& text)
+void ReadOutLabel::setReadOut(const QString& text)
 {
     const QString before = this->text();
     if (before == text)
         return;
     setText(text);
     TellTextChanged(this, before, text);
-    QAccessibleEvent named(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&named);
+    if (kind_ == Kind::Status) {
+        QAccessibleEvent named(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+    }
 }
 
 } // namespace rpx

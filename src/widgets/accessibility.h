@@ -27,13 +27,23 @@ private:
     QString spokenChoice_; // the choice a screen reader was last told of
 };
 
-// The status bar's text. Its name is the text itself, its text can be read, a screen reader is
-// told each time it changes, and it can be reached by the keyboard to be read again.
-class StatusPanel : public QLabel {
+// A text shown for reading: the status bar's text, the keypad's entry. A screen reader can read
+// its text and is told each time it changes.
+class ReadOutLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit StatusPanel(QWidget* parent = nullptr);
-    void setStatus(const QString& text);
+    enum class Kind {
+        Status, // the status bar's text, named by itself and reached by the keyboard
+        Entry,  // an entry in progress, named by what it is
+    };
+    ReadOutLabel(Kind kind, const QString& what, QWidget* parent = nullptr);
+    [[nodiscard]] Kind kind() const { return kind_; }
+    [[nodiscard]] QString what() const { return what_; }
+    void setReadOut(const QString& text);
+
+private:
+    Kind kind_;
+    QString what_;
 };
 
 } // namespace rpx

@@ -17,8 +17,16 @@ PickList::PickList(QWidget* parent) : QListWidget(parent)
 
 void PickList::setWaiting(bool waiting, const QString& waitingReason)
 {
-    setEnabled(!waiting);
+    waiting_ = waiting;
     setAccessibleDescription(waiting ? waitingReason : QString());
+}
+
+void PickList::pickItem(QListWidgetItem* item)
+{
+    if (waiting_)
+        emit refused();
+    else
+        emit picked(item);
 }
 
 void PickList::mousePressEvent(QMouseEvent* event)
@@ -49,7 +57,7 @@ void PickList::mouseReleaseEvent(QMouseEvent* event)
     if (pick) {
         if (QListWidgetItem* item = itemFromIndex(released);
             item && (item->flags() & Qt::ItemIsEnabled))
-            emit picked(item);
+            pickItem(item);
     }
 }
 
@@ -59,7 +67,7 @@ void PickList::keyPressEvent(QKeyEvent* event)
     const bool pickKey = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
     if (pickKey && event->modifiers() == Qt::NoModifier) {
         if (QListWidgetItem* item = currentItem(); item && (item->flags() & Qt::ItemIsEnabled))
-            emit picked(item);
+            pickItem(item);
         event->accept();
         return;
     }

@@ -14,12 +14,15 @@ class PickList : public QListWidget {
 public:
     explicit PickList(QWidget* parent = nullptr);
 
-    // A list that waits (for Clear, say) is disabled, but stays readable: its text keeps a
-    // contrast of at least 4.5:1, and a screen reader is told why: waitingReason.
+    // A list that waits (for Clear, say) can still be reached, read and browsed, but a pick
+    // is refused (refused() instead of picked()); a screen reader is told why as the list is
+    // reached: waitingReason is its description.
     void setWaiting(bool waiting, const QString& waitingReason = {});
+    [[nodiscard]] bool waiting() const { return waiting_; }
 
 signals:
     void picked(QListWidgetItem* item);
+    void refused(); // a pick while waiting
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -30,6 +33,8 @@ protected:
 private:
     QPersistentModelIndex pressed_; // the item under the left button's press
     bool doubleClicking_ = false;   // the press in progress is a double click's second one
+    bool waiting_ = false;
+    void pickItem(QListWidgetItem* item);
 };
 
 } // namespace rpx

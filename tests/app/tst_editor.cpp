@@ -1063,19 +1063,27 @@ private slots:
         // Windows are built on first use: each must get its own help text.
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("begins");
-        QTest::newRow("Setup") << "Setup" << "Getting Started";
-        QTest::newRow("Codes") << "Codes" << "Control Code And Prefix Number";
-        QTest::newRow("Timers") << "Timers" << "Timer Settings";
-        QTest::newRow("Zones") << "Zones" << "Zone Channels";
-        QTest::newRow("CW") << "CWMess" << "CW Message";
+        QTest::addColumn<QString>("byKeyboard"); // how the help says the keyboard reaches it
+        QTest::newRow("Setup") << "Setup" << "Getting Started" << "";
+        QTest::newRow("Codes") << "Codes" << "Control Code And Prefix Number"
+                               << "Tab to a code cell or to the unlock number cell and press "
+                                  "Space or Enter to open the key pad";
+        QTest::newRow("Timers") << "Timers" << "Timer Settings"
+                                << "Tab to a timer cell and press Space or Enter";
+        QTest::newRow("Zones") << "Zones" << "Zone Channels"
+                               << "Ctrl+Tab goes to the next zone";
+        QTest::newRow("CW") << "CWMess" << "CW Message"
+                            << "Tab to the table of characters";
         QTest::newRow("Voice") << "Voice"
-                               << "The controller supports 12 voice messages of up to 15 words";
+                               << "The controller supports 12 voice messages of up to 15 words"
+                               << "Tab to a message cell and press Space or Enter";
     }
 
     void eachWindowShowsItsOwnHelp()
     {
         QFETCH(QString, window);
         QFETCH(QString, begins);
+        QFETCH(QString, byKeyboard);
         Editor e;
         QTextEdit* help = window == "Setup"    ? e.app->setup()->helpText
                           : window == "Codes"  ? e.app->codes()->helpText
@@ -1084,6 +1092,15 @@ private slots:
                           : window == "CWMess" ? e.app->cw()->helpText
                                                : e.app->voice()->helpText;
         QVERIFY2(help->toPlainText().startsWith(begins), qPrintable(help->toPlainText()));
+        // The window's own text stays whole; the keyboard's way follows it.
+        const QString text = help->toPlainText();
+        if (byKeyboard.isEmpty()) {
+            QVERIFY(!text.contains("By keyboard"));
+        } else {
+            const qsizetype at = text.indexOf("\n\nBy keyboard: " + byKeyboard);
+            QVERIFY2(at > 0, qPrintable(text));
+            QVERIFY2(!text.mid(at + 2).contains("mouse"), qPrintable(text.mid(at)));
+        }
     }
 
     void settingsFileThatCannotBeKept_data()

@@ -260,10 +260,6 @@ private slots:
         p.pad.cancelButton->click();
         QVERIFY(p.pad.isVisible());
         QCOMPARE(p.display(), QStringLiteral("362"));
-        QTest::keyClick(&p.pad, Qt::Key_5);
-        QTest::keyClick(&p.pad, Qt::Key_Escape);
-        QVERIFY(p.pad.isVisible());
-        QCOMPARE(p.display(), QStringLiteral("362"));
         p.clock.advance(499);
         QVERIFY(!p.pad.KeysReady);
         p.clock.advance(1); // 500 ms after the showing
@@ -281,6 +277,70 @@ private slots:
         QVERIFY(!p.pad.KeysReady);
         p.clock.advance(200);
         QVERIFY(p.pad.KeysReady);
+    }
+
+    void keysTypedWhileArmingArrive_data()
+    {
+        // Keys typed at once as the keypad opens (Space on a cell, then the value and Enter)
+        // are taken, in order, when the arming ends.
+        QTest::addColumn<QString>("typed"); // "\n": Enter, "!": Escape, "<": Backspace
+        QTest::addColumn<bool>("heldEnter"); // Enter held down from opening the keypad
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<int>("result");
+        QTest::newRow("170 and Enter") << "170\n" << false << "170" << false
+                                       << int(QDialog::Accepted);
+        QTest::newRow("a value refused by the rule") << "1900\n" << false << "1900" << true << 0;
+        QTest::newRow("5 and Escape") << "5!" << false << "362" << false
+                                      << int(QDialog::Rejected);
+        QTest::newRow("Backspace edits the value") << "<<" << false << "3" << true << 0;
+        QTest::newRow("Enter held from the cell does not repeat into it")
+            << "4" << true << "4" << true << 0;
+        QTest::newRow("letters the layout has not") << "1A2" << false << "12" << true << 0;
+    }
+
+    void keysTypedWhileArmingArrive()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, heldEnter);
+        QFETCH(QString, shown);
+        QFETCH(bool, open);
+        QFETCH(int, result);
+        Pad p;
+        p.open(1, 4, "362", 2, false); // a long timer: 1 to 1800
+        if (heldEnter) {
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+            QApplication::sendEvent(&p.pad, &repeat);
+        }
+        for (const QChar c : typed) {
+            const int key = c == u'\n' ? Qt::Key_Return
+                            : c == u'!' ? Qt::Key_Escape
+                            : c == u'<' ? Qt::Key_Backspace
+                                        : int(c.unicode());
+            QTest::keyClick(&p.pad, Qt::Key(key), Qt::NoModifier);
+        }
+        QCOMPARE(p.display(), QStringLiteral("362")); // nothing yet
+        QVERIFY(p.pad.isVisible());
+        p.clock.advance(500);
+        QCOMPARE(p.display(), shown);
+        QCOMPARE(p.pad.isVisible(), open);
+        if (!open)
+            QCOMPARE(p.pad.result(), result);
+        if (typed.endsWith(u'\n') && open)
+            QCOMPARE(p.ui.messages.size(), 1); // the rule's message
+    }
+
+    void keysTypedBeforeAnotherShowingAreDropped()
+    {
+        Pad p;
+        p.open(1, 4, "362", 2, false);
+        QTest::keyClicks(&p.pad, "9");
+        p.pad.hide();
+        p.open(1, 4, "60", 2, false);
+        p.clock.advance(500);
+        QCOMPARE(p.display(), QStringLiteral("60"));
+        QTest::keyClicks(&p.pad, "7");
+        QCOMPARE(p.display(), QStringLiteral("7"));
     }
 
     void layouts_data()
@@ -600,9 +660,17 @@ private slots:
         Timers w(c, keypad);
         w.show();
         QList<bool> stillOpen;
+        QString named, described, entryRead;
         auto run = WhenModal([&] { return &keypad.Dialog(); },
                              [&] {
                                  frmKeyPad& pad = keypad.Dialog();
+                                 // What a screen reader says as it opens.
+                                 named = pad.accessibleName();
+                                 described = pad.accessibleDescription();
+                                 QAccessibleInterface* entry =
+                                     QAccessible::queryAccessibleInterface(pad.display);
+                                 entryRead = entry->textInterface()->text(0, -1) + "|" +
+                                             entry->text(QAccessible::Name);
                                  clock.advance(500);
                                  for (QPushButton* b : {pad.KeyFor(u'1'), pad.KeyFor(u'8'),
                                                         pad.KeyFor(u'0'), pad.KeyFor(u'1')})
@@ -626,6 +694,16 @@ private slots:
         QCOMPARE(c.ControllerData[20], QStringLiteral("1800"));
         QCOMPARE(ui.messages.size(), 2);
         QCOMPARE(ui.messages[0].text, QStringLiteral("Error! Entry must be between 1 and 1800"));
+        QCOMPARE(named, QStringLiteral("RPX-410 keypad: Repeater Time-Out Timer"));
+        QCOMPARE(described, QStringLiteral("Entering Repeater Time-Out Timer: whole seconds, 1 to "
+                                           "1800, or empty"));
+        QCOMPARE(entryRead, QStringLiteral("180|Entry"));
+        QCOMPARE(keypad.Dialog().windowTitle(), QStringLiteral("RPX-410")); // as it was
+        // The next keypad, asked for without a field, says only its heading.
+        auto plain = WhenModal([&] { return &keypad.Dialog(); },
+                               [&] { described = keypad.Dialog().accessibleDescription(); });
+        keypad.GetKeyPadValue(1, 4, "Beacon Timer", "60", 2);
+        QCOMPARE(described, QStringLiteral("Entering Beacon Timer"));
     }
 
     void zones()

@@ -385,7 +385,7 @@ private slots:
         d.open(3, "");
         QCOMPARE(d.dialog.windowTitle(), QStringLiteral(" Voice Synthesizer Editor Dialog Box"));
         QCOMPARE(d.dialog.headings[0]->text(), QStringLiteral("Word Construction For Message 3"));
-        QVERIFY(d.dialog.allWordsList->isEnabled());
+        QVERIFY(!d.dialog.allWordsList->waiting());
         QVERIFY(d.dialog.backspaceButton->isEnabled());
         d.add({"Repeater"});
         QCOMPARE(d.dialog.Words(), QStringLiteral("Repeater"));
@@ -448,8 +448,9 @@ private slots:
 
     void listsWaitingForClearStayReadable()
     {
-        // Disabled until Clear, the lists are still read: text at 4.5:1 or more against their
-        // background, and a screen reader told why a pick is not taken.
+        // Waiting until Clear, the lists are still reached by Tab and read: text at 4.5:1 or
+        // more against their background, a screen reader told why a pick is not taken, the
+        // reason shown, and a pick refused with a beep.
         auto luminance = [](const QColor& c) {
             auto channel = [](double v) {
                 v /= 255.0;
@@ -467,19 +468,38 @@ private slots:
         d.open(1, "Rpx 4");
         CwWindow cw;
         for (PickList* list : {d.dialog.allWordsList, cw.form->characterList}) {
-            QVERIFY(!list->isEnabled());
+            QVERIFY(list->waiting());
+            QVERIFY(list->isEnabled());
+            QVERIFY(list->focusPolicy() & Qt::TabFocus);
             const QPalette& p = list->palette();
-            const double ratio = contrast(p.color(QPalette::Disabled, QPalette::Text),
-                                          p.color(QPalette::Disabled, QPalette::Base));
+            const double ratio = contrast(p.color(QPalette::Active, QPalette::Text),
+                                          p.color(QPalette::Active, QPalette::Base));
             QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
             QVERIFY(list->accessibleDescription().contains("press Clear"));
         }
+        d.dialog.show();
+        QVERIFY(d.dialog.waitingNote->isVisible());
+        QCOMPARE(d.dialog.waitingNote->text(),
+                 QStringLiteral("Waiting: press Clear to build a new message from these words."));
+        QCOMPARE(d.dialog.backspaceButton->toolTip(), d.dialog.waitingNote->text());
+        QVERIFY(!d.dialog.backspaceButton->isEnabled());
+        // Enter on a word while waiting: refused, with a beep, the message unchanged.
+        d.clock.advance(500);
+        const int beeps = d.ui.beeps;
+        d.dialog.allWordsList->setCurrentRow(3);
+        QTest::keyClick(d.dialog.allWordsList, Qt::Key_Return);
+        QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx 4"));
+        QCOMPARE(d.ui.beeps, beeps + 1);
         d.dialog.clearButton->click();
         cw.form->clearButton->click();
         for (PickList* list : {d.dialog.allWordsList, cw.form->characterList}) {
-            QVERIFY(list->isEnabled());
+            QVERIFY(!list->waiting());
             QVERIFY(list->accessibleDescription().isEmpty());
         }
+        QVERIFY(!d.dialog.waitingNote->isVisible());
+        QVERIFY(d.dialog.backspaceButton->toolTip().isEmpty());
+        QTest::keyClick(d.dialog.allWordsList, Qt::Key_Return);
+        QCOMPARE(d.dialog.Words(), d.dialog.allWordsList->item(3)->text());
     }
 
     void cwBackspace_data()
@@ -513,8 +533,8 @@ private slots:
     {
         WordDialog d;
         d.open(1, "Rpx 4");
-        QVERIFY(!d.dialog.allWordsList->isEnabled());
-        QVERIFY(!d.dialog.callLettersList->isEnabled());
+        QVERIFY(d.dialog.allWordsList->waiting());
+        QVERIFY(d.dialog.callLettersList->waiting());
         QVERIFY(!d.dialog.backspaceButton->isEnabled());
         d.dialog.callLettersOption->click();
         QVERIFY(d.dialog.callLettersList->isVisible());
@@ -522,7 +542,7 @@ private slots:
         QCOMPARE(d.dialog.callLettersList->count(), 36);
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx 4"));
         d.dialog.clearButton->click();
-        QVERIFY(d.dialog.callLettersList->isEnabled());
+        QVERIFY(!d.dialog.callLettersList->waiting());
         QVERIFY(d.dialog.backspaceButton->isEnabled());
         emit d.dialog.callLettersList->picked(d.dialog.callLettersList->item(0));
         QCOMPARE(d.dialog.Words(), QStringLiteral("A"));
@@ -613,7 +633,7 @@ private slots:
         QCOMPARE(d.dialog.Words(), QStringLiteral("Repeater Link"));
         QCOMPARE(d.dialog.ConstructionWordCount, 2);
         QVERIFY(d.dialog.ClicksReady);
-        QVERIFY(d.dialog.allWordsList->isEnabled());
+        QVERIFY(!d.dialog.allWordsList->waiting());
         d.dialog.hide();
         d.open(4, "Rpx"); // shown by the program: starts from the message again
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx"));
@@ -625,7 +645,7 @@ private slots:
         w.beepChoices[2]->setCurrentIndex(6);
         MinimizeAndRestore(&w);
         QCOMPARE(w.messageDisplay->text(), QStringLiteral("Q"));
-        QVERIFY(w.characterList->isEnabled());
+        QVERIFY(!w.characterList->waiting());
         QCOMPARE(w.beepChoices[2]->currentIndex(), 6);
         w.hide();
         w.show();
@@ -899,7 +919,7 @@ private slots:
         QCOMPARE(w.characterList->count(), 47);
         QCOMPARE(w.characterList->item(38)->text(), QStringLiteral(" "));
         QCOMPARE(w.characterList->item(46)->data(Qt::UserRole).toInt(), 46);
-        QVERIFY(!w.characterList->isEnabled());
+        QVERIFY(w.characterList->waiting());
         QCOMPARE(w.messageDisplay->text(), QStringLiteral("RPX410/R"));
         QCOMPARE(w.lengthLabel->text(), QStringLiteral("8"));
         QCOMPARE(w.beepChoices[0]->currentText(), QStringLiteral(" 800 - 1000 "));
@@ -922,7 +942,7 @@ private slots:
             emit w.characterList->picked(items.first());
         };
         w.clearButton->click();
-        QVERIFY(w.characterList->isEnabled());
+        QVERIFY(!w.characterList->waiting());
         QCOMPARE(w.lengthLabel->text(), QStringLiteral("0"));
         click("C");
         click("Q");
@@ -938,7 +958,7 @@ private slots:
         QCOMPARE(c.ControllerData[34], QStringLiteral("6"));
         QCOMPARE(c.ControllerData[35], QStringLiteral("CQ EEEEEEEEEEEEE"));
         w.show();
-        QVERIFY(!w.characterList->isEnabled());
+        QVERIFY(w.characterList->waiting());
     }
 
     void cwHandEditedValues()
