@@ -56,7 +56,8 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store, U
         auto* combo = new LabelledComboBox(QStringLiteral("Serial port %1 device").arg(k + 1));
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
-        combo->setMinimumContentsLength(22);
+        // Room for a device path; an adapter's longer name shows whole in the list.
+        combo->setMinimumContentsLength(16);
         combo->setToolTip(QStringLiteral("The serial device of port %1").arg(k + 1));
         combo->lineEdit()->setAccessibleName(combo->accessibleName());
         portDevices[size_t(k)] = combo;
@@ -98,17 +99,21 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store, U
         soundGrid->addWidget(label, row, column);
         soundGrid->addWidget(box, row, column + 1);
     };
+    // One setting a row, so that the window stays narrow enough for large text.
     labelled(QStringLiteral("CW speed"), cwSpeedBox, 0, 0);
-    labelled(QStringLiteral("CW tone"), cwToneBox, 0, 2);
-    labelled(QStringLiteral("Beep tone length"), beepLengthBox, 1, 0);
+    labelled(QStringLiteral("CW tone"), cwToneBox, 1, 0);
+    labelled(QStringLiteral("Beep tone length"), beepLengthBox, 2, 0);
     speechRateBox = spin(kMinSpeechRate, kMaxSpeechRate, 10, QStringLiteral(" words/min"));
-    labelled(QStringLiteral("Speech rate"), speechRateBox, 2, 0);
+    labelled(QStringLiteral("Speech rate"), speechRateBox, 3, 0);
     speechVoiceBox = new LabelledComboBox(QStringLiteral("Speech voice"));
     auto* voiceLabel = new QLabel(QStringLiteral("Voice"));
     voiceLabel->setBuddy(speechVoiceBox);
-    speechVoiceBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    soundGrid->addWidget(voiceLabel, 3, 0);
-    soundGrid->addWidget(speechVoiceBox, 3, 1, 1, 3);
+    // As wide as 16 characters; its list as wide as its longest voice.
+    speechVoiceBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    speechVoiceBox->setMinimumContentsLength(16);
+    soundGrid->addWidget(voiceLabel, 4, 0);
+    soundGrid->addWidget(speechVoiceBox, 4, 1);
+    soundGrid->setColumnStretch(1, 1);
 
     showTipsCheck = new QCheckBox(QStringLiteral("At Program Start, Show StartupTips"));
     showButtonHelpCheck =

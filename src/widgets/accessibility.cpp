@@ -178,10 +178,11 @@ QAccessibleInterface* Factory(const QString& className, QObject* object)
 }
 
 // A control's least height for a line of its font: the line, a frame of 2 px and a margin
-// of 2 px above and below.
+// of 3 px above and below (the text field of a combo box that can be typed in sits inside the
+// frame with its own margin).
 int TallEnough(const QFontMetrics& metrics)
 {
-    return metrics.height() + 8;
+    return metrics.height() + 10;
 }
 
 // Tells a screen reader that the text it reads of object changed from before to now.

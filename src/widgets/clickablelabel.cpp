@@ -2,6 +2,7 @@
 
 #include "widgets/pictures.h"
 
+#include <algorithm>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>

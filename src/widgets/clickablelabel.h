@@ -17,6 +17,10 @@ public:
     [[nodiscard]] QString spokenValue() const;
     // Sets the text and tells assistive technology that the value changed.
     void setValue(const QString& text);
+    // A wrapped value keeps the height it needs at the cell's narrowest (its least height),
+    // not a height that follows the width: a window's least size then holds every line, and
+    // a cell never lies over the next one.
+    [[nodiscard]] bool hasHeightForWidth() const override { return false; }
 
 public slots:
     // As a click.

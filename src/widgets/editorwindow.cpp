@@ -3,6 +3,7 @@
 #include "widgets/pictures.h"
 
 #include <QFrame>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -23,8 +24,10 @@ EditorWindow::EditorWindow(const QString& title, int pictureNumber, QWidget* par
     helpText->setAccessibleName(QStringLiteral("Help"));
     // Read as the window's description; Tab goes straight to the window's own controls.
     helpText->setFocusPolicy(Qt::NoFocus);
-    // Six lines of the font in use, whatever its size; the window may give it more.
-    helpText->setMinimumHeight(helpText->fontMetrics().lineSpacing() * 6 +
+    // Three lines of the font in use at least, whatever its size (it scrolls, and the guide
+    // holds it too), so that every window fits the screen at large text sizes; the window
+    // gives it more when there is room.
+    helpText->setMinimumHeight(helpText->fontMetrics().lineSpacing() * 3 +
                                2 * helpText->frameWidth() + 8);
     picture = new QLabel;
     picture->setPixmap(ButtonPicture(pictureNumber).pixmap(40, 40));
@@ -48,8 +51,28 @@ EditorWindow::EditorWindow(const QString& title, int pictureNumber, QWidget* par
     layout->addLayout(bottom);
 }
 
+void EditorWindow::KeepRoomForWrappedText()
+{
+    QLayout* l = layout();
+    if (!l || !l->hasHeightForWidth())
+        return;
+    const QSize least = l->totalMinimumSize();
+    const int needed = std::max(least.height(), l->minimumHeightForWidth(least.width()));
+    if (minimumHeight() != needed)
+        setMinimumHeight(needed);
+}
+
+bool EditorWindow::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        KeepRoomForWrappedText();
+    return handled;
+}
+
 void EditorWindow::showEvent(QShowEvent* event)
 {
+    KeepRoomForWrappedText();
     QDialog::showEvent(event);
     if (event->spontaneous())
         return; // restored from the minimized state: focus stays where it was

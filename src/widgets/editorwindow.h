@@ -33,9 +33,15 @@ protected:
     // OK; focus starts on the first value cell (or the first control); the help text is the
     // window's description, which a screen reader reads as the window opens.
     void showEvent(QShowEvent* event) override;
+    // A layout that has changed: the window keeps room for its wrapped texts.
+    bool event(QEvent* event) override;
 
 private:
     QVBoxLayout* contents_;
+    // Keeps the window at least as tall as its wrapped texts need at its narrowest: a window's
+    // least size takes no account of text that wraps, so a long voice message would otherwise
+    // lie over the next one.
+    void KeepRoomForWrappedText();
 };
 
 } // namespace rpx

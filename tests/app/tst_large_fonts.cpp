@@ -1,5 +1,7 @@
-// Every window at a font DPI of 192 without scaling (large fonts, as a low-vision owner sets
-// them): nothing is cut and no word list needs a horizontal scroll bar.
+// Every window at a text size without scaling, as an owner sets it (RPX410_TEXT_SIZE: 200, the
+// default, 150 or 100 percent): it fits the screen that size is used on (1280 x 1024 at 200 %,
+// 1366 x 768 at 150 % and 100 %), nothing is cut, nothing overlaps, and no word list needs a
+// horizontal scroll bar.
 #include "app/editorapp.h"
 #include "app/frmabout.h"
 #include "app/frmtip.h"
@@ -17,6 +19,7 @@
 #include "report/describe.h"
 #include "support/fakes.h"
 #include "support/files.h"
+#include "support/records.h"
 #include "support/testmain.h"
 #include "voice/frmvoice.h"
 #include "voice/voice.h"
@@ -25,10 +28,13 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QGridLayout>
+#include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -37,14 +43,31 @@
 using namespace rpx;
 using namespace rpx::test;
 
+namespace {
+// The text size under test, in percent, and the screen it must fit.
+int TextSize()
+{
+    const int size = qEnvironmentVariableIntValue("RPX410_TEXT_SIZE");
+    return size == 100 || size == 150 ? size : 200;
+}
+QSize Screen()
+{
+    return TextSize() == 200 ? QSize(1280, 1024) : QSize(1366, 768);
+}
+// Room the window system takes: the frame's sides, and its title bar with a desktop panel.
+constexpr int kFrameWidth = 16;
+constexpr int kTitleAndPanel = 70;
+} // namespace
+
 class TestLargeFonts : public QObject {
     Q_OBJECT
 
 private slots:
     void fontsAreLarge()
     {
-        // 12 points at 192 DPI: 32 pixels.
-        QVERIFY2(QFontMetrics(QApplication::font()).height() >= 24,
+        // The text is as large as asked: at 200 %, 12 points are 32 pixels.
+        const int least = TextSize() == 200 ? 24 : TextSize() == 150 ? 18 : 12;
+        QVERIFY2(QFontMetrics(QApplication::font()).height() >= least,
                  qPrintable(QString::number(QFontMetrics(QApplication::font()).height())));
     }
 
@@ -52,7 +75,7 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         for (const char* w : {"main", "setup", "codes", "timers", "zones", "keypad", "cw", "voice",
-                              "words", "check", "tip", "about"})
+                              "words", "check", "history", "tip", "about"})
             QTest::newRow(w) << QString::fromLatin1(w);
     }
 
@@ -103,6 +126,12 @@ private slots:
             report->showFindings(CheckConfiguration(Defaults({{20, "4000"}, {46, "x"}})));
             owned.reset(report);
             w = report;
+        } else if (window == "history") {
+            WriteUploadRecord(UploadedRecord(Defaults()), dir.filePath("uploads"));
+            auto* history = new HistoryDialog(app.mainForm.get());
+            history->showRecords(ReadUploadHistory(dir.filePath("uploads")));
+            owned.reset(history);
+            w = history;
         } else if (window == "tip")
             w = app.tip();
         else
@@ -112,10 +141,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCoreApplication::processEvents();
         // The test's screen is small; on a desktop's the window gets its whole size. It must
-        // fit a 1920 x 1080 screen at this font size.
+        // fit the screen this text size is used on, with its frame and title bar.
         const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
-        QVERIFY2(least.width() <= 1920 && least.height() <= 1080,
-                 qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+        QVERIFY2(least.width() + kFrameWidth <= Screen().width() &&
+                     least.height() + kTitleAndPanel <= Screen().height(),
+                 qPrintable(QStringLiteral("%1 x %2 at %3 %").arg(least.width()).arg(least.height())
+                                .arg(TextSize())));
         if (w->width() < least.width() || w->height() < least.height())
             w->resize(w->size().expandedTo(least));
         QCoreApplication::processEvents();
@@ -158,8 +189,11 @@ private slots:
                                .arg(button->height())
                                .arg(needed)
                                .arg(textHeight + 4);
-            } else if (qobject_cast<QLineEdit*>(child) || qobject_cast<QComboBox*>(child) ||
-                       qobject_cast<QAbstractSpinBox*>(child)) {
+            } else if ((qobject_cast<QLineEdit*>(child) &&
+                        // the text field of a spin or combo box: the box itself is measured
+                        !qobject_cast<QAbstractSpinBox*>(child->parentWidget()) &&
+                        !qobject_cast<QComboBox*>(child->parentWidget())) ||
+                       qobject_cast<QComboBox*>(child) || qobject_cast<QAbstractSpinBox*>(child)) {
                 if (child->height() < textHeight + 4)
                     cut << QStringLiteral("%1: %2 px high for text %3 px")
                                .arg(QString::fromLatin1(child->metaObject()->className()))
@@ -170,6 +204,28 @@ private slots:
                     cut << list->accessibleName() + ": a horizontal scroll bar";
             }
         }
+        // Nothing lies over another control of the same box (a word-wrapped message under the
+        // next one, say), except the pages of a stack, which take turns.
+        for (QWidget* child : w->findChildren<QWidget*>()) {
+            if (!child->isVisible() || child->isWindow() ||
+                qobject_cast<QStackedLayout*>(child->parentWidget()->layout()) ||
+                !child->parentWidget()->layout())
+                continue;
+            for (QObject* o : child->parentWidget()->children()) {
+                auto* other = qobject_cast<QWidget*>(o);
+                if (!other || other <= child || !other->isVisible() || other->isWindow())
+                    continue;
+                const QRect both = child->geometry().intersected(other->geometry());
+                if (both.width() > 1 && both.height() > 1)
+                    cut << QStringLiteral("%1 \"%2\" and %3 \"%4\" overlap by %5 x %6 px")
+                               .arg(QString::fromLatin1(child->metaObject()->className()),
+                                    child->accessibleName(),
+                                    QString::fromLatin1(other->metaObject()->className()),
+                                    other->accessibleName())
+                               .arg(both.width())
+                               .arg(both.height());
+            }
+        }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
     }
 };
@@ -177,7 +233,7 @@ private slots:
 int main(int argc, char* argv[])
 {
     rpx::test::PrivateHome home;
-    qputenv("QT_FONT_DPI", "192");
+    qputenv("QT_FONT_DPI", QByteArray::number(96 * TextSize() / 100));
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     TestLargeFonts tc;
