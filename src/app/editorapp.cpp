@@ -35,6 +35,7 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
       speechEngine_(speechEngine ? *speechEngine : SystemSpeechEngine())
 {
     InstallAccessibility();
+    MakeDisabledTextReadable();
     if (!audio_) {
         noAudio_ = std::make_unique<NoAudioOutput>();
         audio_ = noAudio_.get();

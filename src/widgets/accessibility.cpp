@@ -1,8 +1,11 @@
 #include "accessibility.h"
 
+#include <cmath>
+#include <utility>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 
@@ -195,6 +198,47 @@ void TellTextChanged(QObject* object, const QString& before, const QString& now)
 }
 
 } // namespace
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void MakeDisabledTextReadable()
+{
+    constexpr double kReadable = 4.5;
+    QPalette palette = QApplication::palette();
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+        {QPalette::WindowText, QPalette::Window},
+        {QPalette::ButtonText, QPalette::Button},
+        {QPalette::Text, QPalette::Base},
+    };
+    for (const auto& [text, background] : pairs) {
+        const QColor behind = palette.color(QPalette::Disabled, background);
+        const QColor enabled = palette.color(QPalette::Active, text);
+        QColor shown = palette.color(QPalette::Disabled, text);
+        // From the desktop's disabled colour towards the enabled one, a step at a time, until
+        // it reads.
+        for (int step = 1; step <= 20 && Contrast(shown, behind) < kReadable; ++step) {
+            const double t = step / 20.0;
+            const QColor from = palette.color(QPalette::Disabled, text);
+            auto mix = [t](int a, int b) { return a + int(std::lround((b - a) * t)); };
+            shown = QColor(mix(from.red(), enabled.red()), mix(from.green(), enabled.green()),
+                           mix(from.blue(), enabled.blue()));
+        }
+        palette.setColor(QPalette::Disabled, text, shown);
+    }
+    QApplication::setPalette(palette);
+}
 
 void InstallAccessibility()
 {

@@ -10,6 +10,15 @@ namespace rpx {
 // (the file dialogs) keep what Qt tells of them.
 void InstallAccessibility();
 
+// The relative contrast of two colours, 1 to 21, as the WCAG define it.
+double Contrast(const QColor& a, const QColor& b);
+
+// Makes the application's disabled text readable: text a user must still read on a disabled
+// control (a menu title during an upload, a disabled button that says why) reaches a contrast of
+// 4.5:1 against its background, whatever the desktop's colours; it stays paler than the text of
+// enabled controls.
+void MakeDisabledTextReadable();
+
 // A combo box of the program's own. A screen reader meets it by what it is for (its name, as its
 // label says it: Qt on Linux would name it by its current choice) and hears its current choice
 // as its value, as its text and as the selected item of its list, and hears the choice change.

@@ -30,6 +30,7 @@
 #include "upload/uploadimage.h"
 #include "voice/frmvoice.h"
 #include "voice/voice.h"
+#include "widgets/accessibility.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/editorwindow.h"
 #include "widgets/picklist.h"
@@ -2588,6 +2589,65 @@ private slots:
         // The window's focus is where it was, for when the window system makes it active again
         // (that is seen over the real accessibility bus, in the desktop test).
         QCOMPARE(m.focusWidget(), m.toolbar->widgetForAction(m.Button("Codes")));
+    }
+
+    void disabledTextReads_data()
+    {
+        // The desktop's colours: window, its text, and its disabled text.
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("disabled");
+        QTest::newRow("the style's own") << QColor() << QColor() << QColor();
+        QTest::newRow("pale grey on light grey") << QColor("#efefef") << QColor("#000000")
+                                                 << QColor("#bebebe");
+        QTest::newRow("almost invisible") << QColor("#efefef") << QColor("#000000")
+                                          << QColor("#eeeeee");
+        QTest::newRow("dark desktop") << QColor("#202020") << QColor("#ffffff")
+                                      << QColor("#303030");
+    }
+
+    void disabledTextReads()
+    {
+        // Text on a disabled control that must still be read (the menu titles during an
+        // upload, a disabled button that says why) reaches 4.5:1, and stays paler than enabled
+        // text.
+        QFETCH(QColor, window);
+        QFETCH(QColor, text);
+        QFETCH(QColor, disabled);
+        const QPalette before = QApplication::palette();
+        auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        if (window.isValid()) {
+            QPalette desktop = before;
+            for (QPalette::ColorRole bg : {QPalette::Window, QPalette::Button, QPalette::Base})
+                desktop.setColor(bg, window);
+            for (QPalette::ColorRole fg :
+                 {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+                desktop.setColor(QPalette::Active, fg, text);
+                desktop.setColor(QPalette::Inactive, fg, text);
+                desktop.setColor(QPalette::Disabled, fg, disabled);
+            }
+            QApplication::setPalette(desktop);
+        }
+        Editor e; // the editor starts on the desktop's colours
+        MainForm& m = e.main();
+        m.setMenusEnabled(false); // as during an upload
+        const QPalette bar = m.menuBar()->palette();
+        QWidget* backspace = e.app->wordDialog()->backspaceButton;
+        backspace->setEnabled(false);
+        const QList<std::tuple<const char*, QPalette, QPalette::ColorRole, QPalette::ColorRole>>
+            shown{{"menu titles", bar, QPalette::WindowText, QPalette::Window},
+                  {"menu titles", bar, QPalette::ButtonText, QPalette::Button},
+                  {"Backspace", backspace->palette(), QPalette::ButtonText, QPalette::Button},
+                  {"a list", QApplication::palette(), QPalette::Text, QPalette::Base}};
+        for (const auto& [what, palette, fg, bg] : shown) {
+            const double ratio = Contrast(palette.color(QPalette::Disabled, fg),
+                                          palette.color(QPalette::Disabled, bg));
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(what).arg(ratio)));
+            QVERIFY2(ratio < Contrast(palette.color(QPalette::Active, fg),
+                                      palette.color(QPalette::Active, bg)),
+                     what);
+        }
+        m.setMenusEnabled(true);
     }
 
     void mnemonicsAreUnambiguous()
