@@ -77,6 +77,8 @@ private slots:
         for (const char* w : {"main", "setup", "codes", "timers", "zones", "keypad", "cw", "voice",
                               "words", "check", "history", "tip", "about"})
             QTest::newRow(w) << QString::fromLatin1(w);
+        // A message made longer while the window is open (as after the word dialog).
+        QTest::newRow("voice, a message lengthened") << "voice, lengthened";
     }
 
     void nothingIsCut()
@@ -95,8 +97,8 @@ private slots:
         app.tip()->hide();
         app.setup()->onLoadDefaultsClicked();
         // The longest of the twelve messages in the second row of its group.
-        app.config.ControllerData[37] =
-            "275,004,456,010,746,275,004,456,010,746,275,004,456,010,746";
+        const QString longest = "275,004,456,010,746,275,004,456,010,746,275,004,456,010,746";
+        app.config.ControllerData[37] = window == "voice, lengthened" ? "275" : longest;
         QWidget* w = nullptr;
         std::unique_ptr<QWidget> owned;
         if (window == "main")
@@ -116,7 +118,7 @@ private slots:
             w = &pad;
         } else if (window == "cw")
             w = app.cw();
-        else if (window == "voice")
+        else if (window.startsWith("voice"))
             w = app.voice();
         else if (window == "words") {
             app.voiceHandOver.EditMessageNumber = 1;
@@ -140,6 +142,11 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCoreApplication::processEvents();
+        if (window == "voice, lengthened") {
+            app.config.ControllerData[37] = longest;
+            app.voice()->LoadMessages();
+            QCoreApplication::processEvents();
+        }
         // The test's screen is small; on a desktop's the window gets its whole size. It must
         // fit the screen this text size is used on, with its frame and title bar.
         const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
