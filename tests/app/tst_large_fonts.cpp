@@ -142,11 +142,7 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QCoreApplication::processEvents();
-        if (window == "voice, lengthened") {
-            app.config.ControllerData[37] = longest;
-            app.voice()->LoadMessages();
-            QCoreApplication::processEvents();
-        }
+
         // The test's screen is small; on a desktop's the window gets its whole size. It must
         // fit the screen this text size is used on, with its frame and title bar.
         const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
@@ -157,6 +153,14 @@ private slots:
         if (w->width() < least.width() || w->height() < least.height())
             w->resize(w->size().expandedTo(least));
         QCoreApplication::processEvents();
+        if (window == "voice, lengthened") {
+            // At its least size, the window makes room itself.
+            w->resize(least);
+            QCoreApplication::processEvents();
+            app.config.ControllerData[37] = longest;
+            app.voice()->LoadMessages();
+            QCoreApplication::processEvents();
+        }
         QStringList cut;
         for (QWidget* child : w->findChildren<QWidget*>()) {
             if (!child->isVisible() || child->isWindow())
