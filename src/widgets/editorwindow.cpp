@@ -62,14 +62,6 @@ void EditorWindow::KeepRoomForWrappedText()
         setMinimumHeight(needed);
 }
 
-bool EditorWindow::event(QEvent* event)
-{
-    const bool handled = QDialog::event(event);
-    if (event->type() == QEvent::LayoutRequest)
-        KeepRoomForWrappedText();
-    return handled;
-}
-
 void EditorWindow::showEvent(QShowEvent* event)
 {
     KeepRoomForWrappedText();

@@ -33,8 +33,6 @@ protected:
     // OK; focus starts on the first value cell (or the first control); the help text is the
     // window's description, which a screen reader reads as the window opens.
     void showEvent(QShowEvent* event) override;
-    // A layout that has changed: the window keeps room for its wrapped texts.
-    bool event(QEvent* event) override;
 
 private:
     QVBoxLayout* contents_;

@@ -23,6 +23,7 @@
 #include "support/testmain.h"
 #include "voice/frmvoice.h"
 #include "voice/voice.h"
+#include "widgets/clickablelabel.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
