@@ -2,6 +2,7 @@
 
 #include "base/pacer.h"
 #include "base/uiservices.h"
+#include "widgets/keysforwindow.h"
 #include "widgets/pictures.h"
 
 #include <utility>
@@ -9,6 +10,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -257,12 +259,21 @@ void frmKeyPad::onOkClicked()
     ui_.message(check.message, check.title, MsgIcon::Exclamation);
 }
 
+void frmKeyPad::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous())
+        keysToThis_.reset();
+    QDialog::hideEvent(event);
+}
+
 void frmKeyPad::showEvent(QShowEvent* event)
 {
     // Shown by the program, not restored from the minimized state: the entry in progress
     // stays.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         Activate();
+        keysToThis_ = SendKeysTo(this);
+    }
     QDialog::showEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include "widgets/accessibility.h"
 
 #include <array>
+#include <memory>
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -74,6 +75,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void reject() override;
 
 private:
@@ -84,6 +86,9 @@ private:
     // What a typed key does (true: it was one of the keypad's keys).
     bool TypedKey(const QKeyEvent& event);
     int armingRound_ = 0; // which showing the pending arming belongs to
+    // While shown: keys typed before the window system made the keypad the active window
+    // (aimed at the window below, which the keypad blocks) come to the keypad.
+    std::shared_ptr<void> keysToThis_;
     // Keys typed before the arming ended (key, text), taken when it ends.
     QList<std::pair<int, QString>> typedWhileArming_;
     int baseHeight_ = 0;

@@ -40,5 +40,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash -c '
   sleep 0.5
   "$0" "$HOME/site.410" >/dev/null 2>&1 & pid=$!
   /usr/bin/python3 "$1" 2>&1 | grep -v "^dbus-daemon"; status=${PIPESTATUS[0]}
-  kill $pid 2>/dev/null; wait $pid 2>/dev/null
+  # The editor, with the changes the test made, may ask about them as the session ends: it
+  # is given 5 s, then stopped.
+  kill $pid 2>/dev/null
+  for _ in 1 2 3 4 5 6 7 8 9 10; do kill -0 $pid 2>/dev/null || break; sleep 0.5; done
+  kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null
   exit $status' "$editor" "$here/atspi_smoke.py"

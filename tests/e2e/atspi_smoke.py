@@ -65,7 +65,7 @@ def on_event(event):
 
 
 pyatspi.Registry.registerEventListener(on_event, "focus:", "object:state-changed:focused",
-                                       "object:text-changed:insert")
+                                       "object:text-changed:insert", "window:activate")
 context = GLib.MainContext.default()
 
 
@@ -178,6 +178,29 @@ else:
         if focus is None or frame_of(focus) is None or frame_of(focus).name != TITLE:
             problems.append("after Setup closed the keyboard is not in the main window (%s)"
                             % (focus.name if focus else "nothing has the focus"))
+
+# Timers: Space on the first cell, then the value and Enter at once, as a fast typist does:
+# every key reaches the keypad, which says what it is for as it opens.
+key("ctrl+3")
+timers = wait_for(lambda n: role(n) == "dialog" and "Timers" in n.name, 20)
+if timers is None:
+    problems.append("the Timers window did not open by its shortcut")
+else:
+    pump(1)  # the window is there; now the owner types
+    del heard[:]
+    subprocess.run(["xdotool", "key", "--delay", "12", "space", "1", "7", "0", "Return"],
+                   check=False, timeout=20)
+    pump(2)
+    cell = find(timers, lambda n: role(n) == "push button" and
+                n.name.startswith("Repeater Time-Out Timer"))
+    if cell is None or cell.description != "170":
+        problems.append("Space and 170 Enter typed at once left the timer at %r"
+                        % (cell.description if cell else None))
+    opened = [name for kind, r, name, _, _ in heard if kind.startswith("window:activate")]
+    if not any("keypad: Repeater Time-Out Timer" in name for name in opened):
+        problems.append("the keypad did not say what it is for as it opened (%s)" % opened)
+    key("Escape")  # Timers closes, keeping the new value
+    pump(1)
 
 # The CW window: each courtesy beep's choice is heard, and heard again when it changes.
 key("ctrl+5")
