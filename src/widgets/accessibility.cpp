@@ -259,7 +259,7 @@ LabelledComboBox::LabelledComboBox(const QString& name, QWidget* parent) : QComb
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (QItemSelectionModel* selection = view()->selectionModel()) {
             const QModelIndex item = model()->index(index, modelColumn(), rootModelIndex());
-            selection->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect);
+            selection->select(item, QItemSelectionModel::ClearAndSelect);
         }
     });
     connect(this, &QComboBox::currentTextChanged, this, [this](const QString& text) {
