@@ -21,6 +21,24 @@ QString SerialPortDeviceKey(int port)
     return QStringLiteral("SerialPortDevice%1").arg(port);
 }
 
+bool IsWindowsSerialPortName(const QString& name)
+{
+    QString port = name;
+    if (port.startsWith(QLatin1String("\\\\.\\")))
+        port = port.mid(4);
+    if (port.size() < 4 || port.size() > 6 ||
+        !port.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+        return false;
+    const QString digits = port.mid(3);
+    if (digits.startsWith(QLatin1Char('0')))
+        return false;
+    bool ok = false;
+    const int number = digits.toInt(&ok);
+    return ok && number >= 1 && number <= 256 &&
+           std::all_of(digits.begin(), digits.end(),
+                       [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+}
+
 QString PortLabel(const PortDescription& port)
 {
     QStringList known;

@@ -35,6 +35,11 @@ public:
 
 // The settings key that names the device of port n (1 to 4), in section "EDITOR".
 QString SerialPortDeviceKey(int port);
+
+// Whether a device typed for a port names a Windows serial port: "COM1" to "COM256", also as
+// "\\.\COMn", in any case. Any other name (PhysicalDrive0, NUL, CON, a file's path) would
+// open something that is not a serial port, so the Windows port refuses it before opening.
+bool IsWindowsSerialPortName(const QString& name);
 // What the system knows of a serial device.
 struct PortDescription {
     QString device;       // its path: /dev/ttyUSB0

@@ -97,6 +97,13 @@ int SystemSerialPortControl::open()
         lastError_ = QStringLiteral("serial port %1 names no device").arg(portNumber_);
         return 0;
     }
+    // Only a serial port: a typed name that is anything else (a disk, NUL, a file) is not opened.
+    if (!IsWindowsSerialPortName(name)) {
+        lastError_ = QStringLiteral("%1 is not a serial port. On Windows a serial port is named "
+                                    "COM1, COM2, ...: choose one in Setup.")
+                         .arg(name);
+        return 0;
+    }
     const std::wstring path = DevicePath(name).toStdWString();
     auto port = std::make_unique<Port>();
     port->handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
@@ -114,11 +121,16 @@ int SystemSerialPortControl::open()
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     COMMTIMEOUTS timeouts{};
-    // Reads return at once with what has arrived: read() never blocks.
+    // Reads return at once with what has arrived: read() never blocks. A byte that cannot be
+    // sent within a quarter of a second (a stalled adapter) is a failure, not a frozen window.
     timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.WriteTotalTimeoutConstant = 2000;
+    timeouts.WriteTotalTimeoutConstant = 250;
+    timeouts.WriteTotalTimeoutMultiplier = 10;
     bool ok = GetCommState(port->handle, &dcb);
     if (ok) {
+        // Every field set, whatever the driver reported: some drivers report XonChar equal to
+        // XoffChar, which SetCommState then refuses.
+        dcb.DCBlength = sizeof dcb;
         dcb.BaudRate = DWORD(speed_);
         dcb.ByteSize = 8;
         dcb.Parity = NOPARITY;
@@ -127,13 +139,24 @@ int SystemSerialPortControl::open()
         dcb.fParity = FALSE;
         dcb.fOutxCtsFlow = FALSE;
         dcb.fOutxDsrFlow = FALSE;
-        dcb.fDtrControl = DTR_CONTROL_DISABLE;
-        dcb.fRtsControl = RTS_CONTROL_DISABLE;
+        // DTR and RTS raised from the opening on, as the Linux build's port does (the interface
+        // module may draw its power from them).
+        dcb.fDtrControl = DTR_CONTROL_ENABLE;
+        dcb.fRtsControl = RTS_CONTROL_ENABLE;
         dcb.fDsrSensitivity = FALSE;
+        dcb.fTXContinueOnXoff = TRUE;
         dcb.fOutX = FALSE;
         dcb.fInX = FALSE;
+        dcb.fErrorChar = FALSE;
         dcb.fNull = FALSE;
         dcb.fAbortOnError = FALSE;
+        dcb.XonLim = 2048;
+        dcb.XoffLim = 512;
+        dcb.XonChar = 0x11;
+        dcb.XoffChar = 0x13;
+        dcb.ErrorChar = 0;
+        dcb.EofChar = 0;
+        dcb.EvtChar = 0;
         ok = SetCommState(port->handle, &dcb) && SetCommTimeouts(port->handle, &timeouts);
     }
     if (!ok) {

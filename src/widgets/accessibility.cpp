@@ -1,13 +1,13 @@
 #include "accessibility.h"
 
 #include <cmath>
-#include <utility>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <utility>
 
 namespace rpx {
 
@@ -128,8 +128,7 @@ public:
     }
     QStringList keyBindingsForAction(const QString& action) const override
     {
-        return action == showMenuAction() ? QStringList{QStringLiteral("Alt+Down")}
-                                          : QStringList{};
+        return action == showMenuAction() ? QStringList{QStringLiteral("Alt+Down")} : QStringList{};
     }
 };
 

@@ -6,10 +6,10 @@
 
 #if defined(RPX410_HAVE_XCB)
 #include <cstdlib>
-#include <vector>
 #include <QAbstractNativeEventFilter>
 #include <QPointer>
 #include <QtGui/qguiapplication_platform.h>
+#include <vector>
 #include <xcb/xcb.h>
 #endif
 

@@ -3,6 +3,7 @@
 #include "support/fakes.h"
 #include "support/testmain.h"
 #include "upload/linkdiagnosis.h"
+#include "upload/serialport.h"
 #include "upload/uploadimage.h"
 #include "upload/uploadlink.h"
 
@@ -138,6 +139,36 @@ private slots:
         const QByteArray last = r.port.wire.right(36);
         QCOMPARE(int(last[1]), 17);
         QCOMPARE(int(quint8(last[34])), 19);
+    }
+
+    void windowsSerialPortNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("serialPort");
+        QTest::newRow("COM1") << "COM1" << true;
+        QTest::newRow("com5, lower case") << "com5" << true;
+        QTest::newRow("COM10 and above") << "COM10" << true;
+        QTest::newRow("COM256") << "COM256" << true;
+        QTest::newRow("the device path") << "\\\\.\\COM12" << true;
+        QTest::newRow("COM0") << "COM0" << false;
+        QTest::newRow("COM257") << "COM257" << false;
+        QTest::newRow("COM05") << "COM05" << false;
+        QTest::newRow("COM") << "COM" << false;
+        QTest::newRow("COM1 and more") << "COM1:" << false;
+        QTest::newRow("a disk") << "\\\\.\\PhysicalDrive0" << false;
+        QTest::newRow("NUL") << "NUL" << false;
+        QTest::newRow("CON") << "CON" << false;
+        QTest::newRow("a file") << "C:\\Users\\owner\\site.410" << false;
+        QTest::newRow("another device path") << "\\\\.\\COM1\\..\\PhysicalDrive0" << false;
+        QTest::newRow("Arabic-Indic digits") << QString("COM") + QChar(0x0661) << false;
+        QTest::newRow("a Linux device") << "/dev/ttyUSB0" << false;
+    }
+
+    void windowsSerialPortNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, serialPort);
+        QCOMPARE(IsWindowsSerialPortName(name), serialPort);
     }
 
     void failures_data()
