@@ -28,12 +28,15 @@ void QuietAboutRuntimeFolder(QtMsgType type, const QMessageLogContext& context,
 
 int main(int argc, char* argv[])
 {
-    // The settings sheet lays out text, which needs the GUI classes; without a screen.
+    // The settings sheet lays out text, which needs the GUI classes; without a screen. On
+    // Windows the system's own platform opens no window either, and it is the one installed.
     const bool sheet = argc > 1 && std::strcmp(argv[1], "sheet") == 0;
     std::unique_ptr<QCoreApplication> app;
     if (sheet) {
+#if !defined(Q_OS_WIN)
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
         previousHandler = qInstallMessageHandler(QuietAboutRuntimeFolder);
         app = std::make_unique<QGuiApplication>(argc, argv);
         qInstallMessageHandler(previousHandler);
