@@ -13,10 +13,20 @@ namespace rpx {
 
 namespace {
 
-// Read-only text over a string the control gives each time (its current choice or status).
-class ShownText : public QAccessibleTextInterface {
+// A control whose text a screen reader reads: read-only text over a string the control gives
+// each time (its current choice, its status).
+class ShownText : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
+    ShownText(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
     virtual QString shown() const = 0;
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
 
     void selection(int, int* start, int* end) const override { *start = *end = 0; }
     int selectionCount() const override { return 0; }
@@ -50,9 +60,10 @@ public:
 // A combo box as a screen reader should meet it: named by what it is for; its current choice
 // is its value and its text; its list and, where it may be typed in, its text field are its
 // children; it opens with the "show menu" action.
-class ComboAccessible : public QAccessibleWidget, public ShownText {
+class ComboAccessible : public ShownText {
 public:
-    explicit ComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox)
+    using ShownText::text;
+    explicit ComboAccessible(QComboBox* combo) : ShownText(combo, QAccessible::ComboBox)
     {
         addControllingSignal(QStringLiteral("currentIndexChanged(int)"));
     }
@@ -61,13 +72,6 @@ public:
     {
         return combo()->isEditable() ? combo()->lineEdit()->text() : combo()->currentText();
     }
-    void* interface_cast(QAccessible::InterfaceType t) override
-    {
-        if (t == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(t);
-    }
-    QString text(int start, int end) const override { return ShownText::text(start, end); }
 
     QString text(QAccessible::Text t) const override
     {
@@ -134,23 +138,17 @@ public:
 
 // A text shown for reading, readable as text: the status bar's named by itself, an entry by
 // what it is.
-class ReadOutAccessible : public QAccessibleWidget, public ShownText {
+class ReadOutAccessible : public ShownText {
 public:
+    using ShownText::text;
     explicit ReadOutAccessible(ReadOutLabel* label)
-        : QAccessibleWidget(label, label->kind() == ReadOutLabel::Kind::Status
+        : ShownText(label, label->kind() == ReadOutLabel::Kind::Status
                                        ? QAccessible::StatusBar
                                        : QAccessible::StaticText)
     {
     }
     ReadOutLabel* label() const { return static_cast<ReadOutLabel*>(widget()); }
     QString shown() const override { return label()->text(); }
-    void* interface_cast(QAccessible::InterfaceType t) override
-    {
-        if (t == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(t);
-    }
-    QString text(int start, int end) const override { return ShownText::text(start, end); }
     QString text(QAccessible::Text t) const override
     {
         switch (t) {
