@@ -181,8 +181,18 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,
         return fail(reason);
     }
     errno = 0;
-    if (!file.commit())
-        return fail(WriteFailure(file, errno));
+    if (!file.commit()) {
+        QString reason = WriteFailure(file, errno);
+#if defined(Q_OS_WIN)
+        // Windows cannot replace a file that another program holds open (a PDF in a reader, a
+        // configuration open elsewhere) and says only "Access is denied", which reads as a
+        // permission problem. The old file stays as it was.
+        if (QFileInfo::exists(path))
+            reason += QStringLiteral(" Another program (a PDF reader, say) may have the file "
+                                     "open: close it there and try again.");
+#endif
+        return fail(reason);
+    }
     return true;
 }
 

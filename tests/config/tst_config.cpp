@@ -15,6 +15,10 @@
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
+#ifdef Q_OS_WIN
+#include <string>
+#include <windows.h>
+#endif
 
 using namespace rpx;
 
@@ -477,6 +481,39 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.410"}); // no leftovers
+#endif
+    }
+
+    void fileHeldOpenByAnotherProgram()
+    {
+#ifndef Q_OS_WIN
+        QSKIP("only Windows keeps a file that another program holds open from being replaced");
+#else
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("held.410"));
+        const QByteArray old = "RPX-410\r\nold contents\r\n";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        // Another program's handle that lets others read, but neither write nor replace it.
+        const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+        HANDLE held = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        Configuration c;
+        c.LoadDefaults();
+        const FileResult r = WriteConfigFile(path, c.ControllerData);
+        CloseHandle(held);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.reason.contains(QLatin1String("Another program (a PDF reader, say) may have "
+                                                 "the file open")),
+                 qPrintable(r.reason));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"held.410"}); // no leftovers
 #endif
     }
 
