@@ -34,6 +34,12 @@ Function un.onInit
 FunctionEnd
 
 Section "Install"
+  ; An earlier version installed here: its own uninstaller takes its files away first (files
+  ; a newer version no longer has would otherwise stay), and it leaves the user's settings and
+  ; upload history, which are not in this folder. It keeps one entry in Apps.
+  IfFileExists "$INSTDIR\uninstall.exe" 0 +3
+    ExecWait '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
+    Delete "$INSTDIR\uninstall.exe"
   SetOutPath "$INSTDIR"
   File /r "${STAGE}\*.*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
