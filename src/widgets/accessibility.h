@@ -50,6 +50,13 @@ public:
     [[nodiscard]] QString what() const { return what_; }
     void setReadOut(const QString& text);
 
+protected:
+    // The status text shows where the keyboard is: a frame in the highlight colour, as a
+    // value cell has (a label's caret alone is hard to see).
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
 private:
     Kind kind_;
     QString what_;

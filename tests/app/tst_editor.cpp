@@ -2572,8 +2572,17 @@ private slots:
         setupButton->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), fileButton);
+        // The status text shows the keyboard is there: a frame in the highlight colour.
+        auto framed = [&] {
+            const QImage shown = m.fileNamePanel->grab().toImage();
+            const QColor highlight = m.fileNamePanel->palette().color(QPalette::Highlight);
+            return shown.pixelColor(shown.width() / 2, 1) == highlight &&
+                   shown.pixelColor(1, shown.height() / 2) == highlight;
+        };
+        QVERIFY(!framed());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
         QCOMPARE(QApplication::focusWidget(), m.fileNamePanel);
+        QVERIFY(framed());
         QCOMPARE(AccessibleText(m.fileNamePanel), " " + e.dir.filePath("site.410"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), setupButton);
