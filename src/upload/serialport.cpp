@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #ifdef Q_OS_UNIX
 #include <grp.h>
 #include <pwd.h>
@@ -37,6 +38,47 @@ bool IsWindowsSerialPortName(const QString& name)
     return ok && number >= 1 && number <= 256 &&
            std::all_of(digits.begin(), digits.end(),
                        [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+}
+
+PortDescription PortFromWindowsProperties(const WindowsPortProperties& properties)
+{
+    PortDescription port;
+    port.device = properties.portName;
+    port.manufacturer = properties.manufacturer.trimmed();
+    port.description = properties.busDescription.trimmed();
+    if (port.description.isEmpty()) {
+        // "USB Serial Port (COM5)" without the port, which the label adds itself.
+        port.description = properties.friendlyName.trimmed();
+        const QString suffix = QStringLiteral(" (%1)").arg(properties.portName);
+        if (port.description.endsWith(suffix, Qt::CaseInsensitive))
+            port.description.chop(suffix.size());
+    }
+    static const QRegularExpression ids(QStringLiteral("VID_([0-9A-F]{4})[&+]PID_([0-9A-F]{4})"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = ids.match(properties.instanceId); m.hasMatch()) {
+        port.vendorId = m.captured(1).toInt(nullptr, 16);
+        port.productId = m.captured(2).toInt(nullptr, 16);
+        port.usb = true;
+    }
+    // The serial number: USB\VID_..&PID_..\<serial>, where Windows makes up an instance with
+    // '&' in it for an adapter that has none; FTDI's own bus: FTDIBUS\VID_..+PID_..+<serial><A
+    // to D, the interface>\0000.
+    const QStringList parts = properties.instanceId.split(QLatin1Char('\\'));
+    if (parts.size() >= 3 && parts[0].compare(QLatin1String("USB"), Qt::CaseInsensitive) == 0 &&
+        !parts[2].contains(QLatin1Char('&')))
+        port.serialNumber = parts[2];
+    if (parts.size() >= 2 && parts[0].compare(QLatin1String("FTDIBUS"), Qt::CaseInsensitive) == 0) {
+        const QStringList fields = parts[1].split(QLatin1Char('+'));
+        if (fields.size() == 3 && fields[2].size() > 1)
+            port.serialNumber = fields[2].left(fields[2].size() - 1);
+    }
+    if (port.usb && !port.serialNumber.isEmpty())
+        port.stableName = QStringLiteral("USB:%1:%2:%3")
+                              .arg(port.vendorId, 4, 16, QLatin1Char('0'))
+                              .arg(port.productId, 4, 16, QLatin1Char('0'))
+                              .arg(port.serialNumber)
+                              .toUpper();
+    return port;
 }
 
 QString PortLabel(const PortDescription& port)
@@ -97,6 +139,11 @@ QString SerialDeviceForPort(int port, const SettingsStore* settings, const PortL
         return {};
     if (settings) {
         const QString chosen = settings->value(kEditorSection, SerialPortDeviceKey(port));
+        // An adapter remembered by its USB identity: the COM port it has now.
+        if (chosen.startsWith(QLatin1String("USB:"))) {
+            if (const auto found = FindPort(chosen, lister))
+                return found->device;
+        }
         if (!chosen.isEmpty())
             return chosen;
     }

@@ -53,6 +53,20 @@ struct PortDescription {
     int productId = -1;
 };
 
+// What Windows' device manager knows of a serial port, as SetupAPI gives it.
+struct WindowsPortProperties {
+    QString portName;       // "COM5": the device's PortName
+    QString friendlyName;   // "USB Serial Port (COM5)"
+    QString busDescription; // "FT232R USB UART": what the adapter calls itself; may be empty
+    QString manufacturer;   // "FTDI"
+    QString instanceId;     // "FTDIBUS\\VID_0403+PID_6001+A50285BIA\\0000"
+};
+// The port as the editor describes it on every system: labelled as on Linux ("FT232R USB
+// UART, FTDI, A50285BI (COM5)"), with its USB vendor and product and, where the adapter has a
+// serial number, a stable name of its identity ("USB:0403:6001:A50285BI") that names it
+// whatever COM number Windows gives it after a replug.
+PortDescription PortFromWindowsProperties(const WindowsPortProperties& properties);
+
 // How a person recognises a device: "FT232R USB UART, FTDI, A50285BI (ttyUSB0)", or the plain
 // path where the system knows nothing of it.
 QString PortLabel(const PortDescription& port);
@@ -67,7 +81,9 @@ public:
     [[nodiscard]] virtual QList<PortDescription> ports() const = 0;
 };
 // The system's list: QSerialPortInfo, with the stable names of /dev/serial/by-id on Linux; on
-// Windows the COM ports of the registry's HARDWARE\\DEVICEMAP\\SERIALCOMM.
+// Windows the device manager's COM ports (SetupAPI: the adapter's own description, its maker,
+// its USB identity as the stable name), then any other COM port of the registry's
+// HARDWARE\\DEVICEMAP\\SERIALCOMM.
 class SystemPortLister : public PortLister {
 public:
     QList<PortDescription> ports() const override;

@@ -1,9 +1,13 @@
-// The system's serial port on Windows: the Win32 communications functions on \\.\COMn, and the
-// COM ports the registry lists under HARDWARE\DEVICEMAP\SERIALCOMM.
+// The system's serial port on Windows: the Win32 communications functions on \\.\COMn; the
+// ports the device manager lists in its Ports class (SetupAPI), with what the adapter says of
+// itself, and any other COM port the registry lists under HARDWARE\DEVICEMAP\SERIALCOMM.
 #include "serialport.h"
 
+#include <algorithm>
 #include <QFileInfo>
 #include <windows.h>
+#include <setupapi.h>
+#include <devpropdef.h>
 
 namespace rpx {
 
@@ -31,6 +35,64 @@ QString DevicePath(const QString& name)
     return QStringLiteral("\\\\.\\") + name;
 }
 
+// The device manager's Ports class (COM and LPT), {4D36E978-E325-11CE-BFC1-08002BE10318}.
+const GUID kPortsClass = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+// What the adapter reports of itself over USB ("FT232R USB UART").
+const DEVPROPKEY kBusReportedDescription = {
+    {0x540b947e, 0x8b40, 0x45bc, {0xa8, 0xa2, 0x6a, 0x0b, 0x89, 0x4c, 0xbd, 0xa2}}, 4};
+
+QString RegistryText(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property)
+{
+    wchar_t text[512] = {};
+    DWORD type = 0;
+    if (!SetupDiGetDeviceRegistryPropertyW(set, device, property, &type,
+                                           reinterpret_cast<BYTE*>(text), sizeof text - 2,
+                                           nullptr))
+        return {};
+    return QString::fromWCharArray(text); // a list: its first entry
+}
+
+// The COM ports the device manager lists, as the editor describes them.
+QList<PortDescription> DeviceManagerPorts()
+{
+    QList<PortDescription> out;
+    HDEVINFO set = SetupDiGetClassDevsW(&kPortsClass, nullptr, nullptr, DIGCF_PRESENT);
+    if (set == INVALID_HANDLE_VALUE)
+        return out;
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &device); ++i) {
+        WindowsPortProperties p;
+        if (HKEY key = SetupDiOpenDevRegKey(set, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+            key != INVALID_HANDLE_VALUE) {
+            wchar_t name[64] = {};
+            DWORD bytes = sizeof name - 2;
+            DWORD type = 0;
+            if (RegQueryValueExW(key, L"PortName", nullptr, &type, reinterpret_cast<BYTE*>(name),
+                                 &bytes) == ERROR_SUCCESS &&
+                type == REG_SZ)
+                p.portName = QString::fromWCharArray(name);
+            RegCloseKey(key);
+        }
+        if (!IsWindowsSerialPortName(p.portName))
+            continue; // a printer port
+        p.friendlyName = RegistryText(set, &device, SPDRP_FRIENDLYNAME);
+        p.manufacturer = RegistryText(set, &device, SPDRP_MFG);
+        wchar_t instance[512] = {};
+        if (SetupDiGetDeviceInstanceIdW(set, &device, instance, 511, nullptr))
+            p.instanceId = QString::fromWCharArray(instance);
+        wchar_t bus[256] = {};
+        DEVPROPTYPE type = 0;
+        if (SetupDiGetDevicePropertyW(set, &device, &kBusReportedDescription, &type,
+                                      reinterpret_cast<BYTE*>(bus), sizeof bus - 2, nullptr, 0) &&
+            type == DEVPROP_TYPE_STRING)
+            p.busDescription = QString::fromWCharArray(bus);
+        out << PortFromWindowsProperties(p);
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    return out;
+}
+
 } // namespace
 
 struct SystemSerialPortControl::Port {
@@ -44,7 +106,7 @@ struct SystemSerialPortControl::Port {
 
 QList<PortDescription> SystemPortLister::ports() const
 {
-    QList<PortDescription> out;
+    QList<PortDescription> out = DeviceManagerPorts();
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) !=
         ERROR_SUCCESS)
@@ -64,6 +126,11 @@ QList<PortDescription> SystemPortLister::ports() const
         PortDescription p;
         p.device = QString::fromWCharArray(data, int(dataBytes / sizeof(wchar_t))).trimmed();
         p.device.remove(QChar(0));
+        const bool listed = std::any_of(out.begin(), out.end(), [&](const PortDescription& known) {
+            return known.device.compare(p.device, Qt::CaseInsensitive) == 0;
+        });
+        if (listed)
+            continue; // the device manager described it already
         // The driver's own name of the port: "\Device\VCP0" for many USB adapters.
         p.description = QString::fromWCharArray(name, int(nameLength));
         p.usb = p.description.contains(QLatin1String("USB"), Qt::CaseInsensitive) ||
@@ -95,6 +162,14 @@ int SystemSerialPortControl::open()
     const QString name = device();
     if (name.isEmpty()) {
         lastError_ = QStringLiteral("serial port %1 names no device").arg(portNumber_);
+        return 0;
+    }
+    // An adapter remembered by its identity that is not plugged in.
+    if (name.startsWith(QLatin1String("USB:"))) {
+        lastError_ = QStringLiteral("the adapter chosen for serial port %1 (%2) is not connected: "
+                                    "plug it in, or choose another port in Setup.")
+                         .arg(portNumber_)
+                         .arg(name);
         return 0;
     }
     // Only a serial port: a typed name that is anything else (a disk, NUL, a file) is not opened.

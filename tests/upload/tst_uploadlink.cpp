@@ -1,5 +1,6 @@
 // The upload protocol and the port finder, against a scripted port on a virtual clock.
 #include "config/configuration.h"
+#include "config/settingsstore.h"
 #include "support/fakes.h"
 #include "support/testmain.h"
 #include "upload/linkdiagnosis.h"
@@ -169,6 +170,75 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, serialPort);
         QCOMPARE(IsWindowsSerialPortName(name), serialPort);
+    }
+
+    void windowsAdapters_data()
+    {
+        // What SetupAPI gives for a few real adapters, and how the editor labels and
+        // remembers them.
+        QTest::addColumn<QStringList>("properties"); // port, friendly, bus, maker, instance
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("stableName");
+        QTest::addColumn<int>("vendor");
+        QTest::newRow("FTDI")
+            << QStringList{"COM5", "USB Serial Port (COM5)", "FT232R USB UART", "FTDI",
+                           "FTDIBUS\\VID_0403+PID_6001+A50285BIA\\0000"}
+            << "FT232R USB UART, FTDI, A50285BI (COM5)" << "USB:0403:6001:A50285BI" << 0x0403;
+        QTest::newRow("Prolific, no serial number")
+            << QStringList{"COM3", "Prolific USB-to-Serial Comm Port (COM3)",
+                           "USB-Serial Controller", "Prolific",
+                           "USB\\VID_067B&PID_2303\\5&2B1E3C9F&0&2"}
+            << "USB-Serial Controller, Prolific (COM3)" << "" << 0x067B;
+        QTest::newRow("CP210x")
+            << QStringList{"COM4", "Silicon Labs CP210x USB to UART Bridge (COM4)",
+                           "CP2102 USB to UART Bridge Controller", "Silicon Labs",
+                           "USB\\VID_10C4&PID_EA60\\0001"}
+            << "CP2102 USB to UART Bridge Controller, Silicon Labs, 0001 (COM4)"
+            << "USB:10C4:EA60:0001" << 0x10C4;
+        QTest::newRow("CH340, no bus description")
+            << QStringList{"COM12", "USB-SERIAL CH340 (COM12)", "", "wch.cn",
+                           "USB\\VID_1A86&PID_7523\\5&3753427A&0&1"}
+            << "USB-SERIAL CH340, wch.cn (COM12)" << "" << 0x1A86;
+        QTest::newRow("the computer's own port")
+            << QStringList{"COM1", "Communications Port (COM1)", "", "(Standard port types)",
+                           "ACPI\\PNP0501\\1"}
+            << "Communications Port, (Standard port types) (COM1)" << "" << -1;
+        QTest::newRow("markup and a newline in a name, shown as they are")
+            << QStringList{"COM9", "<b>Port</b>\n(COM9)", "", "", "USB\\VID_0403&PID_6015\\X1"}
+            << "<b>Port</b>\n(COM9), X1 (COM9)" << "USB:0403:6015:X1" << 0x0403;
+    }
+
+    void windowsAdapters()
+    {
+        QFETCH(QStringList, properties);
+        QFETCH(QString, label);
+        QFETCH(QString, stableName);
+        QFETCH(int, vendor);
+        const PortDescription port = PortFromWindowsProperties(
+            {properties[0], properties[1], properties[2], properties[3], properties[4]});
+        QCOMPARE(port.device, properties[0]);
+        QCOMPARE(PortLabel(port), label);
+        QCOMPARE(port.stableName, stableName);
+        QCOMPARE(port.vendorId, vendor);
+        QCOMPARE(port.usb, vendor >= 0);
+        QCOMPARE(RememberedName(port), stableName.isEmpty() ? properties[0] : stableName);
+    }
+
+    void adapterRememberedByItsIdentity()
+    {
+        // Chosen for port 2 while it was COM5; after a replug Windows calls it COM8.
+        QTemporaryDir dir;
+        auto store = SettingsStore::AtFile(dir.filePath("settings.ini"));
+        store->setValue(kEditorSection, SerialPortDeviceKey(2), "USB:0403:6001:A50285BI");
+        FakePortLister ports;
+        ports.list << PortFromWindowsProperties({"COM8", "USB Serial Port (COM8)",
+                                                 "FT232R USB UART", "FTDI",
+                                                 "FTDIBUS\\VID_0403+PID_6001+A50285BIA\\0000"});
+        QCOMPARE(SerialDeviceForPort(2, store.get(), ports), QStringLiteral("COM8"));
+        // Unplugged: the identity stays as it was chosen.
+        ports.list.clear();
+        QCOMPARE(SerialDeviceForPort(2, store.get(), ports),
+                 QStringLiteral("USB:0403:6001:A50285BI"));
     }
 
     void failures_data()
