@@ -23,18 +23,15 @@
 #include "support/testmain.h"
 #include "voice/frmvoice.h"
 #include "voice/voice.h"
-#include "widgets/clickablelabel.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
-#include <QGridLayout>
 #include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QTest>

@@ -35,6 +35,13 @@ def find(root, pred, depth=0):
     return None
 
 
+def find_all(root, pred):
+    """Every node under root that pred holds for, in tree order."""
+    found = []
+    find(root, lambda n: pred(n) and found.append(n) and False)
+    return found
+
+
 def wait_for(pred, seconds=20):
     end = time.time() + seconds
     while time.time() < end:
@@ -126,9 +133,7 @@ def selected_item(combo):
 
 
 def check_combos(window, prefix, problems):
-    combos = []
-    collect = lambda n: combos.append(n) if role(n) == "combo box" and n.name.startswith(prefix) else None
-    find(window, lambda n: collect(n) and False)
+    combos = find_all(window, lambda n: role(n) == "combo box" and n.name.startswith(prefix))
     if not combos:
         problems.append("no combo box named %s..." % prefix)
     for combo in combos:
