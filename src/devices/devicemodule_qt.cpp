@@ -1,6 +1,7 @@
 // The sound and printing module: the program's only code that uses QtMultimedia and
 // QtPrintSupport, loaded when a preview first plays or a sheet is first printed. The sound
-// output is sound_multimedia.cpp where the build has QtMultimedia, else sound_none.cpp.
+// output is sound_winmm.cpp on Windows, sound_multimedia.cpp where the build has QtMultimedia,
+// else sound_none.cpp.
 #include "devices/sounddevice.h"
 #include "widgets/devicemodule.h"
 

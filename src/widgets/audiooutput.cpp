@@ -2,6 +2,13 @@
 
 #include "widgets/devicemodule.h"
 
+#include <QFileInfo>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <mmsystem.h>
+#endif
+
 namespace rpx {
 
 QString NoAudioOutput::reason() const
@@ -9,29 +16,49 @@ QString NoAudioOutput::reason() const
     return QStringLiteral("No audio output device: the preview cannot play here.");
 }
 
-ModuleAudioOutput::ModuleAudioOutput() = default;
+ModuleAudioOutput::ModuleAudioOutput(QString moduleFile) : moduleFile_(std::move(moduleFile)) {}
 
 ModuleAudioOutput::~ModuleAudioOutput() = default;
+
+QString ModuleAudioOutput::missing() const
+{
+    if (moduleFile_.isEmpty()) {
+        if (QString why = DeviceModuleMissing(); !why.isEmpty())
+            return why;
+    } else if (!QFileInfo(moduleFile_).isFile()) {
+        return QStringLiteral("The program's sound and printing module (%1) is not installed.")
+            .arg(QFileInfo(moduleFile_).fileName());
+    }
+#ifdef Q_OS_WIN
+    // Asking the system is cheap here (the module would ask the same), so Play is disabled
+    // from the start on a machine without a wave output device.
+    if (waveOutGetNumDevs() == 0)
+        return NoAudioOutput().reason();
+#endif
+    return {};
+}
 
 bool ModuleAudioOutput::available() const
 {
     if (device_)
         return device_->available();
-    return problem_.isEmpty() && DeviceModuleMissing().isEmpty();
+    return problem_.isEmpty() && missing().isEmpty();
 }
 
 QString ModuleAudioOutput::reason() const
 {
     if (device_)
         return device_->reason();
-    return problem_.isEmpty() ? DeviceModuleMissing() : problem_;
+    return problem_.isEmpty() ? missing() : problem_;
 }
 
 void ModuleAudioOutput::play(const std::vector<std::int16_t>& samples, int sampleRate)
 {
     stop();
     if (!device_) {
-        if (DeviceModule* module = LoadDeviceModule(&problem_))
+        DeviceModule* module = moduleFile_.isEmpty() ? LoadDeviceModule(&problem_)
+                                                     : LoadDeviceModuleFrom(moduleFile_, &problem_);
+        if (module)
             device_ = module->createSoundDevice();
     }
     if (!device_ || !device_->available()) {

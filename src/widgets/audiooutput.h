@@ -42,11 +42,13 @@ public:
 
 // The system's default audio output, from the program's sound and printing module, loaded
 // the first time something plays. Until then it is taken to be there when the module's file
-// is; once loaded, the module tells whether there is an output device.
+// is (on Windows, when the system also has a wave output device); once loaded, the module
+// tells whether there is an output device.
 class ModuleAudioOutput : public AudioOutput {
     Q_OBJECT
 public:
-    ModuleAudioOutput();
+    // moduleFile: the module to load; empty for the program's own (DeviceModuleFile()).
+    explicit ModuleAudioOutput(QString moduleFile = {});
     ~ModuleAudioOutput() override;
     bool available() const override;
     QString reason() const override;
@@ -55,6 +57,8 @@ public:
     bool playing() const override { return playing_; }
 
 private:
+    [[nodiscard]] QString missing() const;
+    QString moduleFile_;
     std::unique_ptr<SoundDevice> device_;
     QString problem_; // why the module could not be loaded
     bool playing_ = false;

@@ -738,6 +738,80 @@ private slots:
         QVERIFY(!finished);
     }
 
+    void previewsThroughTheSystemsOutput()
+    {
+        // The CW window on the system's own output, through the sound and printing module as
+        // the editor loads it. RPX410_EXPECT_AUDIO=yes or no says which this machine must have
+        // (under Wine: an ALSA null device, or none); unset, the module says.
+        std::unique_ptr<SoundDevice> probe;
+        {
+            QString why;
+            DeviceModule* module = LoadDeviceModuleFrom(RPX410_DEVICES, &why);
+            QVERIFY2(module, qPrintable(why));
+            probe = module->createSoundDevice();
+        }
+        const bool hasDevice = probe->available();
+        if (const QByteArray expect = qgetenv("RPX410_EXPECT_AUDIO"); !expect.isEmpty())
+            QCOMPARE(hasDevice, expect == "yes");
+        ModuleAudioOutput audio(RPX410_DEVICES);
+        int stops = 0;
+        connect(&audio, &AudioOutput::stopped, this, [&] { ++stops; });
+        auto cw = std::make_unique<CwWindow>(&audio);
+        QPushButton* play = cw->form->playMessageButton;
+        QPushButton* beep = cw->form->beepPlayButtons[0];
+        if (!hasDevice) {
+#ifdef Q_OS_WIN
+            // Windows asks the system before loading anything: disabled from the start.
+            QVERIFY(!play->isEnabled());
+#else
+            if (play->isEnabled())
+                play->click(); // the module is loaded, finds no device and says so
+#endif
+            for (QPushButton* b : {play, beep}) {
+                QVERIFY(!b->isEnabled());
+                QCOMPARE(b->toolTip(),
+                         QStringLiteral("No audio output device: the preview cannot play here."));
+            }
+            QVERIFY(!audio.playing());
+            return;
+        }
+        // Play, Stop, Play again.
+        QVERIFY(play->isEnabled());
+        play->click();
+        QVERIFY(audio.playing());
+        QCOMPARE(play->text(), QStringLiteral("Stop"));
+        play->click();
+        QVERIFY(!audio.playing());
+        QCOMPARE(play->text(), QStringLiteral("Play"));
+        QCOMPARE(stops, 1);
+        play->click();
+        QVERIFY(audio.playing());
+        // Another sound stops the first: only one plays.
+        beep->click();
+        QVERIFY(audio.playing());
+        QCOMPARE(play->text(), QStringLiteral("Play"));
+        QCOMPARE(beep->text(), QStringLiteral("Stop"));
+        // A courtesy beep (under half a second) played to its end.
+        QTRY_COMPARE_WITH_TIMEOUT(beep->text(), QStringLiteral("Play"), 5000);
+        QVERIFY(!audio.playing());
+        QVERIFY(beep->isEnabled());
+        // Closing the window while the message plays stops it; nothing ends later.
+        play->click();
+        QVERIFY(audio.playing());
+        stops = 0;
+        cw->form->close();
+        QVERIFY(!audio.playing());
+        QCOMPARE(stops, 1);
+        cw.reset();
+        QTest::qWait(300);
+        QCOMPARE(stops, 1);
+        // The output plays again in a window opened afterwards.
+        cw = std::make_unique<CwWindow>(&audio);
+        cw->form->beepPlayButtons[1]->click();
+        QVERIFY(audio.playing());
+        QTRY_VERIFY_WITH_TIMEOUT(!audio.playing(), 5000);
+    }
+
     void voiceWindowSpeaksEachMessage()
     {
         Configuration c;
