@@ -33,6 +33,15 @@ QString HoldFileKey(int k)
 
 } // namespace
 
+bool IsVoiceName(const QString& name)
+{
+    // eSpeak NG's "en-gb-scotland"; Windows' "Microsoft David Desktop" and "Microsoft Server
+    // Speech Text to Speech Voice (en-US, Helen)".
+    static const QRegularExpression form(
+        QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9 ._(),-]{0,62}[A-Za-z0-9)])?$"));
+    return form.match(name).hasMatch();
+}
+
 void LoadEditorSettings(const SettingsStore& store, EditorSettings& s)
 {
     bool ok = false;
@@ -64,9 +73,8 @@ void LoadEditorSettings(const SettingsStore& store, EditorSettings& s)
     s.CwToneHz = number("CwToneHz", 400, 1000, 800);
     s.BeepToneMs = number("BeepToneMs", 20, 2000, 150);
     s.SpeechRate = number("SpeechRate", 80, 300, 160);
-    static const QRegularExpression voiceName(QStringLiteral("^[A-Za-z0-9-]{1,40}$"));
     const QString voice = store.value(kEditorSection, QStringLiteral("SpeechVoice")).trimmed();
-    s.SpeechVoice = voiceName.match(voice).hasMatch() ? voice : QStringLiteral("en-us");
+    s.SpeechVoice = IsVoiceName(voice) ? voice : QStringLiteral("en-us");
     s.EditorVersion = kEditorVersion;
 }
 

@@ -35,10 +35,15 @@ struct EditorSettings {
     int CwToneHz = 800;
     int BeepToneMs = 150;
     // The spoken preview of the voice messages: words per minute (80 to 300) and the speech
-    // engine's voice ("en-us"; letters, digits and "-").
+    // engine's voice ("en-us", "Microsoft David Desktop"; see IsVoiceName).
     int SpeechRate = 160;
     QString SpeechVoice = QStringLiteral("en-us");
 };
+
+// A voice name the settings may hold: 1 to 64 characters, ASCII letters and digits, blanks and
+// ".", "_", "-", "(", ")", ","; beginning with a letter or digit and ending with one or ")".
+// No slash or backslash, so a name never reaches outside the engine's own voices.
+[[nodiscard]] bool IsVoiceName(const QString& name);
 
 // Reads the settings from section "EDITOR"; a missing or invalid value (a port other than 1 to
 // 4, an option other than True or False) gives its default. Sets EditorVersion to "1.03".

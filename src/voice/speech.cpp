@@ -5,6 +5,7 @@
 #include "voice/vocabulary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <QLibrary>
 #include <QRegularExpression>
@@ -104,12 +105,6 @@ SpokenForm SpokenFormOf(const QString& code)
 SpeechSettings SpeechSettingsOf(const EditorSettings& settings)
 {
     return {settings.SpeechRate, settings.SpeechVoice};
-}
-
-bool IsVoiceName(const QString& name)
-{
-    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9-]{1,40}$"));
-    return form.match(name).hasMatch();
 }
 
 #ifdef RPX410_HAVE_ESPEAK
@@ -372,9 +367,20 @@ int EspeakEngine::sampleRate()
     return load() ? sampleRate_ : kFallbackSampleRate;
 }
 
+int SapiRate(int wordsPerMinute)
+{
+    const int wpm = std::clamp(wordsPerMinute, kMinSpeechRate, kMaxSpeechRate);
+    const double steps = 10.0 * std::log(wpm / double(kDefaultSpeechRate)) / std::log(3.0);
+    return std::clamp(int(std::lround(steps)), -10, 10);
+}
+
 SpeechEngine& SystemSpeechEngine()
 {
+#ifdef Q_OS_WIN
+    static SapiEngine engine;
+#else
     static EspeakEngine engine;
+#endif
     return engine;
 }
 
@@ -428,11 +434,17 @@ const std::vector<std::int16_t>& MessageSpeech::word(const QString& code)
             else if (silentWord_.isEmpty())
                 // Every word has a sound: an engine that gives none lacks part of its data (or
                 // the voice chosen), and whatever it says would be wrong.
+#ifdef Q_OS_WIN
+                silentWord_ = QStringLiteral("The speech engine gave no sound for the word "
+                                             "\"%1\" with the voice \"%2\": %3")
+                                  .arg(form.text, current_.voice, engine_.reason());
+#else
                 silentWord_ = QStringLiteral("The speech engine gave no sound for the word "
                                              "\"%1\": its data (Debian package espeak-ng-data) "
                                              "is incomplete or the voice \"%2\" cannot be used. "
                                              "The voice preview cannot speak.")
                                   .arg(form.text, current_.voice);
+#endif
         }
         found = words_.insert(code, std::move(sound));
     }

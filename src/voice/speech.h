@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QHash>
 #include <QList>
@@ -42,8 +43,6 @@ struct SpeechSettings {
     QString voice = QString::fromLatin1(kDefaultSpeechVoice);
     friend bool operator==(const SpeechSettings&, const SpeechSettings&) = default;
 };
-// A voice name the settings may hold: 1 to 40 letters, digits and "-".
-[[nodiscard]] bool IsVoiceName(const QString& name);
 // The speech settings of the editor's settings.
 SpeechSettings SpeechSettingsOf(const EditorSettings& settings);
 
@@ -94,7 +93,37 @@ private:
     int sampleRate_ = 0;
 };
 
-// The system's engine, one per program (the engine keeps global state).
+#ifdef Q_OS_WIN
+// Windows' own speech engine (SAPI 5) and the voices Windows has for English ("Microsoft
+// David Desktop"), the user's default voice first. Each text is spoken into memory as 16-bit
+// mono samples at 22050 Hz. Set up at its first use, on the thread that uses it; its reason()
+// names the step that failed and the system's code.
+class SapiEngine : public SpeechEngine {
+public:
+    SapiEngine();
+    ~SapiEngine() override;
+    SapiEngine(const SapiEngine&) = delete;
+    SapiEngine& operator=(const SapiEngine&) = delete;
+    bool available() override;
+    QString reason() override;
+    int sampleRate() override;
+    QList<SpeechVoice> voices() override;
+    std::vector<std::int16_t> speak(const QString& text, const SpeechSettings& settings) override;
+
+    struct State;
+
+private:
+    bool load();
+    std::unique_ptr<State> state_;
+};
+#endif
+
+// SAPI's speaking rate (-10 to 10, 0 its usual speed, each step about a tenth faster or
+// slower, 10 three times as fast) for a rate in words per minute, 160 being SAPI's usual.
+[[nodiscard]] int SapiRate(int wordsPerMinute);
+
+// The system's engine, one per program (the engine keeps global state): eSpeak NG, or SAPI on
+// Windows.
 SpeechEngine& SystemSpeechEngine();
 
 // The spoken preview of voice messages: a code list ("275,004,456") said word by word. Each

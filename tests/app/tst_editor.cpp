@@ -1695,9 +1695,18 @@ private slots:
         QTest::newRow("valid") << "120" << "en-gb-scotland" << 120 << "en-gb-scotland";
         QTest::newRow("absent") << "(absent)" << "(absent)" << 160 << "en-us";
         QTest::newRow("too slow, a path") << "79" << "../../etc/passwd" << 160 << "en-us";
-        QTest::newRow("too fast, a blank") << "301" << "en us" << 160 << "en-us";
+        QTest::newRow("too fast, a Windows voice")
+            << "301" << "Microsoft David Desktop" << 160 << "Microsoft David Desktop";
+        QTest::newRow("a Windows speech platform voice")
+            << "80" << "Microsoft Server Speech Text to Speech Voice (en-US, Helen)" << 80
+            << "Microsoft Server Speech Text to Speech Voice (en-US, Helen)";
         QTest::newRow("text, an option") << "fast" << "--voice=x" << 160 << "en-us";
-        QTest::newRow("too long a name") << "300" << QString(41, 'e') << 300 << "en-us";
+        QTest::newRow("longest name") << "300" << QString(64, 'e') << 300 << QString(64, 'e');
+        QTest::newRow("too long a name") << "300" << QString(65, 'e') << 300 << "en-us";
+        QTest::newRow("a Windows path") << "160" << "..\\..\\Windows\\x" << 160 << "en-us";
+        QTest::newRow("dots alone") << "160" << ".." << 160 << "en-us";
+        QTest::newRow("a newline") << "160" << "en\nus" << 160 << "en-us";
+        QTest::newRow("markup") << "160" << "<b>en</b>" << 160 << "en-us";
     }
 
     void speechSettings()

@@ -517,6 +517,48 @@ private slots:
 #endif
     }
 
+    void namesOfEveryKind_data()
+    {
+        // Where owners keep their files: a user folder with a non-ASCII name, blanks, other
+        // scripts, and a path longer than Windows' old limit of 260 characters.
+        QTest::addColumn<QString>("name");
+        QTest::newRow("non-ASCII") << QStringLiteral("Jürgen/Documents/Relais Süd.410");
+        QTest::newRow("blanks and brackets")
+            << QStringLiteral("My Repeaters/Relais Nord (copy 2).410");
+        QTest::newRow("Greek and Japanese") << QStringLiteral("Ελλάδα/中継器 Ω.410");
+        QString deep;
+        for (int i = 0; i < 6; ++i)
+            deep += QStringLiteral("Ein ziemlich langer Ordnername für Relais Nummer %1/").arg(i);
+        QTest::newRow("longer than 260") << deep + QStringLiteral("Relais Süd.410");
+    }
+
+    void namesOfEveryKind()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        if (name.size() > 260)
+            QVERIFY(path.size() > 300);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        Configuration c;
+        c.LoadDefaults();
+        c.ControllerData[10] = QStringLiteral("1234");
+        QVERIFY2(WriteConfigFile(path, c.ControllerData).ok, qPrintable(path));
+        // The file has exactly its name, and reads back whole.
+        QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files),
+                 QStringList{QFileInfo(path).fileName()});
+        Entries back;
+        const FileResult read = ReadConfigFile(path, back);
+        QVERIFY2(read.ok, qPrintable(read.reason));
+        QCOMPARE(back, c.ControllerData);
+        QVERIFY(!FileDigest(path).isEmpty());
+        // Written again over itself (the save of an open file): still whole.
+        c.ControllerData[10] = QStringLiteral("4321");
+        QVERIFY(WriteConfigFile(path, c.ControllerData).ok);
+        QVERIFY(ReadConfigFile(path, back).ok);
+        QCOMPARE(back[10], QStringLiteral("4321"));
+    }
+
     void writeToMissingFolderFails()
     {
         QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include "config/configuration.h"
 #include "config/values.h"
 #include "support/testmain.h"
+#include "config/editorsettings.h"
 #include "voice/speech.h"
 #include "voice/vocabulary.h"
 
@@ -36,6 +37,29 @@ private slots:
         QVERIFY2(engine_.available(), qPrintable(engine_.reason()));
         QVERIFY(engine_.reason().isEmpty());
         QCOMPARE(engine_.sampleRate(), 22050);
+    }
+
+    void windowsRateOfWordsPerMinute_data()
+    {
+        // SAPI's rate: 0 at 160 words a minute, 10 at three times as fast, -10 at a third.
+        QTest::addColumn<int>("wpm");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("usual") << 160 << 0;
+        QTest::newRow("slowest") << 80 << -6;
+        QTest::newRow("fastest") << 300 << 6;
+        QTest::newRow("a little slower") << 140 << -1;
+        QTest::newRow("a little faster") << 200 << 2;
+        QTest::newRow("half again") << 240 << 4;
+        QTest::newRow("below the least, as the least") << 10 << -6;
+        QTest::newRow("above the most, as the most") << 2000 << 6;
+        QTest::newRow("negative") << -160 << -6;
+    }
+
+    void windowsRateOfWordsPerMinute()
+    {
+        QFETCH(int, wpm);
+        QFETCH(int, rate);
+        QCOMPARE(SapiRate(wpm), rate);
     }
 
     void everyVocabularyEntry_data()

@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSet>
 #include <QAccessible>
@@ -810,6 +811,60 @@ private slots:
         cw->form->beepPlayButtons[1]->click();
         QVERIFY(audio.playing());
         QTRY_VERIFY_WITH_TIMEOUT(!audio.playing(), 5000);
+    }
+
+    void theSystemsSpeechEngine()
+    {
+        // The engine the editor and rpx410 use (eSpeak NG; SAPI on Windows) speaks, or the
+        // Voice window says why. RPX410_EXPECT_SPEECH=yes or no says which this machine must
+        // give (under Wine SAPI starts but cannot speak into memory); unset, the engine says.
+        SpeechEngine& engine = SystemSpeechEngine();
+        const bool speaks = engine.available();
+        const QByteArray expect = qgetenv("RPX410_EXPECT_SPEECH");
+        if (!expect.isEmpty())
+            QCOMPARE(speaks, expect == "yes");
+        const QString why = engine.reason();
+        Configuration c;
+        c.LoadDefaults();
+        VoiceHandOver h;
+        MessageSpeech speech(engine);
+        ListeningOutput listening;
+        Voice w(c, h, [] {}, speech, listening);
+        w.show();
+        if (speaks) {
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            const QList<SpeechVoice> voices = engine.voices();
+            QVERIFY(!voices.isEmpty());
+            for (const SpeechVoice& v : voices)
+                QVERIFY2(IsVoiceName(v.name), qPrintable(v.name));
+            const std::size_t usual = engine.speak("repeater", SpeechSettings{}).size();
+            const auto rate = std::size_t(engine.sampleRate());
+            QVERIFY2(usual > rate / 10 && usual < 3 * rate, qPrintable(QString::number(usual)));
+            SpeechSettings fast;
+            fast.rate = 300;
+            QVERIFY(engine.speak("repeater", fast).size() < usual);
+            QVERIFY2(w.lengthLabels[0]->text().startsWith("about "),
+                     qPrintable(w.lengthLabels[0]->text()));
+            QVERIFY(w.playButtons[0]->isEnabled());
+            w.playButtons[0]->click();
+            QCOMPARE(listening.played.size(), 1);
+            return;
+        }
+        // One line: rpx410 prints it as it is.
+        QVERIFY(!why.isEmpty());
+        QVERIFY2(!why.contains('\n') && why.contains("cannot speak"), qPrintable(why));
+#ifdef Q_OS_WIN
+        // The step and the system's code, which a helper can look up.
+        if (!expect.isEmpty())
+            QVERIFY2(why.contains(QRegularExpression("[A-Za-z:]+ answered 0x[0-9a-f]{8}")),
+                     qPrintable(why));
+#endif
+        QVERIFY(engine.speak("repeater", SpeechSettings{}).empty());
+        QCOMPARE(w.lengthLabels[0]->text(), QString()); // not known
+        for (QPushButton* b : w.playButtons) {
+            QVERIFY(!b->isEnabled());
+            QVERIFY2(b->toolTip().startsWith(why), qPrintable(b->toolTip()));
+        }
     }
 
     void voiceWindowSpeaksEachMessage()
