@@ -1,9 +1,11 @@
 #include "historydialog.h"
 
+#include "base/diskfile.h"
+#include "widgets/plaintext.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
-#include "widgets/plaintext.h"
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -54,7 +56,7 @@ void HistoryDialog::showRecords(const UploadHistory& history)
     records_ = int(records.size());
     failed_.clear();
     for (const UploadRecord& r : records) {
-        const QString file = r.file.isEmpty() ? QStringLiteral("(not saved)") : r.file;
+        const QString file = r.file.isEmpty() ? QStringLiteral("(not saved)") : ShownPath(r.file);
         auto* item = new QTreeWidgetItem(
             list, {r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                    QStringLiteral("%1 (port %2)").arg(r.device).arg(r.port),

@@ -137,8 +137,8 @@ QString MainForm::CurrentFileName() const
 
 void MainForm::ShowFileName(bool leadingBlank)
 {
-    fileNamePanel->setReadOut(leadingBlank ? QLatin1Char(' ') + document_.fileName()
-                                        : document_.fileName());
+    const QString shown = ShownPath(document_.fileName());
+    fileNamePanel->setReadOut(leadingBlank ? QLatin1Char(' ') + shown : shown);
 }
 
 
@@ -280,7 +280,7 @@ bool MainForm::WriteConfigFile()
         ui_.message(QStringLiteral("The file %1 could not be saved.\r\n%2\r\n"
                                    "Your changes are still in the editor; save them to another "
                                    "file with Save As.")
-                        .arg(path, result.reason),
+                        .arg(ShownPath(path), result.reason),
                     QStringLiteral("File Save Error"), MsgIcon::Critical);
     }
     return result.ok;
@@ -477,7 +477,7 @@ bool MainForm::RevertToSaved()
         return false;
     if (ui_.message(QStringLiteral("Discard the unsaved changes and go back to %1 as it is "
                                    "saved?")
-                        .arg(path),
+                        .arg(ShownPath(path)),
                     QStringLiteral("RPX-410 Revert to Saved"), MsgIcon::Question,
                     MsgButtons::YesNo) != MsgAnswer::Yes)
         return false;

@@ -2,6 +2,7 @@
 
 #include "app/historydialog.h"
 #include "app/reportdialog.h"
+#include "base/diskfile.h"
 #include "config/configfile.h"
 #include "config/editorsettings.h"
 #include "document/document.h"
@@ -180,7 +181,8 @@ void OwnerTools::ExportSheetPdf()
     if (!WriteSettingsSheetPdf(path, document_.config().ControllerData, SheetFileName(), &problem,
                                lengths ? &*lengths : nullptr))
         ui_.message(
-            QStringLiteral("The settings sheet %1 could not be written.\r\n%2").arg(path, problem),
+            QStringLiteral("The settings sheet %1 could not be written.\r\n%2")
+                .arg(ShownPath(path), problem),
             QStringLiteral("RPX-410 Settings Sheet"), MsgIcon::Critical);
 }
 

@@ -231,6 +231,11 @@ QString TerminalSafe(const QString& text)
     return Escaped(text, true);
 }
 
+QString ShownPath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 QString TerminalName(const QString& name)
 {
     return Escaped(name, false);

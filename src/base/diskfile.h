@@ -57,4 +57,8 @@ bool MakeOwnFolder(const QString& folder);
 // as TerminalSafe, and tab and line feed escaped too, so that a name cannot forge a line.
 [[nodiscard]] QString TerminalName(const QString& name);
 
+// A path as the owner reads it in a window: with the system's own separators
+// ("C:\Users\Jürgen\Documents\Relais Süd.410" on Windows), as its file dialogs show it.
+[[nodiscard]] QString ShownPath(const QString& path);
+
 } // namespace rpx

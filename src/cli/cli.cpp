@@ -479,7 +479,7 @@ int History(QStringList args, QTextStream& out, QTextStream& err)
     const UploadHistory history = ReadUploadHistory();
     const QList<UploadRecord>& records = history.records;
     auto fileOf = [](const UploadRecord& r) {
-        return r.file.isEmpty() ? QStringLiteral("(not saved)") : TerminalName(r.file);
+        return r.file.isEmpty() ? QStringLiteral("(not saved)") : TerminalName(ShownPath(r.file));
     };
     if (shows.isEmpty()) {
         for (qsizetype i = 0; i < records.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "editorsettings.h"
 
+#include "base/diskfile.h"
 #include "config/settingsstore.h"
 #include "config/values.h"
 
@@ -112,9 +113,10 @@ bool AddRecentFile(EditorSettings& s, const QString& path)
 
 QString RecentFileCaption(int k, const QString& path)
 {
-    if (path.size() < 47)
-        return QStringLiteral("&%1  ").arg(k) + path;
-    return QStringLiteral("&%1 ..").arg(k) + path.right(46);
+    const QString shown = ShownPath(path);
+    if (shown.size() < 47)
+        return QStringLiteral("&%1  ").arg(k) + shown;
+    return QStringLiteral("&%1 ..").arg(k) + shown.right(46);
 }
 
 } // namespace rpx

@@ -1,5 +1,7 @@
 #include "document.h"
 
+#include "base/diskfile.h"
+
 #include <utility>
 #include <QFileInfo>
 
@@ -55,7 +57,7 @@ std::optional<QString> Document::saveQuestion() const
         // The defaults named a file that someone else's work may already occupy.
         return QStringLiteral("The file %1 already exists.\r\nDo you want to replace it? Choose "
                               "No to save the configuration under another name.")
-            .arg(fileName_);
+            .arg(ShownPath(fileName_));
     }
     if (!nameMadeUp_ && !diskDigest_.isEmpty() && QFileInfo::exists(fileName_) &&
         FileDigest(fileName_) != diskDigest_) {
@@ -64,7 +66,7 @@ std::optional<QString> Document::saveQuestion() const
                               "opened or saved it.\r\nDo you want to replace it with the "
                               "configuration being edited? Choose No to save the "
                               "configuration under another name.")
-            .arg(fileName_);
+            .arg(ShownPath(fileName_));
     }
     return std::nullopt;
 }

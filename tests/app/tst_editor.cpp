@@ -94,11 +94,13 @@ struct Editor {
     RecordingUi ui{log};
     FakePortLister ports; // no dependency on the machine's own serial devices
     std::unique_ptr<EditorApp> app;
+    SpeechEngine* speech = nullptr; // the system's unless given
 
     // recoveryFolder: where the recovery copy is (each editor its own unless given);
     // answers: to the questions asked at start.
     explicit Editor(const QString& settingsFile = {}, const QString& recoveryFolder = {},
-                    const QList<MsgAnswer>& answers = {})
+                    const QList<MsgAnswer>& answers = {}, SpeechEngine* speechEngine = nullptr)
+        : speech(speechEngine)
     {
         store = SettingsStore::AtFile(settingsFile.isEmpty() ? dir.filePath("settings.ini")
                                                              : settingsFile);
@@ -106,7 +108,7 @@ struct Editor {
     }
     void start(const QString& recoveryFolder = {}, const QList<MsgAnswer>& answers = {})
     {
-        app = std::make_unique<EditorApp>(*store, ui, port, pacer, nullptr, &ports);
+        app = std::make_unique<EditorApp>(*store, ui, port, pacer, nullptr, &ports, speech);
         app->mainForm->setRecoveryFolder(recoveryFolder.isEmpty() ? dir.filePath("recovery")
                                                                   : recoveryFolder);
         ui.answers << answers;
@@ -1627,6 +1629,29 @@ private slots:
             file = dir.filePath("site.410");
             e.store->setValue("EDITOR", "HoldFile1", file);
             e.store->sync();
+        }
+        {
+            // A voice as Windows names it is kept as it is, blanks and all.
+            FakeSpeechEngine engine;
+            Editor windows(ini, {}, {}, &engine);
+            Setup& s = *windows.app->setup();
+            s.show();
+            QCOMPARE(s.speechVoiceBox->currentData().toString(), QStringLiteral("en-gb"));
+            const int zira = s.speechVoiceBox->findData(QStringLiteral("Microsoft Zira Desktop"));
+            QVERIFY(zira >= 0);
+            QCOMPARE(s.speechVoiceBox->itemText(zira),
+                     QStringLiteral("English (United States) (Microsoft Zira Desktop)"));
+            s.speechVoiceBox->setCurrentIndex(zira);
+            s.onOkClicked();
+            QCOMPARE(windows.app->settings.SpeechVoice, QStringLiteral("Microsoft Zira Desktop"));
+            QVERIFY(windows.main().close()); // the settings are written as the editor closes
+            QCOMPARE(windows.store->value("EDITOR", "SpeechVoice"),
+                     QStringLiteral("Microsoft Zira Desktop"));
+            EditorSettings read;
+            LoadEditorSettings(*windows.store, read);
+            QCOMPARE(read.SpeechVoice, QStringLiteral("Microsoft Zira Desktop"));
+            windows.store->setValue("EDITOR", "SpeechVoice", "en-gb"); // as the rest expects
+            windows.store->sync();
         }
         Editor again(ini);
         QCOMPARE(again.app->link->SerialPortNumber(), 3);

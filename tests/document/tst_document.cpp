@@ -318,8 +318,14 @@ private slots:
         QVERIFY(doc.noteChanges());
         const std::optional<QString> question = doc.saveQuestion();
         QCOMPARE(question.has_value(), !asks.isEmpty());
+        // The path as the owner reads it: the system's own separators, backslashes on Windows.
+#ifdef Q_OS_WIN
+        const QString shown = QString(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
+#else
+        const QString shown = path;
+#endif
         if (question)
-            QVERIFY2(question->contains(asks) && question->contains(path), qPrintable(*question));
+            QVERIFY2(question->contains(asks) && question->contains(shown), qPrintable(*question));
         QVERIFY(doc.save(path).ok);
         QVERIFY(!doc.hasChanges());
         QVERIFY(!doc.nameMadeUp());

@@ -250,7 +250,9 @@ public:
     {
         if (!installed_)
             return {};
-        return {{"en-us", "English (America)"}, {"en-gb", "English (Great Britain)"}};
+        return {{"en-us", "English (America)"},
+                {"en-gb", "English (Great Britain)"},
+                {"Microsoft Zira Desktop", "English (United States)"}}; // as Windows names it
     }
     std::vector<std::int16_t> speak(const QString& text, const SpeechSettings& settings) override
     {
