@@ -5,6 +5,7 @@
 #include "app/helptext.h"
 #include "app/mainform.h"
 #include "app/setup.h"
+#include "base/diskfile.h"
 #include "config/settingsstore.h"
 #include "widgets/audiooutput.h"
 #include "cw/cwform.h"
@@ -46,10 +47,11 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
         settingsProblem_ =
             QStringLiteral("The settings file %1 has lines the editor cannot read. The editor "
                            "goes on with the settings it could read.")
-                .arg(store.fileName());
+                .arg(ShownPath(store.fileName()));
         settingsProblem_ += copy.isEmpty()
                                 ? QStringLiteral(" A copy of the file could not be kept.")
-                                : QStringLiteral("\r\nThe file as it was is kept as %1.").arg(copy);
+                                : QStringLiteral("\r\nThe file as it was is kept as %1.")
+                                      .arg(ShownPath(copy));
     }
     if (!store.problem().isEmpty())
         settingsProblem_ = QStringLiteral("The editor's settings cannot be kept: %1. The editor "
@@ -64,7 +66,8 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
         settingsProblem_ += QStringLiteral("The setting %1 in %2 is not seven keypad keys (0 to 9, "
                                            "A, B, C, * and #) and is ignored: the defaults use "
                                            "the unlock number %3 instead.")
-                                .arg(QStringLiteral("FactoryUnlockNumber"), store.fileName(),
+                                .arg(QStringLiteral("FactoryUnlockNumber"),
+                                     ShownPath(store.fileName()),
                                      QLatin1String(kFactoryUnlockNumber));
     }
     settings.WorkingDirectory = QDir::currentPath();
