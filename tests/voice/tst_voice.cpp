@@ -855,9 +855,15 @@ private slots:
         QVERIFY2(!why.contains('\n') && why.contains("cannot speak"), qPrintable(why));
 #ifdef Q_OS_WIN
         // The step and the system's code, which a helper can look up.
-        if (!expect.isEmpty())
+        if (!expect.isEmpty()) {
             QVERIFY2(why.contains(QRegularExpression("[A-Za-z:]+ answered 0x[0-9a-f]{8}")),
                      qPrintable(why));
+            // The engine started and listed its voices (Setup shows them) before it failed.
+            const QList<SpeechVoice> voices = engine.voices();
+            QVERIFY(!voices.isEmpty());
+            for (const SpeechVoice& v : voices)
+                QVERIFY2(IsVoiceName(v.name) && !v.description.isEmpty(), qPrintable(v.name));
+        }
 #endif
         QVERIFY(engine.speak("repeater", SpeechSettings{}).empty());
         QCOMPARE(w.lengthLabels[0]->text(), QString()); // not known
