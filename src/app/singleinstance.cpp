@@ -18,6 +18,7 @@
 #else
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <windows.h>
 #endif
 
 #ifdef Q_OS_UNIX
@@ -171,12 +172,10 @@ QString SingleInstance::DefaultFolder(QString* why)
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && IsPrivateFolder(runtime, &problem))
         return QDir::cleanPath(runtime);
-#else
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty() && IsPrivateFolder(runtime, &problem))
-        return QDir::cleanPath(runtime);
 #endif
-    // Otherwise a folder of the user's own, never the shared temporary folder.
+    // Otherwise (and on Windows, where Qt's runtime location is the user's home folder itself,
+    // which the lock would clutter) a folder of the user's own, never the shared temporary
+    // folder: on Windows in AppData\Local.
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty()) {
         if (why)
@@ -245,7 +244,15 @@ bool SingleInstance::SomeoneListens() const
     ::close(fd);
     return listening;
 #else
-    return true; // the hand-over itself tells
+    // Qt's local server is the named pipe \\.\pipe\<name>. A lock whose editor is gone (or
+    // whose number Windows gave to another process) has no pipe: the editor starts without the
+    // hand-over instead of sending every file to nobody.
+    const QString prefix = QStringLiteral("\\\\.\\pipe\\");
+    const QString pipe = socketPath_.startsWith(prefix) ? socketPath_ : prefix + socketPath_;
+    const std::wstring name = pipe.toStdWString();
+    if (WaitNamedPipeW(name.c_str(), 1))
+        return true;
+    return GetLastError() == ERROR_SEM_TIMEOUT; // there, every instance of it busy
 #endif
 }
 
