@@ -157,6 +157,10 @@ void OwnerTools::PrintSheet()
         ui_.message(why, QStringLiteral("Print Settings Sheet"), MsgIcon::Critical);
         return;
     }
+    if (const QString none = module->cannotPrint(); !none.isEmpty()) {
+        ui_.message(none, QStringLiteral("Print Settings Sheet"), MsgIcon::Exclamation);
+        return;
+    }
     QTextDocument document;
     const std::optional<SpokenLengths> lengths = Lengths();
     BuildSettingsSheet(document, document_.config().ControllerData, SheetFileName(),

@@ -7,6 +7,7 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTextDocument>
 
 namespace {
@@ -16,6 +17,18 @@ public:
     std::unique_ptr<rpx::SoundDevice> createSoundDevice() override
     {
         return rpx::MakeSoundDevice();
+    }
+    QString cannotPrint() override
+    {
+#ifdef Q_OS_WIN
+        // Windows' dialog offers only the printers installed (Qt's own dialog elsewhere can
+        // always print to a PDF file).
+        if (QPrinterInfo::availablePrinterNames().isEmpty())
+            return QStringLiteral("No printer is installed on this computer. Add one in "
+                                  "Windows' settings (Printers & scanners), or save the settings "
+                                  "sheet as a PDF with File, Export Settings Sheet as PDF.");
+#endif
+        return {};
     }
     bool printDocument(QTextDocument& document, const QString& title, QWidget* parent) override
     {

@@ -25,7 +25,8 @@ QString Html(const Entries& data, const QString& fileName, const SpokenLengths* 
     QString html = QStringLiteral("<html><body style=\"font-family: sans-serif; font-size: 7pt;\">"
                                   "<h2 style=\"margin: 0;\">RPX-410 Settings Sheet</h2>"
                                   "<p style=\"margin: 2px 0 6px 0;\">File: %1<br>Date: %2</p>")
-                       .arg(Escape(fileName.isEmpty() ? QStringLiteral("(not saved)") : fileName),
+                       .arg(Escape(fileName.isEmpty() ? QStringLiteral("(not saved)")
+                                                      : ShownPath(fileName)),
                             QDate::currentDate().toString(Qt::ISODate));
     const QList<ShownLine> lines = Describe(data);
     QString group;

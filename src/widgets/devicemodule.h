@@ -36,6 +36,9 @@ class DeviceModule {
 public:
     virtual ~DeviceModule() = default;
     [[nodiscard]] virtual std::unique_ptr<SoundDevice> createSoundDevice() = 0;
+    // Why nothing can be printed on this machine (a Windows without any printer, whose print
+    // dialog would close at once as if cancelled), or empty.
+    [[nodiscard]] virtual QString cannotPrint() = 0;
     // The system's print dialog (titled title), then document printed on the printer chosen.
     // False when the user cancelled.
     virtual bool printDocument(QTextDocument& document, const QString& title, QWidget* parent) = 0;
