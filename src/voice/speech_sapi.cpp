@@ -117,8 +117,9 @@ struct SapiEngine::State {
         if (HRESULT r = voice->SetOutput(stream.Get(), TRUE); FAILED(r))
             return failed("ISpVoice::SetOutput", r);
         const std::wstring said = text.toStdWString();
+        // Spoken whole before Speak returns; the voice keeps the stream until the next word
+        // (its default output, a sound device, is never opened).
         const HRESULT spoken = voice->Speak(said.c_str(), SPF_IS_NOT_XML, nullptr);
-        voice->SetOutput(nullptr, FALSE); // let the stream go
         if (FAILED(spoken))
             return failed("ISpVoice::Speak", spoken);
         STATSTG about{};
