@@ -4,6 +4,8 @@
 // QWinEventNotifier.
 #include "devices/sounddevice.h"
 
+#include "base/windowstext.h"
+
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -39,7 +41,7 @@ public:
     {
         if (!event_)
             return QStringLiteral("The sound output cannot be set up: %1")
-                .arg(SystemText(GetLastError()));
+                .arg(rpx::WindowsErrorText(GetLastError()));
         return available() ? QString() : kNoDevice;
     }
 
@@ -89,19 +91,6 @@ public:
     }
 
 private:
-    static QString SystemText(DWORD code)
-    {
-        wchar_t* text = nullptr;
-        const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                           FORMAT_MESSAGE_IGNORE_INSERTS,
-                                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0,
-                                       nullptr);
-        QString s = n ? QString::fromWCharArray(text, static_cast<qsizetype>(n)).trimmed()
-                      : QStringLiteral("error %1").arg(code);
-        LocalFree(text);
-        return s;
-    }
-
     // The event is set when the device opens, when it has played the buffer, and when it
     // closes: only a buffer marked done ends the sound.
     void signalled()

@@ -3,6 +3,8 @@
 // itself, and any other COM port the registry lists under HARDWARE\DEVICEMAP\SERIALCOMM.
 #include "serialport.h"
 
+#include "base/windowstext.h"
+
 #include <algorithm>
 #include <QFileInfo>
 #include <windows.h>
@@ -12,20 +14,6 @@
 namespace rpx {
 
 namespace {
-
-// The system's text of a Win32 error code.
-QString SystemText(DWORD code)
-{
-    wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    QString out = n && text ? QString::fromWCharArray(text, int(n)).trimmed()
-                            : QStringLiteral("Windows error %1").arg(code);
-    if (text)
-        LocalFree(text);
-    return out;
-}
 
 // "COM12" as the file name CreateFile needs (\\.\COM12); a name already in that form as it is.
 QString DevicePath(const QString& name)
@@ -190,7 +178,7 @@ int SystemSerialPortControl::open()
         DeviceAccess access;
         access.exists = code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND;
         access.allowed = true;
-        lastError_ = ExplainOpenFailure(name, SystemText(code), false, inUse, access);
+        lastError_ = ExplainOpenFailure(name, WindowsErrorText(code), false, inUse, access);
         return 0;
     }
     DCB dcb{};
@@ -235,7 +223,7 @@ int SystemSerialPortControl::open()
         ok = SetCommState(port->handle, &dcb) && SetCommTimeouts(port->handle, &timeouts);
     }
     if (!ok) {
-        lastError_ = QStringLiteral("%1: %2").arg(name, SystemText(GetLastError()));
+        lastError_ = QStringLiteral("%1: %2").arg(name, WindowsErrorText(GetLastError()));
         return 0; // the handle closes with port
     }
     port_ = std::move(port);
@@ -273,7 +261,7 @@ void SystemSerialPortControl::write(int value)
     const char byte = static_cast<char>(value & 0xFF);
     DWORD written = 0;
     if (!WriteFile(port_->handle, &byte, 1, &written, nullptr))
-        failed(SystemText(GetLastError()));
+        failed(WindowsErrorText(GetLastError()));
     else if (written != 1)
         failed(QStringLiteral("the byte could not be sent"));
 }
@@ -285,7 +273,7 @@ int SystemSerialPortControl::read()
     unsigned char byte = 0;
     DWORD got = 0;
     if (!ReadFile(port_->handle, &byte, 1, &got, nullptr)) {
-        failed(SystemText(GetLastError())); // the device went away
+        failed(WindowsErrorText(GetLastError())); // the device went away
         return -1;
     }
     return got == 1 ? int(byte) : -1;

@@ -1,6 +1,7 @@
 // Windows' own speech engine, SAPI 5: the voice preview's words spoken into memory.
 #include "speech.h"
 
+#include "base/windowstext.h"
 #include "config/editorsettings.h"
 
 #include <windows.h>
@@ -25,17 +26,12 @@ constexpr int kSapiSampleRate = 22050;
 QString CodeText(HRESULT result)
 {
     const auto code = static_cast<quint32>(result);
-    wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    QString meaning = n ? QString::fromWCharArray(text, static_cast<qsizetype>(n)).simplified()
-                        : QString();
-    LocalFree(text);
+    QString meaning = WindowsErrorText(code).simplified();
     while (meaning.endsWith(QLatin1Char('.')))
         meaning.chop(1);
     const QString hex = QStringLiteral("0x%1").arg(code, 8, 16, QLatin1Char('0'));
-    return meaning.isEmpty() ? hex : QStringLiteral("%1 (%2)").arg(hex, meaning);
+    return meaning.startsWith(QLatin1String("Windows error")) ? hex
+                                                              : QStringLiteral("%1 (%2)").arg(hex, meaning);
 }
 
 // A string SAPI allocated, as text; freed.
