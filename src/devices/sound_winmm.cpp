@@ -19,6 +19,8 @@ class WaveOutDevice : public rpx::SoundDevice {
 public:
     WaveOutDevice() : event_(CreateEventW(nullptr, FALSE, FALSE, nullptr))
     {
+        if (!event_)
+            setupError_ = GetLastError();
         if (event_) {
             notifier_ = std::make_unique<QWinEventNotifier>(event_);
             QObject::connect(notifier_.get(), &QWinEventNotifier::activated, notifier_.get(),
@@ -41,7 +43,7 @@ public:
     {
         if (!event_)
             return QStringLiteral("The sound output cannot be set up: %1")
-                .arg(rpx::WindowsErrorText(GetLastError()));
+                .arg(rpx::WindowsErrorText(setupError_));
         return available() ? QString() : kNoDevice;
     }
 
@@ -123,6 +125,7 @@ private:
     }
 
     HANDLE event_ = nullptr;
+    DWORD setupError_ = 0; // why the event could not be made
     std::unique_ptr<QWinEventNotifier> notifier_;
     HWAVEOUT wave_ = nullptr;
     WAVEHDR header_{};

@@ -2,8 +2,6 @@
 
 #include "widgets/devicemodule.h"
 
-#include <QFileInfo>
-
 #ifdef Q_OS_WIN
 #include <windows.h>
 #include <mmsystem.h>
@@ -22,12 +20,10 @@ ModuleAudioOutput::~ModuleAudioOutput() = default;
 
 QString ModuleAudioOutput::missing() const
 {
+    // A module named by its file says what is wrong with it when it is loaded.
     if (moduleFile_.isEmpty()) {
         if (QString why = DeviceModuleMissing(); !why.isEmpty())
             return why;
-    } else if (!QFileInfo(moduleFile_).isFile()) {
-        return QStringLiteral("The program's sound and printing module (%1) is not installed.")
-            .arg(QFileInfo(moduleFile_).fileName());
     }
 #ifdef Q_OS_WIN
     // Asking the system is cheap here (the module would ask the same), so Play is disabled
