@@ -7,9 +7,9 @@
 
 namespace rpx {
 
-// The text of a Win32 error code or an HRESULT ("Access is denied."), or "Windows error n"
-// when the system has none.
-inline QString WindowsErrorText(DWORD code)
+// The system's text of a Win32 error code or an HRESULT ("Access is denied."); empty when it
+// has none.
+inline QString WindowsErrorMeaning(DWORD code)
 {
     wchar_t* text = nullptr;
     const DWORD n = FormatMessageW(
@@ -19,7 +19,14 @@ inline QString WindowsErrorText(DWORD code)
                             : QString();
     if (text)
         LocalFree(text);
-    return out.isEmpty() ? QStringLiteral("Windows error %1").arg(code) : out;
+    return out;
+}
+
+// As WindowsErrorMeaning, or "Windows error n" when the system has no text.
+inline QString WindowsErrorText(DWORD code)
+{
+    const QString meaning = WindowsErrorMeaning(code);
+    return meaning.isEmpty() ? QStringLiteral("Windows error %1").arg(code) : meaning;
 }
 
 } // namespace rpx

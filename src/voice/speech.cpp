@@ -367,6 +367,20 @@ int EspeakEngine::sampleRate()
     return load() ? sampleRate_ : kFallbackSampleRate;
 }
 
+bool SapiVoiceSpeaksEnglish(const QString& languages)
+{
+    if (languages.trimmed().isEmpty())
+        return true;
+    constexpr uint kEnglish = 0x09; // the primary language, in a language number's low ten bits
+    for (const QString& one : languages.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        bool valid = false;
+        const uint id = one.trimmed().toUInt(&valid, 16);
+        if (valid && (id & 0x3ffU) == kEnglish)
+            return true;
+    }
+    return false;
+}
+
 int SapiRate(int wordsPerMinute)
 {
     const int wpm = std::clamp(wordsPerMinute, kMinSpeechRate, kMaxSpeechRate);

@@ -118,6 +118,11 @@ private:
 };
 #endif
 
+// Whether a SAPI voice's "Language" attribute, Windows language numbers in hexadecimal ("409",
+// "809;409"), names English (any country: the low ten bits 0x09); a voice that does not say is
+// taken as one.
+[[nodiscard]] bool SapiVoiceSpeaksEnglish(const QString& languages);
+
 // SAPI's speaking rate (-10 to 10, 0 its usual speed, each step about a tenth faster or
 // slower, 10 three times as fast) for a rate in words per minute, 160 being SAPI's usual.
 [[nodiscard]] int SapiRate(int wordsPerMinute);

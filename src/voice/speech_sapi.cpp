@@ -26,12 +26,11 @@ constexpr int kSapiSampleRate = 22050;
 QString CodeText(HRESULT result)
 {
     const auto code = static_cast<quint32>(result);
-    QString meaning = WindowsErrorText(code).simplified();
+    QString meaning = WindowsErrorMeaning(code).simplified();
     while (meaning.endsWith(QLatin1Char('.')))
         meaning.chop(1);
     const QString hex = QStringLiteral("0x%1").arg(code, 8, 16, QLatin1Char('0'));
-    return meaning.startsWith(QLatin1String("Windows error")) ? hex
-                                                              : QStringLiteral("%1 (%2)").arg(hex, meaning);
+    return meaning.isEmpty() ? hex : QStringLiteral("%1 (%2)").arg(hex, meaning);
 }
 
 // A string SAPI allocated, as text; freed.
@@ -51,21 +50,6 @@ QString Attribute(ISpObjectToken* token, const wchar_t* name)
     if (FAILED(attributes->GetStringValue(name, &value)))
         return {};
     return Taken(value).trimmed();
-}
-
-// Whether a voice's "Language" attribute ("409", "809;409") names English; a voice that does
-// not say is taken as one.
-bool SpeaksEnglish(const QString& languages)
-{
-    if (languages.isEmpty())
-        return true;
-    for (const QString& one : languages.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        bool valid = false;
-        const uint id = one.trimmed().toUInt(&valid, 16);
-        if (valid && (id & 0x3ffU) == LANG_ENGLISH)
-            return true;
-    }
-    return false;
 }
 
 struct Spoken {
@@ -154,7 +138,7 @@ struct SapiEngine::State {
         while (found->Next(1, token.ReleaseAndGetAddressOf(), nullptr) == S_OK) {
             wchar_t* idText = nullptr;
             const QString id = SUCCEEDED(token->GetId(&idText)) ? Taken(idText) : QString();
-            if (!SpeaksEnglish(Attribute(token.Get(), L"Language")))
+            if (!SapiVoiceSpeaksEnglish(Attribute(token.Get(), L"Language")))
                 continue;
             QString name = Attribute(token.Get(), L"Name");
             if (name.isEmpty())

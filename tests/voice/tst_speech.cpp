@@ -39,6 +39,33 @@ private slots:
         QCOMPARE(engine_.sampleRate(), 22050);
     }
 
+    void windowsVoicesForEnglish_data()
+    {
+        // A SAPI voice's "Language" attribute: Windows language numbers in hexadecimal.
+        QTest::addColumn<QString>("languages");
+        QTest::addColumn<bool>("english");
+        QTest::newRow("United States") << "409" << true;
+        QTest::newRow("United Kingdom") << "809" << true;
+        QTest::newRow("Australia") << "c09" << true;
+        QTest::newRow("Canada, four digits") << "1009" << true;
+        QTest::newRow("English alone") << "9" << true;
+        QTest::newRow("German") << "407" << false;
+        QTest::newRow("French") << "40c" << false;
+        QTest::newRow("German, then English") << "407;409" << true;
+        QTest::newRow("blanks around") << " 407 ; 809 " << true;
+        QTest::newRow("not said") << "" << true;
+        QTest::newRow("only blanks") << "  " << true;
+        QTest::newRow("not a number") << "en-US" << false;
+        QTest::newRow("German with English's bits above the ten") << "c07" << false;
+    }
+
+    void windowsVoicesForEnglish()
+    {
+        QFETCH(QString, languages);
+        QFETCH(bool, english);
+        QCOMPARE(SapiVoiceSpeaksEnglish(languages), english);
+    }
+
     void windowsRateOfWordsPerMinute_data()
     {
         // SAPI's rate: 0 at 160 words a minute, 10 at three times as fast, -10 at a third.
