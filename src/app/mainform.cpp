@@ -475,13 +475,33 @@ bool MainForm::RevertToSaved()
     const QString path = CurrentFileName();
     if (path.isEmpty() || document_.nameMadeUp() || !document_.hasChanges())
         return false;
-    if (ui_.message(QStringLiteral("Discard the unsaved changes and go back to %1 as it is "
-                                   "saved?")
-                        .arg(ShownPath(path)),
-                    QStringLiteral("RPX-410 Revert to Saved"), MsgIcon::Question,
-                    MsgButtons::YesNo) != MsgAnswer::Yes)
+    const QString title = QStringLiteral("RPX-410 Revert to Saved");
+    bool fromDisk = false;
+    if (document_.changedOnDisk()) {
+        // What the editor saved is no longer what the file holds: the owner chooses which.
+        switch (ui_.message(QStringLiteral("The file %1 was changed by another program since the "
+                                           "editor opened or saved it.\r\nDo you want to open "
+                                           "the file as it is now? Choose No to go back to the "
+                                           "configuration as the editor opened or saved it.")
+                                .arg(ShownPath(path)),
+                            title, MsgIcon::Question, MsgButtons::YesNoCancel)) {
+        case MsgAnswer::Yes:
+            fromDisk = true;
+            break;
+        case MsgAnswer::No:
+            break;
+        default:
+            return false;
+        }
+    } else if (ui_.message(QStringLiteral("Discard the unsaved changes and go back to %1 as it is "
+                                          "saved?")
+                               .arg(ShownPath(path)),
+                           title, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes) {
         return false;
-    if (!LoadConfigFile(path)) { // nothing lost when the file cannot be read
+    }
+    if (!fromDisk) {
+        document_.revert();
+    } else if (!LoadConfigFile(path)) { // nothing lost when the file cannot be read
         ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n ") + NotARegularFile(path),
                     QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
         return false;
@@ -489,6 +509,11 @@ bool MainForm::RevertToSaved()
     refreshEditActions();
     refreshSaveButton();
     KeepRecoveryCopy();
+    statusBar()->showMessage(fromDisk ? QStringLiteral("Opened %1 as it is now.")
+                                            .arg(QFileInfo(path).fileName())
+                                      : QStringLiteral("Back to %1 as it was saved.")
+                                            .arg(QFileInfo(path).fileName()),
+                             10000);
     return true;
 }
 

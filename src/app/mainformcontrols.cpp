@@ -275,6 +275,12 @@ void MainFormControls::BuildControls(QMainWindow& window,
     uploadProgress->setFormat(QStringLiteral("Packet %v of %m"));
     uploadProgress->setMaximumWidth(220);
     window.statusBar()->addPermanentWidget(uploadProgress);
+    // A message in the status bar (a recovery copy that cannot be kept, Revert) is read whole:
+    // the progress bar, empty outside an upload, makes room while it shows.
+    QObject::connect(window.statusBar(), &QStatusBar::messageChanged, uploadProgress,
+                     [bar = uploadProgress](const QString& message) {
+                         bar->setVisible(message.isEmpty() || bar->value() > 0);
+                     });
 
     // F6 and Shift+F6 move between the window's two parts, the toolbar and the status text, as
     // in other desktop programs.

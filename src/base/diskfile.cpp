@@ -1,6 +1,8 @@
 #include "diskfile.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -149,8 +151,10 @@ QString WriteFailure(const QFileDevice& file, int systemError)
 
 } // namespace
 
+namespace {
+
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,
-                    QFileDevice::Permissions permissions)
+                    QFileDevice::Permissions permissions, bool ownFileOnly)
 {
     auto fail = [why](const QString& reason) {
         if (why)
@@ -166,7 +170,8 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,
         return fail(file.errorString());
     // A link planted between the look above and the opening is seen here, before anything
     // takes the place of the file it points at.
-    if (const QString link = RefusedLink(path); !link.isEmpty()) {
+    if (const QString link = ownFileOnly ? NotOwnFile(path) : RefusedLink(path);
+        !link.isEmpty()) {
         file.cancelWriting();
         return fail(link);
     }
@@ -196,14 +201,110 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,
     return true;
 }
 
-bool MakeOwnFolder(const QString& folder)
+} // namespace
+
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,
+                    QFileDevice::Permissions permissions)
+{
+    return WriteWholeFile(path, bytes, why, permissions, false);
+}
+
+QString NotOwnFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QStringLiteral("it is a link");
+    if (!info.exists())
+        return {};
+    if (const QString kind = NotARegularFile(path); !kind.isEmpty())
+        return kind;
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("it cannot be examined");
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("it belongs to another user");
+#endif
+    return {};
+}
+
+bool WriteOwnFile(const QString& path, const QByteArray& bytes, QString* why,
+                  QFileDevice::Permissions permissions)
+{
+    if (const QString refused = NotOwnFile(path); !refused.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("%1 is not written: %2").arg(ShownPath(path), refused);
+        return false;
+    }
+    return WriteWholeFile(path, bytes, why, permissions, true);
+}
+
+bool IsPrivateFolder(const QString& path, QString* why)
+{
+    auto fail = [why, &path](const QString& reason) {
+        if (why)
+            *why = QStringLiteral("%1: %2").arg(ShownPath(path), reason);
+        return false;
+    };
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return fail(QStringLiteral("not an absolute path"));
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return fail(QStringLiteral("does not exist"));
+    if (!S_ISDIR(st.st_mode))
+        return fail(S_ISLNK(st.st_mode) ? QStringLiteral("a link, not a folder")
+                                        : QStringLiteral("not a folder"));
+    if (st.st_uid != ::geteuid())
+        return fail(QStringLiteral("belongs to another user"));
+    if ((st.st_mode & 077) != 0)
+        return fail(QStringLiteral("open to other users (mode %1)")
+                        .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')));
+#else
+    if (!QFileInfo(path).isDir())
+        return fail(QStringLiteral("not a folder"));
+#endif
+    return true;
+}
+
+bool MakeOwnFolder(const QString& folder, QString* why)
 {
     const QFileInfo info(folder);
-    if (info.isDir())
-        return true;
-    return !info.exists() && !info.isSymLink() && QDir().mkpath(info.absolutePath()) &&
-           QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ExeOwner);
+    if (!info.exists() && !info.isSymLink()) {
+        QDir().mkpath(info.absolutePath());
+        QDir().mkdir(folder,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return IsPrivateFolder(info.absoluteFilePath(), why);
+}
+
+int RemoveWriteLeftovers(const QString& path, int minimumAge)
+{
+    const QFileInfo target(path);
+    const QDir dir = target.absoluteDir();
+    const QString name = target.fileName();
+    if (name.isEmpty())
+        return 0;
+    static const QRegularExpression temporary(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QStringList candidates =
+        dir.entryList({name + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& candidate : candidates) {
+        if (!temporary.match(candidate.mid(name.size())).hasMatch())
+            continue;
+        const QString leftover = dir.filePath(candidate);
+        if (!NotOwnFile(leftover).isEmpty())
+            continue;
+        const QDateTime written =
+            QFileInfo(leftover).fileTime(QFileDevice::FileModificationTime).toUTC();
+        if (written.secsTo(now) < minimumAge)
+            continue; // perhaps another editor's write, still going on
+        if (QFile::remove(leftover))
+            ++removed;
+    }
+    return removed;
 }
 
 namespace {

@@ -45,10 +45,30 @@ bool OpenRegularFile(QFile& file, const QString& path, QString* why);
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,
                     QFileDevice::Permissions permissions = {});
 
+// Why path is not a file the program may keep its own data in (a link of any kind, something
+// that is not a regular file, another user's file), or empty when it is one or does not exist.
+[[nodiscard]] QString NotOwnFile(const QString& path);
+
+// As WriteWholeFile, for the program's own data (the recovery copy): never through a link of
+// any kind, never over something that is not a regular file of the user's own.
+bool WriteOwnFile(const QString& path, const QByteArray& bytes, QString* why,
+                  QFileDevice::Permissions permissions);
+
+// True when path is a folder (not a link to one) owned by this user that no one else may
+// enter (mode 0700: no bit for the group or others). Changes nothing. The reason in *why.
+bool IsPrivateFolder(const QString& path, QString* why = nullptr);
+
 // Makes folder (and the folders above it) when it is missing, itself closed to others from the
-// start (mode 0700); a folder that is there already keeps its mode. True when folder is a
-// folder afterwards.
-bool MakeOwnFolder(const QString& folder);
+// start (mode 0700). True when folder is then a private folder (IsPrivateFolder): one that is
+// there already and belongs to another user, or is open to others, is left exactly as it is
+// and not used, with the reason in *why.
+bool MakeOwnFolder(const QString& folder, QString* why = nullptr);
+
+// Removes what a write killed between writing and renaming left beside path: files named
+// "<path's name>.XXXXXX" (six letters or digits, the temporary names of WriteWholeFile), when
+// each is a regular file of the user's own not written to for at least minimumAge seconds.
+// Returns how many were removed.
+int RemoveWriteLeftovers(const QString& path, int minimumAge);
 
 // Text from a file or record made safe for a terminal: control characters (C0 but tab and
 // line feed, DEL, C1) shown as "\x1b"; everything else as it is.

@@ -7,7 +7,19 @@
 
 namespace rpx {
 
-Document::Document(Configuration& config) : config_(config), history_(config) {}
+namespace {
+
+// A temporary file beside a configuration that nobody has written to for this long is left by
+// a save that was killed (a save going on writes its file in well under a second).
+constexpr int kLeftoverAge = 60;
+
+} // namespace
+
+Document::Document(Configuration& config)
+    : config_(config), history_(config),
+      recovery_(RecoveryCopy::DefaultFolder(&recoveryFolderProblem_))
+{
+}
 
 void Document::belongTo(const QString& path, const QByteArray& digest, int lines)
 {
@@ -32,12 +44,21 @@ FileResult Document::open(const QString& path)
         return result;
     belongTo(path, result.digest, result.lines);
     begin(RecoveryCopy::Origin::File);
+    RemoveWriteLeftovers(path, kLeftoverAge);
     return result;
 }
 
-FileResult Document::revert()
+void Document::revert()
 {
-    return open(fileName_);
+    for (std::size_t i = 0; i < kConfigEntries; ++i)
+        config_.ControllerData[i] = config_.SavedData[i];
+    begin(origin_);
+}
+
+bool Document::changedOnDisk() const
+{
+    return !nameMadeUp_ && !diskDigest_.isEmpty() && QFileInfo::exists(fileName_) &&
+           FileDigest(fileName_) != diskDigest_;
 }
 
 FileResult Document::save(const QString& path)
@@ -48,6 +69,7 @@ FileResult Document::save(const QString& path)
     belongTo(path, result.digest, -1); // the file now holds every line
     origin_ = RecoveryCopy::Origin::File;
     keepRecoveryCopy();
+    RemoveWriteLeftovers(path, kLeftoverAge);
     return result;
 }
 
@@ -59,8 +81,7 @@ std::optional<QString> Document::saveQuestion() const
                               "No to save the configuration under another name.")
             .arg(ShownPath(fileName_));
     }
-    if (!nameMadeUp_ && !diskDigest_.isEmpty() && QFileInfo::exists(fileName_) &&
-        FileDigest(fileName_) != diskDigest_) {
+    if (changedOnDisk()) {
         // Another program wrote the file since the editor read or saved it.
         return QStringLiteral("The file %1 was changed by another program since the editor "
                               "opened or saved it.\r\nDo you want to replace it with the "
@@ -92,8 +113,9 @@ void Document::openRecord(const Entries& received, const QString& name)
     begin(RecoveryCopy::Origin::Record);
 }
 
-void Document::recover(const RecoveryCopy::Found& found, const QString& unlockNumber)
+void Document::recover(RecoveryCopy::Left& left, const QString& unlockNumber)
 {
+    const RecoveryCopy::Found found = left.found;
     // The saved state is the file as it is now (or the defaults); the changes go on top.
     Entries saved{};
     if (found.origin != RecoveryCopy::Origin::File || !ReadConfigFile(found.file, saved).ok) {
@@ -107,6 +129,7 @@ void Document::recover(const RecoveryCopy::Found& found, const QString& unlockNu
     nameMadeUp_ = found.origin != RecoveryCopy::Origin::File;
     diskDigest_ = found.digest;
     fileLines_ = -1;
+    recovery_.adopt(left);
     begin(found.origin);
 }
 
@@ -144,7 +167,9 @@ void Document::keepRecoveryCopy()
         return;
     }
     if (!recoveryFailing_)
-        recoveryProblem_ = why;
+        recoveryProblem_ = recovery_.folder().isEmpty() && !recoveryFolderProblem_.isEmpty()
+                               ? recoveryFolderProblem_
+                               : why;
     recoveryFailing_ = true;
 }
 

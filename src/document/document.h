@@ -33,14 +33,23 @@ public:
     [[nodiscard]] bool hasChanges() const { return !config_.DataUnchanged(); }
     [[nodiscard]] EditHistory& history() { return history_; }
     [[nodiscard]] const RecoveryCopy& recovery() const { return recovery_; }
-    void setRecoveryFolder(const QString& folder) { recovery_ = RecoveryCopy(folder); }
+    // Where the recovery copy is kept; an empty folder keeps none (said at the first change).
+    void setRecoveryFolder(const QString& folder, const QString& problem = {})
+    {
+        recovery_.remove();
+        recovery_ = RecoveryCopy(folder);
+        recoveryFolderProblem_ = problem;
+    }
 
     // Reads path into the configuration, all or nothing: on success it is that file's
     // configuration, saved, with a new history and no recovery copy; on failure nothing
     // changes.
     FileResult open(const QString& path);
-    // The file as it is saved, again (Revert to Saved); on failure nothing changes.
-    FileResult revert();
+    // The configuration as it was when its file was opened or last saved, again (Revert to
+    // Saved): the saved snapshot, whatever the file holds now.
+    void revert();
+    // True when another program wrote the file since the editor read or saved it.
+    [[nodiscard]] bool changedOnDisk() const;
     // Writes the configuration to path, whole; on success it belongs to path and is saved.
     // On failure nothing changes (the old file stays whole).
     FileResult save(const QString& path);
@@ -53,7 +62,8 @@ public:
     void openRecord(const Entries& received, const QString& name);
     // The unsaved changes of a run that ended without a clean exit, back as unsaved changes
     // to what they belonged to (Save then asks as it would have, when the file changed since).
-    void recover(const RecoveryCopy::Found& found, const QString& unlockNumber);
+    // The copy becomes this run's own.
+    void recover(RecoveryCopy::Left& left, const QString& unlockNumber);
 
     // Looks for a change a window made: one undo step, and the recovery copy kept. True when
     // a step was made.
@@ -66,7 +76,8 @@ public:
     // The system's reason when writing the copy failed for the first time since it last
     // worked, to be said once; empty otherwise. Taking it clears it.
     [[nodiscard]] QString takeRecoveryProblem();
-    // A clean exit (saved, or the changes discarded): nothing to recover.
+    // A clean exit (saved, or the changes discarded): nothing to recover. A copy that another
+    // run left stays.
     void closed();
 
 private:
@@ -84,6 +95,7 @@ private:
     int fileLines_ = -1;
     QByteArray diskDigest_; // the file's contents as last read or written (FileDigest's form)
     EditHistory history_;
+    QString recoveryFolderProblem_; // why there is no folder for the copy
     RecoveryCopy recovery_;
     bool recoveryFailing_ = false;
     QString recoveryProblem_; // not said yet

@@ -1,19 +1,18 @@
 #include "recovery.h"
 
 #include "base/diskfile.h"
+#include "config/configfile.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
+#include <QRandomGenerator>
 #include <QStandardPaths>
-
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace rpx {
 
@@ -21,6 +20,10 @@ namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr qint64 kLargestCopy = 1'000'000;
+
+const QString kCopySuffix = QStringLiteral(".json");
+const QString kBehindSuffix = QStringLiteral(".behind.json");
+const QString kLockSuffix = QStringLiteral(".lock");
 
 QString OriginName(RecoveryCopy::Origin origin)
 {
@@ -35,56 +38,162 @@ QString OriginName(RecoveryCopy::Origin origin)
     return QStringLiteral("file");
 }
 
+// A text a line of a .410 file can hold: Latin-1, without a line break.
+bool FitsConfigLine(const QString& text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() > 0xFF || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    });
+}
+
+// The run a copy's file name belongs to: "<id>.json" or "<id>.behind.json".
+QString IdOf(const QString& fileName)
+{
+    if (fileName.endsWith(kBehindSuffix))
+        return fileName.chopped(kBehindSuffix.size());
+    if (fileName.endsWith(kCopySuffix))
+        return fileName.chopped(kCopySuffix.size());
+    return {};
+}
+
+std::shared_ptr<QLockFile> LockOf(const QString& folder, const QString& id)
+{
+    auto lock = std::make_shared<QLockFile>(folder + QLatin1Char('/') + id + kLockSuffix);
+    lock->setStaleLockTime(0); // a lock whose editor is gone is stale at once
+    return lock;
+}
+
+// Removes a file when it is a regular file of the user's own.
+void RemoveOwnFile(const QString& path)
+{
+    if (QFileInfo::exists(path) && NotOwnFile(path).isEmpty())
+        QFile::remove(path);
+}
+
 } // namespace
 
-RecoveryCopy::RecoveryCopy(QString folder) : folder_(std::move(folder)) {}
-
-QString RecoveryCopy::DefaultFolder()
+RecoveryCopy::RecoveryCopy(QString folder) : folder_(std::move(folder))
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-           QStringLiteral("/recovery");
+    // A name no other run has: the time and a random part.
+    id_ = QStringLiteral("copy-%1-%2")
+              .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz")))
+              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    // Held from the start, while the disk has room for the lock: a disk that fills later
+    // still lets the copy say that it fell behind.
+    if (!folder_.isEmpty())
+        hold(nullptr);
+}
+
+RecoveryCopy::~RecoveryCopy() = default;
+RecoveryCopy::RecoveryCopy(RecoveryCopy&&) noexcept = default;
+RecoveryCopy& RecoveryCopy::operator=(RecoveryCopy&&) noexcept = default;
+
+QString RecoveryCopy::DefaultFolder(QString* why)
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QStringList problems;
+    for (const QString& base : {data, cache}) {
+        if (base.isEmpty())
+            continue;
+        const QString folder = QDir::cleanPath(base + QStringLiteral("/recovery"));
+        QString problem;
+        if (MakeOwnFolder(folder, &problem))
+            return folder;
+        problems << problem;
+    }
+    if (why)
+        *why = problems.isEmpty() ? QStringLiteral("the user has no data folder")
+                                  : problems.join(QStringLiteral("; "));
+    return {};
 }
 
 QString RecoveryCopy::path() const
 {
-    return folder_ + QStringLiteral("/recovery.json");
+    return folder_ + QLatin1Char('/') + id_ + kCopySuffix;
+}
+
+QString RecoveryCopy::behindPath() const
+{
+    return folder_ + QLatin1Char('/') + id_ + kBehindSuffix;
+}
+
+bool RecoveryCopy::hold(QString* why)
+{
+    if (lock_ && lock_->isLocked())
+        return true;
+    QString problem;
+    if (folder_.isEmpty() || !MakeOwnFolder(folder_, &problem)) {
+        if (why)
+            *why = folder_.isEmpty()
+                       ? QStringLiteral("there is no private folder for it")
+                       : QStringLiteral("its folder is not used, %1").arg(problem);
+        return false;
+    }
+    lock_ = LockOf(folder_, id_);
+    if (!lock_->tryLock(0)) {
+        lock_.reset();
+        if (why)
+            *why = QStringLiteral("its lock in %1 cannot be taken").arg(ShownPath(folder_));
+        return false;
+    }
+    return true;
 }
 
 bool RecoveryCopy::write(const Entries& entries, const QString& file, Origin origin,
                          const QByteArray& digest, QString* why)
 {
-    if (!MakeOwnFolder(folder_)) {
-        if (why)
-            *why = QStringLiteral("the folder %1 could not be made").arg(folder_);
-        return false;
+    const bool written = [&] {
+        if (!hold(why))
+            return false;
+        QJsonArray values; // the 48 entries of a configuration
+        for (std::size_t i = 0; i < kConfigEntries; ++i)
+            values.append(entries[i]);
+        QJsonObject root;
+        root.insert(QStringLiteral("version"), 1);
+        root.insert(QStringLiteral("time"),
+                    QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+        root.insert(QStringLiteral("file"), file);
+        root.insert(QStringLiteral("origin"), OriginName(origin));
+        root.insert(QStringLiteral("digest"), QString::fromLatin1(digest.toHex()));
+        root.insert(QStringLiteral("entries"), values);
+        return WriteOwnFile(path(), QJsonDocument(root).toJson(QJsonDocument::Compact), why,
+                            kOwnerOnlyFile);
+    }();
+    if (written) {
+        RemoveOwnFile(behindPath());
+        return true;
     }
-    QJsonArray values; // the 48 entries of a configuration
-    for (std::size_t i = 0; i < kConfigEntries; ++i)
-        values.append(entries[i]);
-    QJsonObject root;
-    root.insert(QStringLiteral("version"), 1);
-    root.insert(QStringLiteral("time"),
-                QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
-    root.insert(QStringLiteral("file"), file);
-    root.insert(QStringLiteral("origin"), OriginName(origin));
-    root.insert(QStringLiteral("digest"), QString::fromLatin1(digest.toHex()));
-    root.insert(QStringLiteral("entries"), values);
-    return WriteWholeFile(path(), QJsonDocument(root).toJson(QJsonDocument::Compact), why,
-                          kOwnerOnlyFile);
+    // The copy that stands no longer holds the last change: it says so by its name (a rename
+    // needs no room on a full disk).
+    if (lock_ && QFileInfo::exists(path()) && NotOwnFile(path()).isEmpty()) {
+        RemoveOwnFile(behindPath());
+        QFile::rename(path(), behindPath());
+    }
+    return false;
 }
 
-void RecoveryCopy::remove() const
+void RecoveryCopy::remove()
 {
-    // Only a copy of the user's own: anything else standing there is not the editor's.
-    const Found found = read();
-    if (found.usable)
-        QFile::remove(path());
+    if (!lock_)
+        return; // nothing written by this run
+    RemoveOwnFile(path());
+    RemoveOwnFile(behindPath());
+    lock_.reset(); // the lock leaves with the copy
 }
 
 RecoveryCopy::Found RecoveryCopy::read() const
 {
+    Found found = Read(path());
+    if (!found.present)
+        found = Read(behindPath());
+    return found;
+}
+
+RecoveryCopy::Found RecoveryCopy::Read(const QString& name)
+{
     Found found;
-    const QString name = path();
+    found.path = name;
     const QFileInfo info(name);
     if (!info.exists() && !info.isSymLink())
         return found;
@@ -93,21 +202,15 @@ RecoveryCopy::Found RecoveryCopy::read() const
         found.problem = why;
         return found;
     };
-    if (info.isSymLink())
-        return refuse(QStringLiteral("it is a link"));
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::lstat(QFile::encodeName(name).constData(), &st) != 0)
-        return refuse(QStringLiteral("it cannot be examined"));
-    if (st.st_uid != ::geteuid())
-        return refuse(QStringLiteral("it belongs to another user"));
-#endif
+    if (const QString why = NotOwnFile(name); !why.isEmpty())
+        return refuse(why);
     QFile f;
     QString why;
     if (!OpenRegularFile(f, name, &why))
         return refuse(why);
     if (f.size() > kLargestCopy)
         return refuse(QStringLiteral("it is too large to be a recovery copy"));
+    const QString notACopy = QStringLiteral("it is cut short or not a recovery copy");
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
     const QJsonObject root = doc.object();
@@ -115,38 +218,102 @@ RecoveryCopy::Found RecoveryCopy::read() const
     const QDateTime time =
         QDateTime::fromString(root.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
     if (error.error != QJsonParseError::NoError || !doc.isObject() ||
-        values.size() != qsizetype(kConfigEntries) || !time.isValid() ||
-        !root.value(QStringLiteral("file")).isString())
-        return refuse(QStringLiteral("it is cut short or not a recovery copy"));
+        values.size() != qsizetype(kConfigEntries) || !time.isValid())
+        return refuse(notACopy);
     for (qsizetype i = 0; i < values.size(); ++i) {
-        if (!values[i].isString())
-            return refuse(QStringLiteral("it is cut short or not a recovery copy"));
+        if (!values[i].isString() || !FitsConfigLine(values[i].toString()))
+            return refuse(notACopy);
         found.entries[std::size_t(i)] = values[i].toString();
     }
+    // The file the changes belong to is where Save writes: a configuration's name, as Save As
+    // would take it.
+    const QJsonValue file = root.value(QStringLiteral("file"));
+    if (!file.isString() || !HasConfigExtension(file.toString()) ||
+        QFileInfo(file.toString()).fileName() == QLatin1String(".410") ||
+        !QDir::isAbsolutePath(file.toString()))
+        return refuse(notACopy);
     const QString origin = root.value(QStringLiteral("origin")).toString();
-    found.origin = origin == QLatin1String("defaults") ? Origin::Defaults
-                   : origin == QLatin1String("record") ? Origin::Record
-                                                       : Origin::File;
+    if (origin == QLatin1String("defaults"))
+        found.origin = Origin::Defaults;
+    else if (origin == QLatin1String("record"))
+        found.origin = Origin::Record;
+    else if (origin == QLatin1String("file"))
+        found.origin = Origin::File;
+    else
+        return refuse(notACopy);
     found.time = time;
+    found.behind = name.endsWith(kBehindSuffix);
     found.digest = QByteArray::fromHex(root.value(QStringLiteral("digest")).toString().toLatin1());
-    found.file = root.value(QStringLiteral("file")).toString();
+    found.file = file.toString();
     found.usable = true;
     return found;
 }
 
-QString RecoveryCopy::setAside() const
+std::vector<RecoveryCopy::Left> RecoveryCopy::takeLeftCopies() const
 {
-    const QString name = path();
-    const QFileInfo info(name);
-    if (info.isSymLink() || !info.isFile())
+    std::vector<Left> left;
+    if (folder_.isEmpty() || !IsPrivateFolder(folder_))
+        return left;
+    const QDir dir(folder_);
+    QStringList ids;
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                             QDir::NoDotAndDotDot)) {
+        const QString id = IdOf(name);
+        if (!id.isEmpty() && id != id_ && !ids.contains(id))
+            ids << id;
+    }
+    for (const QString& id : ids) {
+        auto lock = LockOf(folder_, id);
+        if (!lock->tryLock(0)) {
+            if (lock->error() == QLockFile::LockFailedError)
+                continue; // its editor still runs
+            // Its editor is gone, but no lock can be made (a full disk): offered all the same.
+            lock.reset();
+        }
+        const QString copy = dir.filePath(id + kCopySuffix);
+        const QString behind = dir.filePath(id + kBehindSuffix);
+        // The run is gone: what its writes left half done is nobody's any more.
+        RemoveWriteLeftovers(copy, 0);
+        Found found = Read(copy);
+        if (found.present)
+            RemoveOwnFile(behind); // the copy was written again after it fell behind
+        else
+            found = Read(behind);
+        if (!found.present)
+            continue;
+        if (!found.time.isValid())
+            found.time = QFileInfo(found.path).fileTime(QFileDevice::FileModificationTime);
+        left.push_back(Left{found, std::move(lock)});
+    }
+    std::stable_sort(left.begin(), left.end(), [](const Left& a, const Left& b) {
+        return a.found.time < b.found.time;
+    });
+    return left;
+}
+
+void RecoveryCopy::adopt(Left& left)
+{
+    remove();
+    folder_ = QFileInfo(left.found.path).absolutePath();
+    id_ = IdOf(QFileInfo(left.found.path).fileName());
+    lock_ = std::move(left.lock);
+}
+
+void RecoveryCopy::Discard(Left& left)
+{
+    const QString id = IdOf(QFileInfo(left.found.path).fileName());
+    const QString folder = QFileInfo(left.found.path).absolutePath();
+    RemoveOwnFile(folder + QLatin1Char('/') + id + kCopySuffix);
+    RemoveOwnFile(folder + QLatin1Char('/') + id + kBehindSuffix);
+    left.lock.reset();
+}
+
+QString RecoveryCopy::SetAside(const QString& name)
+{
+    if (!NotOwnFile(name).isEmpty() || !QFileInfo(name).isFile())
         return {};
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (::lstat(QFile::encodeName(name).constData(), &st) != 0 || st.st_uid != ::geteuid())
-        return {};
-#endif
     const QString bad = name + QStringLiteral(".bad");
-    QFile::remove(bad);
+    RemoveOwnFile(bad);
     return QFile::rename(name, bad) ? bad : QString();
 }
 

@@ -2,58 +2,102 @@
 
 #include "config/configuration.h"
 
+#include <memory>
+#include <vector>
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+
+class QLockFile;
 
 namespace rpx {
 
 // The recovery copy: while there are unsaved changes the editor keeps them in the user's own
 // data folder, written whole after each change, so that a crash, a kill or a dead battery loses
-// nothing; saving, discarding at a question or a clean exit removes it. At the next start the
-// editor offers what it holds.
+// nothing. Each running editor keeps a copy of its own ("<id>.json"), held by a lock beside it
+// ("<id>.lock") for as long as the editor runs; only the run that holds a copy removes it
+// (saved, no changes left, a clean exit), or the owner by Discard at the next start. At start
+// the editor offers the copies whose editor is no longer running, oldest first.
+//
+// When a write fails (a full disk), the copy that stands is renamed "<id>.behind.json": it
+// then says that the changes after it could not be kept, and the next start says so.
 class RecoveryCopy {
 public:
     // Where the changes came from: a file (saving writes there), the defaults, an upload record.
     enum class Origin { File, Defaults, Record };
 
-    // What the folder holds at start.
+    // What stands at a copy's place.
     struct Found {
         bool present = false; // something stands where the copy belongs
         bool usable = false;  // it is a copy this editor wrote for this user, whole
         QString problem;      // why it is not used ("belongs to another user"), when present
+        QString path;         // where it stands
         QDateTime time;       // when it was written
+        bool behind = false;  // changes made after time could not be kept
         QString file;         // the file the changes belong to (the name shown, for the others)
         Origin origin = Origin::File;
         QByteArray digest; // the file's contents as the editor had last read or written them
         Entries entries{};
     };
 
-    // folder: the copy's folder (made with mode 0700 when missing; an existing folder keeps
-    // its mode).
-    explicit RecoveryCopy(QString folder = DefaultFolder());
+    // A copy left by a run that is gone, held by this run (no other editor offers it) until
+    // it is given back (the destructor), adopted or discarded.
+    struct Left {
+        Found found;
+        std::shared_ptr<QLockFile> lock;
+    };
 
-    // "recovery" beside the upload history, in the program's data folder.
-    static QString DefaultFolder();
+    // folder: the copies' folder (made with mode 0700 when missing; one that is not the
+    // user's own with mode 0700 is not used). This run's copy gets a name of its own.
+    explicit RecoveryCopy(QString folder);
+    ~RecoveryCopy();
+    RecoveryCopy(RecoveryCopy&&) noexcept;
+    RecoveryCopy& operator=(RecoveryCopy&&) noexcept;
+
+    // "recovery" beside the upload history, in the program's data folder; when that folder is
+    // not the user's own with mode 0700, "recovery" in the user's cache folder. Empty, with
+    // the reason in *why, when neither can be used.
+    static QString DefaultFolder(QString* why = nullptr);
+    [[nodiscard]] const QString& folder() const { return folder_; }
+    // This run's copy.
     [[nodiscard]] QString path() const;
 
-    // Writes the entries, the file they belong to (and what the editor knew of its contents)
-    // and the time, whole (the old copy stays whole after any failure), readable by the user
-    // alone. False with the system's reason in *why.
+    // Writes this run's copy: the entries, the file they belong to (and what the editor knew
+    // of its contents) and the time, whole, readable by the user alone, only as a regular file
+    // of the user's own in a private folder. On failure the copy that stands is marked as
+    // behind; false with the reason in *why.
     bool write(const Entries& entries, const QString& file, Origin origin,
                const QByteArray& digest, QString* why);
-    // Removes the copy (nothing to recover any more).
-    void remove() const;
-    // Reads what stands at the copy's place. A link, something that is not a regular file,
-    // another user's file, a copy cut short or one without 48 texts is never used.
+    // Removes this run's copy (nothing to recover any more). A copy another run wrote is
+    // never touched.
+    void remove();
+    // Reads this run's copy.
     [[nodiscard]] Found read() const;
+    // Reads a copy. A link, something that is not a regular file, another user's file, a copy
+    // cut short, one without 48 texts or with a text a .410 file cannot hold, or naming no
+    // .410 file, is never used.
+    [[nodiscard]] static Found Read(const QString& path);
+
+    // The copies of runs that are gone, oldest first, each now held by this run. Leftovers of
+    // their writes cut short by a kill are removed.
+    [[nodiscard]] std::vector<Left> takeLeftCopies() const;
+    // The copy becomes this run's own: further changes are written there and it leaves as
+    // this run's copy does.
+    void adopt(Left& left);
+    // Removes a left copy (the owner's Discard).
+    static void Discard(Left& left);
     // Moves an unusable copy of the user's own aside (".bad"), so it is named only once; one
     // of another user, a link or not a file is left exactly as it is. Returns the new name, or
     // empty when it was left.
-    QString setAside() const;
+    static QString SetAside(const QString& path);
 
 private:
+    [[nodiscard]] QString behindPath() const;
+    bool hold(QString* why);
+
     QString folder_;
+    QString id_;
+    std::shared_ptr<QLockFile> lock_;
 };
 
 } // namespace rpx

@@ -15,6 +15,7 @@
 #include "config/settingsstore.h"
 #include "cw/cwform.h"
 #include "document/recovery.h"
+#include "base/diskfile.h"
 #include "editors/codes.h"
 #include "editors/frmkeypad.h"
 #include "editors/timers.h"
@@ -73,6 +74,7 @@
 #include <QSettings>
 #include <QUrl>
 #include <QMimeData>
+#include <QLocale>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -2174,7 +2176,9 @@ private slots:
         if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}) != 0)
             QSKIP("this machine does not let a tmpfs be mounted");
         auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
-        QVERIFY(QDir().mkdir(disk + "/recovery"));
+        QVERIFY(QDir().mkdir(disk + "/recovery", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner));
+        m.setRecoveryFolder(disk + "/recovery"); // the editor started before the disk filled
         {
             QFile filler(disk + "/filler");
             QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -2182,7 +2186,6 @@ private slots:
             while (filler.write(block) == block.size()) {
             }
         }
-        m.setRecoveryFolder(disk + "/recovery");
         m.OpenConfigFile(e.writeDefaults("site.410"));
         e.app->config.ControllerData[20] = QStringLiteral("240");
         m.refreshSaveButton();
@@ -2196,7 +2199,22 @@ private slots:
         QCOMPARE(m.statusBar()->currentMessage(), QString()); // said once
         QCOMPARE(e.app->config.ControllerData[21], QStringLiteral("30")); // editing goes on
         QVERIFY(e.ui.messages.isEmpty());
-        QVERIFY(!QFileInfo::exists(disk + "/recovery/recovery.json"));
+        QVERIFY(QDir(disk + "/recovery").entryList({"*.json"}, QDir::Files).isEmpty());
+        // Readable whole in the status bar at the window's size at the first start.
+        const QString said = QStringLiteral(
+            "The recovery copy of the unsaved changes cannot be kept: No space left on device");
+        m.resize(640, 480);
+        m.show();
+        m.statusBar()->showMessage(said);
+        QCoreApplication::processEvents();
+        const int room = m.statusBar()->width() - 16 -
+                         (m.uploadProgress->isVisible() ? m.uploadProgress->width() : 0);
+        QVERIFY2(m.statusBar()->fontMetrics().horizontalAdvance(said) < room,
+                 qPrintable(QString("the message needs %1 pixels of %2")
+                                .arg(m.statusBar()->fontMetrics().horizontalAdvance(said))
+                                .arg(room)));
+        m.statusBar()->clearMessage();
+        QVERIFY(m.uploadProgress->isVisible()); // back when the message has gone
     }
 
     void recoveryOfferedAtStart_data()
@@ -2209,6 +2227,10 @@ private slots:
         QTest::newRow("Recover, the file changed since") << int(MsgAnswer::Yes) << false << true;
         QTest::newRow("Discard") << int(MsgAnswer::No) << false << false;
         QTest::newRow("neither") << int(MsgAnswer::Cancel) << false << false;
+        QTest::newRow("neither, then a file opened") << int(MsgAnswer::Cancel) << false << false;
+        QTest::newRow("neither, then a clean exit") << int(MsgAnswer::Cancel) << false << false;
+        QTest::newRow("Recover, the last changes not kept")
+            << int(MsgAnswer::Yes) << false << false;
     }
 
     void recoveryOfferedAtStart()
@@ -2223,8 +2245,20 @@ private slots:
         const QString site = WriteConfig(dir.filePath("site.410"));
         Entries edited = Defaults({{20, "240"}, {38, "561,656"}});
         QString why;
-        RecoveryCopy planted(dir.filePath("recovery"));
-        QVERIFY(planted.write(edited, site, RecoveryCopy::Origin::File, FileDigest(site), &why));
+        QString planted;
+        {
+            // The run that wrote it is gone: its lock goes with it, the copy stays.
+            RecoveryCopy run(dir.filePath("recovery"));
+            QVERIFY(run.write(edited, site, RecoveryCopy::Origin::File, FileDigest(site), &why));
+            planted = run.path();
+        }
+        const bool behind = QByteArray(QTest::currentDataTag()).contains("not kept");
+        const QDateTime written = RecoveryCopy::Read(planted).time;
+        if (behind) { // its last write failed: the copy is older than the last change
+            const QString older = planted.chopped(5) + ".behind.json";
+            QVERIFY(QFile::rename(planted, older));
+            planted = older;
+        }
         if (fileMoved)
             QVERIFY(QFile::rename(site, dir.filePath("moved.410")));
         if (changedSince)
@@ -2235,12 +2269,19 @@ private slots:
         EditorApp& app = *e.app;
         QCOMPARE(ui.messages.size(), 1);
         QCOMPARE(ui.messages[0].buttons, MsgButtons::RecoverDiscard);
-        QVERIFY2(ui.messages[0].text.startsWith("The editor ended on ") &&
-                     ui.messages[0].text.contains(" with unsaved changes to site.410. Recover "
-                                                  "them?"),
-                 qPrintable(ui.messages[0].text));
+        if (behind) {
+            const QString time = written.toLocalTime().toString("HH:mm:ss");
+            QCOMPARE(ui.messages[0].text,
+                     "The editor ended with unsaved changes to site.410. The last changes, after " +
+                         time + ", could not be kept. Recover the changes up to then?");
+        } else {
+            QVERIFY2(ui.messages[0].text.startsWith("The editor ended on ") &&
+                         ui.messages[0].text.contains(" with unsaved changes to site.410. "
+                                                      "Recover them?"),
+                     qPrintable(ui.messages[0].text));
+        }
         QCOMPARE(ui.messages[0].text.contains("is no longer where it was"), fileMoved);
-        const RecoveryCopy::Found left = planted.read();
+        const RecoveryCopy::Found left = RecoveryCopy::Read(planted);
         if (answer == int(MsgAnswer::No)) {
             QVERIFY(!left.present);
             QCOMPARE(app.mainForm->CurrentFileName(), QString());
@@ -2249,12 +2290,21 @@ private slots:
         if (answer == int(MsgAnswer::Cancel)) {
             QVERIFY(left.usable); // offered again at the next start
             QCOMPARE(app.mainForm->CurrentFileName(), QString());
+            const QString tag = QTest::currentDataTag();
+            if (tag.endsWith("a file opened")) {
+                app.mainForm->OpenConfigFile(WriteConfig(dir.filePath("other.410")));
+                QCOMPARE(app.mainForm->CurrentFileName(), dir.filePath("other.410"));
+            } else if (tag.endsWith("a clean exit")) {
+                QVERIFY(app.mainForm->close());
+            }
+            QVERIFY(RecoveryCopy::Read(planted).usable); // never removed by this run
             return;
         }
         QCOMPARE(app.config.ControllerData, edited);
         QCOMPARE(app.mainForm->CurrentFileName(), site);
         QVERIFY(!app.config.DataUnchanged()); // unsaved changes, as before
-        QVERIFY(left.usable);                 // until saved
+        QVERIFY(app.mainForm->recoveryCopy().read().usable); // until saved
+        QVERIFY(!app.mainForm->recoveryCopy().read().behind);  // written again, whole
         if (changedSince)
             ui.answers << MsgAnswer::Yes; // "... was changed by another program ...": replace it
         QVERIFY(app.mainForm->Save());
@@ -2264,14 +2314,44 @@ private slots:
         Entries disk;
         QVERIFY(ReadConfigFile(site, disk).ok);
         QCOMPARE(disk, edited);
-        QVERIFY(!planted.read().present);
+        QVERIFY(!RecoveryCopy::Read(planted).present);
+        QVERIFY(!app.mainForm->recoveryCopy().read().present);
+    }
+
+    void twoEditorsAtOnceKeepTheirOwnCopies()
+    {
+        // When the single-copy lock cannot be used, two editors run side by side on one
+        // recovery folder: neither offers, overwrites, saves away or discards the other's copy.
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("recovery");
+        Editor a({}, folder);
+        a.app->tip()->hide();
+        a.main().OpenConfigFile(WriteConfig(dir.filePath("a.410")));
+        a.app->config.ControllerData[20] = QStringLiteral("240");
+        a.main().refreshSaveButton();
+        const QString aCopy = a.main().recoveryCopy().path();
+        QVERIFY(RecoveryCopy::Read(aCopy).usable);
+        Editor b({}, folder, {MsgAnswer::No}); // Discard, were anything offered
+        b.app->tip()->hide();
+        QVERIFY(b.ui.messages.isEmpty()); // A runs: nothing to offer
+        b.ui.answers.clear();
+        b.main().OpenConfigFile(WriteConfig(dir.filePath("b.410")));
+        b.app->config.ControllerData[20] = QStringLiteral("300");
+        b.main().refreshSaveButton();
+        QVERIFY(b.main().recoveryCopy().path() != aCopy);
+        QVERIFY(b.main().Save());
+        QVERIFY(QFileInfo::exists(aCopy));
+        QCOMPARE(RecoveryCopy::Read(aCopy).entries[20], QStringLiteral("240"));
+        QCOMPARE(RecoveryCopy::Read(aCopy).file, dir.filePath("a.410"));
+        QVERIFY(b.main().close());
+        QVERIFY(RecoveryCopy::Read(aCopy).usable);
     }
 
     void recoveryCopyThatIsNotUsed()
     {
         // Cut short: named once, set aside, and the editor starts as usual.
         QTemporaryDir dir;
-        QVERIFY(QDir().mkdir(dir.filePath("recovery")));
+        QVERIFY(MakeOwnFolder(dir.filePath("recovery")));
         {
             QFile f(dir.filePath("recovery/recovery.json"));
             QVERIFY(f.open(QIODevice::WriteOnly));

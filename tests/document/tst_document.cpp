@@ -4,11 +4,18 @@
 #include "document/edithistory.h"
 #include "document/recovery.h"
 #include "config/configfile.h"
+#include "base/diskfile.h"
 #include "support/files.h"
 #include "support/testmain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
+#include <functional>
 #include <QTemporaryDir>
 #include <QTest>
 #ifdef Q_OS_UNIX
@@ -37,6 +44,8 @@ private slots:
         QTest::newRow("a control code") << Changes{{12, "5555"}} << "Pad Test Code";
         QTest::newRow("a voice message built")
             << Changes{{38, "561,656"}} << "Voice Message 3";
+        QTest::newRow("the last entry of a configuration: Voice Message 12")
+            << Changes{{47, "561,656"}} << "Voice Message 12";
         QTest::newRow("the zone window left, one zone changed")
             << Changes{{2, "11111111"}} << "Zone 2";
         QTest::newRow("the zone window left, two zones changed")
@@ -127,7 +136,7 @@ private slots:
         QTemporaryDir dir;
         RecoveryCopy copy(dir.filePath("data/recovery"));
         QVERIFY(!copy.read().present);
-        Entries entries = Defaults({{20, "240"}, {35, "A=B\nC"}});
+        Entries entries = Defaults({{20, "240"}, {35, "A=B=é"}});
         QString why;
         QVERIFY2(copy.write(entries, "/srv/site.410", RecoveryCopy::Origin::File,
                             QByteArray("\x01\x02"), &why),
@@ -148,8 +157,14 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(copy.path()).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, 0600u);
 #endif
+        // A name of this run's own, and its lock beside it while the copy stands.
+        QVERIFY2(QFileInfo(copy.path()).fileName().startsWith("copy-") &&
+                     copy.path().endsWith(".json"),
+                 qPrintable(copy.path()));
+        QVERIFY(QFileInfo::exists(copy.path().chopped(5) + ".lock"));
         copy.remove();
         QVERIFY(!copy.read().present);
+        QVERIFY(!QFileInfo::exists(copy.path().chopped(5) + ".lock"));
     }
 
     void recoveryCopiesNeverUsed_data()
@@ -161,6 +176,20 @@ private slots:
         QTest::addColumn<bool>("setAside");
         QTest::newRow("cut short") << "cut" << "cut short or not a recovery copy" << true;
         QTest::newRow("47 texts") << "47" << "cut short or not a recovery copy" << true;
+        QTest::newRow("49 texts") << "49" << "cut short or not a recovery copy" << true;
+        QTest::newRow("a text with a line break")
+            << "crlf" << "cut short or not a recovery copy" << true;
+        QTest::newRow("a text a .410 file cannot hold")
+            << "euro" << "cut short or not a recovery copy" << true;
+        QTest::newRow("naming a file that is no configuration")
+            << "notes" << "cut short or not a recovery copy" << true;
+        QTest::newRow("naming no file") << "nofile" << "cut short or not a recovery copy" << true;
+        QTest::newRow("naming only \".410\"") << "bare" << "cut short or not a recovery copy"
+                                              << true;
+        QTest::newRow("a relative file name")
+            << "relative" << "cut short or not a recovery copy" << true;
+        QTest::newRow("an origin it does not know")
+            << "origin" << "cut short or not a recovery copy" << true;
         QTest::newRow("a number among the texts") << "number" << "cut short" << true;
         QTest::newRow("not JSON") << "garbage" << "cut short" << true;
         QTest::newRow("a link") << "link" << "it is a link" << false;
@@ -195,12 +224,39 @@ private slots:
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(bytes);
         };
+        // The good copy with one thing changed, written as valid JSON.
+        auto changed = [&](const std::function<void(QJsonObject&)>& change) {
+            QJsonObject root = QJsonDocument::fromJson(good).object();
+            change(root);
+            write(QJsonDocument(root).toJson());
+        };
+        auto entries = [&](const std::function<void(QJsonArray&)>& change) {
+            changed([&](QJsonObject& root) {
+                QJsonArray values = root.value("entries").toArray();
+                change(values);
+                root.insert("entries", values);
+            });
+        };
         if (kind == "cut") {
             write(good.left(good.size() / 2));
         } else if (kind == "47") {
-            const QByteArray bytes = good;
-            const qsizetype last = bytes.lastIndexOf(",\""); // the last entry taken away
-            write(bytes.left(last) + "]}");
+            entries([](QJsonArray& values) { values.removeLast(); });
+        } else if (kind == "49") {
+            entries([](QJsonArray& values) { values.append("0"); });
+        } else if (kind == "crlf") {
+            entries([](QJsonArray& values) { values.replace(20, "240\r\n999"); });
+        } else if (kind == "euro") {
+            entries([](QJsonArray& values) { values.replace(1, QString::fromUtf8("\u20ac")); });
+        } else if (kind == "notes") {
+            changed([&](QJsonObject& root) { root.insert("file", dir.filePath("notes.txt")); });
+        } else if (kind == "nofile") {
+            changed([](QJsonObject& root) { root.insert("file", ""); });
+        } else if (kind == "bare") {
+            changed([&](QJsonObject& root) { root.insert("file", dir.filePath(".410")); });
+        } else if (kind == "relative") {
+            changed([](QJsonObject& root) { root.insert("file", "site.410"); });
+        } else if (kind == "origin") {
+            changed([](QJsonObject& root) { root.insert("origin", "network"); });
         } else if (kind == "number") {
             QByteArray bytes = good;
             bytes.replace("\"RPX-410\"", "410");
@@ -230,7 +286,7 @@ private slots:
         QVERIFY(found.present);
         QVERIFY(!found.usable);
         QVERIFY2(found.problem.contains(problem), qPrintable(found.problem));
-        const QString aside = copy.setAside();
+        const QString aside = RecoveryCopy::SetAside(copy.path());
         QCOMPARE(!aside.isEmpty(), setAside);
         QCOMPARE(QFileInfo::exists(copy.path()) || QFileInfo(copy.path()).isSymLink(), !setAside);
         copy.remove(); // removes only a copy of its own
@@ -247,6 +303,7 @@ private slots:
         QTest::addColumn<bool>("madeUp"); // the name afterwards is made up
         QTest::newRow("open") << "open" << false;
         QTest::newRow("revert") << "revert" << false;
+        QTest::newRow("revert, a file of 20 lines") << "revert short" << false;
         QTest::newRow("defaults") << "defaults" << true;
         QTest::newRow("an upload record") << "record" << true;
     }
@@ -260,6 +317,17 @@ private slots:
         Document doc(config);
         doc.setRecoveryFolder(dir.filePath("recovery"));
         const QString site = WriteConfig(dir.filePath("site.410"), Defaults({{24, "90"}}));
+        if (flow == "revert short") {
+            // The reader takes the lines a short file has onto the values before it: entry
+            // 20 has no line and keeps 180.
+            const QList<QByteArray> lines = FileBytes(Defaults({{9, "7654321"}})).split('\n');
+            QFile f(site);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            for (int i = 0; i < 20; ++i)
+                f.write(lines[i] + '\n');
+            f.close();
+            config.LoadDefaults();
+        }
         QVERIFY(doc.open(site).ok);
         QCOMPARE(doc.fileName(), site);
         config.ControllerData[20] = QStringLiteral("240");
@@ -268,8 +336,8 @@ private slots:
         QVERIFY(doc.history().canUndo());
         if (flow == "open")
             QVERIFY(doc.open(WriteConfig(dir.filePath("other.410"))).ok);
-        else if (flow == "revert")
-            QVERIFY(doc.revert().ok);
+        else if (flow.startsWith("revert"))
+            doc.revert();
         else if (flow == "defaults")
             doc.loadDefaults("4826193", dir.filePath("Default.410"));
         else
@@ -279,9 +347,518 @@ private slots:
         QVERIFY(!doc.hasChanges());
         QVERIFY(!doc.recovery().read().present);
         QCOMPARE(doc.nameMadeUp(), madeUp);
-        if (flow == "revert")
-            QCOMPARE(config.ControllerData[20], QStringLiteral("180")); // the file as saved
+        if (flow.startsWith("revert")) {
+            QCOMPARE(config.ControllerData[20], QStringLiteral("180")); // as it was opened
+            QCOMPARE(config.ControllerData[flow == "revert" ? 24 : 9],
+                     QString(flow == "revert" ? "90" : "7654321"));
+            QVERIFY(!doc.nameMadeUp());
+            QCOMPARE(doc.fileName(), site);
+        }
     }
+
+    void revertAfterTheFileChangedOnDisk()
+    {
+        // Revert goes back to what the editor opened, whatever another program wrote since;
+        // the window asks first when the file changed (changedOnDisk).
+        QTemporaryDir dir;
+        Configuration config;
+        Document doc(config);
+        doc.setRecoveryFolder(dir.filePath("recovery"));
+        const QString site = WriteConfig(dir.filePath("site.410"), Defaults({{24, "90"}}));
+        QVERIFY(doc.open(site).ok);
+        QVERIFY(!doc.changedOnDisk());
+        config.ControllerData[20] = QStringLiteral("240");
+        QVERIFY(doc.noteChanges());
+        WriteConfig(site, Defaults({{24, "60"}}));
+        QVERIFY(doc.changedOnDisk());
+        doc.revert();
+        QCOMPARE(config.ControllerData[20], QStringLiteral("180"));
+        QCOMPARE(config.ControllerData[24], QStringLiteral("90"));
+        QVERIFY(!doc.hasChanges());
+    }
+
+    void eachRunKeepsItsOwnCopy()
+    {
+        // Two editors at once, one folder: each writes its own copy, and what one saves,
+        // discards or exits never touches the other's. A run's copy is offered only once the
+        // run is gone.
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("recovery");
+        const QString a410 = WriteConfig(dir.filePath("a.410"));
+        const QString b410 = WriteConfig(dir.filePath("b.410"));
+        Configuration configA;
+        Configuration configB;
+        auto a = std::make_unique<Document>(configA);
+        Document b(configB);
+        a->setRecoveryFolder(folder);
+        b.setRecoveryFolder(folder);
+        QVERIFY(a->open(a410).ok);
+        QVERIFY(b.open(b410).ok);
+        configA.ControllerData[20] = QStringLiteral("240");
+        QVERIFY(a->noteChanges());
+        configB.ControllerData[20] = QStringLiteral("300");
+        QVERIFY(b.noteChanges());
+        QVERIFY(a->recovery().path() != b.recovery().path());
+        QCOMPARE(a->recovery().read().entries[20], QStringLiteral("240"));
+        QCOMPARE(b.recovery().read().entries[20], QStringLiteral("300"));
+        // Neither is offered while both run.
+        QVERIFY(b.recovery().takeLeftCopies().empty());
+        QVERIFY(RecoveryCopy(folder).takeLeftCopies().empty());
+        QVERIFY(b.save(b410).ok);
+        QVERIFY(!b.recovery().read().present);
+        QCOMPARE(a->recovery().read().entries[20], QStringLiteral("240"));
+        b.closed();
+        QVERIFY(a->recovery().read().usable);
+        // A is killed: its copy stays, and is offered (once) to the next start.
+        const QString aCopy = a->recovery().path();
+        a.reset();
+        QVERIFY(QFileInfo::exists(aCopy));
+        RecoveryCopy next(folder);
+        {
+            std::vector<RecoveryCopy::Left> left = next.takeLeftCopies();
+            QCOMPARE(left.size(), std::size_t(1));
+            QCOMPARE(left[0].found.path, aCopy);
+            QCOMPARE(left[0].found.file, a410);
+            QCOMPARE(left[0].found.entries[20], QStringLiteral("240"));
+            // Held while it is offered: an editor started meanwhile does not offer it.
+            QVERIFY(RecoveryCopy(folder).takeLeftCopies().empty());
+        } // neither Recover nor Discard: given back, still there
+        QVERIFY(QFileInfo::exists(aCopy));
+        // The run that does not own it never removes it: a clean exit of B, a new run's own
+        // remove and closed.
+        next.remove();
+        Document c(configB);
+        c.setRecoveryFolder(folder);
+        c.closed();
+        QVERIFY(QFileInfo::exists(aCopy));
+        // Discard removes it, and its lock.
+        std::vector<RecoveryCopy::Left> left = next.takeLeftCopies();
+        QCOMPARE(left.size(), std::size_t(1));
+        RecoveryCopy::Discard(left[0]);
+        QVERIFY(!QFileInfo::exists(aCopy));
+        QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void leftCopiesOldestFirstAndAdopted()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("recovery");
+        const QString site = WriteConfig(dir.filePath("site.410"));
+        QStringList written;
+        for (const char* value : {"60", "90", "120"}) {
+            RecoveryCopy run(folder);
+            QString why;
+            QVERIFY2(run.write(Defaults({{24, value}}), site, RecoveryCopy::Origin::File, {}, &why),
+                     qPrintable(why));
+            written << run.path();
+            QTest::qWait(5); // copies a few milliseconds apart
+        }
+        std::vector<RecoveryCopy::Left> left = RecoveryCopy(folder).takeLeftCopies();
+        QCOMPARE(left.size(), std::size_t(3));
+        QCOMPARE(left[0].found.entries[24], QStringLiteral("60"));
+        QCOMPARE(left[1].found.entries[24], QStringLiteral("90"));
+        QCOMPARE(left[2].found.entries[24], QStringLiteral("120"));
+        // Recovered: the copy is this run's own from now on, and leaves when saved.
+        Configuration config;
+        Document doc(config);
+        doc.setRecoveryFolder(folder);
+        doc.recover(left[1], "4826193");
+        QCOMPARE(config.ControllerData[24], QStringLiteral("90"));
+        QCOMPARE(doc.recovery().path(), written[1]);
+        config.ControllerData[25] = QStringLiteral("7");
+        QVERIFY(doc.noteChanges());
+        QCOMPARE(RecoveryCopy::Read(written[1]).entries[25], QStringLiteral("7"));
+        QVERIFY(doc.save(site).ok);
+        QVERIFY(!QFileInfo::exists(written[1]));
+        QVERIFY(QFileInfo::exists(written[0]));
+        QVERIFY(QFileInfo::exists(written[2]));
+    }
+
+    void recoveredChangesKeepAMadeUpName_data()
+    {
+        // A copy of changes to the defaults or to a record: the first Save asks before it
+        // replaces a file of that name.
+        QTest::addColumn<int>("origin");
+        QTest::addColumn<bool>("madeUp");
+        QTest::newRow("a file") << int(RecoveryCopy::Origin::File) << false;
+        QTest::newRow("the defaults") << int(RecoveryCopy::Origin::Defaults) << true;
+        QTest::newRow("an upload record") << int(RecoveryCopy::Origin::Record) << true;
+    }
+
+    void recoveredChangesKeepAMadeUpName()
+    {
+        QFETCH(int, origin);
+        QFETCH(bool, madeUp);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("recovery");
+        const QString name = WriteConfig(dir.filePath("Default.410"), Defaults({{21, "30"}}));
+        {
+            RecoveryCopy run(folder);
+            QString why;
+            QVERIFY(run.write(Defaults({{20, "240"}}), name, RecoveryCopy::Origin(origin),
+                              FileDigest(name), &why));
+        }
+        std::vector<RecoveryCopy::Left> left = RecoveryCopy(folder).takeLeftCopies();
+        QCOMPARE(left.size(), std::size_t(1));
+        Configuration config;
+        Document doc(config);
+        doc.setRecoveryFolder(folder);
+        doc.recover(left[0], "4826193");
+        QCOMPARE(doc.nameMadeUp(), madeUp);
+        const std::optional<QString> question = doc.saveQuestion();
+        QCOMPARE(question.has_value(), madeUp);
+        if (question)
+            QVERIFY2(question->contains("already exists"), qPrintable(*question));
+    }
+
+    void copyWrittenOnlyAsAFileOfTheUsersOwn_data()
+    {
+        // What may stand at this run's copy's name when it writes: refused as reading refuses
+        // it, and left exactly as it was.
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("the user's own link to a file of theirs") << "link" << "it is a link";
+        QTest::newRow("a link to nothing") << "dangling" << "it is a link";
+        QTest::newRow("a named pipe") << "pipe" << "named pipe";
+        QTest::newRow("a folder") << "folder" << "folder";
+        QTest::newRow("another user's file") << "other" << "belongs to another user";
+    }
+
+    void copyWrittenOnlyAsAFileOfTheUsersOwn()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+#ifdef Q_OS_UNIX
+        if (kind == "other" && ::geteuid() != 0)
+            QSKIP("a file of another user needs root to make");
+#else
+        if (kind != "folder")
+            QSKIP("named pipes, links and files of another user are made here with POSIX");
+#endif
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("recovery");
+        QVERIFY(MakeOwnFolder(folder));
+        RecoveryCopy copy(folder);
+        const QString notes = dir.filePath("notes.txt");
+        {
+            QFile f(notes);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("my notes\n");
+        }
+        const QByteArray name = QFile::encodeName(copy.path());
+        if (kind == "link") {
+            QVERIFY(QFile::link(notes, copy.path()));
+        } else if (kind == "dangling") {
+            QVERIFY(QFile::link(dir.filePath("nothing.txt"), copy.path()));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(copy.path()));
+        } else {
+#ifdef Q_OS_UNIX
+            if (kind == "pipe") {
+                QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+            } else {
+                QVERIFY(QFile::copy(notes, copy.path()));
+                QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+            }
+#endif
+        }
+        QString why;
+        QVERIFY(!copy.write(Defaults({{20, "240"}}), dir.filePath("site.410"),
+                            RecoveryCopy::Origin::File, {}, &why));
+        QVERIFY2(why.contains(problem), qPrintable(why));
+        QFile f(notes);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("my notes\n"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("nothing.txt")));
+#ifdef Q_OS_UNIX
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(notes).constData(), &st), 0);
+        QVERIFY((st.st_mode & 0777) != 0600 || kind != "link"); // its mode as it was
+        QCOMPARE(::lstat(name.constData(), &st), 0); // still what was there
+        QCOMPARE(S_ISLNK(st.st_mode), kind == "link" || kind == "dangling");
+#endif
+    }
+
+    void recoveryFolderRule_data()
+    {
+        // The copies' folder: used only when it is the user's own with mode 0700 (made so
+        // when missing); anything else is left as it is, and nothing is written there.
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem"); // empty: usable
+        QTest::newRow("missing: made 0700") << "missing" << "";
+        QTest::newRow("the user's own, 0700") << "own" << "";
+        QTest::newRow("the user's own, open to all (0777)") << "0777" << "open to other users";
+        QTest::newRow("the user's own, readable by others (0755)") << "0755"
+                                                                    << "open to other users";
+        QTest::newRow("another user's, 0777") << "other" << "belongs to another user";
+        QTest::newRow("a link to a folder of the user's own") << "link" << "a link";
+        QTest::newRow("a file") << "file" << "not a folder";
+    }
+
+    void recoveryFolderRule()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+#ifdef Q_OS_UNIX
+        if (kind == "other" && ::geteuid() != 0)
+            QSKIP("a folder of another user needs root to make");
+#else
+        QSKIP("modes and owners are POSIX's");
+#endif
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("RPX410/recovery");
+        QVERIFY(QDir().mkpath(dir.filePath("RPX410")));
+        const QByteArray name = QFile::encodeName(folder);
+        if (kind == "own" || kind == "0777" || kind == "0755" || kind == "other") {
+            QVERIFY(QDir().mkdir(folder));
+            const mode_t mode = kind == "own" ? 0700 : kind == "0755" ? 0755 : 0777;
+            QCOMPARE(::chmod(name.constData(), mode), 0);
+            if (kind == "other")
+                QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        } else if (kind == "link") {
+            QVERIFY(QDir().mkdir(dir.filePath("elsewhere"), QFileDevice::ReadOwner |
+                                                                QFileDevice::WriteOwner |
+                                                                QFileDevice::ExeOwner));
+            QVERIFY(QFile::link(dir.filePath("elsewhere"), folder));
+        } else if (kind == "file") {
+            QFile f(folder);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QString why;
+        QCOMPARE(MakeOwnFolder(folder, &why), problem.isEmpty());
+        QVERIFY2(why.contains(problem), qPrintable(why));
+        RecoveryCopy copy(folder);
+        QString written;
+        QCOMPARE(copy.write(Defaults(), dir.filePath("site.410"), RecoveryCopy::Origin::File, {},
+                            &written),
+                 problem.isEmpty());
+        if (!problem.isEmpty()) {
+            QVERIFY2(written.contains(problem), qPrintable(written));
+            QVERIFY(!QFileInfo::exists(copy.path()));
+            QVERIFY(copy.takeLeftCopies().empty());
+            struct stat st {};
+            QCOMPARE(::lstat(name.constData(), &st), 0); // left as it was
+            if (kind == "0777" || kind == "other")
+                QCOMPARE(st.st_mode & 07777, 0777u);
+            return;
+        }
+        struct stat st {};
+        QCOMPARE(::lstat(name.constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, 0700u);
+    }
+
+    void recoveryFolderFallsBackToTheCache()
+    {
+        // The data folder's "recovery" taken by another user (or opened to all): the copies go
+        // to the user's cache folder; neither usable, there is none, and the first change
+        // says why.
+#ifndef Q_OS_UNIX
+        QSKIP("modes are POSIX's");
+#else
+        QTemporaryDir dir;
+        const QString app = QCoreApplication::applicationName(); // the program's folders' name
+        const QByteArray data = qgetenv("XDG_DATA_HOME");
+        const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+        auto restore = qScopeGuard([&] {
+            qputenv("XDG_DATA_HOME", data);
+            qputenv("XDG_CACHE_HOME", cache);
+        });
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath("cache")));
+        QVERIFY(QDir().mkpath(dir.filePath("data/" + app + "/recovery")));
+        QCOMPARE(::chmod(QFile::encodeName(dir.filePath("data/" + app + "/recovery")).constData(),
+                         0777),
+                 0);
+        QString why;
+        QCOMPARE(RecoveryCopy::DefaultFolder(&why), dir.filePath("cache/" + app + "/recovery"));
+        QVERIFY(IsPrivateFolder(dir.filePath("cache/" + app + "/recovery")));
+        QVERIFY(QDir().mkpath(dir.filePath("cache/" + app)));
+        QVERIFY(QDir(dir.filePath("cache/" + app)).removeRecursively());
+        QVERIFY(QDir().mkpath(dir.filePath("cache/" + app + "/recovery")));
+        QCOMPARE(::chmod(QFile::encodeName(dir.filePath("cache/" + app + "/recovery")).constData(),
+                         0755),
+                 0);
+        QCOMPARE(RecoveryCopy::DefaultFolder(&why), QString());
+        QVERIFY2(why.contains("data/" + app + "/recovery: open to other users (mode 0777)") &&
+                     why.contains("cache/" + app + "/recovery: open to other users (mode 0755)"),
+                 qPrintable(why));
+        // The document says so at the first change, once.
+        Configuration config;
+        Document doc(config);
+        QVERIFY(doc.open(WriteConfig(dir.filePath("site.410"))).ok);
+        config.ControllerData[20] = QStringLiteral("240");
+        QVERIFY(doc.noteChanges());
+        QVERIFY2(doc.takeRecoveryProblem().contains("open to other users (mode 0777)"),
+                 "the folders' problem is said");
+        config.ControllerData[21] = QStringLiteral("30");
+        QVERIFY(doc.noteChanges());
+        QCOMPARE(doc.takeRecoveryProblem(), QString());
+#endif
+    }
+
+    void copyFallsBehindOnAFullDisk()
+    {
+        // A write that fails leaves the copy that stands marked as older than the last
+        // change; the next write that works makes it current again.
+#ifndef Q_OS_UNIX
+        QSKIP("mounting a tmpfs is Linux's");
+#else
+        if (::geteuid() != 0)
+            QSKIP("mounting a small tmpfs to fill up needs root");
+        QTemporaryDir dir;
+        const QString disk = dir.filePath("disk");
+        QVERIFY(QDir().mkdir(disk));
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}) != 0)
+            QSKIP("this machine does not let a tmpfs be mounted");
+        auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
+        const QString site = WriteConfig(dir.filePath("site.410"));
+        QString path;
+        {
+            RecoveryCopy copy(disk + "/recovery");
+            QString why;
+            QVERIFY(copy.write(Defaults({{20, "240"}}), site, RecoveryCopy::Origin::File, {},
+                               &why));
+            const QDateTime first = copy.read().time;
+            QVERIFY(!copy.read().behind);
+            {
+                QFile filler(disk + "/filler");
+                QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+                const QByteArray block(512, 'x');
+                while (filler.write(block) == block.size()) {
+                }
+            }
+            QVERIFY(!copy.write(Defaults({{20, "240"}, {21, "30"}}), site,
+                                RecoveryCopy::Origin::File, {}, &why));
+            QVERIFY2(why.contains("No space left on device"), qPrintable(why));
+            RecoveryCopy::Found found = copy.read();
+            QVERIFY(found.usable);
+            QVERIFY(found.behind);
+            QCOMPARE(found.time, first);
+            QCOMPARE(found.entries[20], QStringLiteral("240"));
+            QCOMPARE(found.entries[21], QStringLiteral("180"));
+            path = found.path;
+        } // killed
+        std::vector<RecoveryCopy::Left> left = RecoveryCopy(disk + "/recovery").takeLeftCopies();
+        QCOMPARE(left.size(), std::size_t(1));
+        QVERIFY(left[0].found.behind);
+        QCOMPARE(left[0].found.path, path);
+        // Room again: recovered and changed, the copy is current.
+        QVERIFY(QFile::remove(disk + "/filler"));
+        Configuration config;
+        Document doc(config);
+        doc.setRecoveryFolder(disk + "/recovery");
+        doc.recover(left[0], "4826193");
+        config.ControllerData[22] = QStringLiteral("300");
+        QVERIFY(doc.noteChanges());
+        const RecoveryCopy::Found now = doc.recovery().read();
+        QVERIFY(!now.behind);
+        QCOMPARE(now.entries[22], QStringLiteral("300"));
+        QVERIFY(!QFileInfo::exists(path));
+#endif
+    }
+
+    void leftoversOfKilledWrites_data()
+    {
+        // What a write killed between writing and renaming leaves: removed when it is the
+        // program's own naming, the user's own file and nobody's write any more.
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("age"); // seconds since written
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("site.410.NAkvas, an hour old") << "site.410.NAkvas" << 3600 << true;
+        QTest::newRow("site.410.a1B2c3, two minutes old") << "site.410.a1B2c3" << 120 << true;
+        QTest::newRow("written just now: perhaps a save going on")
+            << "site.410.NAkvas" << 0 << false;
+        QTest::newRow("seven letters") << "site.410.NAkvasx" << 3600 << false;
+        QTest::newRow("five letters") << "site.410.NAkva" << 3600 << false;
+        QTest::newRow("the set-aside copy") << "site.410.bad" << 3600 << false;
+        QTest::newRow("a mark in the name") << "site.410.NA-vas" << 3600 << false;
+        QTest::newRow("another file's") << "other.410.NAkvas" << 3600 << false;
+        QTest::newRow("a folder of that name") << "dir:site.410.NAkvas" << 3600 << false;
+        QTest::newRow("a link of that name") << "link:site.410.NAkvas" << 3600 << false;
+        QTest::newRow("another user's") << "other:site.410.NAkvas" << 3600 << false;
+    }
+
+    void leftoversOfKilledWrites()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, age);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        const QString kind = name.contains(':') ? name.section(':', 0, 0) : QString();
+        const QString file = dir.filePath(name.section(':', -1));
+#ifdef Q_OS_UNIX
+        if (kind == "other" && ::geteuid() != 0)
+            QSKIP("a file of another user needs root to make");
+#else
+        if (kind == "link" || kind == "other")
+            QSKIP("links and owners are POSIX's here");
+#endif
+        const QString notes = dir.filePath("notes.txt");
+        {
+            QFile f(notes);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        if (kind == "dir") {
+            QVERIFY(QDir().mkdir(file));
+        } else if (kind == "link") {
+            QVERIFY(QFile::link(notes, file));
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("RPX-410\r\n");
+        }
+        const QDateTime then = QDateTime::currentDateTimeUtc().addSecs(-age);
+        {
+            QFile f(kind == "link" ? notes : file);
+            if (kind != "dir") {
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.setFileTime(then, QFileDevice::FileModificationTime));
+            }
+        }
+#ifdef Q_OS_UNIX
+        if (kind == "other")
+            QCOMPARE(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+#endif
+        // Opening site.410 clears what its writes left.
+        const QString site = WriteConfig(dir.filePath("site.410"));
+        Configuration config;
+        Document doc(config);
+        doc.setRecoveryFolder(dir.filePath("recovery"));
+        QVERIFY(doc.open(site).ok);
+        QCOMPARE(!QFileInfo::exists(file) && !QFileInfo(file).isSymLink(), removed);
+        QVERIFY(QFileInfo::exists(notes));
+        QVERIFY(QFileInfo::exists(site));
+    }
+
+    void leftoversOfAKilledCopyWrite()
+    {
+        // Beside a copy whose run is gone, what its writes left is removed when the copy is
+        // taken; beside a running editor's copy nothing is touched.
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("recovery");
+        const QString site = WriteConfig(dir.filePath("site.410"));
+        RecoveryCopy running(folder);
+        QString why;
+        QVERIFY(running.write(Defaults({{20, "240"}}), site, RecoveryCopy::Origin::File, {}, &why));
+        QString gone;
+        {
+            RecoveryCopy run(folder);
+            QVERIFY(run.write(Defaults({{20, "300"}}), site, RecoveryCopy::Origin::File, {}, &why));
+            gone = run.path();
+        }
+        for (const QString& copy : {gone, running.path()}) {
+            QFile f(copy + ".NAkvas");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("{\"version\":");
+        }
+        const std::vector<RecoveryCopy::Left> left = RecoveryCopy(folder).takeLeftCopies();
+        QCOMPARE(left.size(), std::size_t(1));
+        QCOMPARE(left[0].found.path, gone);
+        QVERIFY(!QFileInfo::exists(gone + ".NAkvas"));
+        QVERIFY(QFileInfo::exists(running.path() + ".NAkvas"));
+        QVERIFY(QFileInfo::exists(gone));
+    }
+
 
     void saveAndItsQuestions_data()
     {
