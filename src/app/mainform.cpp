@@ -11,6 +11,7 @@
 #include "widgets/plaintext.h"
 
 #include <optional>
+#include <utility>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +26,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
@@ -76,7 +78,10 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
 
     saveRefreshTimer = new QTimer(this);
     saveRefreshTimer->setInterval(100);
-    connect(saveRefreshTimer, &QTimer::timeout, this, &MainForm::refreshSaveButton);
+    connect(saveRefreshTimer, &QTimer::timeout, this, [this] {
+        refreshSaveButton();
+        KeepSettings();
+    });
     saveRefreshTimer->start();
 
     DisableEditing();
@@ -84,6 +89,7 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     refreshEditActions();
     refreshSaveButton();
     RestorePlace();
+    writtenSettings_ = EditorSettingsValues(settings_); // as read
 }
 
 void MainForm::RunCommand(const QString& command)
@@ -443,7 +449,7 @@ void MainForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    SaveEditorSettings(store_, settings_);
+    KeepSettings(true);
     if (CurrentFileName().isEmpty()) {
         if (link_)
             link_->ClosePort();
@@ -464,9 +470,7 @@ void MainForm::closeEvent(QCloseEvent* event)
     }
     // A clean exit: saved, or the changes discarded at the question.
     document_.closed();
-    store_.setValue(kEditorSection, QStringLiteral("WindowGeometry"),
-                    QString::fromLatin1(saveGeometry().toBase64()));
-    store_.sync();
+    KeepSettings(true);
     event->accept();
 }
 
@@ -577,9 +581,95 @@ void MainForm::RestorePlace()
 {
     const QByteArray saved = QByteArray::fromBase64(
         store_.value(kEditorSection, QStringLiteral("WindowGeometry")).toLatin1());
-    // Qt puts a window whose screen is gone back on one that is there.
+    // Qt puts a window whose screen is gone back on one that is there, but keeps its size and
+    // a place partly off that screen.
     if (saved.isEmpty() || !restoreGeometry(saved))
         resize(640, 480);
+    FitOnScreen();
+    placeChanged_ = false;
+    placeMoving_ = false;
+}
+
+void MainForm::FitOnScreen()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The frame (title bar and borders) is known only once the window is shown: leave room
+    // for a usual one until then.
+    const QMargins frame = isVisible() && frameGeometry() != geometry()
+                               ? QMargins(geometry().left() - frameGeometry().left(),
+                                          geometry().top() - frameGeometry().top(),
+                                          frameGeometry().right() - geometry().right(),
+                                          frameGeometry().bottom() - geometry().bottom())
+                               : QMargins(8, 32, 8, 8);
+    const QRect inside = room.marginsRemoved(frame);
+    // Never smaller than the layout allows (it would grow back once shown).
+    const QSize least = minimumSize().expandedTo(minimumSizeHint());
+    const QSize size = geometry().size().expandedTo(least).boundedTo(inside.size()).expandedTo(least);
+    QRect place(geometry().topLeft(), size);
+    if (place.right() > inside.right())
+        place.moveRight(inside.right());
+    if (place.bottom() > inside.bottom())
+        place.moveBottom(inside.bottom());
+    if (place.left() < inside.left())
+        place.moveLeft(inside.left());
+    if (place.top() < inside.top())
+        place.moveTop(inside.top());
+    if (place != geometry())
+        setGeometry(place);
+}
+
+void MainForm::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    placeChanged_ = true;
+    placeMoving_ = true;
+}
+
+void MainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    placeChanged_ = true;
+    placeMoving_ = true;
+}
+
+void MainForm::KeepSettings(bool everything)
+{
+    const QList<QPair<QString, QString>> values = EditorSettingsValues(settings_);
+    // The place once the window has rested for a tick: not at every step of a drag.
+    const bool place = placeChanged_ && (everything || !std::exchange(placeMoving_, false));
+    if (values == writtenSettings_ && !place && !everything)
+        return;
+    for (const auto& [key, value] : values)
+        store_.setValue(kEditorSection, key, value);
+    if (place || everything) {
+        store_.setValue(kEditorSection, QStringLiteral("WindowGeometry"),
+                        QString::fromLatin1(saveGeometry().toBase64()));
+        placeChanged_ = false;
+    }
+    writtenSettings_ = values;
+    QString why;
+    if (store_.sync(&why)) {
+        settingsProblem_.clear();
+        return;
+    }
+    if (settingsProblemSaid_)
+        return;
+    settingsProblem_ = why;
+    // Said once, when no other window waits for an answer (the tick runs in their loops too).
+    if (QApplication::activeModalWidget() && !everything)
+        return;
+    settingsProblemSaid_ = true;
+    ui_.message(QStringLiteral("The editor's settings cannot be kept: %1. Settings changed now "
+                               "last only until the editor ends.")
+                    .arg(settingsProblem_),
+                windowTitle(), MsgIcon::Exclamation);
 }
 
 void MainForm::KeepRecoveryCopy()
@@ -596,6 +686,8 @@ void MainForm::OfferRecovery()
 {
     if (!AskToRecover(document_, ui_, settings_.FactoryUnlockNumber))
         return;
+    if (document_.origin() == RecoveryCopy::Origin::File)
+        ProcessFileList(document_.fileName()); // a file like any other opened
     ShowFileName(true);
     EnableEditing();
     refreshEditActions();

@@ -152,6 +152,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     // F1 in a window open over this one (its shortcut reaches only this window).
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -184,6 +186,18 @@ private:
     void refreshEditActions();
     // Where the keyboard stood when the running upload began.
     QPointer<QWidget> focusBeforeUpload_;
+
+    // Writes the settings that changed since they were last written (the port Find chose, the
+    // recent files, the window's place once it has rested), so that a crash loses none; a
+    // store that cannot write them is said once. everything: the place too, at once (exit).
+    void KeepSettings(bool everything = false);
+    // Puts the window wholly on the available area of the screen it is on.
+    void FitOnScreen();
+    QList<QPair<QString, QString>> writtenSettings_;
+    bool placeChanged_ = false; // moved or resized since the place was last written
+    bool placeMoving_ = false;  // ... since the last tick: not at rest yet
+    QString settingsProblem_; // the store could not write: to be said once
+    bool settingsProblemSaid_ = false;
 };
 
 } // namespace rpx

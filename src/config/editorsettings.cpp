@@ -79,23 +79,30 @@ void LoadEditorSettings(const SettingsStore& store, EditorSettings& s)
     s.EditorVersion = kEditorVersion;
 }
 
-void SaveEditorSettings(SettingsStore& store, const EditorSettings& s)
+QList<QPair<QString, QString>> EditorSettingsValues(const EditorSettings& s)
 {
-    store.setValue(kEditorSection, QStringLiteral("SerialPort"),
-                   QString::number(s.SerialPortNumber));
-    store.setValue(kEditorSection, QStringLiteral("WorkingDirectory"), s.WorkingDirectory);
-    store.setValue(kEditorSection, QStringLiteral("EditorVersion"), s.EditorVersion);
-    store.setValue(kEditorSection, QStringLiteral("ShowTipsAtStartup"),
-                   BoolText(s.ShowTipsAtStartup));
-    store.setValue(kEditorSection, QStringLiteral("ShowButtonHelp"), BoolText(s.ShowButtonHelp));
+    QList<QPair<QString, QString>> values{
+        {QStringLiteral("SerialPort"), QString::number(s.SerialPortNumber)},
+        {QStringLiteral("WorkingDirectory"), s.WorkingDirectory},
+        {QStringLiteral("EditorVersion"), s.EditorVersion},
+        {QStringLiteral("ShowTipsAtStartup"), BoolText(s.ShowTipsAtStartup)},
+        {QStringLiteral("ShowButtonHelp"), BoolText(s.ShowButtonHelp)},
+    };
     for (int k = 1; k <= 4; ++k)
-        store.setValue(kEditorSection, HoldFileKey(k), s.HoldFile[static_cast<std::size_t>(k - 1)]);
-    store.setValue(kEditorSection, QStringLiteral("CwSpeedWpm"), QString::number(s.CwSpeedWpm));
-    store.setValue(kEditorSection, QStringLiteral("CwToneHz"), QString::number(s.CwToneHz));
-    store.setValue(kEditorSection, QStringLiteral("BeepToneMs"), QString::number(s.BeepToneMs));
-    store.setValue(kEditorSection, QStringLiteral("SpeechRate"), QString::number(s.SpeechRate));
-    store.setValue(kEditorSection, QStringLiteral("SpeechVoice"), s.SpeechVoice);
-    store.sync();
+        values.append({HoldFileKey(k), s.HoldFile[static_cast<std::size_t>(k - 1)]});
+    values.append({QStringLiteral("CwSpeedWpm"), QString::number(s.CwSpeedWpm)});
+    values.append({QStringLiteral("CwToneHz"), QString::number(s.CwToneHz)});
+    values.append({QStringLiteral("BeepToneMs"), QString::number(s.BeepToneMs)});
+    values.append({QStringLiteral("SpeechRate"), QString::number(s.SpeechRate)});
+    values.append({QStringLiteral("SpeechVoice"), s.SpeechVoice});
+    return values;
+}
+
+bool SaveEditorSettings(SettingsStore& store, const EditorSettings& s, QString* why)
+{
+    for (const auto& [key, value] : EditorSettingsValues(s))
+        store.setValue(kEditorSection, key, value);
+    return store.sync(why);
 }
 
 bool AddRecentFile(EditorSettings& s, const QString& path)

@@ -3,6 +3,8 @@
 #include "config/configuration.h"
 
 #include <array>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -48,9 +50,12 @@ struct EditorSettings {
 // Reads the settings from section "EDITOR"; a missing or invalid value (a port other than 1 to
 // 4, an option other than True or False) gives its default. Sets EditorVersion to "1.03".
 void LoadEditorSettings(const SettingsStore& store, EditorSettings& settings);
+// The keys of section "EDITOR" that the editor writes, with their values, in order.
+[[nodiscard]] QList<QPair<QString, QString>> EditorSettingsValues(const EditorSettings& settings);
 // Writes the nine keys of section "EDITOR" and the sound previews' five, and flushes the
-// store.
-void SaveEditorSettings(SettingsStore& store, const EditorSettings& settings);
+// store. False, with the reason in *why, when the store could not write them.
+bool SaveEditorSettings(SettingsStore& store, const EditorSettings& settings,
+                        QString* why = nullptr);
 
 // Puts path at the head of the recent-file list, unless the list already holds it exactly;
 // returns whether the list changed.

@@ -4,12 +4,46 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QSettings>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace rpx {
 
 namespace {
+
+// Why a settings file (or the folder it is in) could be changed by someone else: it belongs to
+// another user, or others may write it. Such a file could point the serial port at another
+// user's terminal or give the defaults another user's unlock number.
+QString NotTheUsersAlone(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) == 0) {
+        if (st.st_uid != ::geteuid())
+            return QStringLiteral("is in the folder %1, which belongs to another user").arg(folder);
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return QStringLiteral("is in the folder %1, which other users may write").arg(folder);
+    }
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (st.st_uid != ::geteuid())
+            return QStringLiteral("belongs to another user");
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return QStringLiteral("may be written by other users (mode %1)")
+                .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    }
+#else
+    Q_UNUSED(path)
+#endif
+    return {};
+}
 
 // Why the settings file at path may not be read or written, or empty when it may: a pipe would
 // block the program for ever (QSettings reads its file as it is made), a folder would silently
@@ -19,6 +53,8 @@ QString Unusable(const QString& path)
     QString why = NotARegularFile(path);
     if (why.isEmpty())
         why = RefusedLink(path);
+    if (why.isEmpty())
+        why = NotTheUsersAlone(path);
     if (why.isEmpty())
         return {};
     return QStringLiteral("%1 %2").arg(path, why.startsWith(QLatin1String("it ")) ? why.mid(3)
@@ -102,10 +138,30 @@ void SettingsStore::setValue(const QString& section, const QString& key, const Q
         memory_.insert(name, value);
 }
 
-void SettingsStore::sync()
+bool SettingsStore::sync(QString* why)
 {
-    if (settings_)
-        settings_->sync();
+    if (!settings_)
+        return true;
+    settings_->sync();
+    if (settings_->status() != QSettings::AccessError) {
+        // Written through a temporary file that takes the system's default mode.
+        if (QFileInfo::exists(fileName_))
+            QFile::setPermissions(fileName_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return true;
+    }
+    if (why) {
+        const QFileInfo info(fileName_);
+        const QFileInfo folder(info.absolutePath());
+        *why = !folder.exists()            ? QStringLiteral("the folder %1 cannot be made")
+                                                 .arg(ShownPath(folder.filePath()))
+               : !folder.isWritable()      ? QStringLiteral("the folder %1 cannot be written")
+                                                 .arg(ShownPath(folder.filePath()))
+               : info.exists() && !info.isWritable()
+                   ? QStringLiteral("%1 is read-only").arg(ShownPath(fileName_))
+                   : QStringLiteral("%1 cannot be written (the disk may be full)")
+                         .arg(ShownPath(fileName_));
+    }
+    return false;
 }
 
 QString SettingsStore::fileName() const

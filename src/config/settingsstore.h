@@ -25,8 +25,10 @@ public:
                                 const QString& fallback = {}) const;
     [[nodiscard]] bool contains(const QString& section, const QString& key) const;
     void setValue(const QString& section, const QString& key, const QString& value);
-    // Writes pending changes to permanent storage.
-    void sync();
+    // Writes pending changes to permanent storage, readable and writable by the user alone.
+    // False, with the reason in *why, when they could not be written (a store in memory
+    // writes nothing and is not a failure: its problem() was said).
+    bool sync(QString* why = nullptr);
     [[nodiscard]] QString fileName() const;
     // True when the store's file has lines it could not read; what could be read is in the
     // store, and the next write leaves the unreadable lines out.
@@ -36,7 +38,8 @@ public:
     // or nothing when it could not be made.
     [[nodiscard]] QString keepCopyAside() const;
     // Why the store's file is neither read nor written ("it is a named pipe, not a file", a
-    // link another user made), or empty when it is usable. An unusable file leaves the store
+    // link another user made, a file or folder of another user's or one that others may
+    // write), or empty when it is usable. An unusable file leaves the store
     // working in memory for this run: values set are kept until the program ends.
     [[nodiscard]] QString problem() const { return problem_; }
 

@@ -57,6 +57,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -85,6 +87,13 @@ using namespace rpx;
 using namespace rpx::test;
 
 namespace {
+
+// A file's bytes as they are on disk.
+QByteArray onDisk(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // One editor with recording services and its settings in a temporary folder.
 struct Editor {
@@ -1117,18 +1126,51 @@ private slots:
         QTest::newRow("a named pipe") << "pipe" << "is a named pipe, not a file";
         QTest::newRow("a folder") << "folder" << "is a folder, not a file";
         QTest::newRow("another user's link") << "link" << "is a link that another user made";
+        QTest::newRow("another user's file, writable by all")
+            << "other" << "belongs to another user";
+        QTest::newRow("the user's own file, writable by all")
+            << "0666" << "may be written by other users (mode 0666)";
+        QTest::newRow("the user's own file, writable by the group")
+            << "0620" << "may be written by other users (mode 0620)";
+        QTest::newRow("in a folder others may write")
+            << "folder0777" << "which other users may write";
+        QTest::newRow("in another user's folder")
+            << "otherfolder" << "which belongs to another user";
     }
 
     void settingsFileThatCannotBeKept()
     {
         QFETCH(QString, kind);
         QFETCH(QString, says);
-        if (kind == "link" && ::geteuid() != 0)
-            QSKIP("a link of another user needs root to make");
+        if ((kind == "link" || kind.startsWith("other")) && ::geteuid() != 0)
+            QSKIP("a link, file or folder of another user needs root to make");
         QTemporaryDir dir;
-        const QString ini = dir.filePath("RPX410.ini");
+        const bool inFolder = kind.contains("folder") && kind != "folder";
+        const QString ini = dir.filePath(inFolder ? "RPX410/RPX410.ini" : "RPX410.ini");
         const QString target = dir.filePath("precious.txt");
-        if (kind == "pipe") {
+        // Another user's settings: their unlock number and their port must not be used.
+        const QByteArray foreign = "[EDITOR]\nFactoryUnlockNumber=1111111\nSerialPort=4\n";
+        auto writeForeign = [&] {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(foreign);
+        };
+        if (inFolder) {
+            QVERIFY(QDir().mkdir(dir.filePath("RPX410")));
+            writeForeign();
+            const QByteArray folder = QFile::encodeName(dir.filePath("RPX410"));
+            QCOMPARE(::chmod(folder.constData(), 0777), 0);
+            if (kind == "otherfolder") {
+                QCOMPARE(::chmod(folder.constData(), 0755), 0);
+                QCOMPARE(::chown(folder.constData(), 65534, 65534), 0);
+            }
+        } else if (kind == "other" || kind == "0666" || kind == "0620") {
+            writeForeign();
+            const QByteArray name = QFile::encodeName(ini);
+            QCOMPARE(::chmod(name.constData(), kind == "0620" ? 0620 : 0666), 0);
+            if (kind == "other")
+                QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        } else if (kind == "pipe") {
             QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
         } else if (kind == "folder") {
             QVERIFY(QDir().mkdir(ini));
@@ -1144,11 +1186,19 @@ private slots:
             Editor e(ini);
             QCOMPARE(e.ui.messages.size(), 1);
             QVERIFY2(e.ui.messages[0].text.startsWith("The editor's settings cannot be kept: " +
-                                                      ini + " " + says),
+                                                      ini + " ") &&
+                         e.ui.messages[0].text.contains(says),
                      qPrintable(e.ui.messages[0].text));
             QCOMPARE(e.app->link->SerialPortNumber(), 1); // the defaults, nothing read
             e.app->setup()->onLoadDefaultsClicked();
+            QCOMPARE(e.app->config.ControllerData[9], QStringLiteral("4826193"));
             QVERIFY(e.main().close()); // writes its settings at exit: nowhere
+        }
+        if (inFolder || kind == "other" || kind == "0666" || kind == "0620") {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), foreign); // left exactly as it was
+            return;
         }
         if (kind == "link") {
             QFile f(target);
@@ -1159,6 +1209,156 @@ private slots:
                      .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                      .size(),
                  kind == "link" ? 2 : 1);
+    }
+
+    void settingsWrittenWhenTheyChange()
+    {
+        // The port Find chose, a file opened and the window's place are in the settings file
+        // as soon as they change: a kill afterwards loses none of them.
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("settings.ini");
+        QString site;
+        QRect place;
+        {
+            Editor e(ini);
+            e.app->tip()->hide();
+            MainForm& m = e.main();
+            m.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&m));
+            e.app->link->SetSerialPortNumber(2); // as Find Serial Port does
+            site = e.writeDefaults("site.410");
+            m.OpenConfigFile(site);
+            m.setGeometry(60, 70, 600, 400);
+            place = m.geometry();
+            // On disk (another QSettings of this process would see what is only pending).
+            QTRY_VERIFY(onDisk(ini).contains("SerialPort=2\n"));
+            QTRY_VERIFY(onDisk(ini).contains("HoldFile1=" + QFile::encodeName(site) + "\n"));
+            QTRY_VERIFY(onDisk(ini).contains("WindowGeometry="));
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(ini).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 0777, 0600u); // the user's alone
+        } // killed: no close, no exit
+        Editor again(ini);
+        again.app->tip()->hide();
+        QCOMPARE(again.app->link->SerialPortNumber(), 2);
+        QCOMPARE(again.app->settings.HoldFile[0], site);
+        QCOMPARE(again.main().geometry().size(), place.size());
+        QVERIFY(again.ui.messages.isEmpty());
+    }
+
+    void recoveredFileJoinsTheRecentFiles()
+    {
+        QTemporaryDir dir;
+        const QString site = WriteConfig(dir.filePath("site.410"));
+        {
+            RecoveryCopy run(dir.filePath("recovery"));
+            QString why;
+            QVERIFY(run.write(Defaults({{20, "240"}}), site, RecoveryCopy::Origin::File,
+                              FileDigest(site), &why));
+        }
+        const QString ini = dir.filePath("settings.ini");
+        {
+            Editor e(ini, dir.filePath("recovery"), {MsgAnswer::Yes});
+            e.app->tip()->hide();
+            QCOMPARE(e.app->settings.HoldFile[0], site);
+            QTRY_VERIFY(onDisk(ini).contains("HoldFile1=" + QFile::encodeName(site) + "\n"));
+        }
+    }
+
+    void settingsThatCannotBeWritten()
+    {
+        // A settings folder and file the editor may read but not write: it says once that the
+        // settings cannot be kept, and why, and goes on.
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("config");
+        QVERIFY(QDir().mkdir(folder));
+        bool mounted = false;
+        auto unmount = qScopeGuard([&] {
+            if (mounted)
+                QProcess::execute("umount", {folder});
+        });
+        if (::geteuid() == 0) {
+            // Root may write whatever the modes say: a file system mounted read-only.
+            if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k,mode=0700", "tmpfs", folder}) !=
+                0)
+                QSKIP("this machine does not let a tmpfs be mounted");
+            mounted = true;
+        }
+        const QString ini = folder + "/RPX410.ini";
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[EDITOR]\nSerialPort=3\n");
+        }
+        if (mounted)
+            QCOMPARE(QProcess::execute("mount", {"-o", "remount,ro", folder}), 0);
+        else
+            QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner) &&
+                    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        auto writable = qScopeGuard([&] {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+        });
+        Editor e(ini);
+        e.app->tip()->hide();
+        QCOMPARE(e.app->link->SerialPortNumber(), 3); // read as usual
+        e.app->link->SetSerialPortNumber(2);
+        QTRY_COMPARE(e.ui.messages.size(), 1);
+        QVERIFY2(e.ui.messages[0].text.startsWith("The editor's settings cannot be kept: ") &&
+                     e.ui.messages[0].text.contains(mounted ? "cannot be written"
+                                                            : "cannot be written"),
+                 qPrintable(e.ui.messages[0].text));
+        e.app->link->SetSerialPortNumber(4);
+        QTest::qWait(300);
+        QCOMPARE(e.ui.messages.size(), 1); // said once
+        QVERIFY(e.main().close());
+        QCOMPARE(e.ui.messages.size(), 1);
+        QCOMPARE(onDisk(ini), QByteArray("[EDITOR]\nSerialPort=3\n"));
+    }
+
+    void savedPlaceFitsTheScreen_data()
+    {
+        // A place saved on a larger monitor, or written by hand: the window comes back whole
+        // on the screen it lands on, its title bar, menus and status bar reachable.
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<bool>("kept"); // the saved place fits as it is
+        QTest::newRow("20000 x 20000 at -15000, -9000") << QRect(-15000, -9000, 20000, 20000)
+                                                        << false;
+        QTest::newRow("2500 x 1800 from a larger monitor") << QRect(0, 0, 2500, 1800) << false;
+        QTest::newRow("far to the right and below") << QRect(5000, 4000, 640, 480) << false;
+        QTest::newRow("its title bar above the screen") << QRect(100, -200, 500, 300) << false;
+        QTest::newRow("a place that fits") << QRect(40, 60, 700, 560) << true;
+    }
+
+    void savedPlaceFitsTheScreen()
+    {
+        QFETCH(QRect, saved);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("settings.ini");
+        {
+            QWidget window;
+            window.setGeometry(saved);
+            auto store = SettingsStore::AtFile(ini);
+            store->setValue("EDITOR", "WindowGeometry",
+                            QString::fromLatin1(window.saveGeometry().toBase64()));
+            QVERIFY(store->sync());
+        }
+        Editor e(ini);
+        e.app->tip()->hide();
+        MainForm& m = e.main();
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(room.contains(m.geometry()),
+                 qPrintable(QString("%1,%2 %3x%4 in %5x%6")
+                                .arg(m.x())
+                                .arg(m.y())
+                                .arg(m.width())
+                                .arg(m.height())
+                                .arg(room.width())
+                                .arg(room.height())));
+        QVERIFY(m.geometry().top() >= room.top() + 8); // room for the title bar
+        if (kept)
+            QCOMPARE(m.geometry(), saved);
     }
 
     void settingsFileWithAnUnreadableLine()
