@@ -6,8 +6,6 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-class QSocketNotifier;
 
 namespace rpx {
 
@@ -73,6 +71,13 @@ signals:
 private:
     void serve();
     void stopListening();
+    // Connections that wait for their request to finish.
+    [[nodiscard]] int waiting() const;
+    // Takes connections as they come, or not; stops for a moment after accepting failed.
+    void setAccepting(bool on);
+    void pauseAccepting();
+    // The system's runtime folder, when it has one for the lock.
+    static QString RuntimeFolder();
     // True when a copy listens on the socket.
     [[nodiscard]] bool SomeoneListens() const;
 
@@ -81,13 +86,11 @@ private:
     QString socketPath_;
     QString problem_;
     std::unique_ptr<QLockFile> lock_;
-#ifdef Q_OS_UNIX
-    // A plain Unix socket: the editor needs no network library at start.
+    // The transport: a plain Unix socket (no network library at start), or Qt's local server
+    // where there are no Unix sockets.
     int listenFd_ = -1;
-    std::unique_ptr<QSocketNotifier> listenNotifier_;
-#else
-    std::unique_ptr<QLocalServer> server_;
-#endif
+    // What listens: the Unix socket's QSocketNotifier, or the QLocalServer.
+    std::unique_ptr<QObject> listener_;
 };
 
 } // namespace rpx

@@ -82,6 +82,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <sys/stat.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <cstring>
 
 using namespace rpx;
 using namespace rpx::test;
@@ -865,6 +870,12 @@ private slots:
                                                            << "gives up" << false;
         QTest::newRow("acknowledged, but gone before it confirms") << "/srv/site.410"
                                                                    << "never confirms" << false;
+        QTest::newRow("the request and its confirmation in one send")
+            << "/srv/site.410" << "all at once" << true;
+        QTest::newRow("the path's last byte after a pause")
+            << "/srv/site.410" << "last byte late" << true;
+        QTest::newRow("a name that is not UTF-8") << QFile::decodeName("/srv/caf\xe9.410")
+                                                  << "confirms" << true;
     }
 
     void handOverRequests()
@@ -879,7 +890,26 @@ private slots:
         QLocalSocket socket;
         socket.connectToServer(dir.filePath("rpx410-editor.socket"));
         QVERIFY(socket.waitForConnected(5000));
-        socket.write(SingleInstance::Request(path));
+        const QByteArray request = SingleInstance::Request(path);
+        if (peer == "all at once") {
+            socket.write(request + "go\n");
+            QVERIFY(socket.waitForBytesWritten(5000));
+            QTRY_COMPARE(handed, QStringList{path});
+            QTRY_VERIFY(socket.bytesAvailable() >= 3);
+            QCOMPARE(socket.readAll(), QByteArray("ok\n"));
+            return;
+        }
+        if (peer == "last byte late") {
+            // Everything but the path's last byte: no answer yet, nothing opened.
+            socket.write(request.chopped(1));
+            QVERIFY(socket.waitForBytesWritten(5000));
+            QTest::qWait(200);
+            QCOMPARE(socket.bytesAvailable(), 0);
+            socket.write(request.right(1));
+            peer = "confirms";
+        } else {
+            socket.write(request);
+        }
         QVERIFY(socket.waitForBytesWritten(5000));
         if (peer == "gives up") {
             socket.abort(); // before the running copy has read a byte of it
@@ -923,6 +953,79 @@ private slots:
         start.join();
         QVERIFY2(result == 1, qPrintable(why));
         QTRY_COMPARE(handed, QStringList{"/tmp/a.410"});
+    }
+
+    void handOverFloodedWithConnections()
+    {
+        // Forty connections that say nothing: sixteen wait, the rest are closed at once, and
+        // the running copy still takes hand-overs once the flood has gone.
+        RunningCopy running;
+        QVERIFY(running.listening());
+        std::vector<std::unique_ptr<QLocalSocket>> flood;
+        for (int n = 0; n < 40; ++n) {
+            flood.push_back(std::make_unique<QLocalSocket>());
+            flood.back()->connectToServer(running.dir.filePath("rpx410-editor.socket"));
+            QVERIFY(flood.back()->waitForConnected(5000));
+            QTest::qWait(5); // accepted one by one
+        }
+        auto open = [&] {
+            return std::count_if(flood.begin(), flood.end(), [](const auto& socket) {
+                return socket->state() == QLocalSocket::ConnectedState;
+            });
+        };
+        QTRY_COMPARE(open(), 16);
+        flood.clear();
+        const SingleInstance second(running.dir.path());
+        QString why;
+        std::atomic<int> result{-1};
+        std::thread start([&] { result = second.handOver("/tmp/a.410", &why) ? 1 : 0; });
+        QTRY_VERIFY(result != -1);
+        start.join();
+        QVERIFY2(result == 1, qPrintable(why));
+        QTRY_COMPARE(running.handed, QStringList{"/tmp/a.410"});
+    }
+
+    void handOverOutOfFileDescriptors()
+    {
+        // Connections wait while the editor has no file descriptor left: accepting pauses
+        // instead of being tried again at once (it kept a core busy), and resumes afterwards.
+        RunningCopy running;
+        QVERIFY(running.listening());
+        const QByteArray name = QFile::encodeName(running.dir.filePath("rpx410-editor.socket"));
+        std::vector<int> peers;
+        for (int n = 0; n < 4; ++n) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+            QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                     0);
+            peers.push_back(fd);
+        }
+        rlimit before{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &before), 0);
+        const int lowest = ::dup(0); // the lowest free descriptor: none at or above it
+        ::close(lowest);
+        rlimit tight = before;
+        tight.rlim_cur = rlim_t(lowest);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+        rusage start{};
+        ::getrusage(RUSAGE_SELF, &start);
+        QTest::qWait(1000); // the event loop, as the editor's: asleep while nothing happens
+        rusage end{};
+        ::getrusage(RUSAGE_SELF, &end);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &before), 0);
+        auto ms = [](const timeval& t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+        const qint64 busy = ms(end.ru_utime) - ms(start.ru_utime) + ms(end.ru_stime) -
+                            ms(start.ru_stime);
+        QVERIFY2(busy < 400, qPrintable(QString("%1 ms of processor time in 1 s").arg(busy)));
+        // Descriptors again: the waiting peers are served.
+        const QByteArray request = SingleInstance::Request("/tmp/late.410") + "go\n";
+        QCOMPARE(::send(peers[0], request.constData(), std::size_t(request.size()), 0),
+                 ssize_t(request.size()));
+        QTRY_COMPARE(running.handed, QStringList{"/tmp/late.410"});
+        for (int fd : peers)
+            ::close(fd);
     }
 
     void handOverToACopyThatDoesNotAnswer()
