@@ -62,6 +62,11 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
     connect(characterList, &PickList::picked, this,
             [this](QListWidgetItem* item) { AddCharacter(item->text()); });
     connect(characterList, &PickList::refused, this, [] { QApplication::beep(); });
+    // Why a pick is refused, where the owner looks: shown while the list waits for Clear.
+    waitingNote = new QLabel(kWaitingForClear);
+    waitingNote->setObjectName(QStringLiteral("waitingNote"));
+    waitingNote->setWordWrap(true);
+    waitingNote->setTextFormat(Qt::PlainText);
     clearButton = new QPushButton(QStringLiteral("Clear"));
     connect(clearButton, &QPushButton::clicked, this, &CWForm::onClearClicked);
 
@@ -103,6 +108,7 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
                                                       caption);
         grid->addWidget(beepPlayButtons[size_t(k)], k + 1, 2);
     }
+    message->addWidget(waitingNote);
     message->addWidget(beeps);
     previewNote = new QLabel(QStringLiteral(
         "The preview approximates the controller, whose exact speed and tone lengths it cannot "
@@ -183,6 +189,7 @@ void CWForm::onClearClicked()
     messageDisplay->clear();
     CWCharCount = 0;
     characterList->setWaiting(false);
+    waitingNote->hide();
     lengthLabel->setText(QStringLiteral("0"));
     RefreshLength();
 }
@@ -205,8 +212,9 @@ void CWForm::RemoveLastCharacter()
 
 void CWForm::keyPressEvent(QKeyEvent* event)
 {
-    // Backspace takes the last character away, as Clear takes them all.
-    if (event->key() == Qt::Key_Backspace && characterList->isEnabled()) {
+    // Backspace takes the last character away, as Clear takes them all: only in a message
+    // being built (after Clear), never from the stored one.
+    if (event->key() == Qt::Key_Backspace && !characterList->waiting()) {
         RemoveLastCharacter();
         return;
     }
@@ -235,12 +243,16 @@ void CWForm::showEvent(QShowEvent* event)
     // stays as it is.
     if (!event->spontaneous()) {
         characterList->setWaiting(true, kWaitingForClear);
+        waitingNote->show();
         characterList->setCurrentRow(0);
         LoadCW();
         previews->refresh(); // an audio device may have come or gone since
-        okButton->setFocus();
     }
     EditorWindow::showEvent(event);
+    // The window has no value cell: the keyboard starts on OK (Enter keeps the message), not
+    // on the first control, Clear.
+    if (!event->spontaneous())
+        okButton->setFocus(Qt::OtherFocusReason);
 }
 
 void CWForm::hideEvent(QHideEvent* event)

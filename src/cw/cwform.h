@@ -36,6 +36,7 @@ public:
     QLabel* durationLabel;                         // the message's length on air: "7.9 s at 20 WPM"
     QPushButton* playMessageButton;                // plays the message being built (Stop meanwhile)
     std::array<QPushButton*, 4> beepPlayButtons{}; // play each situation's beep choice
+    QLabel* waitingNote; // "Waiting: press Clear ...", while picks are refused
     QLabel* previewNote;                           // the preview only approximates the controller
     PreviewButtons* previews;                      // the five Play buttons: Stop while playing
 

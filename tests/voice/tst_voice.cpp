@@ -530,6 +530,43 @@ private slots:
         QCOMPARE(w.messageDisplay->text(), after + "K");
     }
 
+    void cwBeforeClear()
+    {
+        // The window opens with the stored message and no value cell: the keyboard starts on
+        // OK, so Enter keeps the message (it cleared it when Clear had the focus). Before
+        // Clear a pick is refused and Backspace shortens nothing, and the window says why, as
+        // the word dialog does.
+        CwWindow cw;
+        CWForm& w = *cw.form;
+        w.hide();
+        cw.c.cwMessage() = QStringLiteral("CQ DE +#?(.;,:-/");
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.okButton));
+        QVERIFY(w.waitingNote->isVisible());
+        QCOMPARE(w.waitingNote->text(),
+                 QStringLiteral("Waiting: press Clear to build a new CW message from these "
+                                "characters."));
+        w.characterList->setFocus();
+        QTest::keyClick(w.characterList, Qt::Key_Backspace);
+        QTest::keyClick(w.characterList, Qt::Key_Backspace);
+        QTest::keyClick(w.characterList, Qt::Key_Return); // a pick, refused
+        QCOMPARE(w.messageDisplay->text(), QStringLiteral("CQ DE +#?(.;,:-/"));
+        QCOMPARE(w.lengthLabel->text(), QStringLiteral("16"));
+        w.okButton->setFocus();
+        QTest::keyClick(w.okButton, Qt::Key_Return);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(cw.c.cwMessage(), QStringLiteral("CQ DE +#?(.;,:-/")); // stored as it was
+        // After Clear the note goes and picks are taken.
+        w.show();
+        w.clearButton->click();
+        QVERIFY(!w.waitingNote->isVisible());
+        w.characterList->setFocus();
+        w.characterList->setCurrentRow(0);
+        QTest::keyClick(w.characterList, Qt::Key_Return);
+        QCOMPARE(w.messageDisplay->text(), w.characterList->item(0)->text());
+    }
+
     void existingMessageAndLists()
     {
         WordDialog d;
