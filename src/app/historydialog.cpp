@@ -56,7 +56,7 @@ void HistoryDialog::showRecords(const UploadHistory& history)
     records_ = int(records.size());
     failed_.clear();
     for (const UploadRecord& r : records) {
-        const QString file = r.file.isEmpty() ? QStringLiteral("(not saved)") : ShownPath(r.file);
+        const QString file = SourceText(r.file, r.unsaved);
         auto* item = new QTreeWidgetItem(
             list, {r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                    QStringLiteral("%1 (port %2)").arg(r.device).arg(r.port),

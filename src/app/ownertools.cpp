@@ -74,6 +74,7 @@ void OwnerTools::Upload()
         // failure has been told already; a record that cannot be kept is not told again.
         UploadRecord failed = link_->FailedUpload();
         failed.file = document_.nameMadeUp() ? QString() : document_.fileName();
+        failed.unsaved = document_.hasChanges();
         WriteUploadRecord(failed, historyFolder_);
         return;
     }
@@ -81,6 +82,7 @@ void OwnerTools::Upload()
         return;
     UploadRecord record = link_->CompletedUpload();
     record.file = document_.nameMadeUp() ? QString() : document_.fileName();
+    record.unsaved = document_.hasChanges();
     const HistoryWrite kept = WriteUploadRecord(record, historyFolder_);
     if (!kept.ok)
         ui_.message(QStringLiteral("The upload completed, but its record could not be kept in the "
@@ -145,7 +147,8 @@ void OwnerTools::ShowUploadHistory()
 
 QString OwnerTools::SheetFileName() const
 {
-    return document_.nameMadeUp() ? QString() : document_.fileName();
+    return SourceText(document_.nameMadeUp() ? QString() : document_.fileName(),
+                      document_.hasChanges());
 }
 
 void OwnerTools::PrintSheet()

@@ -161,17 +161,19 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,
             *why = reason;
         return false;
     };
+    // What may stand at path: a link only as RefusedLink allows, or for the program's own data
+    // nothing but a regular file of the user's own.
+    auto refused = [&] { return ownFileOnly ? NotOwnFile(path) : RefusedLink(path); };
     if (const QString kind = NotARegularFile(path); !kind.isEmpty())
         return fail(kind);
-    if (const QString link = RefusedLink(path); !link.isEmpty())
+    if (const QString link = refused(); !link.isEmpty())
         return fail(link);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
     // A link planted between the look above and the opening is seen here, before anything
     // takes the place of the file it points at.
-    if (const QString link = ownFileOnly ? NotOwnFile(path) : RefusedLink(path);
-        !link.isEmpty()) {
+    if (const QString link = refused(); !link.isEmpty()) {
         file.cancelWriting();
         return fail(link);
     }
@@ -231,11 +233,6 @@ QString NotOwnFile(const QString& path)
 bool WriteOwnFile(const QString& path, const QByteArray& bytes, QString* why,
                   QFileDevice::Permissions permissions)
 {
-    if (const QString refused = NotOwnFile(path); !refused.isEmpty()) {
-        if (why)
-            *why = QStringLiteral("%1 is not written: %2").arg(ShownPath(path), refused);
-        return false;
-    }
     return WriteWholeFile(path, bytes, why, permissions, true);
 }
 

@@ -479,7 +479,7 @@ int History(QStringList args, QTextStream& out, QTextStream& err)
     const UploadHistory history = ReadUploadHistory();
     const QList<UploadRecord>& records = history.records;
     auto fileOf = [](const UploadRecord& r) {
-        return r.file.isEmpty() ? QStringLiteral("(not saved)") : TerminalName(ShownPath(r.file));
+        return TerminalName(SourceText(r.file, r.unsaved));
     };
     if (shows.isEmpty()) {
         for (qsizetype i = 0; i < records.size(); ++i) {
@@ -536,7 +536,7 @@ int Sheet(QStringList args, QTextStream& out, QTextStream& err)
         return 1;
     QString problem;
     const SpokenLengths lengths = Lengths(data, ReadSettings());
-    if (!WriteSettingsSheetPdf(outputs[0], data, QFileInfo(args[0]).absoluteFilePath(), &problem,
+    if (!WriteSettingsSheetPdf(outputs[0], data, SourceText(QFileInfo(args[0]).absoluteFilePath(), false), &problem,
                                &lengths)) {
         err << "rpx410: " << TerminalName(outputs[0]) << ": " << problem << '\n';
         return 1;

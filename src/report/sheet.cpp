@@ -20,13 +20,12 @@ QString Escape(const QString& text)
     return text.toHtmlEscaped();
 }
 
-QString Html(const Entries& data, const QString& fileName, const SpokenLengths* lengths)
+QString Html(const Entries& data, const QString& source, const SpokenLengths* lengths)
 {
     QString html = QStringLiteral("<html><body style=\"font-family: sans-serif; font-size: 7pt;\">"
                                   "<h2 style=\"margin: 0;\">RPX-410 Settings Sheet</h2>"
                                   "<p style=\"margin: 2px 0 6px 0;\">File: %1<br>Date: %2</p>")
-                       .arg(Escape(fileName.isEmpty() ? QStringLiteral("(not saved)")
-                                                      : ShownPath(fileName)),
+                       .arg(Escape(source.isEmpty() ? QStringLiteral("(not saved)") : source),
                             QDate::currentDate().toString(Qt::ISODate));
     const QList<ShownLine> lines = Describe(data);
     QString group;
@@ -114,22 +113,22 @@ QString Html(const Entries& data, const QString& fileName, const SpokenLengths* 
 
 } // namespace
 
-void BuildSettingsSheet(QTextDocument& document, const Entries& data, const QString& fileName,
+void BuildSettingsSheet(QTextDocument& document, const Entries& data, const QString& source,
                         const SpokenLengths* lengths)
 {
     document.setDocumentMargin(0);
-    document.setHtml(Html(data, fileName, lengths));
+    document.setHtml(Html(data, source, lengths));
 }
 
-void PrintSettingsSheet(QPagedPaintDevice& device, const Entries& data, const QString& fileName,
+void PrintSettingsSheet(QPagedPaintDevice& device, const Entries& data, const QString& source,
                         const SpokenLengths* lengths)
 {
     QTextDocument document;
-    BuildSettingsSheet(document, data, fileName, lengths);
+    BuildSettingsSheet(document, data, source, lengths);
     document.print(&device);
 }
 
-QByteArray SettingsSheetPdf(const Entries& data, const QString& fileName,
+QByteArray SettingsSheetPdf(const Entries& data, const QString& source,
                             const SpokenLengths* lengths)
 {
     QBuffer buffer;
@@ -140,16 +139,16 @@ QByteArray SettingsSheetPdf(const Entries& data, const QString& fileName,
                                          QMarginsF(15, 10, 15, 10), QPageLayout::Millimeter));
         writer.setTitle(QStringLiteral("RPX-410 Settings Sheet"));
         writer.setCreator(QStringLiteral("rpx410"));
-        PrintSettingsSheet(writer, data, fileName, lengths);
+        PrintSettingsSheet(writer, data, source, lengths);
     } // the writer finishes the document as it ends
     return buffer.data();
 }
 
-bool WriteSettingsSheetPdf(const QString& path, const Entries& data, const QString& fileName,
+bool WriteSettingsSheetPdf(const QString& path, const Entries& data, const QString& source,
                            QString* error, const SpokenLengths* lengths)
 {
     // Laid out in memory first, so that the file on disk is the old one or the whole new one.
-    const QByteArray pdf = SettingsSheetPdf(data, fileName, lengths);
+    const QByteArray pdf = SettingsSheetPdf(data, source, lengths);
     if (pdf.isEmpty()) {
         if (error)
             *error = QStringLiteral("the sheet could not be laid out");

@@ -28,6 +28,8 @@ QJsonObject ToJson(const UploadRecord& r)
     o.insert(QStringLiteral("device"), r.device);
     o.insert(QStringLiteral("port"), r.port);
     o.insert(QStringLiteral("file"), r.file);
+    if (r.unsaved)
+        o.insert(QStringLiteral("unsaved"), true);
     if (!r.failed) {
         o.insert(QStringLiteral("entries"), entries);
         o.insert(QStringLiteral("image"), QString::fromLatin1(r.image.toHex()));
@@ -58,6 +60,7 @@ bool FromJson(const QJsonObject& o, UploadRecord& r)
         r.device = o.value(QStringLiteral("device")).toString();
         r.port = o.value(QStringLiteral("port")).toInt();
         r.file = o.value(QStringLiteral("file")).toString();
+        r.unsaved = o.value(QStringLiteral("unsaved")).toBool();
         r.step = o.value(QStringLiteral("step")).toString();
         r.seen = o.value(QStringLiteral("seen")).toString();
         return true;
@@ -89,12 +92,20 @@ bool FromJson(const QJsonObject& o, UploadRecord& r)
     r.device = o.value(QStringLiteral("device")).toString();
     r.port = o.value(QStringLiteral("port")).toInt();
     r.file = o.value(QStringLiteral("file")).toString();
+    r.unsaved = o.value(QStringLiteral("unsaved")).toBool();
     for (std::size_t i = 0; i < kConfigEntries; ++i)
         r.entries[i] = entries.toArray().at(qsizetype(i)).toString();
     return true;
 }
 
 } // namespace
+
+QString SourceText(const QString& file, bool unsaved)
+{
+    if (file.isEmpty())
+        return QStringLiteral("(not saved)");
+    return unsaved ? QStringLiteral("unsaved changes to %1").arg(ShownPath(file)) : ShownPath(file);
+}
 
 QString UploadHistoryFolder()
 {

@@ -19,6 +19,7 @@ struct UploadRecord {
     QString device;   // the serial device it went through
     int port = 0;     // the port number, 1 to 4
     QString file;     // the configuration file's name (empty for the defaults unsaved)
+    bool unsaved = false; // what was sent were unsaved changes to file, not what file holds
     Entries entries;  // entries 0 to 47 as they were sent
     QByteArray image; // the 544 bytes sent
     QString path;     // where the record is kept (when read back)
@@ -28,6 +29,12 @@ struct UploadRecord {
     QString step; // the step that failed ("the start of the upload (SOH)")
     QString seen; // the details: device, adapter, what was sent and what came back, causes
 };
+
+// What a record or sheet names as its configuration: "(not saved)" without a file, "unsaved
+// changes to /srv/site.410" when what was sent or printed is not what the file holds, or the
+// file (as the system writes paths), so that a site logbook never points at a file that does
+// not hold what was sent.
+[[nodiscard]] QString SourceText(const QString& file, bool unsaved);
 
 // The folder of the records: "uploads" in the program's data folder.
 QString UploadHistoryFolder();

@@ -1572,12 +1572,53 @@ private slots:
             const UploadRecord r = ReadUploadHistory(e.dir.filePath("uploads")).records.first();
             QCOMPARE(r.file, e.main().CurrentFileName());
             QCOMPARE(r.entries[size_t(entry)], value);
+            // What was sent is not what the file holds, unless the value is the file's own.
+            QCOMPARE(r.unsaved, value != "180");
             // The record holds the data bytes of the 17 packets that went on the wire.
             QByteArray sent;
             for (int n = 0; n < 17; ++n)
                 sent += e.port.wire.mid(1 + 36 * n + 2, 32);
             QCOMPARE(r.image, sent);
         }
+    }
+
+    void uploadOfUnsavedChangesIsRecordedSo()
+    {
+        // Edited and not saved: the record, the history and the sheet never name the file as
+        // if it held what was sent.
+        Editor e;
+        e.app->tip()->hide();
+        e.main().setHistoryFolder(e.dir.filePath("uploads"));
+        const QString site = e.writeDefaults("site.410");
+        e.main().OpenConfigFile(site);
+        e.app->config.ControllerData[20] = QStringLiteral("240");
+        e.main().refreshSaveButton();
+        e.main().onToolbarButton("Upload");
+        UploadHistory history = ReadUploadHistory(e.dir.filePath("uploads"));
+        QCOMPARE(history.records.size(), 1);
+        QCOMPARE(history.records[0].file, site);
+        QVERIFY(history.records[0].unsaved);
+        HistoryDialog dialog(&e.main());
+        dialog.showRecords(history);
+        QCOMPARE(dialog.list->topLevelItem(0)->text(2), "unsaved changes to " + site);
+        if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
+            e.ui.files << e.dir.filePath("sheet.pdf");
+            e.main().ExportSheetPdf();
+            QProcess text;
+            text.start("pdftotext", {e.dir.filePath("sheet.pdf"), "-"});
+            QVERIFY(text.waitForFinished(30000));
+            const QString page = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+            QVERIFY2(page.contains("File: unsaved changes to " + site), qPrintable(page.left(200)));
+        }
+        // Saved, the next upload names the file as it is.
+        QVERIFY(e.main().Save());
+        e.ui.messages.clear();
+        e.main().onToolbarButton("Upload");
+        history = ReadUploadHistory(e.dir.filePath("uploads"));
+        QCOMPARE(history.records.size(), 2);
+        QVERIFY(!history.records[0].unsaved); // newest first
+        dialog.showRecords(history);
+        QCOMPARE(dialog.list->topLevelItem(0)->text(2), site);
     }
 
     void uploadCompletesWhenItsRecordCannotBeKept()
