@@ -129,7 +129,8 @@ QStringList LikelyCauses(const QList<PortTrial>& trials)
                                "number."),
                 QStringLiteral("The interface module has no power."),
                 QStringLiteral("The cable or the USB adapter: test them with a loopback (pins 2 "
-                               "and 3 joined at the controller's end) and a terminal program.")};
+                               "and 3 joined at the controller's end) and the cable test "
+                               "(Setup's Test Cable, or rpx410 test-cable).")};
     return {QStringLiteral("No serial port could be opened: see why beside each port (another "
                            "program holding it, or this account not allowed to use it).")};
 }

@@ -360,6 +360,10 @@ QString CableTest::text() const
     case Outcome::Nothing:
         return QStringLiteral("Nothing came back: the adapter, its driver or the cable does not "
                               "pass bytes (or the far end is not looped back).");
+    case Outcome::Controller:
+        return QStringLiteral("A controller or interface module seems to be attached, not a "
+                              "loopback: it answered with ACK (06). For the cable test, join pins "
+                              "2 and 3 at the cable's far end instead.");
     case Outcome::Changed:
         break;
     }
@@ -403,9 +407,14 @@ CableTest UploadLink::TestCable(int portNumber)
         return result;
     }
     result.device = port_.device();
-    // A pattern that sets and clears every bit: a wrong speed or a lost bit shows.
-    for (int i = 0; i < 64; ++i)
-        result.sent.append(char((i * 37 + 0x55) & 0xFF));
+    // A pattern that sets and clears every bit: a wrong speed or a lost bit shows. Never the
+    // start of an upload (SOH) nor an acknowledgment (ACK): sent to a controller instead of a
+    // loopback, it must not start an upload there, and an ACK that comes back is an answer.
+    for (int i = 0; result.sent.size() < 64; ++i) {
+        const int b = (i * 37 + 0x55) & 0xFF;
+        if (b != wire::SOH && b != wire::ACK)
+            result.sent.append(char(b));
+    }
     port_.setControlLines(true);
     port_.reset();
     for (const char b : result.sent) {
@@ -426,7 +435,9 @@ CableTest UploadLink::TestCable(int portNumber)
     searchBusy_ = false;
     result.outcome = result.received.isEmpty()        ? CableTest::Outcome::Nothing
                      : result.received == result.sent ? CableTest::Outcome::Passed
-                                                      : CableTest::Outcome::Changed;
+                     : result.received.contains(char(wire::ACK))
+                         ? CableTest::Outcome::Controller
+                         : CableTest::Outcome::Changed;
     return result;
 }
 

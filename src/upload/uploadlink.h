@@ -53,6 +53,7 @@ struct CableTest {
         Passed,    // every byte came back as sent: the adapter and the cable pass bytes
         Nothing,   // nothing came back: the adapter, its driver or the cable
         Changed,   // bytes came back changed or missing: noise, or the wrong speed
+        Controller, // an ACK came back, which the pattern never holds: a controller answers
     };
     Outcome outcome = Outcome::NotOpened;
     QString device;

@@ -292,6 +292,8 @@ private slots:
         QTest::newRow("nothing comes back") << QStringList{"--silent"} << 1 << "Nothing came back";
         QTest::newRow("bytes changed")
             << QStringList{"--wrong-bytes"} << 1 << "Bytes came back changed or missing";
+        QTest::newRow("the controller itself, not a loopback")
+            << QStringList{} << 1 << "seems to be attached, not a loopback";
     }
 
     void cableTest()
@@ -307,6 +309,11 @@ private slots:
         if (status != 0)
             QVERIFY2(r.err.contains("Sent: 55 7a") && r.err.contains(sim.device.toLatin1()),
                      r.err.constData());
+        if (simArgs.isEmpty()) {
+            // The test started no upload there: the port is found right afterwards.
+            const Result found = Rpx410({"find-port", "--device", "1=" + sim.device});
+            QVERIFY2(found.status == 0, qPrintable(found.lines.join('\n') + found.err));
+        }
     }
 
     void failedUploadIsRemembered()

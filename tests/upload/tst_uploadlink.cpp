@@ -684,6 +684,9 @@ private slots:
             << true << false << 0 << int(CableTest::Outcome::Nothing) << "Nothing came back";
         QTest::newRow("bytes change") << true << true << 8 << int(CableTest::Outcome::Changed)
                                       << "changed or missing (56 of 64 as sent)";
+        QTest::newRow("a controller instead of a loopback")
+            << true << false << -2 << int(CableTest::Outcome::Controller)
+            << "seems to be attached, not a loopback: it answered with ACK (06)";
         QTest::newRow("the port does not open")
             << false << false << 0 << int(CableTest::Outcome::NotOpened)
             << "could not be opened: /dev/fake2: refused";
@@ -721,7 +724,9 @@ private slots:
         Rig r;
         r.port.answeringPort = 9; // no interface module: only the loopback answers
         r.port.loopback = loopback;
-        r.port.flipEvery = flipEvery;
+        r.port.flipEvery = std::max(0, flipEvery);
+        if (flipEvery == -2)
+            r.port.answeringPort = 2; // the controller itself on the port tested
         if (!opens)
             r.port.openable.remove(2);
         const CableTest t = r.link.TestCable(2);
@@ -745,6 +750,10 @@ private slots:
         }
         QCOMPARE(ored, 0xFF);
         QCOMPARE(anded, 0);
+        // Never the start of an upload nor an acknowledgment: a controller on the port is not
+        // set uploading, and an ACK that comes back is its answer.
+        QVERIFY(!t.sent.contains('\x01'));
+        QVERIFY(!t.sent.contains('\x06'));
     }
 
     void failedUploadRecord()
