@@ -179,6 +179,10 @@ private slots:
         QTest::newRow("49 texts") << "49" << "cut short or not a recovery copy" << true;
         QTest::newRow("a text with a line break")
             << "crlf" << "cut short or not a recovery copy" << true;
+        QTest::newRow("a text with a carriage return alone")
+            << "cr" << "cut short or not a recovery copy" << true;
+        QTest::newRow("a text with a line feed alone")
+            << "lf" << "cut short or not a recovery copy" << true;
         QTest::newRow("a text a .410 file cannot hold")
             << "euro" << "cut short or not a recovery copy" << true;
         QTest::newRow("naming a file that is no configuration")
@@ -245,6 +249,10 @@ private slots:
             entries([](QJsonArray& values) { values.append("0"); });
         } else if (kind == "crlf") {
             entries([](QJsonArray& values) { values.replace(20, "240\r\n999"); });
+        } else if (kind == "cr") {
+            entries([](QJsonArray& values) { values.replace(9, "482\r6193"); });
+        } else if (kind == "lf") {
+            entries([](QJsonArray& values) { values.replace(47, "561\n656"); });
         } else if (kind == "euro") {
             entries([](QJsonArray& values) { values.replace(1, QString::fromUtf8("\u20ac")); });
         } else if (kind == "notes") {
@@ -590,6 +598,8 @@ private slots:
         QTest::newRow("the user's own, open to all (0777)") << "0777" << "open to other users";
         QTest::newRow("the user's own, readable by others (0755)") << "0755"
                                                                     << "open to other users";
+        QTest::newRow("the user's own, open to the group (0750)") << "0750"
+                                                                   << "open to other users";
         QTest::newRow("another user's, 0777") << "other" << "belongs to another user";
         QTest::newRow("a link to a folder of the user's own") << "link" << "a link";
         QTest::newRow("a file") << "file" << "not a folder";
@@ -609,9 +619,13 @@ private slots:
         const QString folder = dir.filePath("RPX410/recovery");
         QVERIFY(QDir().mkpath(dir.filePath("RPX410")));
         const QByteArray name = QFile::encodeName(folder);
-        if (kind == "own" || kind == "0777" || kind == "0755" || kind == "other") {
+        if (kind == "own" || kind == "0777" || kind == "0755" || kind == "0750" ||
+            kind == "other") {
             QVERIFY(QDir().mkdir(folder));
-            const mode_t mode = kind == "own" ? 0700 : kind == "0755" ? 0755 : 0777;
+            const mode_t mode = kind == "own"    ? 0700
+                                : kind == "0755" ? 0755
+                                : kind == "0750" ? 0750
+                                                 : 0777;
             QCOMPARE(::chmod(name.constData(), mode), 0);
             if (kind == "other")
                 QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
