@@ -84,24 +84,27 @@ void ReportDialog::showFindings(const QList<Finding>& findings)
     list->setHeaderLabels(
         {QStringLiteral("Level"), QStringLiteral("Field"), QStringLiteral("Problem")});
     int errors = 0;
+    int warnings = 0;
     for (const Finding& f : findings) {
         auto* item = new QTreeWidgetItem(list, {f.levelText(), f.fieldCaption(), f.text});
         const bool error = f.level == Finding::Level::Error;
         errors += error ? 1 : 0;
+        warnings += f.level == Finding::Level::Warning ? 1 : 0;
         item->setIcon(0, style()->standardIcon(error ? QStyle::SP_MessageBoxCritical
-                                                     : QStyle::SP_MessageBoxWarning));
+                       : f.level == Finding::Level::Warning ? QStyle::SP_MessageBoxWarning
+                                                            : QStyle::SP_MessageBoxInformation));
         item->setData(0, Qt::UserRole, WindowKey(f.field));
         item->setToolTip(2, PlainToolTip(f.text));
     }
     list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    if (findings.isEmpty())
+    if (errors + warnings == 0)
         heading->setText(QStringLiteral("No problems found."));
     else
         heading->setText(QStringLiteral("%1 error(s), %2 warning(s). Double-click a line to open "
                                         "the window that edits the field.")
                              .arg(errors)
-                             .arg(findings.size() - errors));
+                             .arg(warnings));
 }
 
 void ReportDialog::showLines(const QStringList& lines, const QString& emptyText)

@@ -20,6 +20,7 @@
 #include "upload/uploadlink.h"
 #include "voice/speech.h"
 
+#include <algorithm>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -207,7 +208,8 @@ bool PortOption(const QStringList& ports, int& portNumber)
 
 int Usage(QTextStream& err, const QString& problem)
 {
-    err << "rpx410: " << problem << "\n\n" << kUsage;
+    // The reason and where the help is, as GNU programs do: not the whole help.
+    err << "rpx410: " << problem << "\nTry 'rpx410 --help'.\n";
     return 2;
 }
 
@@ -450,7 +452,8 @@ int CheckCommand(const QStringList& args, QTextStream& out, QTextStream& err)
         return 1;
     const QList<Finding> findings = Check(data, lines);
     PrintFindings(args[0], findings, out);
-    if (findings.isEmpty())
+    if (std::none_of(findings.begin(), findings.end(),
+                     [](const Finding& f) { return f.level != Finding::Level::Note; }))
         out << TerminalName(args[0]) << ": no problems found\n";
     return HasError(findings) ? 1 : 0;
 }

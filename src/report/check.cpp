@@ -34,6 +34,12 @@ public:
                 QStringLiteral("The file has only %1 of its 48 lines: the entries it lacks go up "
                                "empty, or as they were before it was opened.")
                     .arg(options_.fileLines));
+        if (options_.fileLines > kFieldCount)
+            add(Level::Note, nullptr,
+                QStringLiteral("The file has %1 lines: lines %2 to %1 are not part of the "
+                               "configuration and are ignored.")
+                    .arg(options_.fileLines)
+                    .arg(kFieldCount + 1));
         for (const Field& f : Fields())
             field(f);
         codesApart();
@@ -321,7 +327,15 @@ private:
 
 QString Finding::levelText() const
 {
-    return level == Level::Error ? QStringLiteral("error") : QStringLiteral("warning");
+    switch (level) {
+    case Level::Error:
+        return QStringLiteral("error");
+    case Level::Warning:
+        return QStringLiteral("warning");
+    case Level::Note:
+        break;
+    }
+    return QStringLiteral("note");
 }
 
 QString Finding::fieldCaption() const

@@ -14,6 +14,7 @@ struct Finding {
     enum class Level {
         Error,   // the controller will not get what the window shows
         Warning, // legal, but probably not meant
+        Note,    // worth knowing, nothing wrong (lines the file has past the configuration)
     };
     Level level = Level::Error;
     const Field* field = nullptr; // nullptr: the file as a whole

@@ -734,6 +734,10 @@ private slots:
         QTest::newRow("an error") << "header.410" << 1 << ": error: Header: ";
         QTest::newRow("a short file")
             << "file-ends-early.410" << 1 << ": error: File: The file has only 30 of its 48 lines";
+        QTest::newRow("101 lines: a note, and no problem")
+            << "lines101.410" << 0
+            << "lines101.410: note: File: The file has 101 lines: lines 49 to 101 are not part "
+               "of the configuration and are ignored.\nlines101.410: no problems found\n";
         QTest::newRow("a short timer of 25.0 s is sent as 0.0 s")
             << "WRITE:30=250" << 1
             << "250 tenths of a second is 100 or more: the controller receives 0.0 s";
@@ -1159,7 +1163,12 @@ private slots:
         QVERIFY(help.out.contains("image FILE"));
         QCOMPARE(Rpx410({}).status, 2);
         QCOMPARE(Rpx410({QStringLiteral("frobnicate")}).status, 2);
-        QCOMPARE(Rpx410({QStringLiteral("image")}).status, 2);
+        const Run wrong = Rpx410({QStringLiteral("image")});
+        QCOMPARE(wrong.status, 2);
+        // The reason and where help is, not the whole help.
+        QCOMPARE(wrong.err, QByteArray("rpx410: image takes exactly one FILE\nTry 'rpx410 "
+                                       "--help'.\n"));
+        QVERIFY(wrong.out.isEmpty());
     }
 };
 
