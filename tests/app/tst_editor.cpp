@@ -2076,6 +2076,8 @@ private slots:
         QTest::newRow("too long a name") << "300" << QString(65, 'e') << 300 << "en-us";
         QTest::newRow("a Windows path") << "160" << "..\\..\\Windows\\x" << 160 << "en-us";
         QTest::newRow("dots alone") << "160" << ".." << 160 << "en-us";
+        QTest::newRow("ending in a dash") << "160" << "en-" << 160 << "en-us";
+        QTest::newRow("ending in a dot") << "160" << "en." << 160 << "en-us";
         QTest::newRow("a slash inside") << "160" << "en/../../../etc/passwd" << 160 << "en-us";
         QTest::newRow("a backslash inside") << "160" << "en\\..\\..\\x" << 160 << "en-us";
         QTest::newRow("a newline") << "160" << "en\nus" << 160 << "en-us";

@@ -350,6 +350,8 @@ private slots:
         const QStringList sound{"sound", "IN", "--cw", "OUT"};
         QTest::newRow("my link in my folder: followed") << sheet << false << false << true;
         QTest::newRow("my link in a shared folder") << sheet << true << false << false;
+        QTest::newRow("my link in a folder open to all without the sticky bit (0777): followed")
+            << sheet << false << false << true;
         QTest::newRow("another user's link in a shared folder, sheet")
             << sheet << true << true << false;
         QTest::newRow("another user's link in a shared folder, sound")
@@ -375,7 +377,10 @@ private slots:
         }
         QVERIFY(QDir(dir.path()).mkdir("shared"));
         const QString folder = dir.filePath("shared");
-        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), shared ? 01777 : 0700), 0);
+        const bool openToAll = QByteArray(QTest::currentDataTag()).contains("(0777)");
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(),
+                         openToAll ? 0777 : shared ? 01777 : 0700),
+                 0);
         const QString link = folder + "/out.pdf";
         QVERIFY(QFile::link(mine, link));
         if (othersLink)

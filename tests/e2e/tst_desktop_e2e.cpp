@@ -1,6 +1,7 @@
 // The editor as the desktop starts it, run as a real program on a real X server (under
 // xvfb-run): a file given on the command line, a file handed to the copy already running, and
 // the session ending it.
+#include "config/configfile.h"
 #include "support/files.h"
 #include "support/testmain.h"
 #include "support/tools.h"
@@ -305,7 +306,9 @@ private slots:
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         };
         const QByteArray original = bytesOf(site);
-        const QString copy = e.home.filePath("data/RPX410/recovery/recovery.json");
+        // The run's own copy, a name of its own in the recovery folder.
+        const QDir recovery(e.home.filePath("data/RPX410/recovery"));
+        auto copies = [&] { return recovery.entryList({"*.json"}, QDir::Files); };
         e.start({site});
         QVERIFY(e.process.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(e.windowShown(), 20000);
@@ -319,7 +322,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!e.windowNamed("RPX-410").isEmpty(), 10000);
         QTest::qWait(1000); // keys count once the keypad is armed
         QVERIFY(EditorProcess::keys(e.windowNamed("RPX-410"), {"2", "4", "0", "Return"}));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copy), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(copies().size(), 1, 10000);
         QCOMPARE(::kill(pid_t(e.process.processId()), SIGKILL), 0);
         QVERIFY(e.process.waitForFinished(10000));
         QCOMPARE(bytesOf(site), original); // nothing saved
@@ -334,9 +337,38 @@ private slots:
                                         {"ctrl+s"}));
             QTRY_COMPARE_WITH_TIMEOUT(bytesOf(site), bytesOf(expected), 10000);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(copy), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(copies().isEmpty(), 10000);
         QCOMPARE(e.terminate(), 0); // no question: nothing unsaved
         QCOMPARE(bytesOf(site), recovered ? bytesOf(expected) : original);
+    }
+
+    void valueTypedAtOnceOnTheKeypad()
+    {
+        // Space on a cell, then the value and Enter typed at once, as fast hands do: every
+        // key arrives while the keypad arms, 9 included, and the value is stored.
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool (Debian package xdotool) to press keys");
+        EditorProcess e;
+        const QString site = WriteConfig(e.home.filePath("site.410"));
+        e.start({site});
+        QVERIFY(e.process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !e.windowNamed("RPX-410 Repeater Controller Editor").isEmpty(), 20000);
+        QVERIFY(EditorProcess::keys(e.windowNamed("RPX-410 Repeater Controller Editor"),
+                                    {"ctrl+3"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!e.windowNamed(" RPX-410 Timers").isEmpty(), 10000);
+        const QString timers = e.windowNamed(" RPX-410 Timers");
+        QVERIFY(QProcess::execute("xdotool", {"windowfocus", "--sync", timers}) == 0);
+        QVERIFY(QProcess::execute("xdotool", {"key", "--clearmodifiers", "--delay", "60", "space",
+                                              "1", "9", "0", "Return"}) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(e.windowNamed("RPX-410").isEmpty(), 10000); // the keypad closed
+        QVERIFY(EditorProcess::keys(e.windowNamed(" RPX-410 Timers"), {"Escape"}));
+        QTRY_VERIFY_WITH_TIMEOUT(e.windowNamed(" RPX-410 Timers").isEmpty(), 10000);
+        QVERIFY(EditorProcess::keys(e.windowNamed("RPX-410 Repeater Controller Editor"),
+                                    {"ctrl+s"}));
+        Entries saved;
+        QTRY_VERIFY_WITH_TIMEOUT(ReadConfigFile(site, saved).ok && saved[20] == "190", 10000);
+        QCOMPARE(e.terminate(), 0);
     }
 
     void handedFileAnsweredLate()

@@ -8,6 +8,7 @@
 #include "support/fakes.h"
 #include "support/modal.h"
 #include "support/testmain.h"
+#include "widgets/accessibility.h"
 #include "widgets/clickablelabel.h"
 
 #include <QAccessible>
@@ -291,6 +292,8 @@ private slots:
         QTest::newRow("170 and Enter") << "170\n" << false << "170" << false
                                        << int(QDialog::Accepted);
         QTest::newRow("a value refused by the rule") << "1900\n" << false << "1900" << true << 0;
+        QTest::newRow("170, Enter, then 5: what follows Enter stays out")
+            << "170\n5" << false << "170" << false << int(QDialog::Accepted);
         QTest::newRow("5 and Escape") << "5!" << false << "362" << false
                                       << int(QDialog::Rejected);
         QTest::newRow("Backspace edits the value") << "<<" << false << "3" << true << 0;
@@ -493,6 +496,25 @@ private slots:
         cell->press();
         QCOMPARE(a->text(QAccessible::Value), QStringLiteral("empty"));
         QCOMPARE(cell->text(), QString());
+    }
+
+    void readOutsExposeTheirText()
+    {
+        // The keypad's entry and the main window's status text: a screen reader reads the
+        // shown text as the value, as it changes.
+        Pad p;
+        p.open(1, 4, "362", 2);
+        QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(p.pad.display);
+        QCOMPARE(entry->text(QAccessible::Value), QStringLiteral("362"));
+        QTest::keyClick(&p.pad, Qt::Key_4);
+        QCOMPARE(p.display(), QStringLiteral("4"));
+        QCOMPARE(entry->text(QAccessible::Value), QStringLiteral("4"));
+        ReadOutLabel status(ReadOutLabel::Kind::Status, QStringLiteral("Status"));
+        status.setReadOut(QStringLiteral("Preparing for data upload"));
+        QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(&status);
+        QCOMPARE(shown->text(QAccessible::Value), QStringLiteral("Preparing for data upload"));
+        status.setReadOut(QStringLiteral("Waiting for the controller"));
+        QCOMPARE(shown->text(QAccessible::Value), QStringLiteral("Waiting for the controller"));
     }
 
     void closeButtonActsAsCancel()

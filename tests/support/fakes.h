@@ -106,7 +106,8 @@ public:
     int answeringPort = -1; // port with the interface module; -1 for all ports
     bool answerSoh = true;
     int silentPacket = -1;      // packet given no answer
-    int nakPacket = -1;         // packet answered with NAK
+    int nakPacket = -1;         // packet answered with NAK (or nakByte)
+    int nakByte = wire::NAK;    // what that packet is answered with
     int probeDelayMs = 0;       // answer to the probe comes this late
     int goneAtWriteNumber = -1; // the device goes away at the n-th write
     bool loopback = false;      // every byte written comes straight back (a loopback plug)
@@ -219,7 +220,7 @@ private:
             ++packet_;
             if (packet_ == silentPacket)
                 return;
-            reply(packet_ == nakPacket ? wire::NAK : wire::ACK);
+            reply(packet_ == nakPacket ? nakByte : wire::ACK);
         }
     }
 

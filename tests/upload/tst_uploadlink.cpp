@@ -553,6 +553,9 @@ private slots:
                                                << "then the port failed: /dev/fake1: device "
                                                   "went away"
                                                << "unplugged or failed";
+        // The start acknowledged, then packet 1 answered with 0xFF: something came back.
+        QTest::newRow("packet 1 answered with 0xFF")
+            << -2 << -1 << "came back instead of ACK (06): ff" << "Another device";
     }
 
     void whatTheDetailsSay()
@@ -562,8 +565,12 @@ private slots:
         QFETCH(QString, happened);
         QFETCH(QString, first);
         Rig r;
-        r.port.answerEvery = answerEvery;
+        r.port.answerEvery = std::max(-1, answerEvery);
         r.port.goneAtWriteNumber = goneAtWrite;
+        if (answerEvery == -2) {
+            r.port.nakPacket = 1;
+            r.port.nakByte = 0xFF;
+        }
         const UploadOutcome outcome = r.link.UploadConfiguration();
         QVERIFY(outcome == UploadOutcome::NoAck || outcome == UploadOutcome::PacketRejected);
         const QString details = r.link.LastFailureDetails();
