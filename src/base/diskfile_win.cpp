@@ -1,0 +1,87 @@
+#include "diskfile.h"
+#include "diskfile_platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+// The file rules on Windows: names are looked at through Qt; the user's profile holds what
+// the program keeps, and Windows has no links a user plants for another.
+
+namespace rpx {
+
+QString NotARegularFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    if (info.isDir())
+        return QStringLiteral("it is a folder, not a file");
+    return info.isFile() ? QString() : QStringLiteral("it is not a regular file");
+}
+
+bool OpenRegularFile(QFile& file, const QString& path, QString* why)
+{
+    auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (const QString kind = NotARegularFile(path); !kind.isEmpty())
+        return fail(kind);
+    file.setFileName(path);
+    return file.open(QIODevice::ReadOnly) || fail(file.errorString());
+}
+
+bool SameFile(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    if (!ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath())
+        return true;
+    return false;
+}
+
+QString RefusedLink(const QString& path)
+{
+    Q_UNUSED(path)
+    return {};
+}
+
+QString NotOwnFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QStringLiteral("it is a link");
+    if (!info.exists())
+        return {};
+    if (const QString kind = NotARegularFile(path); !kind.isEmpty())
+        return kind;
+    return {};
+}
+
+bool IsPrivateFolder(const QString& path, QString* why)
+{
+    auto fail = [why, &path](const QString& reason) {
+        if (why)
+            *why = QStringLiteral("%1: %2").arg(ShownPath(path), reason);
+        return false;
+    };
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return fail(QStringLiteral("not an absolute path"));
+    if (!QFileInfo(path).isDir())
+        return fail(QStringLiteral("not a folder"));
+    return true;
+}
+
+QString ReplaceFailureHint(const QString& path)
+{
+    // Windows cannot replace a file that another program holds open (a PDF in a reader, a
+    // configuration open elsewhere) and says only "Access is denied", which reads as a
+    // permission problem. The old file stays as it was.
+    if (QFileInfo::exists(path))
+        return QStringLiteral(" Another program (a PDF reader, say) may have the file open: "
+                              "close it there and try again.");
+    return {};
+}
+
+} // namespace rpx
