@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
             return 0;
         }
         if (argv[i][0] != '-' && file.isEmpty())
-            file = QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
+            file = QFileInfo(rpx::PathFromArgument(argv[i])).absoluteFilePath();
     }
 
     // A second copy hands its file to the first and ends, before any window system or heavy

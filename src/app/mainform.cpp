@@ -534,7 +534,7 @@ void MainForm::dropEvent(QDropEvent* event)
     if (urls.size() != 1 || !urls.first().isLocalFile())
         return;
     event->acceptProposedAction();
-    const QString path = urls.first().toLocalFile();
+    const QString path = PathFromUrl(urls.first());
     // Opened from the event loop: the drag's source is not kept waiting by the questions.
     QTimer::singleShot(0, this, [this, path] { OpenDroppedFile(path); });
 }

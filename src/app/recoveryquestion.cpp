@@ -54,7 +54,7 @@ bool AskToRecover(Document& document, UiServices& ui, const QString& unlockNumbe
                       .arg(what, TimeOfDay(time))
                 : QStringLiteral("The editor ended on %1 with unsaved changes to %2. Recover them?")
                       .arg(QLocale().toString(time, QLocale::ShortFormat), what);
-        if (found.origin == RecoveryCopy::Origin::File && !QFileInfo::exists(found.file))
+        if (found.origin == RecoveryCopy::Origin::File && !PathExists(found.file))
             text += QStringLiteral("\r\n%1 is no longer where it was; Save writes it there again.")
                         .arg(ShownPath(found.file));
         switch (ui.message(text, QStringLiteral("RPX-410 Recovery"), MsgIcon::Question,

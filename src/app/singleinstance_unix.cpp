@@ -1,6 +1,7 @@
 #include "singleinstance.h"
 
 #include "app/handoverprotocol.h"
+#include "base/diskfile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -24,12 +25,12 @@ namespace handover {
 
 QByteArray PathBytes(const QString& path)
 {
-    return QFile::encodeName(path);
+    return NativePath(path);
 }
 
 QString PathOf(const QByteArray& bytes)
 {
-    return QFile::decodeName(bytes);
+    return PathFromNative(bytes);
 }
 
 } // namespace handover

@@ -65,6 +65,8 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,
         return fail(kind);
     if (const QString link = refused(); !link.isEmpty())
         return fail(link);
+    if (!QtReaches(path))
+        return WriteNatively(path, bytes, why, permissions);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
@@ -122,6 +124,8 @@ bool MakeOwnFolder(const QString& folder, QString* why)
 
 int RemoveWriteLeftovers(const QString& path, int minimumAge)
 {
+    if (!QtReaches(path))
+        return 0; // a name Qt's listing cannot give back: its leftovers are left
     const QFileInfo target(path);
     const QDir dir = target.absoluteDir();
     const QString name = target.fileName();
@@ -150,16 +154,31 @@ int RemoveWriteLeftovers(const QString& path, int minimumAge)
 
 namespace {
 
+// A byte of a name that is not UTF-8, as PathFromNative keeps it (a low surrogate alone).
+bool IsKeptByte(const QString& text, qsizetype i)
+{
+    const char16_t u = text[i].unicode();
+    return u >= 0xDC80 && u <= 0xDCFF && (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
+QString KeptByteShown(char16_t u)
+{
+    return QStringLiteral("\\x%1").arg(int(u - 0xDC00), 2, 16, QLatin1Char('0'));
+}
+
 QString Escaped(const QString& text, bool keepLines)
 {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         const char16_t u = c.unicode();
         const bool kept = keepLines && (u == u'\t' || u == u'\n');
         const bool control = (u < 0x20 && !kept) || (u >= 0x7F && u <= 0x9F);
         if (control)
             out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if (IsKeptByte(text, i))
+            out += KeptByteShown(u);
         else
             out += c;
     }
@@ -175,7 +194,12 @@ QString TerminalSafe(const QString& text)
 
 QString ShownPath(const QString& path)
 {
-    return QDir::toNativeSeparators(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    QString out;
+    out.reserve(shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        out += IsKeptByte(shown, i) ? KeptByteShown(shown[i].unicode()) : QString(shown[i]);
+    return out;
 }
 
 QString TerminalName(const QString& name)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QFile;
+class QUrl;
 
 namespace rpx {
 
@@ -15,6 +16,29 @@ namespace rpx {
 // - an output is written whole or not at all, and the old file stays whole after any failure;
 // - an output is never one of the inputs, and nothing but a configuration is written under a
 //   .410 name.
+
+// A path as the file system names it, and back. On Windows a name is UTF-16 (and travels as
+// UTF-8). On Unix a name is bytes, and not every name is UTF-8 ("caf\xe9.410" from a Latin-1
+// system): the bytes that are not are kept in the text as U+DC80 to U+DCFF, one each, so that
+// any name the system allows comes back to the same bytes (Qt's own conversion would turn them
+// into U+FFFD and reach another name, or none). Every path the program is given (the command
+// line, the hand-over, a drop, the recent files) comes in through PathFromNative, and every
+// rule below reaches the file through NativePath.
+[[nodiscard]] QString PathFromNative(const QByteArray& bytes);
+[[nodiscard]] QByteArray NativePath(const QString& path);
+// True when Qt's own file classes (QFile, QSaveFile, QFileInfo) reach path as it is: it holds
+// no byte kept as above.
+[[nodiscard]] bool QtReaches(const QString& path);
+// True when something (a link included) stands at path.
+[[nodiscard]] bool PathExists(const QString& path);
+// A path given on the command line, as the system gave it (on Windows in its code page, as
+// before any application object exists).
+[[nodiscard]] QString PathFromArgument(const char* argument);
+// The program's arguments after its name, as the system gave them (needs the application
+// object on Windows, which reads them as UTF-16).
+[[nodiscard]] QStringList ProgramArguments(int argc, char* argv[]);
+// The local file a URL names (a drop), its name's bytes kept as PathFromNative keeps them.
+[[nodiscard]] QString PathFromUrl(const QUrl& url);
 
 // Why path cannot be read as a file ("it is a named pipe, not a file"), or empty when it is a
 // regular file or does not exist (the caller reports a missing file in its own words).

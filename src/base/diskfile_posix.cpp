@@ -4,9 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +19,94 @@
 // owner and the mode.
 
 namespace rpx {
+
+namespace {
+
+// Where a byte that is not part of UTF-8 is kept in a path's text: U+DC00 plus the byte.
+constexpr char16_t kKeptByte = 0xDC00;
+
+// The length of the well-formed UTF-8 sequence that begins at bytes[i], or 0 when none does
+// (a stray continuation byte, a sequence cut short, an overlong form, a surrogate, beyond
+// U+10FFFF).
+int Utf8SequenceAt(const QByteArray& bytes, qsizetype i)
+{
+    const auto at = [&bytes](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = at(i);
+    if (lead < 0x80)
+        return 1;
+    int length = 0;
+    unsigned char low = 0x80; // what the second byte may be
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size())
+        return 0;
+    for (int k = 1; k < length; ++k) {
+        const unsigned char c = at(i + k);
+        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+QString PathFromNative(const QByteArray& bytes)
+{
+    QString path;
+    path.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const int length = Utf8SequenceAt(bytes, i);
+        if (length == 0) {
+            path += QChar(char16_t(kKeptByte + static_cast<unsigned char>(bytes[i])));
+            ++i;
+            continue;
+        }
+        path += QString::fromUtf8(bytes.constData() + i, length);
+        i += length;
+    }
+    return path;
+}
+
+QByteArray NativePath(const QString& path)
+{
+    QByteArray bytes;
+    bytes.reserve(path.size());
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const QChar c = path[i];
+        if (c.isHighSurrogate() && i + 1 < path.size() && path[i + 1].isLowSurrogate()) {
+            bytes += path.mid(i, 2).toUtf8();
+            ++i;
+        } else if (c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF) {
+            bytes += char(c.unicode() - kKeptByte); // a byte kept as it was
+        } else {
+            bytes += QString(c).toUtf8();
+        }
+    }
+    return bytes;
+}
+
+bool QtReaches(const QString& path)
+{
+    return QFile::encodeName(path) == NativePath(path);
+}
+
+bool PathExists(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(NativePath(path).constData(), &st) == 0;
+}
 
 namespace {
 
@@ -36,7 +128,7 @@ QString KindOf(mode_t mode)
 QString NotARegularFile(const QString& path)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(NativePath(path).constData(), &st) != 0)
         return {};
     return KindOf(st.st_mode);
 }
@@ -50,7 +142,7 @@ bool OpenRegularFile(QFile& file, const QString& path, QString* why)
     };
     // Opened without blocking and looked at through the open descriptor, so that what is
     // checked is what is read, even when the name changes hands in between.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(NativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(QString::fromLocal8Bit(std::strerror(errno)));
     struct stat st {};
@@ -69,26 +161,28 @@ bool OpenRegularFile(QFile& file, const QString& path, QString* why)
 
 bool SameFile(const QString& a, const QString& b)
 {
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    if (!ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath())
-        return true;
+    if (QtReaches(a) && QtReaches(b)) {
+        const QString ca = QFileInfo(a).canonicalFilePath();
+        if (!ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath())
+            return true;
+    }
     struct stat sa {};
     struct stat sb {};
-    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+    return ::stat(NativePath(a).constData(), &sa) == 0 &&
+           ::stat(NativePath(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
 
 QString RefusedLink(const QString& path)
 {
     struct stat link {};
-    if (::lstat(QFile::encodeName(path).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+    if (::lstat(NativePath(path).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
         return {};
     if (link.st_uid != ::geteuid() && link.st_uid != 0)
         return QStringLiteral("is a link that another user made; it is not followed");
     struct stat folder {};
     const QString parent = QFileInfo(path).absolutePath();
-    if (::stat(QFile::encodeName(parent).constData(), &folder) != 0)
+    if (::stat(NativePath(parent).constData(), &folder) != 0)
         return QStringLiteral("is a link in a folder that cannot be examined; it is not followed");
     if ((folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0)
         return QStringLiteral("is a link in a folder shared with other users (%1); it is not "
@@ -99,16 +193,13 @@ QString RefusedLink(const QString& path)
 
 QString NotOwnFile(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink())
-        return QStringLiteral("it is a link");
-    if (!info.exists())
-        return {};
-    if (const QString kind = NotARegularFile(path); !kind.isEmpty())
-        return kind;
     struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("it cannot be examined");
+    if (::lstat(NativePath(path).constData(), &st) != 0)
+        return {}; // nothing there
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("it is a link");
+    if (const QString kind = KindOf(st.st_mode); !kind.isEmpty())
+        return kind;
     if (st.st_uid != ::geteuid())
         return QStringLiteral("it belongs to another user");
     return {};
@@ -123,7 +214,7 @@ bool IsPrivateFolder(const QString& path, QString* why)
     };
     if (path.isEmpty() || !QDir::isAbsolutePath(path))
         return fail(QStringLiteral("not an absolute path"));
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = NativePath(path);
     struct stat st {};
     if (::lstat(name.constData(), &st) != 0)
         return fail(QStringLiteral("does not exist"));
@@ -138,10 +229,98 @@ bool IsPrivateFolder(const QString& path, QString* why)
     return true;
 }
 
+bool WriteNatively(const QString& path, const QByteArray& bytes, QString* why,
+                   QFileDevice::Permissions permissions)
+{
+    auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    QByteArray target = NativePath(path);
+    struct stat st {};
+    mode_t mode = 0666; // less the process's umask, as for any new file
+    if (::lstat(target.constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) { // a link that may be followed: the file it names is written
+            char resolved[PATH_MAX];
+            if (!::realpath(target.constData(), resolved))
+                return fail(QString::fromLocal8Bit(std::strerror(errno)));
+            target = resolved;
+            if (::stat(target.constData(), &st) != 0)
+                st.st_mode = 0666;
+        }
+        mode = st.st_mode & 07777;
+    }
+    if (permissions)
+        mode = (permissions & QFileDevice::ReadOwner ? S_IRUSR : 0) |
+               (permissions & QFileDevice::WriteOwner ? S_IWUSR : 0);
+    // A temporary file beside it, named as WriteWholeFile's are, that takes the old file's
+    // place only when it is complete.
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray temporary = target + '.';
+        for (int k = 0; k < 6; ++k)
+            temporary += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        if (permissions)
+            ::fchmod(fd, mode);
+        const char* data = bytes.constData();
+        qsizetype left = bytes.size();
+        int error = 0;
+        while (left > 0) {
+            const ssize_t n = ::write(fd, data, std::size_t(left));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            data += n;
+            left -= n;
+        }
+        if (error == 0 && ::fsync(fd) != 0)
+            error = errno;
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+            error = errno;
+        if (error != 0) {
+            ::unlink(temporary.constData());
+            return fail(QString::fromLocal8Bit(std::strerror(error)));
+        }
+        return true;
+    }
+    return fail(QStringLiteral("no temporary file could be made beside it"));
+}
+
 QString ReplaceFailureHint(const QString& path)
 {
     Q_UNUSED(path) // a file held open elsewhere is replaced all the same
     return {};
+}
+
+QString PathFromArgument(const char* argument)
+{
+    return PathFromNative(QByteArray(argument));
+}
+
+QStringList ProgramArguments(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << PathFromArgument(argv[i]);
+    return arguments;
+}
+
+QString PathFromUrl(const QUrl& url)
+{
+    // A file manager sends the name's own bytes, percent-encoded; QUrl would read them as
+    // UTF-8.
+    return PathFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 } // namespace rpx

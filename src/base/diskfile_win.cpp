@@ -4,11 +4,53 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QUrl>
 
 // The file rules on Windows: names are looked at through Qt; the user's profile holds what
 // the program keeps, and Windows has no links a user plants for another.
 
 namespace rpx {
+
+// Windows' names are UTF-16: every one is a QString, and travels as UTF-8.
+QString PathFromNative(const QByteArray& bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+QByteArray NativePath(const QString& path)
+{
+    return path.toUtf8();
+}
+
+bool QtReaches(const QString& path)
+{
+    Q_UNUSED(path)
+    return true;
+}
+
+bool PathExists(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+QString PathFromArgument(const char* argument)
+{
+    return QString::fromLocal8Bit(argument);
+}
+
+QStringList ProgramArguments(int argc, char* argv[])
+{
+    Q_UNUSED(argc)
+    Q_UNUSED(argv)
+    return QCoreApplication::arguments().mid(1);
+}
+
+QString PathFromUrl(const QUrl& url)
+{
+    return url.toLocalFile();
+}
 
 QString NotARegularFile(const QString& path)
 {
@@ -71,6 +113,17 @@ bool IsPrivateFolder(const QString& path, QString* why)
     if (!QFileInfo(path).isDir())
         return fail(QStringLiteral("not a folder"));
     return true;
+}
+
+bool WriteNatively(const QString& path, const QByteArray& bytes, QString* why,
+                   QFileDevice::Permissions permissions)
+{
+    // Never needed: Qt reaches every Windows name.
+    Q_UNUSED(bytes)
+    Q_UNUSED(permissions)
+    if (why)
+        *why = QStringLiteral("%1 cannot be written").arg(ShownPath(path));
+    return false;
 }
 
 QString ReplaceFailureHint(const QString& path)

@@ -1,5 +1,6 @@
 // rpx410: the command-line tool for RPX-410 configurations.
 #include "cli.h"
+#include "base/diskfile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -47,8 +48,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("RPX410"));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
+    // The arguments as the system gave them: a file's name may be any bytes the system allows.
+    const QStringList arguments = rpx::ProgramArguments(argc, argv);
     const int status = rpx::cli::Run(arguments, out, err);
     out.flush();
     err.flush();

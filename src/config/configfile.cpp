@@ -77,18 +77,17 @@ FileResult ReadConfigFile(QIODevice& device, Entries& data)
 
 FileResult ReadConfigFile(const QString& path, Entries& data)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    if (!PathExists(path))
         return Failure(err::FileNotFound, QStringLiteral("the file does not exist"));
     // A pipe, socket, device or folder is refused before it is opened: a pipe would block.
     if (const QString kind = NotARegularFile(path); !kind.isEmpty())
         return Failure(err::None, kind);
-    if (info.size() > kMaxConfigFileSize)
-        return TooLong();
     QFile file;
     QString why;
     if (!OpenRegularFile(file, path, &why))
         return Failure(err::None, why);
+    if (file.size() > kMaxConfigFileSize)
+        return TooLong();
     return ReadConfigFile(file, data);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <QDir>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace rpx {
 
@@ -25,6 +26,23 @@ bool ReadBool(const SettingsStore& store, const QString& key, bool fallback)
 QString BoolText(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+// A recent file as the settings keep it: its path, or, for a name that is not UTF-8, a
+// file:// address of its bytes (the settings file is text, and would lose them).
+QString StoredPath(const QString& path)
+{
+    if (QtReaches(path))
+        return path;
+    return QStringLiteral("file://") +
+           QString::fromLatin1(NativePath(path).toPercentEncoding(QByteArrayLiteral("/")));
+}
+
+QString PathStored(const QString& stored)
+{
+    if (stored.startsWith(QLatin1String("file:///")))
+        return PathFromUrl(QUrl(stored));
+    return stored;
 }
 
 QString HoldFileKey(int k)
@@ -53,7 +71,8 @@ void LoadEditorSettings(const SettingsStore& store, EditorSettings& s)
     s.ShowTipsAtStartup = ReadBool(store, QStringLiteral("ShowTipsAtStartup"), true);
     s.ShowButtonHelp = ReadBool(store, QStringLiteral("ShowButtonHelp"), true);
     for (int k = 1; k <= 4; ++k)
-        s.HoldFile[static_cast<std::size_t>(k - 1)] = store.value(kEditorSection, HoldFileKey(k));
+        s.HoldFile[static_cast<std::size_t>(k - 1)] =
+            PathStored(store.value(kEditorSection, HoldFileKey(k)));
     // Only an unlock number the controller can take: exactly seven keypad keys.
     const QString unlock = store.value(kEditorSection, QStringLiteral("FactoryUnlockNumber"));
     const bool keys = std::all_of(unlock.begin(), unlock.end(),
@@ -89,7 +108,7 @@ QList<QPair<QString, QString>> EditorSettingsValues(const EditorSettings& s)
         {QStringLiteral("ShowButtonHelp"), BoolText(s.ShowButtonHelp)},
     };
     for (int k = 1; k <= 4; ++k)
-        values.append({HoldFileKey(k), s.HoldFile[static_cast<std::size_t>(k - 1)]});
+        values.append({HoldFileKey(k), StoredPath(s.HoldFile[static_cast<std::size_t>(k - 1)])});
     values.append({QStringLiteral("CwSpeedWpm"), QString::number(s.CwSpeedWpm)});
     values.append({QStringLiteral("CwToneHz"), QString::number(s.CwToneHz)});
     values.append({QStringLiteral("BeepToneMs"), QString::number(s.BeepToneMs)});

@@ -57,7 +57,7 @@ void Document::revert()
 
 bool Document::changedOnDisk() const
 {
-    return !nameMadeUp_ && !diskDigest_.isEmpty() && QFileInfo::exists(fileName_) &&
+    return !nameMadeUp_ && !diskDigest_.isEmpty() && PathExists(fileName_) &&
            FileDigest(fileName_) != diskDigest_;
 }
 
@@ -75,7 +75,7 @@ FileResult Document::save(const QString& path)
 
 std::optional<QString> Document::saveQuestion() const
 {
-    if (nameMadeUp_ && QFileInfo::exists(fileName_)) {
+    if (nameMadeUp_ && PathExists(fileName_)) {
         // The defaults named a file that someone else's work may already occupy.
         return QStringLiteral("The file %1 already exists.\r\nDo you want to replace it? Choose "
                               "No to save the configuration under another name.")

@@ -82,6 +82,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -874,7 +875,7 @@ private slots:
             << "/srv/site.410" << "all at once" << true;
         QTest::newRow("the path's last byte after a pause")
             << "/srv/site.410" << "last byte late" << true;
-        QTest::newRow("a name that is not UTF-8") << QFile::decodeName("/srv/caf\xe9.410")
+        QTest::newRow("a name that is not UTF-8") << PathFromNative("/srv/caf\xe9.410")
                                                   << "confirms" << true;
     }
 
@@ -2801,6 +2802,58 @@ private slots:
             QVERIFY2(e.ui.messages[0].text.startsWith("RPX-410 File Open Error!") &&
                          e.ui.messages[0].text.contains(says),
                      qPrintable(e.ui.messages[0].text));
+    }
+
+    void fileWhoseNameIsNotUtf8()
+    {
+        // "caf\xe9.410" from a Latin-1 system: dropped, it opens by its own bytes; it joins
+        // the recent files and comes back from them after a restart; a second start hands it
+        // over byte for byte; it is shown escaped.
+        QTemporaryDir dir;
+        const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xe9.410";
+        {
+            const QByteArray bytes = FileBytes(Defaults({{20, "300"}}));
+            const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, bytes.constData(), std::size_t(bytes.size())),
+                     ssize_t(bytes.size()));
+            ::close(fd);
+        }
+        auto removeIt = qScopeGuard([&] { ::unlink(raw.constData()); });
+        const QString path = PathFromNative(raw);
+        const QString ini = dir.filePath("settings.ini");
+        {
+            Editor e(ini);
+            e.app->tip()->hide();
+            MainForm& m = e.main();
+            QMimeData data; // as a file manager sends it: the name's bytes, percent-encoded
+            data.setUrls({QUrl("file://" + QString::fromLatin1(raw.toPercentEncoding("/")))});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(&m, &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                            Qt::NoModifier);
+            QApplication::sendEvent(&m, &drop);
+            QTRY_VERIFY(!e.ui.messages.isEmpty() || !m.CurrentFileName().isEmpty());
+            QVERIFY2(e.ui.messages.isEmpty(), qPrintable(e.messageTexts().join('\n')));
+            QCOMPARE(m.CurrentFileName(), path);
+            QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("300"));
+            e.app->config.ControllerData[20] = QStringLiteral("240");
+            QVERIFY(m.Save());
+            QTRY_VERIFY(onDisk(ini).contains("HoldFile1=file://"));
+        }
+        Entries saved{};
+        QVERIFY(ReadConfigFile(path, saved).ok);
+        QCOMPARE(saved[20], QStringLiteral("240")); // written under its own name
+        Editor again(ini);
+        again.app->tip()->hide();
+        QCOMPARE(again.app->settings.HoldFile[0], path);
+        QVERIFY2(again.main().recentFileActions[0]->text().endsWith("caf\\xe9.410"),
+                 qPrintable(again.main().recentFileActions[0]->text()));
+        again.main().recentFileActions[0]->trigger();
+        QCOMPARE(again.main().CurrentFileName(), path);
+        QVERIFY(SingleInstance::Request(path).endsWith("/caf\xe9.410"));
     }
 
     void windowPlaceKeptBetweenStarts()

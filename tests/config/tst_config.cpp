@@ -10,10 +10,16 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
 #include <string>
@@ -89,6 +95,104 @@ class TestConfig : public QObject {
     Q_OBJECT
 
 private slots:
+    void pathsAsTheSystemNamesThem_data()
+    {
+        // A name's bytes and the text the program holds: UTF-8 as it is, anything else kept
+        // byte by byte, so that the same bytes come back.
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ASCII") << QByteArray("/srv/site.410") << "/srv/site.410"
+                               << "/srv/site.410";
+        QTest::newRow("UTF-8") << QByteArray("/srv/Relais S\xc3\xbc" "d.410")
+                               << QString::fromUtf8("/srv/Relais S\u00fcd.410")
+                               << QString::fromUtf8("/srv/Relais S\u00fcd.410");
+        QTest::newRow("four bytes of UTF-8") << QByteArray("/srv/\xf0\x9f\x93\xbb.410")
+                                             << QString::fromUtf8("/srv/\U0001F4FB.410")
+                                             << QString::fromUtf8("/srv/\U0001F4FB.410");
+        QTest::newRow("Latin-1") << QByteArray("/srv/caf\xe9.410")
+                                 << QString::fromUtf16(u"/srv/caf\xdce9.410") << "/srv/caf\\xe9.410";
+        QTest::newRow("a sequence cut short") << QByteArray("/srv/\xe2\x82.410")
+                                              << QString::fromUtf16(u"/srv/\xdce2\xdc82.410")
+                                              << "/srv/\\xe2\\x82.410";
+        QTest::newRow("an overlong slash") << QByteArray("/srv/\xc0\xaf.410")
+                                           << QString::fromUtf16(u"/srv/\xdcc0\xdcaf.410")
+                                           << "/srv/\\xc0\\xaf.410";
+        QTest::newRow("a surrogate in UTF-8") << QByteArray("/srv/\xed\xa0\x80.410")
+                                              << QString::fromUtf16(u"/srv/\xdced\xdca0\xdc80.410")
+                                              << "/srv/\\xed\\xa0\\x80.410";
+        QTest::newRow("0xff") << QByteArray("/srv/\xff.410") << QString::fromUtf16(u"/srv/\xdcff.410")
+                              << "/srv/\\xff.410";
+    }
+
+    void pathsAsTheSystemNamesThem()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+#ifdef Q_OS_WIN
+        QSKIP("Windows names are UTF-16: every one is a QString");
+#endif
+        QCOMPARE(PathFromNative(bytes), text);
+        QCOMPARE(NativePath(text), bytes);
+        QCOMPARE(ShownPath(text), shown);
+        QCOMPARE(TerminalName(text), shown);
+        QCOMPARE(QtReaches(text), !shown.contains("\\x"));
+    }
+
+    void fileWhoseNameIsNotUtf8()
+    {
+        // "caf\xe9.410" from a Latin-1 system: read, digested, written back under its own
+        // name (no "caf\xef\xbf\xbd.410" beside it), whole and atomically.
+#ifdef Q_OS_WIN
+        QSKIP("Windows names are UTF-16");
+#else
+        QTemporaryDir dir;
+        const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xe9.410";
+        {
+            const QByteArray bytes = test::FileBytes(test::Defaults({{20, "240"}}));
+            const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, bytes.constData(), std::size_t(bytes.size())),
+                     ssize_t(bytes.size()));
+            ::close(fd);
+        }
+        const QString path = PathFromNative(raw);
+        QVERIFY(PathExists(path));
+        QVERIFY(!PathExists(QFile::decodeName(raw))); // what Qt alone would look for
+        Entries data{};
+        const FileResult read = ReadConfigFile(path, data);
+        QVERIFY2(read.ok, qPrintable(read.reason));
+        QCOMPARE(data[20], QStringLiteral("240"));
+        QCOMPARE(FileDigest(path), read.digest);
+        data[20] = QStringLiteral("300");
+        const FileResult written = WriteConfigFile(path, data);
+        QVERIFY2(written.ok, qPrintable(written.reason));
+        // Qt's own listing does not give such a name back: the system's is asked.
+        auto names = [&] {
+            QList<QByteArray> found;
+            DIR* folder = ::opendir(QFile::encodeName(dir.path()).constData());
+            while (const dirent* entry = folder ? ::readdir(folder) : nullptr) {
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    found << QByteArray(entry->d_name);
+            }
+            if (folder)
+                ::closedir(folder);
+            return found;
+        };
+        auto removeIt = qScopeGuard([&] { ::unlink(raw.constData()); });
+        QCOMPARE(names(), QList<QByteArray>{"caf\xe9.410"});
+        Entries again{};
+        QVERIFY(ReadConfigFile(path, again).ok);
+        QCOMPARE(again[20], QStringLiteral("300"));
+        struct stat st {};
+        QCOMPARE(::stat(raw.constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0644u); // its mode kept
+        QCOMPARE(NotARegularFile(path), QString());
+        QCOMPARE(NotOwnFile(path), QString());
+#endif
+    }
+
     void defaults()
     {
         Configuration c;

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1159,6 +1160,42 @@ private slots:
         const Run r = Rpx410({"history", "--show", "1"});
         QCOMPARE(r.status, 0);
         QVERIFY2(QString::fromUtf8(r.out).contains(shown), r.out.constData());
+    }
+
+    void fileWhoseNameIsNotUtf8_data()
+    {
+        // "caf\xe9.410" from a Latin-1 system: every command reaches it by the bytes the
+        // system gave, and names it escaped.
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("show") << "show" << "RPX-410 configuration caf\\xe9.410";
+        QTest::newRow("check") << "check" << "caf\\xe9.410: no problems found";
+    }
+
+    void fileWhoseNameIsNotUtf8()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xe9.410";
+        {
+            const QByteArray bytes = FileBytes(Defaults());
+            const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, bytes.constData(), std::size_t(bytes.size())),
+                     ssize_t(bytes.size()));
+            ::close(fd);
+        }
+        auto removeIt = qScopeGuard([&] { ::unlink(raw.constData()); });
+        // Through the shell: QProcess would pass the name as UTF-8.
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start("/bin/sh", {"-c", "exec \"$0\" \"$1\" \"$(printf 'caf\\351.410')\"",
+                            Tool("rpx410"), command});
+        QVERIFY(p.waitForFinished(30000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QVERIFY2(out.contains(says), qPrintable(out));
     }
 
     void usage()
