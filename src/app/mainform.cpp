@@ -436,9 +436,9 @@ void MainForm::setMenusEnabled(bool enabled)
     if (!enabled) {
         focusBeforeUpload_ = focusWidget();
         fileNamePanel->setFocus(Qt::OtherFocusReason);
-    } else if (focusWidget() == fileNamePanel && focusBeforeUpload_ &&
-               focusBeforeUpload_->isEnabled()) {
-        focusBeforeUpload_->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget* before = focusBeforeUpload_.data();
+               focusWidget() == fileNamePanel && before && before->isEnabled()) {
+        before->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -75,8 +75,10 @@ public:
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        if (type != "xcb_generic_event_t" || !window_ || !window_->isVisible() ||
-            QApplication::activeModalWidget() != window_)
+        // One look at the guarded pointer: the window may be gone.
+        QWidget* window = window_.data();
+        if (type != "xcb_generic_event_t" || !window || !window->isVisible() ||
+            QApplication::activeModalWidget() != window)
             return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
         if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
@@ -84,13 +86,13 @@ public:
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
         // Only keys aimed at another window of this program's own, which the modal one blocks.
         const QWidget* aimed = QWidget::find(static_cast<WId>(key->event));
-        if (!aimed || aimed->window() == window_)
+        if (!aimed || aimed->window() == window)
             return false;
         const auto [qtKey, text] = QtKeyOf(Symbol(key->detail, key->state));
         if (qtKey == 0)
             return false;
         QKeyEvent typed(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
-        QApplication::sendEvent(window_, &typed);
+        QApplication::sendEvent(window, &typed);
         return true;
     }
 
