@@ -243,6 +243,11 @@ for step in ("Attempting to open Serial Port 1", "Sending SOH...awaiting ACK ret
     if step not in status_heard:
         problems.append("the upload's step %r was not heard (heard: %s)"
                         % (step, " | ".join(x or "" for x in status_heard)))
+# Each change is heard with its own new text, not the one before it (one change late, the
+# first step would be whatever the status said before the upload).
+if status_heard[:1] != ["Preparing for data upload"]:
+    problems.append("the first step heard was %r, not 'Preparing for data upload'"
+                    % (status_heard[:1] or [None])[0])
 if not any(r == "status bar" for kind, r, _, _, _ in heard if "focus" in kind):
     problems.append("the keyboard did not stand on the status text during the upload")
 if done is None:
