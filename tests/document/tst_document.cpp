@@ -609,12 +609,11 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, problem);
-#ifdef Q_OS_UNIX
+#ifndef Q_OS_UNIX
+        QSKIP("modes and owners are POSIX's");
+#else
         if (kind == "other" && ::geteuid() != 0)
             QSKIP("a folder of another user needs root to make");
-#else
-        QSKIP("modes and owners are POSIX's");
-#endif
         QTemporaryDir dir;
         const QString folder = dir.filePath("RPX410/recovery");
         QVERIFY(QDir().mkpath(dir.filePath("RPX410")));
@@ -659,6 +658,7 @@ private slots:
         struct stat st {};
         QCOMPARE(::lstat(name.constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, 0700u);
+#endif
     }
 
     void recoveryFolderFallsBackToTheCache()
