@@ -2958,8 +2958,9 @@ private slots:
 
     void editorWindowsOpenOnTheirFirstCell()
     {
-        // Focus starts on the first value cell; Tab goes through the window's controls in
-        // reading order and then to OK, never to the help, which is the window's description.
+        // Focus starts on the first value cell (the CW window has none: OK, so that Enter keeps
+        // the message); Tab goes through the window's controls in reading order and then to
+        // OK, never to the help, which is the window's description.
         QFETCH(QString, window);
         Editor e;
         e.app->tip()->hide();
@@ -2978,6 +2979,10 @@ private slots:
         if (expected)
             QCOMPARE(QApplication::focusWidget(), expected);
         QVERIFY(QApplication::focusWidget() != w->helpText);
+        if (window == "CWMess") {
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->okButton));
+            QTest::keyClick(w->okButton, Qt::Key_Tab); // from OK on to the window's controls
+        }
         QVERIFY(QApplication::focusWidget() != w->okButton);
         QCOMPARE(w->accessibleDescription(), w->helpText->toPlainText());
         // Tab walks the controls to OK: the help is never reached, and OK comes last.
