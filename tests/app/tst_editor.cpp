@@ -201,9 +201,10 @@ QString Internal(int n)
 QString AccessibleText(QObject* object)
 {
     QAccessibleInterface* node = QAccessible::queryAccessibleInterface(object);
-    if (!node || !node->textInterface())
+    QAccessibleTextInterface* text = node ? node->textInterface() : nullptr;
+    if (!text)
         return QStringLiteral("<no text>");
-    return node->textInterface()->text(0, node->textInterface()->characterCount());
+    return text->text(0, text->characterCount());
 }
 
 } // namespace

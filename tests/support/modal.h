@@ -30,11 +30,12 @@ inline void PollForModal(std::function<QWidget*()> find, std::function<void()> s
     QWidget* wanted = find();
     if (wanted && QApplication::activeModalWidget() == wanted && wanted->isVisible()) {
         run->ran = true;
-        QPointer<QWidget> dialog = wanted;
+        QPointer<QWidget> guarded = wanted;
         steps();
-        if (dialog && dialog->isVisible()) {
+        // One look at the guarded pointer: the steps may have closed and deleted the dialog.
+        if (QWidget* dialog = guarded.data(); dialog && dialog->isVisible()) {
             run->leftOpen = true;
-            if (auto* d = qobject_cast<QDialog*>(dialog.data()))
+            if (auto* d = qobject_cast<QDialog*>(dialog))
                 d->done(QDialog::Rejected);
             else
                 dialog->close();
