@@ -34,7 +34,12 @@ public:
                 QStringLiteral("The file has only %1 of its 48 lines: the entries it lacks go up "
                                "empty, or as they were before it was opened.")
                     .arg(options_.fileLines));
-        if (options_.fileLines > kFieldCount)
+        if (options_.fileLines == kFieldCount + 1)
+            add(Level::Note, nullptr,
+                QStringLiteral("The file has %1 lines: line %1 is not part of the configuration "
+                               "and is ignored.")
+                    .arg(options_.fileLines));
+        else if (options_.fileLines > kFieldCount + 1)
             add(Level::Note, nullptr,
                 QStringLiteral("The file has %1 lines: lines %2 to %1 are not part of the "
                                "configuration and are ignored.")

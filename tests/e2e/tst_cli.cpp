@@ -740,6 +740,12 @@ private slots:
         QTest::newRow("an error") << "header.410" << 1 << ": error: Header: ";
         QTest::newRow("a short file")
             << "file-ends-early.410" << 1 << ": error: File: The file has only 30 of its 48 lines";
+        QTest::newRow("48 lines: nothing to note") << "defaults.410" << 0
+                                                   << "defaults.410: no problems found\n";
+        QTest::newRow("49 lines: the one line past the configuration noted")
+            << "lines49.410" << 0
+            << "lines49.410: note: File: The file has 49 lines: line 49 is not part of the "
+               "configuration and is ignored.\nlines49.410: no problems found\n";
         QTest::newRow("101 lines: a note, and no problem")
             << "lines101.410" << 0
             << "lines101.410: note: File: The file has 101 lines: lines 49 to 101 are not part "
@@ -763,7 +769,10 @@ private slots:
         }
         const Run r = Rpx410({"check", fixture}, QStringLiteral(RPX410_FIXTURES "/check"));
         QCOMPARE(r.status, status);
-        QVERIFY2(QString::fromUtf8(r.out).contains(output), r.out.constData());
+        if (output.endsWith('\n')) // the whole output
+            QCOMPARE(QString::fromUtf8(r.out), output);
+        else
+            QVERIFY2(QString::fromUtf8(r.out).contains(output), r.out.constData());
     }
 
     void settingsSheetPdf()
