@@ -584,8 +584,9 @@ void MainForm::RestorePlace()
     // Qt puts a window whose screen is gone back on one that is there, but keeps its size and
     // a place partly off that screen.
     if (saved.isEmpty() || !restoreGeometry(saved))
-        resize(640, 480);
-    FitOnScreen();
+        resize(640, 480); // placed by the window system
+    else
+        FitOnScreen();
     placeChanged_ = false;
     placeMoving_ = false;
 }
@@ -600,6 +601,11 @@ void MainForm::FitOnScreen()
     if (!screen)
         return;
     const QRect room = screen->availableGeometry();
+    // Never smaller than the layout allows (it would grow back once shown).
+    const QSize least = minimumSize().expandedTo(minimumSizeHint());
+    const QRect wanted(geometry().topLeft(), geometry().size().expandedTo(least));
+    if (room.contains(wanted) && wanted.top() >= room.top() + 8)
+        return; // on the screen as it is, room for its title bar included
     // The frame (title bar and borders) is known only once the window is shown: leave room
     // for a usual one until then.
     const QMargins frame = isVisible() && frameGeometry() != geometry()
@@ -609,8 +615,6 @@ void MainForm::FitOnScreen()
                                           frameGeometry().bottom() - geometry().bottom())
                                : QMargins(8, 32, 8, 8);
     const QRect inside = room.marginsRemoved(frame);
-    // Never smaller than the layout allows (it would grow back once shown).
-    const QSize least = minimumSize().expandedTo(minimumSizeHint());
     const QSize size = geometry().size().expandedTo(least).boundedTo(inside.size()).expandedTo(least);
     QRect place(geometry().topLeft(), size);
     if (place.right() > inside.right())

@@ -1609,7 +1609,11 @@ private slots:
             QProcess text;
             text.start("pdftotext", {e.dir.filePath("sheet.pdf"), "-"});
             QVERIFY(text.waitForFinished(30000));
-            const QString page = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+            // "fi" and "fl" (in the temporary folder's name too) may come out as ligatures.
+            const QString page = QString::fromUtf8(text.readAllStandardOutput())
+                                     .replace(QChar(0xFB01), "fi")
+                                     .replace(QChar(0xFB02), "fl")
+                                     .simplified();
             QVERIFY2(page.contains("File: unsaved changes to " + site), qPrintable(page.left(200)));
         }
         // Saved, the next upload names the file as it is.
