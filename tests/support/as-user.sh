@@ -10,4 +10,8 @@ if ! command -v setpriv >/dev/null 2>&1; then
   echo "SKIP: needs setpriv (Debian package util-linux)"
   exit 77
 fi
+if ! setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$1"; then
+  echo "SKIP: the ordinary user cannot reach $1 (a folder above it is closed to others)"
+  exit 77
+fi
 exec setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
