@@ -149,6 +149,7 @@ public:
     void setStatusText(const QString& text) override;
     void setProgress(int value) override;
     void setMenusEnabled(bool enabled) override;
+    void announceStep(const QString& text) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -182,6 +183,8 @@ private:
     // The status bar's file name panel: the document's file (leading: with the blank the
     // panel has for a file opened).
     void ShowFileName(bool leadingBlank);
+    // The window's title: the program's, with the file's name and a mark while it is changed.
+    void RefreshTitle();
     // The Edit menu's items: enabled when there is something to undo or redo, named for it.
     void refreshEditActions();
     // Where the keyboard stood when the running upload began.

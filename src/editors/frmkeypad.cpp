@@ -2,6 +2,7 @@
 
 #include "base/pacer.h"
 #include "base/uiservices.h"
+#include "widgets/announce.h"
 #include "widgets/keysforwindow.h"
 #include "widgets/pictures.h"
 
@@ -104,18 +105,16 @@ frmKeyPad::frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent)
     grid->setRowStretch(6, 1);
 }
 
-void frmKeyPad::ShowEntry(const QString& entry)
+void frmKeyPad::ShowEntry(const QString& entry, bool heard)
 {
     display->setReadOut(entry);
-    // Each key typed is heard: the entry so far becomes the description of the button that
-    // has the focus (OK), and the entry itself tells that its value changed.
+    // The entry is the description of the button that has the focus (OK), where a screen
+    // reader finds it as the keypad opens; each key that changes it has it said.
     const QString spoken =
         QStringLiteral("Entry: %1").arg(entry.isEmpty() ? QStringLiteral("empty") : entry);
-    if (okButton->accessibleDescription() != spoken) {
-        okButton->setAccessibleDescription(spoken);
-        QAccessibleEvent described(okButton, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&described);
-    }
+    okButton->setAccessibleDescription(spoken);
+    if (heard)
+        Announce(spoken);
 }
 
 QPushButton* frmKeyPad::KeyFor(QChar c) const
@@ -185,10 +184,10 @@ void frmKeyPad::CharacterKey(QChar c)
     if (!KeysReady)
         return;
     if (FirstKey) {
-        ShowEntry(QString(c));
+        ShowEntry(QString(c), true);
         FirstKey = false;
     } else if (display->text().size() < KeyPadMaxLen) {
-        ShowEntry(display->text() + c);
+        ShowEntry(display->text() + c, true);
     } else {
         ui_.beep();
     }
@@ -200,14 +199,14 @@ void frmKeyPad::onDelayClicked()
     if (!KeysReady)
         return;
     if (FirstKey) {
-        ShowEntry(QStringLiteral(","));
+        ShowEntry(QStringLiteral(","), true);
         FirstKey = false;
         DelayEntered = true;
     } else if (DelayEntered) {
         ui_.message(QStringLiteral("Error, One delay entry only."),
                     QStringLiteral("Autopatch Delay"), MsgIcon::Exclamation);
     } else if (display->text().size() < KeyPadMaxLen) {
-        ShowEntry(display->text() + QLatin1Char(','));
+        ShowEntry(display->text() + QLatin1Char(','), true);
         DelayEntered = true;
     }
 }
@@ -215,7 +214,7 @@ void frmKeyPad::onDelayClicked()
 void frmKeyPad::onClearClicked()
 {
     if (KeysReady)
-        ShowEntry(QString());
+        ShowEntry(QString(), true);
 }
 
 void frmKeyPad::Backspace()
@@ -226,7 +225,7 @@ void frmKeyPad::Backspace()
     if (text.isEmpty())
         return;
     text.chop(1);
-    ShowEntry(text);
+    ShowEntry(text, true);
     FirstKey = false; // editing the value shown, not replacing it
     DelayEntered = text.endsWith(QLatin1Char(','));
 }

@@ -68,8 +68,9 @@ public:
     void onOkClicked();
     // Backspace on the keyboard: takes the last character away.
     void Backspace();
-    // Shows the entry, and tells assistive technology what it now holds.
-    void ShowEntry(const QString& entry);
+    // Shows the entry, and tells assistive technology what it now holds. A key that changed it
+    // (heard: true) has a screen reader say the entry ("Entry: 17").
+    void ShowEntry(const QString& entry, bool heard = false);
 
 protected:
     void showEvent(QShowEvent* event) override;

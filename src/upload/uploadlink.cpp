@@ -58,6 +58,7 @@ QString UploadLink::ShowUploadStatus(int n)
 {
     const QString text = StatusText(n, serialPortNumber_);
     view_.setStatusText(text);
+    view_.announceStep(text);
     pacer_.processEvents();
     pacer_.pause(kStatusPauseMs);
     return text;
@@ -201,7 +202,10 @@ bool UploadLink::SendAllPackets()
 {
     pacer_.processEvents();
     for (int n = 1; n <= kPacketCount; ++n) {
-        view_.setStatusText(QStringLiteral("Uploading Packet %1").arg(n));
+        const QString status = QStringLiteral("Uploading Packet %1").arg(n);
+        view_.setStatusText(status);
+        if (n == 1 || n * 10 / kPacketCount > (n - 1) * 10 / kPacketCount)
+            view_.announceStep(QStringLiteral("%1 of %2").arg(status).arg(kPacketCount));
         SendPacket(n);
         if (const int reply = WaitForReply(); reply != wire::ACK) {
             failedPacket_ = n;

@@ -23,6 +23,9 @@ public:
     virtual void setStatusText(const QString& text) = 0;
     virtual void setProgress(int value) = 0;
     virtual void setMenusEnabled(bool enabled) = 0;
+    // A step worth saying to a screen reader as it comes: each step of the upload, and of the
+    // packets the first, the last and each that completes another tenth (not one per packet).
+    virtual void announceStep(const QString& text) { (void)text; }
 };
 
 enum class UploadOutcome {

@@ -5,6 +5,7 @@
 #include "editors/keypadrules.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
+#include "support/announcements.h"
 #include "support/fakes.h"
 #include "support/modal.h"
 #include "support/testmain.h"
@@ -452,6 +453,24 @@ private slots:
         QTest::keyClick(&p.pad, Qt::Key_Delete);
         QCOMPARE(p.pad.okButton->accessibleDescription(), QStringLiteral("Entry: empty"));
         QCOMPARE(p.pad.display->text(), QString()); // what the window shows is unchanged
+    }
+
+    void keypadSaysEachEntry()
+    {
+        // Every key that changes the entry has it said, Backspace and Delete included; opening
+        // the keypad says nothing of its own (the dialog and OK say it), nor does Cancel.
+        HeardAnnouncements heard;
+        Pad p;
+        p.open(3, 7, "362", 0);
+        QCOMPARE(heard.take(), QStringList());
+        QTest::keyClicks(&p.pad, "17");
+        QTest::keyClick(&p.pad, Qt::Key_Backspace);
+        QTest::keyClick(&p.pad, Qt::Key_Delete);
+        QTest::keyClick(&p.pad, Qt::Key_Delete);
+        QCOMPARE(heard.take(), (QStringList{"Entry: 1", "Entry: 17", "Entry: 1", "Entry: empty",
+                                            "Entry: empty"}));
+        QTest::keyClick(&p.pad, Qt::Key_Escape);
+        QCOMPARE(heard.take(), QStringList());
     }
 
     void valueCellsAreButtons_data()

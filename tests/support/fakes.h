@@ -367,6 +367,8 @@ public:
     }
     void setProgress(int value) override { progress << value; }
     void setMenusEnabled(bool enabled) override { menus << enabled; }
+    QStringList announced;
+    void announceStep(const QString& text) override { announced << text; }
 
 private:
     EventLog& log_;

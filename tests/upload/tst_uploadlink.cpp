@@ -111,6 +111,19 @@ private slots:
         statuses << "Upload Checksum Compare OK"
                  << " /home/op/site.410";
         QCOMPARE(r.view.statuses, statuses);
+        // A screen reader hears each step, and of the packets the first, the last and each
+        // that completes another tenth of the 17.
+        QCOMPARE(r.view.announced,
+                 (QStringList{"Preparing for data upload",
+                              "Populating and converting upload BYTE buffer",
+                              "Upload BYTE buffer populated OK", "Attempting to open Serial Port 3",
+                              "Sending SOH...awaiting ACK return", "ACK received and verified",
+                              "Uploading Packet 1 of 17", "Uploading Packet 2 of 17",
+                              "Uploading Packet 4 of 17", "Uploading Packet 6 of 17",
+                              "Uploading Packet 7 of 17", "Uploading Packet 9 of 17",
+                              "Uploading Packet 11 of 17", "Uploading Packet 12 of 17",
+                              "Uploading Packet 14 of 17", "Uploading Packet 16 of 17",
+                              "Uploading Packet 17 of 17", "Upload Checksum Compare OK"}));
 
         QList<int> progress;
         for (int n = 1; n <= 17; ++n)

@@ -1,0 +1,9 @@
+// Where the program has no connection of its own to the screen reader, an announcement reaches
+// only those who listen in the program (Announcements).
+#include "announce.h"
+
+namespace rpx {
+
+void SendAnnouncement(const QString&) {}
+
+} // namespace rpx
