@@ -4,6 +4,7 @@
 #include "config/editorsettings.h"
 #include "config/values.h"
 #include "widgets/accessibility.h"
+#include "widgets/announce.h"
 #include "widgets/audiooutput.h"
 #include "widgets/previewbuttons.h"
 #include "cw/cwlists.h"
@@ -51,6 +52,11 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
     white.setColor(QPalette::WindowText, Qt::black);
     messageDisplay->setPalette(white);
     messageDisplay->setMinimumWidth(220);
+    // Reached by Tab and read by a screen reader, as the message it is.
+    messageDisplay->setAccessibleName(QStringLiteral("CW message"));
+    messageDisplay->setTextInteractionFlags(Qt::TextSelectableByKeyboard |
+                                            Qt::TextSelectableByMouse);
+    messageDisplay->setFocusPolicy(Qt::StrongFocus); // after the flags, which set their own
     // One line of its font, whatever the font's size.
     messageDisplay->setMinimumHeight(std::max(28, messageDisplay->fontMetrics().height() +
                                                       2 * messageDisplay->frameWidth() + 6));
@@ -61,7 +67,10 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
     characterList->setMinimumHeight(200);
     connect(characterList, &PickList::picked, this,
             [this](QListWidgetItem* item) { AddCharacter(item->text()); });
-    connect(characterList, &PickList::refused, this, [] { QApplication::beep(); });
+    connect(characterList, &PickList::refused, this, [] {
+        QApplication::beep();
+        Announce(kWaitingForClear);
+    });
     // Why a pick is refused, where the owner looks: shown while the list waits for Clear.
     waitingNote = new QLabel(kWaitingForClear);
     waitingNote->setObjectName(QStringLiteral("waitingNote"));
@@ -110,7 +119,7 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
     }
     message->addWidget(waitingNote);
     message->addWidget(beeps);
-    previewNote = new QLabel(QStringLiteral(
+    previewNote = new NoteLabel(QStringLiteral(
         "The preview approximates the controller, whose exact speed and tone lengths it cannot "
         "know."));
     previewNote->setWordWrap(true);
@@ -192,6 +201,14 @@ void CWForm::onClearClicked()
     waitingNote->hide();
     lengthLabel->setText(QStringLiteral("0"));
     RefreshLength();
+    Announce(QStringLiteral("Cleared. ") + SpokenMessage());
+}
+
+QString CWForm::SpokenMessage() const
+{
+    const QString text = messageDisplay->text();
+    return text.isEmpty() ? QStringLiteral("CW message: empty")
+                          : QStringLiteral("CW message: %1").arg(text);
 }
 
 void CWForm::RemoveLastCharacter()
@@ -208,6 +225,7 @@ void CWForm::RemoveLastCharacter()
     CWCharCount = std::max(0, CWCharCount - 1);
     lengthLabel->setText(QString::number(text.size()));
     RefreshLength();
+    Announce(SpokenMessage());
 }
 
 void CWForm::keyPressEvent(QKeyEvent* event)
@@ -229,6 +247,7 @@ void CWForm::AddCharacter(const QString& character)
     ++CWCharCount;
     lengthLabel->setText(QString::number(messageDisplay->text().size()));
     RefreshLength();
+    Announce(QStringLiteral("Added %1. %2").arg(character, SpokenMessage()));
 }
 
 void CWForm::onOkClicked()

@@ -62,6 +62,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The message as a screen reader hears it: "CW message: DE W1AW".
+    [[nodiscard]] QString SpokenMessage() const;
     Configuration& config_;
     const EditorSettings& settings_;
 };

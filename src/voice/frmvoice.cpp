@@ -5,6 +5,7 @@
 #include "config/values.h"
 #include "voice/speech.h"
 #include "voice/vocabulary.h"
+#include "widgets/announce.h"
 #include "widgets/picklist.h"
 #include "widgets/previewbuttons.h"
 
@@ -88,7 +89,10 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
         stack->addWidget(list);
         connect(list, &PickList::picked, this,
                 [this](QListWidgetItem* item) { AddWord(item->text()); });
-        connect(list, &PickList::refused, this, [this] { ui_.beep(); });
+        connect(list, &PickList::refused, this, [this] {
+            ui_.beep();
+            Announce(kWaitingForClear);
+        });
     }
     waitingNote = new QLabel(kWaitingForClear);
     waitingNote->setWordWrap(true);
@@ -101,6 +105,7 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
     okButton = new QPushButton(QStringLiteral("OK"));
     for (QPushButton* b : {backspaceButton, clearButton, cancelButton, okButton})
         b->setAutoDefault(false);
+    okButton->setDefault(true); // Enter is OK, as in every other window
     connect(backspaceButton, &QPushButton::clicked, this, &frmVoice::onBackspaceClicked);
     connect(clearButton, &QPushButton::clicked, this, &frmVoice::onClearClicked);
     connect(cancelButton, &QPushButton::clicked, this, &frmVoice::onCancelClicked);
@@ -261,6 +266,18 @@ void frmVoice::AddWord(const QString& word)
     }
     SetWords(TrimBlanks(Words() + QLatin1Char(' ') + word));
     ++ConstructionWordCount;
+    Announce(QStringLiteral("Added %1. %2").arg(word, SpokenMessage()));
+}
+
+QString frmVoice::SpokenMessage() const
+{
+    const QString words = Words().trimmed();
+    const QString heading = QStringLiteral("Message %1").arg(handOver_.EditMessageNumber);
+    if (words.isEmpty())
+        return heading + QStringLiteral(": no words");
+    QString length = lengthLabel->text();
+    length.remove(QStringLiteral("Length: "));
+    return QStringLiteral("%1: %2, %3").arg(heading, words, length);
 }
 
 void frmVoice::onBackspaceClicked()
@@ -277,6 +294,7 @@ void frmVoice::onBackspaceClicked()
         return; // a single word goes with Clear
     SetWords(s.left(blank));
     --ConstructionWordCount;
+    Announce(SpokenMessage());
 }
 
 void frmVoice::keyPressEvent(QKeyEvent* event)
@@ -296,6 +314,7 @@ void frmVoice::onClearClicked()
     SetWords(QString());
     ConstructionWordCount = 0;
     SetEditing(true);
+    Announce(QStringLiteral("Cleared. ") + SpokenMessage());
 }
 
 void frmVoice::onCancelClicked()

@@ -84,6 +84,8 @@ protected:
 private:
     void SetEditing(bool enabled);
     void ShowLength();
+    // The message being built as a screen reader hears it: "Message 1: Rpx 4, about 1.1 s".
+    [[nodiscard]] QString SpokenMessage() const;
     VoiceHandOver& handOver_;
     MessageSpeech& speech_;
     UiServices& ui_;

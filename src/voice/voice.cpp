@@ -5,6 +5,7 @@
 #include "voice/frmvoice.h"
 #include "voice/speech.h"
 #include "voice/vocabulary.h"
+#include "widgets/accessibility.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/previewbuttons.h"
 
@@ -43,7 +44,7 @@ Voice::Voice(Configuration& config, VoiceHandOver& handOver, std::function<void(
         messageCells[size_t(i)]->setWordWrap(true);
         connect(messageCells[size_t(i)], &ClickableLabel::clicked, this,
                 [this, i] { onMessageClicked(i); });
-        lengthLabels[size_t(i)] = new QLabel;
+        lengthLabels[size_t(i)] = new NoteLabel; // the cell says its length too
         lengthLabels[size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         playButtons[size_t(i)] = new QPushButton(QStringLiteral("Play"));
         // Never squeezed by the wrapped words beside it.
@@ -60,7 +61,7 @@ Voice::Voice(Configuration& config, VoiceHandOver& handOver, std::function<void(
             return PreviewSound{speech_.samples(config_.voiceMessage(Offset() + i + 1)),
                                 speech_.sampleRate()};
         });
-    auto* note = new QLabel(QStringLiteral(
+    auto* note = new NoteLabel(QStringLiteral(
         "Play speaks a message with the computer's speech engine, word by word as the controller "
         "does, to hear a missing or wrong word; the controller's own recorded voice sounds "
         "different, and the lengths are approximate. Weather and switch items are said with "

@@ -1,5 +1,7 @@
 #include "accessibility.h"
 
+#include "widgets/announce.h"
+
 #include <cmath>
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -8,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTreeWidget>
 #include <utility>
 
 namespace rpx {
@@ -167,10 +170,24 @@ public:
     }
 };
 
+// A note as a paragraph of text: read, never taken for a label.
+class NoteAccessible : public QAccessibleWidget {
+public:
+    explicit NoteAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::Paragraph) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* Factory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
+    if (className == QLatin1String("rpx::NoteLabel"))
+        return new NoteAccessible(static_cast<QLabel*>(object));
     if (className == QLatin1String("rpx::LabelledComboBox"))
         return new ComboAccessible(static_cast<QComboBox*>(object));
     if (className == QLatin1String("rpx::ReadOutLabel"))
@@ -195,7 +212,55 @@ void TellTextChanged(QObject* object, const QString& before, const QString& now)
     QAccessible::updateAccessibility(&update);
 }
 
+// Reads a summary window's summary and rows out (ReadSummaryAndRows).
+class SummaryReader : public QObject {
+public:
+    SummaryReader(QWidget* window, QLabel* summary, QTreeWidget* list)
+        : QObject(window), window_(window), summary_(summary), list_(list)
+    {
+        window->installEventFilter(this);
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Show) {
+            window_->setAccessibleDescription(summary_->text().simplified());
+            if (!list_->currentItem() && list_->topLevelItemCount() > 0)
+                list_->setCurrentItem(list_->topLevelItem(0));
+        } else if (watched == list_ && event->type() == QEvent::FocusIn) {
+            if (QTreeWidgetItem* item = list_->currentItem())
+                Announce(SpokenRow(list_, list_->indexOfTopLevelItem(item)));
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QLabel* summary_;
+    QTreeWidget* list_;
+};
+
 } // namespace
+
+QString SpokenRow(const QTreeWidget* list, int row)
+{
+    const QTreeWidgetItem* item = list->topLevelItem(row);
+    if (!item)
+        return {};
+    QStringList texts;
+    for (int c = 0; c < item->columnCount(); ++c) {
+        if (const QString t = item->text(c).simplified(); !t.isEmpty())
+            texts << t;
+    }
+    return texts.join(QStringLiteral(", "));
+}
+
+void ReadSummaryAndRows(QWidget* window, QLabel* summary, QTreeWidget* list)
+{
+    new SummaryReader(window, summary, list);
+}
 
 double Contrast(const QColor& a, const QColor& b)
 {
@@ -264,6 +329,10 @@ LabelledComboBox::LabelledComboBox(const QString& name, QWidget* parent) : QComb
         const QString before = spokenChoice_;
         spokenChoice_ = text;
         TellTextChanged(this, before, text);
+        // Changed with Up or Down on the closed box: a screen reader says the new choice (in
+        // the open list it says the item it moves to).
+        if (hasFocus() && !view()->isVisible() && text != before)
+            Announce(text);
     });
 }
 
@@ -272,6 +341,12 @@ void LabelledComboBox::changeEvent(QEvent* event)
     QComboBox::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         setMinimumHeight(TallEnough(fontMetrics()));
+}
+
+NoteLabel::NoteLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    InstallAccessibility();
+    setTextFormat(Qt::PlainText);
 }
 
 ReadOutLabel::ReadOutLabel(Kind kind, const QString& what, QWidget* parent)

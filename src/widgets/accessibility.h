@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QLabel>
 
+class QTreeWidget;
+
 namespace rpx {
 
 // The program's additions to what assistive technology is told, installed once before the
@@ -35,6 +37,25 @@ protected:
 private:
     QString spokenChoice_; // the choice a screen reader was last told of
 };
+
+// A window's note: text to read about the window (how Play sounds, a message's length), not the
+// label of a control. A screen reader reads it where the reader goes (flat review, the mouse) as
+// a paragraph, but not each time the window is announced again (Orca reads a window's loose
+// labels every time the keyboard comes back to it from a dialog it opened).
+class NoteLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit NoteLabel(const QString& text = QString(), QWidget* parent = nullptr);
+};
+
+// A window that shows a summary over a list (Check, Compare, Upload History): a screen reader
+// hears the summary as the window opens (it is the window's description), and the current row
+// each time the list takes the keyboard (Orca would say only the list's name, and nothing at
+// all of a list with one row); the first row is current from the start.
+void ReadSummaryAndRows(QWidget* window, QLabel* summary, QTreeWidget* list);
+
+// A row of a list as a screen reader hears it: its columns' texts, the empty ones left out.
+QString SpokenRow(const QTreeWidget* list, int row);
 
 // A text shown for reading: the status bar's text, the keypad's entry. A screen reader can read
 // its text and is told each time it changes.

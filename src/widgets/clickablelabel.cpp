@@ -29,9 +29,11 @@ public:
         case QAccessible::Value:
             return cell->spokenValue();
         case QAccessible::Description:
-            // What the cell's window adds (a voice message's length), else its value.
-            return cell->accessibleDescription().isEmpty() ? cell->spokenValue()
-                                                           : cell->accessibleDescription();
+            // What a screen reader says after the name: the value, then what the cell's window
+            // adds (a voice message's length).
+            return cell->accessibleDescription().isEmpty()
+                       ? cell->spokenValue()
+                       : cell->spokenValue() + QStringLiteral(", ") + cell->accessibleDescription();
         default:
             return QAccessibleWidget::text(t);
         }

@@ -2,6 +2,7 @@
 
 #include "widgets/pictures.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <algorithm>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <QShowEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace rpx {
 
@@ -34,6 +36,16 @@ EditorWindow::EditorWindow(const QString& title, int pictureNumber, QWidget* par
     okButton = new QPushButton(QStringLiteral("OK"));
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, [this] { onOkClicked(); });
+    // Another window (a dialog of its own, the keypad) took the keyboard: the help is not said
+    // again when the keyboard comes back.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
+        if (!focused || !isVisible())
+            return;
+        if (focused == windowHandle())
+            hadKeyboard_ = true;
+        else if (hadKeyboard_ && !accessibleDescription().isEmpty())
+            setAccessibleDescription(QString());
+    });
 
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
@@ -68,7 +80,11 @@ void EditorWindow::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return; // restored from the minimized state: focus stays where it was
+    // The help is said as the window opens, as its description; once the window has handed
+    // the keyboard to a dialog of its own (the keypad, the word dialog) it is gone, so that the
+    // window is not read out again each time the keyboard comes back.
     setAccessibleDescription(helpText->toPlainText());
+    hadKeyboard_ = false;
     // The window's own controls come after OK in the focus chain (they are made after it):
     // OK goes to the end.
     QWidget* last = nullptr;

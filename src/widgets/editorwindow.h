@@ -36,6 +36,7 @@ protected:
 
 private:
     QVBoxLayout* contents_;
+    bool hadKeyboard_ = false; // the window has had the keyboard since it opened
     // Keeps the window at least as tall as its wrapped texts need at its narrowest: a window's
     // least size takes no account of text that wraps, so a long voice message would otherwise
     // lie over the next one.

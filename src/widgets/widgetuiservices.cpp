@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTextEdit>
+#include <QTimer>
 #include <QPushButton>
 
 namespace rpx {
@@ -22,6 +24,35 @@ protected:
     {
         QMessageBox::showEvent(event);
         KeepEmptyTitleEmpty(this);
+        if (!detailsWired_)
+            WireDetails();
+    }
+
+private:
+    bool detailsWired_ = false;
+
+    // The details, once shown, take the keyboard: read-only text that Tab reaches and the
+    // arrows read.
+    void WireDetails()
+    {
+        auto* detailsText = findChild<QTextEdit*>();
+        if (!detailsText)
+            return;
+        detailsWired_ = true;
+        detailsText->setFocusPolicy(Qt::StrongFocus);
+        detailsText->setAccessibleName(QStringLiteral("Details"));
+        detailsText->setTextInteractionFlags(Qt::TextSelectableByKeyboard |
+                                             Qt::TextSelectableByMouse);
+        for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+            if (buttonRole(b) != QMessageBox::ActionRole)
+                continue;
+            connect(b, &QAbstractButton::clicked, detailsText, [detailsText] {
+                QTimer::singleShot(0, detailsText, [detailsText] {
+                    if (detailsText->isVisible())
+                        detailsText->setFocus(Qt::OtherFocusReason);
+                });
+            });
+        }
     }
 };
 
@@ -45,9 +76,16 @@ MsgAnswer WidgetUiServices::show(const QString& text, const QString& title, MsgI
     MessageBox box(parent_);
     // Messages name files, devices and records: shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
-    box.setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    if (!details.isEmpty())
+    const QString shown = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    box.setText(shown);
+    // A screen reader reads the message as the box opens (Orca reads an alert's description
+    // where it finds no text of its own), and hears that details exist.
+    box.setAccessibleDescription(details.isEmpty()
+                                     ? shown.simplified()
+                                     : shown.simplified() + QStringLiteral(" Details are available."));
+    if (!details.isEmpty()) {
         box.setDetailedText(details);
+    }
     box.setWindowTitle(title);
     switch (icon) {
     case MsgIcon::Critical:

@@ -6,6 +6,7 @@
 #include "cw/cwform.h"
 #include "cw/cwlists.h"
 #include "cw/sound.h"
+#include "support/announcements.h"
 #include "support/fakes.h"
 #include "support/modal.h"
 #include "support/testmain.h"
@@ -928,12 +929,12 @@ private slots:
         QCOMPARE(w.lengthLabels[0]->text(), SpokenLengthText(id / 1000.0));
         QCOMPARE(w.messageCells[0]->accessibleDescription(), QStringLiteral("about 2.3 s"));
         {
-            // A screen reader hears both: the words as the value, the length as the
-            // description.
+            // A screen reader hears both after the cell's name: the words, then the length.
             QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(w.messageCells[0]);
             QVERIFY(cell);
             QCOMPARE(cell->text(QAccessible::Value), QStringLiteral("Rpx 4 Hundred 10 Repeater"));
-            QCOMPARE(cell->text(QAccessible::Description), QStringLiteral("about 2.3 s"));
+            QCOMPARE(cell->text(QAccessible::Description),
+                     QStringLiteral("Rpx 4 Hundred 10 Repeater, about 2.3 s"));
         }
         // The weather report is said with example values, and says so.
         QVERIFY2(w.lengthLabels[1]->text().endsWith(" s (examples)"),
@@ -1059,6 +1060,37 @@ private slots:
         QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Thank-You [Pause_4]"));
     }
 
+    void wordDialogSaysEachChange()
+    {
+        // A screen reader hears a refused pick and why, Clear, each word added with the whole
+        // message and its length, and Backspace; Enter on a button is OK.
+        WordDialog d;
+        d.open(2, "Rpx Repeater");
+        HeardAnnouncements heard;
+        // Enter on a word while the lists wait for Clear: refused.
+        d.dialog.allWordsList->setCurrentItem(
+            d.dialog.allWordsList->findItems("Hundred", Qt::MatchExactly).first());
+        d.dialog.allWordsList->setFocus();
+        QTest::keyClick(d.dialog.allWordsList, Qt::Key_Return);
+        QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx Repeater"));
+        QCOMPARE(heard.take(),
+                 QStringList{"Waiting: press Clear to build a new message from these words."});
+        d.dialog.clearButton->click();
+        d.add({"Rpx", "Hundred"});
+        d.dialog.backspaceButton->click();
+        const QString one = SpokenLengthText(FakeSamples({"Rpx"}) / 1000.0);
+        const QString two = SpokenLengthText(FakeSamples({"Rpx", "Hundred"}) / 1000.0);
+        QCOMPARE(heard.take(), (QStringList{"Cleared. Message 2: no words",
+                                            "Added Rpx. Message 2: Rpx, " + one,
+                                            "Added Hundred. Message 2: Rpx Hundred, " + two,
+                                            "Message 2: Rpx, " + one}));
+        // Enter, wherever the keyboard is but in a list (where it picks), is OK.
+        d.dialog.clearButton->setFocus();
+        QTest::keyClick(d.dialog.clearButton, Qt::Key_Return);
+        QVERIFY(!d.dialog.isVisible());
+        QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Rpx"));
+    }
+
     void playBecomesStop()
     {
         ListeningOutput audio;
@@ -1131,6 +1163,47 @@ private slots:
         QCOMPARE(c.ControllerData[35], QStringLiteral("CQ EEEEEEEEEEEEE"));
         w.show();
         QVERIFY(w.characterList->waiting());
+    }
+
+    void cwWindowSaysEachChange()
+    {
+        // A screen reader hears each change to the message, a refused pick and why, and a
+        // courtesy beep changed with Up or Down on the closed box.
+        CwWindow cw;
+        CWForm& w = *cw.form;
+        HeardAnnouncements heard;
+        auto pick = [&](const QString& ch) {
+            emit w.characterList->picked(w.characterList->findItems(ch, Qt::MatchExactly).first());
+        };
+        QVERIFY(w.characterList->waiting());
+        emit w.characterList->refused();
+        QCOMPARE(heard.take(),
+                 QStringList{"Waiting: press Clear to build a new CW message from these "
+                             "characters."});
+        w.clearButton->click();
+        pick("C");
+        pick("Q");
+        QTest::keyClick(&w, Qt::Key_Backspace);
+        QCOMPARE(heard.take(), (QStringList{"Cleared. CW message: empty", "Added C. CW message: C",
+                                            "Added Q. CW message: CQ", "CW message: C"}));
+        // The message can be reached by Tab and is read as what it is.
+        QVERIFY(w.messageDisplay->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(w.messageDisplay->accessibleName(), QStringLiteral("CW message"));
+
+        QComboBox* beep = w.beepChoices[0];
+        beep->setFocus();
+        QTRY_VERIFY(beep->hasFocus());
+        QCOMPARE(beep->currentIndex(), 5); // " 800 - 1000 "
+        QTest::keyClick(beep, Qt::Key_Down);
+        QTest::keyClick(beep, Qt::Key_Down); // the last choice: nothing changes, nothing said
+        QTest::keyClick(beep, Qt::Key_Up);
+        QTest::keyClick(beep, Qt::Key_Up);
+        QCOMPARE(heard.take(), (QStringList{"1000 - 800", "800 - 1000", "800 - 800"}));
+        // Set by the program, or chosen in the open list, it is not announced.
+        w.clearButton->setFocus();
+        QTRY_VERIFY(w.clearButton->hasFocus());
+        beep->setCurrentIndex(0);
+        QCOMPARE(heard.take(), QStringList());
     }
 
     void cwHandEditedValues()
