@@ -1,6 +1,7 @@
 #include "historydialog.h"
 
 #include "base/diskfile.h"
+#include "widgets/accessibility.h"
 #include "widgets/plaintext.h"
 
 #include <QDialogButtonBox>
@@ -45,6 +46,7 @@ HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(heading);
     layout->addWidget(list, 1);
     layout->addWidget(buttons);
+    ReadSummaryAndRows(this, heading, list);
 }
 
 void HistoryDialog::showRecords(const UploadHistory& history)

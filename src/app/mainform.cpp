@@ -1,5 +1,7 @@
 #include "mainform.h"
 
+#include "widgets/announce.h"
+
 #include "app/recoveryquestion.h"
 #include "app/userguide.h"
 #include "base/diskfile.h"
@@ -7,6 +9,7 @@
 #include "config/configuration.h"
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
+#include "widgets/announce.h"
 #include "widgets/pictures.h"
 #include "widgets/plaintext.h"
 
@@ -145,6 +148,22 @@ void MainForm::ShowFileName(bool leadingBlank)
 {
     const QString shown = ShownPath(document_.fileName());
     fileNamePanel->setReadOut(leadingBlank ? QLatin1Char(' ') + shown : shown);
+    RefreshTitle();
+}
+
+void MainForm::RefreshTitle()
+{
+    // The program's title, then the file's name and whether it holds unsaved changes: what
+    // every desktop shows, and what a screen reader says when asked where the keyboard is.
+    const QString path = CurrentFileName();
+    setWindowFilePath(path);
+    QString name = ShownName(path);
+    name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")); // a name's own "[*]" stays
+    const QString title =
+        path.isEmpty() ? kTitle : QStringLiteral("%1 - %2[*]").arg(kTitle, name);
+    if (windowTitle() != title)
+        setWindowTitle(title);
+    setWindowModified(!path.isEmpty() && document_.hasChanges());
 }
 
 
@@ -194,6 +213,7 @@ void MainForm::refreshSaveButton()
         refreshEditActions();
         KeepRecoveryCopy();
     }
+    RefreshTitle();
     revertAction->setEnabled(saveAction->isEnabled() && !document_.nameMadeUp() &&
                              !CurrentFileName().isEmpty() && document_.hasChanges());
     Button(QStringLiteral("Save"))->setEnabled(document_.hasChanges());
@@ -216,7 +236,10 @@ void MainForm::Undo()
 {
     if (QApplication::activeModalWidget() || (link_ && (link_->UploadBusy() || link_->SearchBusy())))
         return;
+    const QString undone = document_.history().undoName();
     document_.undo();
+    if (!undone.isEmpty())
+        Announce(QStringLiteral("Undone: %1").arg(undone));
     refreshEditActions();
     refreshSaveButton();
     KeepRecoveryCopy();
@@ -226,7 +249,10 @@ void MainForm::Redo()
 {
     if (QApplication::activeModalWidget() || (link_ && (link_->UploadBusy() || link_->SearchBusy())))
         return;
+    const QString redone = document_.history().redoName();
     document_.redo();
+    if (!redone.isEmpty())
+        Announce(QStringLiteral("Redone: %1").arg(redone));
     refreshEditActions();
     refreshSaveButton();
     KeepRecoveryCopy();
@@ -269,6 +295,7 @@ void MainForm::OpenConfigFile(const QString& path)
         ProcessFileList(path);
         refreshEditActions();
         KeepRecoveryCopy();
+        Announce(QStringLiteral("Opened %1").arg(ShownName(path)));
         return;
     }
     // A pipe, socket, device or folder under a .410 name is refused unread; say what it is.
@@ -318,6 +345,7 @@ bool MainForm::Save()
     if (!WriteConfigFile())
         return false;
     KeepRecoveryCopy();
+    Announce(QStringLiteral("Saved %1").arg(ShownName(CurrentFileName())));
     return true;
 }
 
@@ -340,6 +368,7 @@ bool MainForm::SaveAs()
     }
     ShowFileName(false);
     KeepRecoveryCopy();
+    Announce(QStringLiteral("Saved %1").arg(ShownName(CurrentFileName())));
     return true;
 }
 
@@ -359,8 +388,14 @@ bool MainForm::SaveChangesFirst()
 
 MsgAnswer MainForm::AskToSave()
 {
-    return ui_.message(QStringLiteral(" Do you want to save any changes? "), kTitle,
-                       MsgIcon::Question, MsgButtons::YesNoCancel);
+    // The question names the file the changes belong to.
+    const QString path = CurrentFileName();
+    const QString question =
+        path.isEmpty() ? QStringLiteral(" Do you want to save any changes? ")
+                       : QStringLiteral(" Do you want to save any changes? \r\n\r\nThe changes "
+                                        "to %1 are not saved yet.")
+                             .arg(ShownName(path));
+    return ui_.message(question, kTitle, MsgIcon::Question, MsgButtons::YesNoCancel);
 }
 
 bool MainForm::LoadDefaults()
@@ -422,6 +457,11 @@ void MainForm::setStatusText(const QString& text)
 }
 
 
+
+void MainForm::announceStep(const QString& text)
+{
+    Announce(text);
+}
 
 void MainForm::setProgress(int value)
 {
@@ -513,11 +553,10 @@ bool MainForm::RevertToSaved()
     refreshEditActions();
     refreshSaveButton();
     KeepRecoveryCopy();
-    statusBar()->showMessage(fromDisk ? QStringLiteral("Opened %1 as it is now.")
-                                            .arg(QFileInfo(path).fileName())
-                                      : QStringLiteral("Back to %1 as it was saved.")
-                                            .arg(QFileInfo(path).fileName()),
-                             10000);
+    const QString done = fromDisk ? QStringLiteral("Opened %1 as it is now.").arg(ShownName(path))
+                                  : QStringLiteral("Back to %1 as it was saved.").arg(ShownName(path));
+    statusBar()->showMessage(done, 10000);
+    Announce(done);
     return true;
 }
 
@@ -697,6 +736,11 @@ void MainForm::OfferRecovery()
     refreshEditActions();
     refreshSaveButton();
     KeepRecoveryCopy();
+    const QString name = CurrentFileName().isEmpty() ? QString() : ShownName(CurrentFileName());
+    Announce(name.isEmpty() ? QStringLiteral("Recovered the unsaved changes. They are not saved yet.")
+                            : QStringLiteral("Recovered the unsaved changes to %1. They are not "
+                                             "saved yet.")
+                                  .arg(name));
 }
 
 } // namespace rpx

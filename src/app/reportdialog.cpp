@@ -2,6 +2,7 @@
 
 #include "report/check.h"
 #include "report/describe.h"
+#include "widgets/accessibility.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -76,6 +77,7 @@ ReportDialog::ReportDialog(const QString& title, QWidget* parent) : QDialog(pare
     layout->addWidget(heading);
     layout->addWidget(list, 1);
     layout->addWidget(buttons_);
+    ReadSummaryAndRows(this, heading, list);
 }
 
 void ReportDialog::showFindings(const QList<Finding>& findings)

@@ -3,8 +3,12 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QPushButton>
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QTextBlock>
-#include <QTextBrowser>
+#include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 // The guide is compiled into a static library; make sure it is registered.
@@ -22,9 +26,11 @@ namespace rpx {
 UserGuide::UserGuide(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("RPX-410 User Guide"));
-    text = new QTextBrowser;
-    text->setOpenExternalLinks(false);
-    text->setOpenLinks(false); // links within the guide are read as text; nothing is fetched
+    // Read-only text with a caret: a screen reader reads it line by line with the arrows, and
+    // from the caret on with Say All. Links in the guide are read as text; nothing is fetched.
+    text = new QTextEdit;
+    text->setReadOnly(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     text->setMarkdown(Markdown());
     text->setAccessibleName(QStringLiteral("User guide"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
@@ -49,17 +55,35 @@ void UserGuide::showSection(const QString& heading)
 {
     for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next()) {
         if (b.blockFormat().headingLevel() > 0 && b.text().trimmed() == heading) {
-            // The heading at the top of the view: to the end first, then back to it.
-            QTextCursor end(text->document());
-            end.movePosition(QTextCursor::End);
-            text->setTextCursor(end);
-            text->ensureCursorVisible();
+            // The caret on the heading, and the heading at the top of the view (once the view
+            // has its size, when it is shown).
             text->setTextCursor(QTextCursor(b));
-            text->ensureCursorVisible();
+            sectionStart_ = b.position();
+            ScrollToSection();
             return;
         }
     }
     text->setTextCursor(QTextCursor(text->document()));
+    sectionStart_ = 0;
+    ScrollToSection();
+}
+
+void UserGuide::ScrollToSection()
+{
+    const QTextBlock b = text->document()->findBlock(sectionStart_);
+    if (!b.isValid())
+        return;
+    const qreal top = text->document()->documentLayout()->blockBoundingRect(b).top();
+    text->verticalScrollBar()->setValue(int(top));
+}
+
+void UserGuide::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    text->setFocus(Qt::OtherFocusReason);
+    // The view has its size now; the layout of the text follows it.
+    ScrollToSection();
+    QTimer::singleShot(0, this, [this] { ScrollToSection(); });
 }
 
 QString UserGuide::currentSection() const

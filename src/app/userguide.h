@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QString>
 
-class QTextBrowser;
+class QTextEdit;
 class QWidget;
 
 namespace rpx {
@@ -15,7 +15,7 @@ class UserGuide : public QDialog {
 public:
     explicit UserGuide(QWidget* parent = nullptr);
 
-    QTextBrowser* text; // the guide, rendered from its Markdown
+    QTextEdit* text; // the guide, rendered from its Markdown: read-only, with a caret
 
     // Shows the section whose heading is exactly heading (the top when there is none).
     void showSection(const QString& heading);
@@ -27,6 +27,15 @@ public:
     static QString SectionFor(const QWidget* window);
     // The guide's Markdown, as built into the program.
     static QString Markdown();
+
+protected:
+    // The keyboard starts in the text, at the section shown.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    int sectionStart_ = 0; // where the section shown starts in the text
+    // The section's heading at the top of the view.
+    void ScrollToSection();
 };
 
 } // namespace rpx

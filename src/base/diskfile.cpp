@@ -207,4 +207,9 @@ QString TerminalName(const QString& name)
     return Escaped(name, false);
 }
 
+QString ShownName(const QString& path)
+{
+    return Escaped(QFileInfo(path).fileName(), false);
+}
+
 } // namespace rpx

@@ -104,5 +104,8 @@ int RemoveWriteLeftovers(const QString& path, int minimumAge);
 // A path as the owner reads it in a window: with the system's own separators
 // ("C:\Users\Jürgen\Documents\Relais Süd.410" on Windows), as its file dialogs show it.
 [[nodiscard]] QString ShownPath(const QString& path);
+// A file's name alone, as a screen reader says it and a one-line message shows it: escaped as
+// TerminalName escapes it ("site.410", "caf\xe9.410", "a\nb.410").
+[[nodiscard]] QString ShownName(const QString& path);
 
 } // namespace rpx

@@ -22,6 +22,7 @@
 #include "editors/zones.h"
 #include "report/check.h"
 #include "report/describe.h"
+#include "support/announcements.h"
 #include "support/fakes.h"
 #include "support/files.h"
 #include "support/modal.h"
@@ -35,6 +36,7 @@
 #include "widgets/clickablelabel.h"
 #include "widgets/editorwindow.h"
 #include "widgets/picklist.h"
+#include "widgets/widgetuiservices.h"
 
 #include <atomic>
 #include <thread>
@@ -78,6 +80,8 @@
 #include <QMimeData>
 #include <QLocale>
 #include <QTextDocument>
+#include <QMessageBox>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
@@ -188,7 +192,13 @@ bool EditingDisabled(MainForm& m)
 }
 
 const QString kOpenError = QStringLiteral("RPX-410 File Open Error!\r\n ");
-const QString kSaveQuestion = QStringLiteral(" Do you want to save any changes? ");
+// The question before unsaved changes are dropped, naming the file they belong to.
+QString SaveQuestion(const QString& name)
+{
+    return QStringLiteral(" Do you want to save any changes? \r\n\r\nThe changes to %1 are not "
+                          "saved yet.")
+        .arg(name);
+}
 
 QString Internal(int n)
 {
@@ -325,7 +335,7 @@ private slots:
         QCOMPARE(e.main().isVisible(), !closes);
         QCOMPARE(e.ui.messages.size(), asked ? 1 : 0);
         if (asked) {
-            QCOMPARE(e.ui.messages[0].text, QStringLiteral(" Do you want to save any changes? "));
+            QCOMPARE(e.ui.messages[0].text, SaveQuestion("site.410"));
             QCOMPARE(e.ui.messages[0].title, QStringLiteral("RPX-410 Repeater Controller Editor"));
             QCOMPARE(e.ui.messages[0].icon, MsgIcon::Question);
             QCOMPARE(e.ui.messages[0].buttons, MsgButtons::YesNoCancel);
@@ -394,7 +404,7 @@ private slots:
         e.ui.answers << MsgAnswer::No; // the unsaved edit may go
         e.ui.files << path;
         e.main().OpenFile();
-        QCOMPARE(e.messageTexts(), QStringList{kSaveQuestion} + messages);
+        QCOMPARE(e.messageTexts(), QStringList{SaveQuestion("previous.410")} + messages);
         QCOMPARE(e.ui.messages.last().title, QStringLiteral("RPX-410 File Open"));
         QCOMPARE(e.ui.messages.last().icon, MsgIcon::Critical);
         QCOMPARE(e.main().fileNamePanel->text(), " " + previous);
@@ -662,7 +672,7 @@ private slots:
             e.app->setup()->onLoadDefaultsClicked();
         }
         QVERIFY(!e.ui.messages.isEmpty());
-        QCOMPARE(e.ui.messages[0].text, kSaveQuestion);
+        QCOMPARE(e.ui.messages[0].text, SaveQuestion("site.410"));
         QCOMPARE(e.ui.messages[0].buttons, MsgButtons::YesNoCancel);
         QCOMPARE(e.ui.messages[0].icon, MsgIcon::Question);
         if (saveFails) {
@@ -832,7 +842,7 @@ private slots:
         second->write("go\n");
         second->flush();
         e.ui.onMessage = [&](const RecordingUi::Message& m) {
-            if (m.text != kSaveQuestion || !second)
+            if (m.text != SaveQuestion("first.410") || !second)
                 return;
             // ... and is gone while the question is up, as a modal question's loop runs.
             delete second;
@@ -840,7 +850,7 @@ private slots:
             QTest::qWait(200);
         };
         e.ui.answers << MsgAnswer(answer);
-        QTRY_COMPARE(e.messageTexts().count(kSaveQuestion), 1);
+        QTRY_COMPARE(e.messageTexts().count(SaveQuestion("first.410")), 1);
         QVERIFY(acknowledgedFirst);
         QTest::qWait(50);
         QCOMPARE(e.main().CurrentFileName() == handed, opened);
@@ -2423,6 +2433,201 @@ private slots:
         QCOMPARE(shown, title);
     }
 
+    void summaryWindowsSayTheirSummary_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("row"); // the first row, as a screen reader hears it
+        QTest::newRow("compare, the same") << "compare" << 0
+                                           << "The configurations are the same." << "";
+        QTest::newRow("compare, one difference")
+            << "compare" << 1 << "1 difference(s):" << "Repeater Time-Out Timer, 180, 240";
+        QTest::newRow("history, empty") << "history" << 0 << "No upload has been recorded yet."
+                                        << "";
+        QTest::newRow("history, one upload")
+            << "history" << 1
+            << "1 upload(s), newest first. What the controller holds is what its last upload sent."
+            << "2026-12-14 10:30:00, /dev/ttyUSB0 (port 1), /home/op/site.410";
+    }
+
+    void summaryWindowsSayTheirSummary()
+    {
+        // Check, Compare and Upload History: the summary is the window's description, which a
+        // screen reader reads as it opens, and the first row is current and said when the list
+        // takes the keyboard, even when it is the only one.
+        QFETCH(QString, window);
+        QFETCH(int, rows);
+        QFETCH(QString, summary);
+        QFETCH(QString, row);
+        Editor e;
+        e.app->tip()->hide();
+        HeardAnnouncements heard;
+        std::unique_ptr<QDialog> dialog;
+        QTreeWidget* list = nullptr;
+        if (window == "compare") {
+            auto* report = new ReportDialog(QStringLiteral("RPX-410 Compare"), &e.main());
+            QList<Difference> differences;
+            if (rows > 0)
+                differences << Difference{"Repeater Time-Out Timer", "180", "240", false};
+            report->showDifferences(differences, QStringLiteral("The configurations are the same."));
+            list = report->list;
+            dialog.reset(report);
+        } else {
+            auto* history = new HistoryDialog(&e.main());
+            UploadHistory records;
+            if (rows > 0) {
+                UploadRecord r;
+                r.time = QDateTime(QDate(2026, 12, 14), QTime(10, 30));
+                r.device = "/dev/ttyUSB0";
+                r.port = 1;
+                r.file = "/home/op/site.410";
+                records.records << r;
+            }
+            history->showRecords(records);
+            list = history->list;
+            dialog.reset(history);
+        }
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QCOMPARE(dialog->accessibleDescription(), summary);
+        QCOMPARE(list->topLevelItemCount(), rows);
+        QPushButton* button = nullptr;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            button = !button && b->isEnabled() ? b : button;
+        QVERIFY(button);
+        button->setFocus();
+        QTRY_VERIFY(button->hasFocus());
+        heard.take();
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        QCOMPARE(heard.take(), row.isEmpty() ? QStringList() : QStringList{row});
+        if (rows > 0)
+            QCOMPARE(list->currentItem(), list->topLevelItem(0));
+    }
+
+    void messagesSayTheirTextAndDetails_data()
+    {
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("described");
+        QTest::newRow("no details") << "" << "Serial Data Upload Fail.";
+        QTest::newRow("details") << "Step: packet 3 of 17\nSeen: nothing"
+                                 << "Serial Data Upload Fail. Details are available.";
+    }
+
+    void messagesSayTheirTextAndDetails()
+    {
+        // A message box is described by its text (what Orca reads of an alert), says when it
+        // has details, and its details, once shown, take the keyboard as read-only text.
+        QFETCH(QString, details);
+        QFETCH(QString, described);
+        WidgetUiServices ui;
+        QString description;
+        bool detailsRead = details.isEmpty();
+        auto run = WhenModal(
+            [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                description = box->accessibleDescription();
+                for (QAbstractButton* b : box->buttons()) {
+                    if (box->buttonRole(b) != QMessageBox::ActionRole)
+                        continue;
+                    b->click();
+                    auto* text = box->findChild<QTextEdit*>();
+                    QTRY_VERIFY(text && text->hasFocus());
+                    detailsRead = text->isReadOnly() && (text->focusPolicy() & Qt::TabFocus) &&
+                                  text->toPlainText() == details;
+                }
+                box->accept();
+            });
+        if (details.isEmpty())
+            ui.message(QStringLiteral("Serial Data Upload Fail.  "), kUploadTitle, MsgIcon::Critical,
+                       MsgButtons::Ok);
+        else
+            ui.messageWithDetails(QStringLiteral("Serial Data Upload Fail.  "), kUploadTitle,
+                                  MsgIcon::Critical, details);
+        QVERIFY(run->ran);
+        QCOMPARE(description, described);
+        QVERIFY(detailsRead);
+    }
+
+    void windowHelpIsSaidOnlyAsItOpens()
+    {
+        // A window's help is its description as it opens; once a dialog of its own (the
+        // keypad) has had the keyboard, the window comes back without it, and has it again
+        // the next time it opens. Its notes are paragraphs, not loose labels.
+        Editor e;
+        e.app->tip()->hide();
+        e.main().OpenConfigFile(e.writeDefaults("site.410"));
+        Voice* w = e.app->voice();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
+        const QString help = w->helpText->toPlainText();
+        QVERIFY(help.size() > 200);
+        QCOMPARE(w->accessibleDescription(), help);
+        QDialog other(w);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), other.windowHandle());
+        other.hide();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
+        QCOMPARE(w->accessibleDescription(), QString());
+        w->hide();
+        w->show();
+        QCOMPARE(w->accessibleDescription(), help);
+        QAccessible::setActive(true);
+        for (QLabel* label : w->findChildren<QLabel*>()) {
+            if (label->text().split(' ', Qt::SkipEmptyParts).size() < 3 || !label->isVisible() ||
+                label->inherits("rpx::ClickableLabel"))
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(label);
+            QVERIFY2(a->role() == QAccessible::Paragraph || !a->relations().isEmpty(),
+                     qPrintable(label->text()));
+        }
+        w->hide();
+    }
+
+    void mainWindowSaysWhatItDid()
+    {
+        // A screen reader hears the file opened, each undo and redo by the field's name, a
+        // save, a revert, and nothing for an undo with nothing to undo. The title names the
+        // file and marks it while it is changed.
+        Editor e;
+        e.app->tip()->hide();
+        MainForm& m = e.main();
+        HeardAnnouncements heard;
+        QCOMPARE(m.windowTitle(), QStringLiteral("RPX-410 Repeater Controller Editor"));
+        m.OpenConfigFile(e.writeDefaults("site.410"));
+        QCOMPARE(heard.take(), QStringList{"Opened site.410"});
+        QCOMPARE(m.windowTitle(), QStringLiteral("RPX-410 Repeater Controller Editor - site.410[*]"));
+        QVERIFY(!m.isWindowModified());
+        m.Undo();
+        QCOMPARE(heard.take(), QStringList());
+        e.app->config.ControllerData[20] = QStringLiteral("240");
+        m.refreshSaveButton();
+        QVERIFY(m.isWindowModified());
+        m.Undo();
+        m.Redo();
+        QCOMPARE(heard.take(), (QStringList{"Undone: Repeater Time-Out Timer",
+                                            "Redone: Repeater Time-Out Timer"}));
+        QVERIFY(m.Save());
+        QCOMPARE(heard.take(), QStringList{"Saved site.410"});
+        m.refreshSaveButton();
+        QVERIFY(!m.isWindowModified());
+        e.app->config.ControllerData[20] = QStringLiteral("300");
+        m.refreshSaveButton();
+        e.ui.answers << MsgAnswer::Yes;
+        m.RevertToSaved();
+        QCOMPARE(heard.take(), QStringList{"Back to site.410 as it was saved."});
+        // A name with a line break, markup or "[*]" of its own is said and shown as it is.
+        m.OpenConfigFile(e.writeDefaults("a\nb<i>[*].410"));
+        QCOMPARE(heard.take(), QStringList{"Opened a\\x0ab<i>[*].410"});
+        QCOMPARE(m.windowTitle(),
+                 QStringLiteral("RPX-410 Repeater Controller Editor - a\\x0ab<i>[*][*].410[*]"));
+    }
+
     void undoAndRedoByKeyboard()
     {
         // A timer entered (as the keypad stores it), then Ctrl+Z: the value is back, the Edit
@@ -2914,12 +3119,25 @@ private slots:
         m.OpenConfigFile(e.writeDefaults("site.410"));
         QString shown;
         QString title;
+        QString topLine;
+        bool inText = false;
         auto readGuide = [&] {
             return WhenModal([] { return qobject_cast<UserGuide*>(QApplication::activeModalWidget()); },
                              [&] {
                                  auto* guide = qobject_cast<UserGuide*>(QApplication::activeModalWidget());
+                                 QCoreApplication::processEvents();
                                  shown = guide->currentSection();
                                  title = guide->windowTitle();
+                                 // The section's heading is the view's first line, and the
+                                 // keyboard is in the text, which a screen reader reads
+                                 // with the arrows.
+                                 topLine = guide->text->cursorForPosition(QPoint(2, 2))
+                                               .block()
+                                               .text();
+                                 inText = guide->text->hasFocus() &&
+                                          (guide->text->textInteractionFlags() &
+                                           Qt::TextSelectableByKeyboard) &&
+                                          guide->text->isReadOnly();
                                  guide->reject();
                              });
         };
@@ -2949,6 +3167,8 @@ private slots:
         }
         QCOMPARE(shown, section);
         QCOMPARE(title, QStringLiteral("RPX-410 User Guide"));
+        QCOMPARE(topLine, section);
+        QVERIFY(inText);
     }
 
     void editorWindowsOpenOnTheirFirstCell_data()

@@ -270,7 +270,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&m));
         QTest::keySequence(m.windowHandle(), QKeySequence("Ctrl+Q"));
         QTRY_VERIFY(!m.isVisible());
-        QVERIFY(e.messageTexts().contains(" Do you want to save any changes? "));
+        QVERIFY(e.messageTexts().contains(" Do you want to save any changes? \r\n\r\nThe changes to "
+                                          "Default.410 are not saved yet."));
 
         QCOMPARE(trail, (QStringList{"defaults", "keypad 999", "code", "keypad 240", "timer",
                                      "zone", "words " + words->Words(), "cw 0"}));
