@@ -17,7 +17,12 @@ except ImportError:
     print("skipped: python3-pyatspi is not installed")
     sys.exit(77)
 
+# The main window's title: the program's, then the file's name (" - site.410").
 TITLE = "RPX-410 Repeater Controller Editor"
+
+
+def is_main(name):
+    return name == TITLE or name.startswith(TITLE + " - ")
 
 
 def find(root, pred, depth=0):
@@ -148,7 +153,7 @@ def check_combos(window, prefix, problems):
     return combos
 
 
-main = wait_for(lambda n: role(n) == "frame" and n.name == TITLE, 30)
+main = wait_for(lambda n: role(n) == "frame" and is_main(n.name), 30)
 if main is None:
     print("the editor's main window did not appear on the accessibility bus")
     sys.exit(1)
@@ -165,7 +170,7 @@ if setup_item is None:
 else:
     # Its shortcut, typed as a person would (the item's own action would wait for the modal
     # window to close before it answers).
-    subprocess.run(["xdotool", "search", "--name", "^%s$" % TITLE, "windowfocus", "--sync",
+    subprocess.run(["xdotool", "search", "--name", "^%s( - .*)?$" % TITLE, "windowfocus", "--sync",
                     "key", "ctrl+1"], check=False, timeout=20)
     setup = wait_for(lambda n: role(n) in ("dialog", "frame") and n.name == "RPX-410 Setup", 20)
     if setup is None:
@@ -180,7 +185,7 @@ else:
         key("Escape")
         pump(1)
         focus = last_focus()
-        if focus is None or frame_of(focus) is None or frame_of(focus).name != TITLE:
+        if focus is None or frame_of(focus) is None or not is_main(frame_of(focus).name):
             problems.append("after Setup closed the keyboard is not in the main window (%s)"
                             % (focus.name if focus else "nothing has the focus"))
 
@@ -256,7 +261,7 @@ else:
     key("Return")
     pump(1)
     focus = last_focus()
-    if focus is None or frame_of(focus) is None or frame_of(focus).name != TITLE:
+    if focus is None or frame_of(focus) is None or not is_main(frame_of(focus).name):
         problems.append("after the upload the keyboard is not in the main window")
 
 if problems:

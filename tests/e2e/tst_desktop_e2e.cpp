@@ -97,7 +97,8 @@ struct EditorProcess {
         QProcess tree;
         tree.start("xwininfo", {"-root", "-tree"});
         tree.waitForFinished(5000);
-        return tree.readAllStandardOutput().contains("\"RPX-410 Repeater Controller Editor\"");
+        // The program's title, alone or followed by the file's name (" - site.410").
+        return tree.readAllStandardOutput().contains("\"RPX-410 Repeater Controller Editor");
     }
     // The editor's windows that the window system shows: each one's id and title.
     QList<QPair<QString, QString>> windows()
@@ -125,10 +126,25 @@ struct EditorProcess {
     {
         QStringList ids;
         for (const auto& [id, title] : windows()) {
-            if (title.trimmed() != "RPX-410 Repeater Controller Editor")
+            if (!IsMainTitle(title))
                 ids << id;
         }
         return ids;
+    }
+    // Whether title is the main window's: the program's, alone or with the file's name.
+    static bool IsMainTitle(const QString& title)
+    {
+        return title == "RPX-410 Repeater Controller Editor" ||
+               title.startsWith("RPX-410 Repeater Controller Editor - ");
+    }
+    // The main window, or empty.
+    QString mainWindow()
+    {
+        for (const auto& [id, shown] : windows()) {
+            if (IsMainTitle(shown))
+                return id;
+        }
+        return {};
     }
     // The editor's visible window with exactly this title, or empty.
     QString windowNamed(const QString& title)
@@ -313,9 +329,9 @@ private slots:
         QVERIFY(e.process.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(e.windowShown(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(
-            !e.windowNamed("RPX-410 Repeater Controller Editor").isEmpty(), 10000);
+            !e.mainWindow().isEmpty(), 10000);
         // Timers (Ctrl+3), which opens on its first cell (Space opens the keypad), 240, Enter.
-        QVERIFY(EditorProcess::keys(e.windowNamed("RPX-410 Repeater Controller Editor"),
+        QVERIFY(EditorProcess::keys(e.mainWindow(),
                                     {"ctrl+3"}));
         QTRY_VERIFY_WITH_TIMEOUT(!e.windowNamed(" RPX-410 Timers").isEmpty(), 10000);
         QVERIFY(EditorProcess::keys(e.windowNamed(" RPX-410 Timers"), {"space"}));
@@ -333,7 +349,7 @@ private slots:
         QVERIFY(EditorProcess::keys(e.dialogs().first(), {answer}));
         QTRY_VERIFY_WITH_TIMEOUT(e.dialogs().isEmpty(), 10000);
         if (recovered) {
-            QVERIFY(EditorProcess::keys(e.windowNamed("RPX-410 Repeater Controller Editor"),
+            QVERIFY(EditorProcess::keys(e.mainWindow(),
                                         {"ctrl+s"}));
             QTRY_COMPARE_WITH_TIMEOUT(bytesOf(site), bytesOf(expected), 10000);
         }
@@ -353,8 +369,8 @@ private slots:
         e.start({site});
         QVERIFY(e.process.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(
-            !e.windowNamed("RPX-410 Repeater Controller Editor").isEmpty(), 20000);
-        QVERIFY(EditorProcess::keys(e.windowNamed("RPX-410 Repeater Controller Editor"),
+            !e.mainWindow().isEmpty(), 20000);
+        QVERIFY(EditorProcess::keys(e.mainWindow(),
                                     {"ctrl+3"}));
         QTRY_VERIFY_WITH_TIMEOUT(!e.windowNamed(" RPX-410 Timers").isEmpty(), 10000);
         const QString timers = e.windowNamed(" RPX-410 Timers");
@@ -364,7 +380,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(e.windowNamed("RPX-410").isEmpty(), 10000); // the keypad closed
         QVERIFY(EditorProcess::keys(e.windowNamed(" RPX-410 Timers"), {"Escape"}));
         QTRY_VERIFY_WITH_TIMEOUT(e.windowNamed(" RPX-410 Timers").isEmpty(), 10000);
-        QVERIFY(EditorProcess::keys(e.windowNamed("RPX-410 Repeater Controller Editor"),
+        QVERIFY(EditorProcess::keys(e.mainWindow(),
                                     {"ctrl+s"}));
         Entries saved;
         QTRY_VERIFY_WITH_TIMEOUT(ReadConfigFile(site, saved).ok && saved[20] == "190", 10000);
