@@ -26,6 +26,7 @@ HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
     list->setHeaderLabels(
         {QStringLiteral("Uploaded"), QStringLiteral("Device"), QStringLiteral("File")});
     list->setMinimumSize(640, 240);
+    heading->setBuddy(list); // the list's heading, not a loose label read with the window
     auto* buttons = new QDialogButtonBox;
     compareButton =
         buttons->addButton(QStringLiteral("Compare With Current"), QDialogButtonBox::ActionRole);

@@ -53,7 +53,6 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
     messageDisplay->setPalette(white);
     messageDisplay->setMinimumWidth(220);
     // Reached by Tab and read by a screen reader, as the message it is.
-    messageDisplay->setAccessibleName(QStringLiteral("CW message"));
     messageDisplay->setTextInteractionFlags(Qt::TextSelectableByKeyboard |
                                             Qt::TextSelectableByMouse);
     messageDisplay->setFocusPolicy(Qt::StrongFocus); // after the flags, which set their own
@@ -131,7 +130,7 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
     row->addWidget(characterList);
     contents()->addLayout(row);
 
-    messageDisplay->clear();
+    ShowMessage(QString());
     previews = new PreviewButtons(audio, this);
     previews->add(playMessageButton, [this] {
         return PreviewSound{MorseSamples(messageDisplay->text(), settings_.CwSpeedWpm,
@@ -172,7 +171,7 @@ void CWForm::BuildCourtesyBeepChoices()
 
 void CWForm::LoadCW()
 {
-    messageDisplay->setText(config_.cwMessage());
+    ShowMessage(config_.cwMessage());
     RefreshLength();
     lengthLabel->setText(QString::number(messageDisplay->text().size()));
     for (int k = 0; k < 4; ++k) {
@@ -195,13 +194,20 @@ void CWForm::SaveCW()
 
 void CWForm::onClearClicked()
 {
-    messageDisplay->clear();
+    ShowMessage(QString());
     CWCharCount = 0;
     characterList->setWaiting(false);
     waitingNote->hide();
     lengthLabel->setText(QStringLiteral("0"));
     RefreshLength();
     Announce(QStringLiteral("Cleared. ") + SpokenMessage());
+}
+
+void CWForm::ShowMessage(const QString& text)
+{
+    messageDisplay->setText(text);
+    // A screen reader reads a label by its name: the name says what it is and what it holds.
+    messageDisplay->setAccessibleName(SpokenMessage());
 }
 
 QString CWForm::SpokenMessage() const
@@ -221,7 +227,7 @@ void CWForm::RemoveLastCharacter()
                                 ? text.lastIndexOf(QLatin1Char('['))
                                 : -1;
     text.chop(group >= 0 && group == text.size() - 4 ? 4 : 1);
-    messageDisplay->setText(text);
+    ShowMessage(text);
     CWCharCount = std::max(0, CWCharCount - 1);
     lengthLabel->setText(QString::number(text.size()));
     RefreshLength();
@@ -243,7 +249,7 @@ void CWForm::AddCharacter(const QString& character)
 {
     if (CWCharCount >= kMaxCwCharacters)
         return;
-    messageDisplay->setText(messageDisplay->text() + character);
+    ShowMessage(messageDisplay->text() + character);
     ++CWCharCount;
     lengthLabel->setText(QString::number(messageDisplay->text().size()));
     RefreshLength();

@@ -64,6 +64,8 @@ protected:
 private:
     // The message as a screen reader hears it: "CW message: DE W1AW".
     [[nodiscard]] QString SpokenMessage() const;
+    // Shows the message, and names it so for a screen reader.
+    void ShowMessage(const QString& text);
     Configuration& config_;
     const EditorSettings& settings_;
 };

@@ -188,6 +188,12 @@ QAccessibleInterface* Factory(const QString& className, QObject* object)
         return nullptr;
     if (className == QLatin1String("rpx::NoteLabel"))
         return new NoteAccessible(static_cast<QLabel*>(object));
+    // A message box's text is what the box says: it is the box's description, and Orca reads
+    // it from there. Read again as a loose label it would be said twice.
+    if (className == QLatin1String("QLabel") &&
+        (object->objectName() == QLatin1String("qt_msgbox_label") ||
+         object->objectName() == QLatin1String("qt_msgbox_informativelabel")))
+        return new NoteAccessible(static_cast<QLabel*>(object));
     if (className == QLatin1String("rpx::LabelledComboBox"))
         return new ComboAccessible(static_cast<QComboBox*>(object));
     if (className == QLatin1String("rpx::ReadOutLabel"))

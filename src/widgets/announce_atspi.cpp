@@ -11,30 +11,120 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QVariantMap>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <utility>
 
 namespace rpx {
 
 namespace {
 
-// The accessible object a screen reader treats as focused: the focused control, or the item
-// inside it that has the focus (a list's current row), else the active window.
-QAccessibleInterface* FocusedAccessible()
+// The accessible objects a screen reader may treat as focused: the focused control (else the
+// active window), and the item inside it that has the focus (a list's current row), which Orca
+// takes as focused or not depending on what it was told last.
+QList<QAccessibleInterface*> FocusedAccessibles()
 {
     QObject* focused = QApplication::focusWidget();
     if (!focused)
         focused = QApplication::activeWindow();
     if (!focused)
-        return nullptr;
+        return {};
+    QList<QAccessibleInterface*> found;
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focused);
     for (int depth = 0; iface && depth < 4; ++depth) {
+        found << iface;
         QAccessibleInterface* inner = iface->focusChild();
-        if (!inner || inner == iface)
+        if (!inner || found.contains(inner))
             break;
         iface = inner;
     }
-    return iface;
+    return found;
 }
+
+void SendNow(const QString& text)
+{
+    // The connection Qt's bridge opened to the accessibility bus.
+    QDBusConnection bus(QStringLiteral("a11y"));
+    if (!bus.isConnected())
+        return;
+    // A screen reader skips a description the same as the last it heard from that object: a
+    // blank that comes and goes makes each one new without changing what is said.
+    static bool blank = false;
+    blank = !blank;
+    // Said by each object that may be the one the screen reader follows; it speaks only what
+    // that one says.
+    for (QAccessibleInterface* iface : FocusedAccessibles()) {
+        const QString path =
+            QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(iface));
+        QDBusMessage message = QDBusMessage::createSignal(
+            path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"));
+        message << QStringLiteral("accessible-description") << 0 << 0
+                << QVariant::fromValue(QDBusVariant(blank ? text + QLatin1Char(' ') : text))
+                << QVariant::fromValue(QVariantMap());
+        bus.send(message);
+    }
+}
+
+// Texts said while no window has the keyboard, or just after it moved (a dialog has just
+// closed and the window under it is being given the keyboard back, or a list has just taken
+// it): said once the keyboard has stayed put for a moment, so that the screen reader, which
+// follows the keyboard and reads what it comes to first, takes them as said by the control
+// that has it, after that.
+class Pending : public QObject {
+public:
+    static Pending& instance()
+    {
+        static Pending* pending = new Pending(qApp);
+        return *pending;
+    }
+    [[nodiscard]] bool waiting() const { return !texts_.isEmpty(); }
+    // Whether the keyboard has just changed windows, or is in none.
+    [[nodiscard]] bool unsettled() const
+    {
+        return !QApplication::focusWidget() || !QApplication::activeWindow() ||
+               !QGuiApplication::focusWindow() || settling_.isActive();
+    }
+    void add(const QString& text)
+    {
+        texts_ << text;
+        if (!timer_.isActive())
+            timer_.start();
+    }
+    void flush()
+    {
+        timer_.stop();
+        const QStringList texts = std::exchange(texts_, {});
+        for (const QString& t : texts)
+            SendNow(t);
+    }
+
+private:
+    explicit Pending(QObject* parent) : QObject(parent)
+    {
+        timer_.setSingleShot(true);
+        timer_.setInterval(2000); // at the latest
+        connect(&timer_, &QTimer::timeout, this, &Pending::flush);
+        settling_.setSingleShot(true);
+        settling_.setInterval(kSettleMs);
+        connect(&settling_, &QTimer::timeout, this, [this] {
+            if (!texts_.isEmpty() && QApplication::focusWidget())
+                flush();
+        });
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { settling_.start(); });
+        // The keyboard moved to another control: the screen reader reads that one first.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (now)
+                settling_.start();
+        });
+    }
+    // How long the keyboard stays in a window before what waits is said: the screen reader
+    // has read the window and the control by then.
+    static constexpr int kSettleMs = 400;
+    QStringList texts_;
+    QTimer timer_;
+    QTimer settling_;
+};
 
 } // namespace
 
@@ -42,25 +132,14 @@ void SendAnnouncement(const QString& text)
 {
     if (!QAccessible::isActive())
         return;
-    // The connection Qt's bridge opened to the accessibility bus.
-    QDBusConnection bus(QStringLiteral("a11y"));
-    if (!bus.isConnected())
-        return;
-    QAccessibleInterface* iface = FocusedAccessible();
-    if (!iface)
-        return;
-    // A screen reader skips a description the same as the last it heard from that object: a
-    // blank that comes and goes makes each one new without changing what is said.
-    static bool blank = false;
-    blank = !blank;
-    const QString path =
-        QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(iface));
-    QDBusMessage message = QDBusMessage::createSignal(
-        path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"));
-    message << QStringLiteral("accessible-description") << 0 << 0
-            << QVariant::fromValue(QDBusVariant(blank ? text + QLatin1Char(' ') : text))
-            << QVariant::fromValue(QVariantMap());
-    bus.send(message);
+    // Looked at once the event that made it has been handled (the keyboard may be moving).
+    QTimer::singleShot(0, &Pending::instance(), [text] {
+        Pending& pending = Pending::instance();
+        if (pending.unsettled() || pending.waiting())
+            pending.add(text);
+        else
+            SendNow(text);
+    });
 }
 
 } // namespace rpx

@@ -1,5 +1,6 @@
 #include "widgetuiservices.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/windowtitle.h"
 
 #include <QApplication>
@@ -73,6 +74,7 @@ void WidgetUiServices::messageWithDetails(const QString& text, const QString& ti
 MsgAnswer WidgetUiServices::show(const QString& text, const QString& title, MsgIcon icon,
                                  MsgButtons buttons, const QString& details)
 {
+    InstallAccessibility();
     MessageBox box(parent_);
     // Messages name files, devices and records: shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);

@@ -1188,7 +1188,7 @@ private slots:
                                             "Added Q. CW message: CQ", "CW message: C"}));
         // The message can be reached by Tab and is read as what it is.
         QVERIFY(w.messageDisplay->focusPolicy() & Qt::TabFocus);
-        QCOMPARE(w.messageDisplay->accessibleName(), QStringLiteral("CW message"));
+        QCOMPARE(w.messageDisplay->accessibleName(), QStringLiteral("CW message: C"));
 
         QComboBox* beep = w.beepChoices[0];
         beep->setFocus();
