@@ -1,6 +1,7 @@
 #include "mainform.h"
 
 #include "widgets/announce.h"
+#include "widgets/fitting.h"
 
 #include "app/recoveryquestion.h"
 #include "app/userguide.h"
@@ -622,9 +623,10 @@ void MainForm::RestorePlace()
         store_.value(kEditorSection, QStringLiteral("WindowGeometry")).toLatin1());
     // Qt puts a window whose screen is gone back on one that is there, but keeps its size and
     // a place partly off that screen.
-    if (saved.isEmpty() || !restoreGeometry(saved))
+    if (saved.isEmpty() || !restoreGeometry(saved)) {
         resize(640, 480); // placed by the window system
-    else
+        FitIntoScreen(this); // a screen too small for it at large text sizes
+    } else
         FitOnScreen();
     placeChanged_ = false;
     placeMoving_ = false;

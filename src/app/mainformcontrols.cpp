@@ -1,6 +1,7 @@
 #include "mainformcontrols.h"
 
 #include "config/editorsettings.h"
+#include "widgets/fitting.h"
 #include "widgets/pictures.h"
 #include "widgets/plaintext.h"
 
@@ -260,7 +261,9 @@ void MainFormControls::BuildControls(QMainWindow& window,
     }
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(10, 1);
-    window.setCentralWidget(central);
+    // The button help scrolls up and down when the screen is too small for it (large text on a
+    // small screen), so that the window fits it.
+    window.setCentralWidget(new ContentScrollArea(central, Qt::Vertical));
 
     // Status bar: panel 1 and the progress bar.
     fileNamePanel = new ReadOutLabel(ReadOutLabel::Kind::Status, QStringLiteral("Status"));

@@ -7,6 +7,7 @@
 #include "upload/uploadlink.h"
 #include "voice/speech.h"
 #include "widgets/accessibility.h"
+#include "widgets/fitting.h"
 #include "widgets/pictures.h"
 #include "widgets/plaintext.h"
 
@@ -128,15 +129,20 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store, U
     right->addWidget(showTipsCheck);
     right->addWidget(showButtonHelpCheck);
     right->addStretch();
-    right->addWidget(okButton, 0, Qt::AlignRight);
-    // The sound preview sits under the help text, so the right column (and its OK) keeps its
-    // place.
+    // The sound preview sits under the help text, so the right column keeps its place.
     auto* left = new QVBoxLayout;
     left->addWidget(editorFrame, 1);
     left->addWidget(soundFrame);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(right);
+    // Both columns scroll when the screen is too small for them (large text on a small
+    // screen); OK stays in view below them, at the right.
+    auto* columns = new QWidget;
+    auto* columnsLayout = new QHBoxLayout(columns);
+    columnsLayout->setContentsMargins(0, 0, 0, 0);
+    columnsLayout->addLayout(left, 1);
+    columnsLayout->addLayout(right);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new ContentScrollArea(columns), 1);
+    layout->addWidget(okButton, 0, Qt::AlignRight);
 }
 
 void Setup::GetSettings()
@@ -302,6 +308,7 @@ void Setup::showEvent(QShowEvent* event)
         GetSettings();
         picture->setPixmap(ButtonPicture(1).pixmap(48, 48));
         RefreshDevices();
+        FitIntoScreen(this);
     }
     QDialog::showEvent(event);
 }

@@ -1,5 +1,6 @@
 #include "editorwindow.h"
 
+#include "widgets/fitting.h"
 #include "widgets/pictures.h"
 
 #include <QApplication>
@@ -55,28 +56,51 @@ EditorWindow::EditorWindow(const QString& title, int pictureNumber, QWidget* par
     bottom->addStretch();
     bottom->addWidget(okButton);
 
+    // The help and the window's own contents scroll when the screen is too small for them (large
+    // text on a small screen); OK stays in view below them.
+    scrolled_ = new QWidget;
+    auto* scrolledLayout = new QVBoxLayout(scrolled_);
+    scrolledLayout->setContentsMargins(0, 0, 0, 0);
     contents_ = new QVBoxLayout;
+    scrolledLayout->addWidget(helpText);
+    scrolledLayout->addLayout(contents_, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(helpText);
-    layout->addLayout(contents_, 1);
+    scrollArea_ = new ContentScrollArea(scrolled_);
+    layout->addWidget(scrollArea_, 1);
     layout->addWidget(line);
     layout->addLayout(bottom);
 }
 
 void EditorWindow::KeepRoomForWrappedText()
 {
-    QLayout* l = layout();
+    QLayout* l = scrolled_->layout();
     if (!l || !l->hasHeightForWidth())
         return;
     const QSize least = l->totalMinimumSize();
     const int needed = std::max(least.height(), l->minimumHeightForWidth(least.width()));
-    if (minimumHeight() != needed)
-        setMinimumHeight(needed);
+    if (scrolled_->minimumHeight() != needed)
+        scrolled_->setMinimumHeight(needed);
+}
+
+void EditorWindow::setVisible(bool visible)
+{
+    // The window's own contents came after the scroll area was laid out: its size hint is
+    // asked again before the window takes its size.
+    if (visible && !isVisible()) {
+        scrolled_->layout()->invalidate();
+        KeepRoomForWrappedText();
+        scrollArea_->updateGeometry();
+        if (QLayout* l = layout())
+            l->invalidate();
+    }
+    QDialog::setVisible(visible);
 }
 
 void EditorWindow::showEvent(QShowEvent* event)
 {
     KeepRoomForWrappedText();
+    if (!event->spontaneous())
+        FitIntoScreen(this);
     QDialog::showEvent(event);
     if (event->spontaneous())
         return; // restored from the minimized state: focus stays where it was

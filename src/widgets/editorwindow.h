@@ -33,9 +33,14 @@ protected:
     // OK; focus starts on the first value cell (or the first control); the help text is the
     // window's description, which a screen reader reads as the window opens.
     void showEvent(QShowEvent* event) override;
+public:
+    void setVisible(bool visible) override;
+protected:
 
 private:
     QVBoxLayout* contents_;
+    QWidget* scrolled_; // the help and the contents, which scroll when the screen is small
+    QWidget* scrollArea_;
     bool hadKeyboard_ = false; // the window has had the keyboard since it opened
     // Keeps the window at least as tall as its wrapped texts need at its narrowest: a window's
     // least size takes no account of text that wraps, so a long voice message would otherwise

@@ -2488,6 +2488,7 @@ private slots:
             list = history->list;
             dialog.reset(history);
         }
+        dialog->setWindowModality(Qt::NonModal); // shown without a modal loop
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         QCOMPARE(dialog->accessibleDescription(), summary);
@@ -2559,6 +2560,7 @@ private slots:
         e.app->tip()->hide();
         e.main().OpenConfigFile(e.writeDefaults("site.410"));
         Voice* w = e.app->voice();
+        w->setWindowModality(Qt::NonModal); // shown without a modal loop
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w));
         QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
