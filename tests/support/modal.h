@@ -23,10 +23,20 @@ struct ModalRun {
 };
 
 namespace detail {
+// The test function and data row that is running: a poll started by one never acts in another
+// (its steps would use what that test has destroyed, and it would end the other's dialogs).
+inline QString CurrentTest()
+{
+    return QString::fromUtf8(QTest::currentTestFunction()) + QLatin1Char('/') +
+           QString::fromUtf8(QTest::currentDataTag());
+}
+
 inline void PollForModal(std::function<QWidget*()> find, std::function<void()> steps,
                          std::shared_ptr<ModalRun> run, std::shared_ptr<QElapsedTimer> since,
-                         int boundMs)
+                         int boundMs, const QString& test)
 {
+    if (test != CurrentTest())
+        return; // that test is over
     QWidget* wanted = find();
     if (wanted && QApplication::activeModalWidget() == wanted && wanted->isVisible()) {
         run->ran = true;
@@ -48,7 +58,7 @@ inline void PollForModal(std::function<QWidget*()> find, std::function<void()> s
             d->done(QDialog::Rejected);
         return;
     }
-    QTimer::singleShot(1, [=] { PollForModal(find, steps, run, since, boundMs); });
+    QTimer::singleShot(1, [=] { PollForModal(find, steps, run, since, boundMs, test); });
 }
 } // namespace detail
 
@@ -60,7 +70,8 @@ inline std::shared_ptr<ModalRun> WhenModal(std::function<QWidget*()> find,
     auto run = std::make_shared<ModalRun>();
     auto since = std::make_shared<QElapsedTimer>();
     since->start();
-    QTimer::singleShot(0, [=] { detail::PollForModal(find, steps, run, since, boundMs); });
+    const QString test = detail::CurrentTest();
+    QTimer::singleShot(0, [=] { detail::PollForModal(find, steps, run, since, boundMs, test); });
     return run;
 }
 
