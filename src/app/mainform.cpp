@@ -624,8 +624,12 @@ void MainForm::RestorePlace()
     // Qt puts a window whose screen is gone back on one that is there, but keeps its size and
     // a place partly off that screen.
     if (saved.isEmpty() || !restoreGeometry(saved)) {
-        resize(640, 480); // placed by the window system
-        FitIntoScreen(this); // a screen too small for it at large text sizes
+        // Placed by the window system; as tall as its button help, unless the screen is too
+        // small for it (large text), where the help scrolls.
+        if (auto* help = qobject_cast<ContentScrollArea*>(centralWidget()))
+            help->refreshSizeHint(); // the help was just shown or hidden
+        resize(QSize(640, 480).expandedTo(QSize(0, sizeHint().height())));
+        FitIntoScreen(this);
     } else
         FitOnScreen();
     placeChanged_ = false;

@@ -8,7 +8,6 @@
 #include <QShowEvent>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 // The guide is compiled into a static library; make sure it is registered.
@@ -80,10 +79,8 @@ void UserGuide::ScrollToSection()
 void UserGuide::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    text->setFocus(Qt::OtherFocusReason);
     // The view has its size now; the layout of the text follows it.
     ScrollToSection();
-    QTimer::singleShot(0, this, [this] { ScrollToSection(); });
 }
 
 QString UserGuide::currentSection() const

@@ -29,7 +29,8 @@ public:
     static QString Markdown();
 
 protected:
-    // The keyboard starts in the text, at the section shown.
+    // The section's heading at the top, once the view has its size (the keyboard starts in
+    // the text, the first control).
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -337,7 +337,7 @@ LabelledComboBox::LabelledComboBox(const QString& name, QWidget* parent) : QComb
         TellTextChanged(this, before, text);
         // Changed with Up or Down on the closed box: a screen reader says the new choice (in
         // the open list it says the item it moves to).
-        if (hasFocus() && !view()->isVisible() && text != before)
+        if (hasFocus() && !view()->isVisible())
             Announce(text);
     });
 }

@@ -20,26 +20,14 @@ namespace rpx {
 
 namespace {
 
-// The accessible objects a screen reader may treat as focused: the focused control (else the
-// active window), and the item inside it that has the focus (a list's current row), which Orca
-// takes as focused or not depending on what it was told last.
-QList<QAccessibleInterface*> FocusedAccessibles()
+// The accessible object a screen reader follows: the control with the keyboard, else the
+// active window.
+QAccessibleInterface* FocusedAccessible()
 {
     QObject* focused = QApplication::focusWidget();
     if (!focused)
         focused = QApplication::activeWindow();
-    if (!focused)
-        return {};
-    QList<QAccessibleInterface*> found;
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focused);
-    for (int depth = 0; iface && depth < 4; ++depth) {
-        found << iface;
-        QAccessibleInterface* inner = iface->focusChild();
-        if (!inner || found.contains(inner))
-            break;
-        iface = inner;
-    }
-    return found;
+    return focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
 }
 
 void SendNow(const QString& text)
@@ -48,22 +36,22 @@ void SendNow(const QString& text)
     QDBusConnection bus(QStringLiteral("a11y"));
     if (!bus.isConnected())
         return;
-    // A screen reader skips a description the same as the last it heard from that object: a
-    // blank that comes and goes makes each one new without changing what is said.
+    // Orca means to skip a description the same as the last it heard from that object (43.1
+    // compares with the wrong one and never does): a blank that comes and goes makes each one
+    // new without changing what is said, so that Delete twice says "Entry: empty" twice.
     static bool blank = false;
     blank = !blank;
-    // Said by each object that may be the one the screen reader follows; it speaks only what
-    // that one says.
-    for (QAccessibleInterface* iface : FocusedAccessibles()) {
-        const QString path =
-            QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(iface));
-        QDBusMessage message = QDBusMessage::createSignal(
-            path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"));
-        message << QStringLiteral("accessible-description") << 0 << 0
-                << QVariant::fromValue(QDBusVariant(blank ? text + QLatin1Char(' ') : text))
-                << QVariant::fromValue(QVariantMap());
-        bus.send(message);
-    }
+    QAccessibleInterface* iface = FocusedAccessible();
+    if (!iface)
+        return;
+    const QString path =
+        QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(iface));
+    QDBusMessage message = QDBusMessage::createSignal(
+        path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"));
+    message << QStringLiteral("accessible-description") << 0 << 0
+            << QVariant::fromValue(QDBusVariant(blank ? text + QLatin1Char(' ') : text))
+            << QVariant::fromValue(QVariantMap());
+    bus.send(message);
 }
 
 // Texts said while no window has the keyboard, or just after it moved (a dialog has just
@@ -103,7 +91,7 @@ private:
     explicit Pending(QObject* parent) : QObject(parent)
     {
         timer_.setSingleShot(true);
-        timer_.setInterval(2000); // at the latest
+        timer_.setInterval(10000); // at the latest
         connect(&timer_, &QTimer::timeout, this, &Pending::flush);
         settling_.setSingleShot(true);
         settling_.setInterval(kSettleMs);

@@ -89,9 +89,7 @@ void EditorWindow::setVisible(bool visible)
     if (visible && !isVisible()) {
         scrolled_->layout()->invalidate();
         KeepRoomForWrappedText();
-        scrollArea_->updateGeometry();
-        if (QLayout* l = layout())
-            l->invalidate();
+        scrollArea_->refreshSizeHint();
     }
     QDialog::setVisible(visible);
 }

@@ -10,6 +10,8 @@ class QVBoxLayout;
 
 namespace rpx {
 
+class ContentScrollArea;
+
 // What the settings windows share: a help panel across the top, the window's own contents,
 // and at the bottom the picture of the window's toolbar button and an OK button that hides
 // the window.
@@ -40,7 +42,7 @@ protected:
 private:
     QVBoxLayout* contents_;
     QWidget* scrolled_; // the help and the contents, which scroll when the screen is small
-    QWidget* scrollArea_;
+    ContentScrollArea* scrollArea_;
     bool hadKeyboard_ = false; // the window has had the keyboard since it opened
     // Keeps the window at least as tall as its wrapped texts need at its narrowest: a window's
     // least size takes no account of text that wraps, so a long voice message would otherwise

@@ -17,6 +17,9 @@ public:
                                QWidget* parent = nullptr);
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
+    // Asks the contents' size again now: contents changed before the window takes its size
+    // (the window's layout keeps the size it was last told until then).
+    void refreshSizeHint();
 
 protected:
     Qt::Orientations scrolls_;
@@ -25,8 +28,8 @@ protected:
 };
 
 // Fits a window that is being shown into the available area of its screen (the screen less
-// the desktop's panels, with room for the window's frame and title bar): a window larger than
-// that area opens at the area's size, inside it; a window that fits is left as it is.
+// the desktop's panels, with room for the window's frame and title bar): it opens as large as
+// its contents where there is room, and no larger than the area, inside it.
 void FitIntoScreen(QWidget* window);
 
 } // namespace rpx

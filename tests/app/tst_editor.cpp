@@ -2493,6 +2493,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         QCOMPARE(dialog->accessibleDescription(), summary);
         QCOMPARE(list->topLevelItemCount(), rows);
+        // The first row is current before the list has had the keyboard.
+        QCOMPARE(list->currentItem(), rows > 0 ? list->topLevelItem(0) : nullptr);
         QPushButton* button = nullptr;
         for (QPushButton* b : dialog->findChildren<QPushButton*>())
             button = !button && b->isEnabled() ? b : button;
@@ -2503,8 +2505,6 @@ private slots:
         list->setFocus();
         QTRY_VERIFY(list->hasFocus());
         QCOMPARE(heard.take(), row.isEmpty() ? QStringList() : QStringList{row});
-        if (rows > 0)
-            QCOMPARE(list->currentItem(), list->topLevelItem(0));
     }
 
     void messagesSayTheirTextAndDetails_data()

@@ -70,7 +70,17 @@ problems = []
 screen = (0, 0, WIDTH, HEIGHT)
 
 
-def check(title, button, keys, close):
+def focus_main():
+    """The keyboard back to the main window, which a window manager would do itself."""
+    subprocess.run(["xdotool", "search", "--limit", "1", "--name", "^%s( - .*)?$" % MAIN,
+                    "windowfocus", "--sync"], check=False, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    time.sleep(0.5)
+
+
+def check(title, button, keys, close, from_main=True):
+    if from_main:
+        focus_main()
     key(*keys)
     w = window_named(title)
     if w is None:
@@ -85,6 +95,19 @@ def check(title, button, keys, close):
         problems.append("%s is %s, outside the screen %dx%d" % (title, where, WIDTH, HEIGHT))
     if b is None or not inside(box(b), where):
         problems.append("%s: its %s button is not in view" % (title, button))
+    if SCALE == 1.0:
+        # Where the screen has room, nothing scrolls: the window is as large as its contents.
+        bars = []
+        find(w, lambda n: n.getRoleName() == "scroll bar" and n.parent is not None and
+             n.parent.parent is not None and n.parent.parent.parent == w and
+             n.getState().contains(pyatspi.STATE_SHOWING) and bars.append(n) and False)
+        for bar in bars:
+            chain, n = [], bar
+            while n is not None and n != w:
+                chain.append("%s:%s" % (n.getRoleName(), n.name)); n = n.parent
+            print("   bar", " < ".join(chain))
+        if bars:
+            problems.append("%s scrolls at 100 %% on %dx%d" % (title, WIDTH, HEIGHT))
     key(*close)
 
 
@@ -103,7 +126,8 @@ check("RPX-410 Timers", "OK", ["ctrl+3"], ["Escape"])
 check("RPX-410 Zone Channels", "OK", ["ctrl+4"], ["Escape"])
 check("RPX-410 CW Message", "OK", ["ctrl+5"], ["Escape"])
 check("RPX-410 Voice Messages", "OK", ["ctrl+6"], [])
-check("Voice Synthesizer Editor Dialog Box", "OK", ["space"], ["Escape", "Escape"])
+check("Voice Synthesizer Editor Dialog Box", "OK", ["space"], ["Escape", "Escape"],
+      from_main=False)
 for p in problems:
     print("PROBLEM: " + p)
 sys.exit(1 if problems else 0)
