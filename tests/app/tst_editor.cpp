@@ -1373,8 +1373,13 @@ private slots:
         }
         const QString ini = dir.filePath("settings.ini");
         {
+            HeardAnnouncements heard;
             Editor e(ini, dir.filePath("recovery"), {MsgAnswer::Yes});
             e.app->tip()->hide();
+            // A screen reader hears that changes are pending, for which file.
+            QVERIFY2(heard.said.contains(
+                         "Recovered the unsaved changes to site.410. They are not saved yet."),
+                     qPrintable(heard.said.join(" | ")));
             QCOMPARE(e.app->settings.HoldFile[0], site);
             QTRY_VERIFY(onDisk(ini).contains("HoldFile1=" + QFile::encodeName(site) + "\n"));
         }
