@@ -316,6 +316,8 @@ bool MainForm::WriteConfigFile()
                                    "file with Save As.")
                         .arg(ShownPath(path), result.reason),
                     QStringLiteral("File Save Error"), MsgIcon::Critical);
+    } else {
+        Announce(QStringLiteral("Saved %1").arg(ShownName(path)));
     }
     return result.ok;
 }
@@ -346,7 +348,6 @@ bool MainForm::Save()
     if (!WriteConfigFile())
         return false;
     KeepRecoveryCopy();
-    Announce(QStringLiteral("Saved %1").arg(ShownName(CurrentFileName())));
     return true;
 }
 
@@ -369,7 +370,6 @@ bool MainForm::SaveAs()
     }
     ShowFileName(false);
     KeepRecoveryCopy();
-    Announce(QStringLiteral("Saved %1").arg(ShownName(CurrentFileName())));
     return true;
 }
 

@@ -218,6 +218,17 @@ void TellTextChanged(QObject* object, const QString& before, const QString& now)
     QAccessible::updateAccessibility(&update);
 }
 
+// A row of a list as a screen reader hears it: its columns' texts, the empty ones left out.
+QString SpokenRow(const QTreeWidgetItem& item)
+{
+    QStringList texts;
+    for (int c = 0; c < item.columnCount(); ++c) {
+        if (const QString t = item.text(c).simplified(); !t.isEmpty())
+            texts << t;
+    }
+    return texts.join(QStringLiteral(", "));
+}
+
 // Reads a summary window's summary and rows out (ReadSummaryAndRows).
 class SummaryReader : public QObject {
 public:
@@ -237,7 +248,7 @@ protected:
                 list_->setCurrentItem(list_->topLevelItem(0));
         } else if (watched == list_ && event->type() == QEvent::FocusIn) {
             if (QTreeWidgetItem* item = list_->currentItem())
-                Announce(SpokenRow(list_, list_->indexOfTopLevelItem(item)));
+                Announce(SpokenRow(*item));
         }
         return false;
     }
@@ -249,19 +260,6 @@ private:
 };
 
 } // namespace
-
-QString SpokenRow(const QTreeWidget* list, int row)
-{
-    const QTreeWidgetItem* item = list->topLevelItem(row);
-    if (!item)
-        return {};
-    QStringList texts;
-    for (int c = 0; c < item->columnCount(); ++c) {
-        if (const QString t = item->text(c).simplified(); !t.isEmpty())
-            texts << t;
-    }
-    return texts.join(QStringLiteral(", "));
-}
 
 void ReadSummaryAndRows(QWidget* window, QLabel* summary, QTreeWidget* list)
 {

@@ -54,9 +54,6 @@ public:
 // all of a list with one row); the first row is current from the start.
 void ReadSummaryAndRows(QWidget* window, QLabel* summary, QTreeWidget* list);
 
-// A row of a list as a screen reader hears it: its columns' texts, the empty ones left out.
-QString SpokenRow(const QTreeWidget* list, int row);
-
 // A text shown for reading: the status bar's text, the keypad's entry. A screen reader can read
 // its text and is told each time it changes.
 class ReadOutLabel : public QLabel {

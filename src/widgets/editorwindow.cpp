@@ -85,7 +85,8 @@ void EditorWindow::KeepRoomForWrappedText()
 void EditorWindow::setVisible(bool visible)
 {
     // The window's own contents came after the scroll area was laid out: its size hint is
-    // asked again before the window takes its size.
+    // asked again before the window takes its size and Qt centres it on that size (the fit as
+    // it is shown keeps the place).
     if (visible && !isVisible()) {
         scrolled_->layout()->invalidate();
         KeepRoomForWrappedText();

@@ -85,7 +85,7 @@ void FitNow(QWidget* window)
     const int width = area.width() - 2 * kFrameSides;
     const int height = area.height() - kTitleBar - kFrameSides;
     // As large as its contents (Qt opens a window at two thirds of the screen at most), and no
-    // larger than the area; a size the owner gave it is kept when it fits.
+    // larger than the area; a larger size the owner gave it is kept when it fits.
     const QSize limit(width, height);
     const QSize natural = window->sizeHint().expandedTo(window->minimumSizeHint());
     const QSize size =
