@@ -17,27 +17,14 @@ except ImportError:
     print("skipped: python3-pyatspi is not installed")
     sys.exit(77)
 
+from atspi_tree import find  # noqa: E402  (beside this script)
+
 # The main window's title: the program's, then the file's name (" - site.410").
 TITLE = "RPX-410 Repeater Controller Editor"
 
 
 def is_main(name):
     return name == TITLE or name.startswith(TITLE + " - ")
-
-
-def find(root, pred, depth=0):
-    if root is None or depth > 30:
-        return None
-    try:
-        if pred(root):
-            return root
-        for i in range(root.childCount):
-            hit = find(root.getChildAtIndex(i), pred, depth + 1)
-            if hit is not None:
-                return hit
-    except Exception:
-        return None
-    return None
 
 
 def find_all(root, pred):

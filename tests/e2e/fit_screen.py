@@ -12,26 +12,13 @@ except ImportError:
     print("skipped: python3-pyatspi is not installed")
     sys.exit(77)
 
+from atspi_tree import find  # noqa: E402  (beside this script)
+
 # The screen in the units the windows are placed in: Qt divides the screen's pixels by the
 # text scale (Xft.dpi / 96).
 SCALE = int(sys.argv[3]) / 96.0
 WIDTH, HEIGHT = int(int(sys.argv[1]) / SCALE), int(int(sys.argv[2]) / SCALE)
 MAIN = "RPX-410 Repeater Controller Editor"
-
-
-def find(root, pred, depth=0):
-    if root is None or depth > 30:
-        return None
-    try:
-        if pred(root):
-            return root
-        for i in range(root.childCount):
-            hit = find(root.getChildAtIndex(i), pred, depth + 1)
-            if hit is not None:
-                return hit
-    except Exception:
-        return None
-    return None
 
 
 def window_named(name, seconds=15):
