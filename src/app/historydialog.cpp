@@ -63,7 +63,11 @@ void HistoryDialog::showRecords(const UploadHistory& history)
         auto* item = new QTreeWidgetItem(
             list, {r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                    QStringLiteral("%1 (port %2)").arg(r.device).arg(r.port),
-                   r.failed ? QStringLiteral("FAILED at %1: %2").arg(r.step, file) : file});
+                   r.failed ? QStringLiteral("%1 at %2: %3")
+                                              .arg(r.stopped ? QStringLiteral("STOPPED")
+                                                             : QStringLiteral("FAILED"),
+                                                   r.step, file)
+                                        : file});
         if (r.failed)
             item->setToolTip(2, PlainToolTip(r.seen)); // what the link saw
         failed_ << r.failed;

@@ -104,6 +104,15 @@ void MainForm::RunCommand(const QString& command)
         return;
     }
     const QString name = command.mid(menu.size());
+    if (name == QLatin1String("StopUpload")) {
+        if (link_)
+            link_->StopUpload();
+        return;
+    }
+    // A command's keys still reach it while its menu is disabled: none runs in the middle of
+    // an upload or a port search, where its dialog would hold the transfer up.
+    if (link_ && (link_->UploadBusy() || link_->SearchBusy()))
+        return;
     if (name == QLatin1String("Open"))
         OpenFile();
     else if (name == QLatin1String("Save"))
@@ -471,11 +480,12 @@ void MainForm::setProgress(int value)
 
 void MainForm::setMenusEnabled(bool enabled)
 {
-    enableMenus(enabled);
     // While an upload runs the keyboard stands on the status text, so that a screen reader
-    // says each step as it comes; afterwards it goes back where it was.
+    // says each step as it comes (Tab reaches Stop); afterwards it goes back where it was.
+    if (!enabled)
+        focusBeforeUpload_ = focusWidget(); // before the toolbar it may be on is disabled
+    enableMenus(enabled);
     if (!enabled) {
-        focusBeforeUpload_ = focusWidget();
         fileNamePanel->setFocus(Qt::OtherFocusReason);
     } else if (QWidget* before = focusBeforeUpload_.data();
                focusWidget() == fileNamePanel && before && before->isEnabled()) {

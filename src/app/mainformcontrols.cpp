@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -134,7 +135,12 @@ void MainFormControls::enableMenus(bool enabled)
     fileMenu->menuAction()->setEnabled(enabled);
     editMenu->menuAction()->setEnabled(enabled);
     controllerMenu->menuAction()->setEnabled(enabled);
+    helpMenu->menuAction()->setEnabled(enabled);
     aboutMenu->setEnabled(enabled);
+    // The buttons keep their own state (Save with changes), shown again afterwards.
+    toolbar->setEnabled(enabled);
+    stopUploadButton->setVisible(!enabled);
+    stopUploadAction->setEnabled(!enabled);
 }
 
 void MainFormControls::showRecentFiles(const std::array<QString, 4>& files)
@@ -278,6 +284,26 @@ void MainFormControls::BuildControls(QMainWindow& window,
     uploadProgress->setFormat(QStringLiteral("Packet %v of %m"));
     uploadProgress->setMaximumWidth(220);
     window.statusBar()->addPermanentWidget(uploadProgress);
+    // Stop, while an upload runs: the button after the progress and Escape.
+    stopUploadAction = new QAction(QStringLiteral("Stop Upload"), &window);
+    stopUploadAction->setObjectName(QStringLiteral("stopUploadAction"));
+    stopUploadAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    stopUploadAction->setShortcutContext(Qt::WindowShortcut);
+    stopUploadAction->setEnabled(false);
+    window.addAction(stopUploadAction);
+    QObject::connect(stopUploadAction, &QAction::triggered, &window,
+                     [run] { run(QStringLiteral("menu:StopUpload")); });
+    stopUploadButton = new QPushButton(QStringLiteral("&Stop"));
+    stopUploadButton->setObjectName(QStringLiteral("stopUploadButton"));
+    stopUploadButton->setToolTip(QStringLiteral("Stop the upload (Esc)"));
+    stopUploadButton->setAccessibleName(QStringLiteral("Stop Upload"));
+    stopUploadButton->setAccessibleDescription(QStringLiteral("Escape stops it too."));
+    stopUploadButton->setFocusPolicy(Qt::StrongFocus);
+    stopUploadButton->setAutoDefault(false);
+    stopUploadButton->setVisible(false);
+    window.statusBar()->addPermanentWidget(stopUploadButton);
+    QObject::connect(stopUploadButton, &QPushButton::clicked, &window,
+                     [run] { run(QStringLiteral("menu:StopUpload")); });
     // A message in the status bar (a recovery copy that cannot be kept, Revert) is read whole:
     // the progress bar, empty outside an upload, makes room while it shows.
     QObject::connect(window.statusBar(), &QStatusBar::messageChanged, uploadProgress,

@@ -12,6 +12,7 @@ class QLabel;
 class QMainWindow;
 class QMenu;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 class QToolBar;
 
@@ -27,6 +28,8 @@ struct MainFormControls {
                                                  // separators at odd positions
     ReadOutLabel* fileNamePanel;                      // status bar panel 1: the current file's name
     QProgressBar* uploadProgress;                // packets sent, 0 to 17
+    QPushButton* stopUploadButton;               // "Stop", beside it while an upload runs
+    QAction* stopUploadAction;                   // Escape while an upload runs
     std::array<QLabel*, 10> helpPictures{};      // button help: each button's picture...
     std::array<QLabel*, 10> helpLabels{};        // ... and what it does
     QTimer* saveRefreshTimer; // every 100 ms: Save is enabled only while there are changes
@@ -66,7 +69,8 @@ struct MainFormControls {
     void setPrintingMissing(const QString& why);
     // The recent files in the File menu, the most recent first (empty: none).
     void showRecentFiles(const std::array<QString, 4>& files);
-    // The upload's packets sent (0 to 17), and the menus on or off while it runs.
+    // The upload's packets sent (0 to 17), and the menus on or off while it runs: off, the
+    // toolbar and every menu are shown disabled and Stop (its button, Escape) is offered.
     void showProgress(int value);
     void enableMenus(bool enabled);
 

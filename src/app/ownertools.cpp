@@ -69,9 +69,10 @@ void OwnerTools::Upload()
         return;
     const UploadOutcome outcome = link_->UploadConfiguration();
     if (outcome == UploadOutcome::PortNotOpened || outcome == UploadOutcome::NoAck ||
-        outcome == UploadOutcome::PacketRejected) {
-        // What the link saw is kept, so that the owner can show what happened at the site. The
-        // failure has been told already; a record that cannot be kept is not told again.
+        outcome == UploadOutcome::PacketRejected ||
+        (outcome == UploadOutcome::Stopped && link_->StoppedOnTheLine())) {
+        // What the link saw is kept, so that the owner can show what happened at the site (a
+        // stop, too: the controller saw part of an upload). The failure has been told already; a record that cannot be kept is not told again.
         UploadRecord failed = link_->FailedUpload();
         failed.file = document_.nameMadeUp() ? QString() : document_.fileName();
         failed.unsaved = document_.hasChanges();

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <thread>
+#include <utility>
 
 namespace rpx {
 
@@ -18,6 +19,7 @@ void EventLoopPacer::pause(int ms)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    cut_ = false;
     if (ms > kPreciseTailMs) {
         QEventLoop loop;
         QTimer timer;
@@ -25,10 +27,21 @@ void EventLoopPacer::pause(int ms)
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         timer.start(ms - kPreciseTailMs);
+        QEventLoop* outer = std::exchange(pauseLoop_, &loop);
         loop.exec();
+        pauseLoop_ = outer;
         QCoreApplication::processEvents();
     }
-    std::this_thread::sleep_until(deadline);
+    if (!std::exchange(cut_, false))
+        std::this_thread::sleep_until(deadline);
+}
+
+void EventLoopPacer::cutPauseShort()
+{
+    if (pauseLoop_) {
+        cut_ = true;
+        pauseLoop_->quit();
+    }
 }
 
 void EventLoopPacer::processEvents()

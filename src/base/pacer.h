@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class QEventLoop;
 class QObject;
 
 namespace rpx {
@@ -19,6 +20,8 @@ public:
     // Runs done once, ms milliseconds from now, from the event loop; never when context has
     // been destroyed by then.
     virtual void callAfter(int ms, QObject* context, std::function<void()> done) = 0;
+    // Ends the pause now running at once (an upload stopped by its owner); no later pause.
+    virtual void cutPauseShort() {}
 };
 
 // Waits in a nested event loop on a precise timer, so windows keep painting and the serial
@@ -29,6 +32,11 @@ public:
     void pause(int ms) override;
     void processEvents() override;
     void callAfter(int ms, QObject* context, std::function<void()> done) override;
+    void cutPauseShort() override;
+
+private:
+    QEventLoop* pauseLoop_ = nullptr; // the loop of the pause running, innermost
+    bool cut_ = false;                // ... which was asked to end at once
 };
 
 } // namespace rpx

@@ -67,9 +67,9 @@ const char* const kUsage =
     "  diff A B       List the fields in which two configurations differ. Exit status 0 when\n"
     "                 they are the same, 1 when they differ, 2 on trouble.\n"
     "  history [--show N]\n"
-    "                 List the uploads, newest first (a failed attempt marked FAILED, with\n"
-    "                 its step); --show N prints record N as show does (for a failed one,\n"
-    "                 what the link saw).\n"
+    "                 List the uploads, newest first (a failed attempt marked FAILED, one\n"
+    "                 stopped in the editor STOPPED, with its step); --show N prints record\n"
+    "                 N as show does (for a failed or stopped one, what the link saw).\n"
     "  sheet FILE -o OUT.pdf\n"
     "                 Write the settings sheet of FILE as a PDF, for the site's logbook.\n"
     "  sound FILE --cw OUT.wav [--wpm N] [--tone HZ]\n"
@@ -322,6 +322,7 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
         err << '\n';
         return 1;
     case UploadOutcome::Busy:
+    case UploadOutcome::Stopped: // only a window has Stop
         break;
     }
     err << "rpx410: upload failed\n";
@@ -491,7 +492,7 @@ int History(QStringList args, QTextStream& out, QTextStream& err)
                 << r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << "  "
                 << TerminalName(r.device) << " (port " << r.port << ")  " << fileOf(r);
             if (r.failed)
-                out << "  FAILED at " << TerminalSafe(r.step);
+                out << (r.stopped ? "  STOPPED at " : "  FAILED at ") << TerminalSafe(r.step);
             out << '\n';
         }
         if (records.isEmpty() && history.unreadable.isEmpty())

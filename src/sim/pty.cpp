@@ -100,8 +100,12 @@ int Run(const Options& options)
             if (::write(master, &b, 1) != 1)
                 break;
         }
-        if (ready <= 0 || !(pfd.revents & POLLIN))
+        if (ready <= 0 || !(pfd.revents & POLLIN)) {
+            std::string log;
+            controller.idle(Clock::now(), log);
+            Emit(log);
             continue;
+        }
         std::uint8_t buffer[256];
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n <= 0)

@@ -53,6 +53,7 @@ std::optional<Reply> Controller::receive(std::uint8_t byte, Clock::time_point at
     case LineFault::None:
         break;
     }
+    lastHeardAt_ = at;
     if (!inTransfer_ || frame_.empty()) {
         // Between packets the controller also takes a new start or a probe.
         if (byte == kProbe) {
@@ -130,6 +131,21 @@ std::optional<Reply> Controller::receive(std::uint8_t byte, Clock::time_point at
         log += line;
     }
     return reply;
+}
+
+void Controller::idle(Clock::time_point now, std::string& log)
+{
+    if (!inTransfer_ || now - lastHeardAt_ < kTransferSilence)
+        return;
+    char line[96];
+    std::snprintf(line, sizeof line,
+                  "transfer ended at packet %d of %d: %zu of its bytes, then nothing for %lld s\n",
+                  expected_, kPacketCount, frame_.size(),
+                  static_cast<long long>(kTransferSilence.count() / 1000));
+    log += line;
+    inTransfer_ = false;
+    frame_.clear();
+    lastByteAt_.reset();
 }
 
 double Controller::minGapMs() const

@@ -48,7 +48,14 @@ public:
     // happened to log (one line per event).
     std::optional<Reply> receive(std::uint8_t byte, Clock::time_point at, std::string& log);
 
+    // Time passing with nothing received: a transfer that hears nothing for kTransferSilence
+    // has ended part way (the editor stopped, the cable pulled); it is logged and the
+    // controller waits for a new start.
+    void idle(Clock::time_point now, std::string& log);
+    static constexpr std::chrono::milliseconds kTransferSilence{3000};
+
     [[nodiscard]] bool uploadComplete() const { return complete_; }
+    [[nodiscard]] bool inTransfer() const { return inTransfer_; }
     [[nodiscard]] const std::array<std::uint8_t, kSentImageSize>& image() const { return image_; }
     // Minimum and median gap between consecutive bytes inside packets, in milliseconds.
     [[nodiscard]] double minGapMs() const;
@@ -62,6 +69,7 @@ private:
     int expected_ = 1;
     std::vector<std::uint8_t> frame_;
     std::optional<Clock::time_point> lastByteAt_;
+    Clock::time_point lastHeardAt_{}; // the last byte of the transfer
     std::vector<double> gaps_;
     std::array<std::uint8_t, kSentImageSize> image_{};
     bool complete_ = false;

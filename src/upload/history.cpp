@@ -37,6 +37,8 @@ QJsonObject ToJson(const UploadRecord& r)
         o.insert(QStringLiteral("failed"), true);
         o.insert(QStringLiteral("step"), r.step);
         o.insert(QStringLiteral("seen"), r.seen);
+        if (r.stopped)
+            o.insert(QStringLiteral("stopped"), true);
     }
     return o;
 }
@@ -63,6 +65,7 @@ bool FromJson(const QJsonObject& o, UploadRecord& r)
         r.unsaved = o.value(QStringLiteral("unsaved")).toBool();
         r.step = o.value(QStringLiteral("step")).toString();
         r.seen = o.value(QStringLiteral("seen")).toString();
+        r.stopped = o.value(QStringLiteral("stopped")).toBool();
         return true;
     }
     // Every part a record needs, each of its own type: a record that says anything else is

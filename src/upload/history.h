@@ -27,6 +27,7 @@ struct UploadRecord {
     // the owner can show what happened; it is never opened as a configuration.
     bool failed = false;
     QString step; // the step that failed ("the start of the upload (SOH)")
+    bool stopped = false; // ... or at which its owner stopped it
     QString seen; // the details: device, adapter, what was sent and what came back, causes
 };
 

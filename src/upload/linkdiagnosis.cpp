@@ -148,6 +148,10 @@ QString DescribeLinkFailure(const LinkFailure& failure, const PortLister& ports)
                                              : AdapterOf(t.device, ports));
         lines << QStringLiteral("  %1").arg(WhatHappened(t));
     }
+    if (failure.stopped) {
+        lines << QString() << QStringLiteral("Stopped by its owner: nothing went wrong on the line.");
+        return lines.join(QLatin1Char('\n'));
+    }
     lines << QString() << QStringLiteral("Likely causes, most likely first:");
     const QStringList causes = LikelyCauses(failure.trials);
     for (qsizetype i = 0; i < causes.size(); ++i)

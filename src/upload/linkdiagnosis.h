@@ -27,6 +27,7 @@ struct PortTrial {
 struct LinkFailure {
     QString step;            // "the start of the upload (SOH)", "packet 5 of 17", "the port search"
     QList<PortTrial> trials; // one for an upload, one per port for the search
+    bool stopped = false;    // the owner stopped the upload at step: nothing went wrong
 };
 
 // What a line can do instead of answering ACK.
@@ -40,7 +41,8 @@ enum class LineBehaviour {
 LineBehaviour BehaviourOf(const PortTrial& trial);
 
 // The details: device, adapter (description, maker, USB identifiers) and line settings; per
-// port what happened; the step; and the likely causes, most likely first.
+// port what happened; the step; and the likely causes, most likely first (for an upload its
+// owner stopped, that it was stopped instead).
 QString DescribeLinkFailure(const LinkFailure& failure, const PortLister& ports);
 // The likely causes for what the trials saw, most likely first.
 QStringList LikelyCauses(const QList<PortTrial>& trials);

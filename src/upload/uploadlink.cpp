@@ -101,7 +101,7 @@ void UploadLink::ClosePort()
 
 int UploadLink::WaitForReply()
 {
-    for (int poll = 0; poll < kReplyPolls; ++poll) {
+    for (int poll = 0; poll < kReplyPolls && !stopRequested_; ++poll) {
         pacer_.pause(kPollPauseMs);
         pacer_.processEvents();
         const int value = port_.read();
@@ -117,8 +117,12 @@ int UploadLink::WaitForReply()
 
 void UploadLink::SendPacket(int n)
 {
+    packetSent_.clear();
     auto send = [&](int value, bool pause) {
+        if (stopRequested_)
+            return; // not one byte more
         port_.write(value);
+        packetSent_.append(char(value));
         if (pause)
             pacer_.pause(kBytePauseMs);
         pacer_.processEvents();
@@ -188,6 +192,7 @@ UploadRecord UploadLink::FailedUpload() const
     r.port = serialPortNumber_;
     r.device = lastFailure_.trials.isEmpty() ? port_.device() : lastFailure_.trials[0].device;
     r.step = lastFailure_.step;
+    r.stopped = lastFailure_.stopped;
     r.seen = LastFailureDetails();
     r.entries = config_.ControllerData;
     return r;
@@ -202,12 +207,22 @@ bool UploadLink::SendAllPackets()
 {
     pacer_.processEvents();
     for (int n = 1; n <= kPacketCount; ++n) {
+        if (stopRequested_) {
+            failedPacket_ = n;
+            packetSent_.clear();
+            return false;
+        }
         const QString status = QStringLiteral("Uploading Packet %1").arg(n);
         view_.setStatusText(status);
         if (n == 1 || n * 10 / kPacketCount > (n - 1) * 10 / kPacketCount)
             view_.announceStep(QStringLiteral("%1 of %2").arg(status).arg(kPacketCount));
         SendPacket(n);
-        if (const int reply = WaitForReply(); reply != wire::ACK) {
+        const int reply = WaitForReply();
+        if (stopRequested_ && reply != wire::ACK) {
+            failedPacket_ = n;
+            return false;
+        }
+        if (reply != wire::ACK) {
             failedPacket_ = n;
             failedPacketReply_ = reply;
             failedPacketAnswered_ = replyCame_;
@@ -236,6 +251,8 @@ UploadOutcome UploadLink::UploadConfiguration()
     if (uploadBusy_ || searchBusy_)
         return UploadOutcome::Busy;
     uploadBusy_ = true;
+    stopRequested_ = false;
+    stoppedOnTheLine_ = false;
     view_.setMenusEnabled(false);
     const QString remembered = view_.statusText();
 
@@ -252,9 +269,44 @@ UploadOutcome UploadLink::UploadConfiguration()
     return outcome;
 }
 
+void UploadLink::StopUpload()
+{
+    if (!uploadBusy_ || stopRequested_)
+        return;
+    stopRequested_ = true;
+    pacer_.cutPauseShort();
+}
+
+UploadOutcome UploadLink::EndStopped(bool portOpened, int packet, const QByteArray& sent)
+{
+    view_.setProgress(0);
+    if (!portOpened) {
+        const QString text = QStringLiteral("Upload stopped before anything was sent.");
+        view_.setStatusText(text);
+        ui_.message(text + kCrLf + kCrLf +
+                        QStringLiteral("The controller has received nothing of this upload."),
+                    kUploadTitle, MsgIcon::Information);
+        return UploadOutcome::Stopped;
+    }
+    stoppedOnTheLine_ = true;
+    const QString where = packet == 0 ? QStringLiteral("the start of the upload (SOH)")
+                                      : QStringLiteral("packet %1 of %2").arg(packet).arg(kPacketCount);
+    NoteUploadFailure(where, sent, {}, true);
+    lastFailure_.stopped = true;
+    ClosePort(); // at once: the controller must see the transfer end
+    const QString text = QStringLiteral("Upload stopped at %1.").arg(where);
+    view_.setStatusText(text);
+    view_.announceStep(text);
+    ui_.messageWithDetails(text + kCrLf + kCrLf + kPartUploadAdvice, kUploadTitle,
+                           MsgIcon::Exclamation, LastFailureDetails());
+    return UploadOutcome::Stopped;
+}
+
 UploadOutcome UploadLink::UploadSteps()
 {
     ShowUploadStatus(1);
+    if (stopRequested_)
+        return EndStopped(false, 0, {});
     if (config_.header() != QLatin1String(kConfigHeader)) {
         ui_.message(kHeaderRejectedText, kUploadTitle, MsgIcon::Critical);
         return UploadOutcome::HeaderRejected;
@@ -266,7 +318,11 @@ UploadOutcome UploadLink::UploadSteps()
         return UploadOutcome::InternalError;
     }
     ShowUploadStatus(3);
+    if (stopRequested_)
+        return EndStopped(false, 0, {});
     ShowUploadStatus(4);
+    if (stopRequested_)
+        return EndStopped(false, 0, {});
     if (!TestOpenPort(serialPortNumber_)) {
         NoteUploadFailure(QStringLiteral("opening the serial port"), {}, {}, false);
         ui_.messageWithDetails(PortOpenFailureText(), kUploadTitle, MsgIcon::Critical,
@@ -280,7 +336,11 @@ UploadOutcome UploadLink::UploadSteps()
     pacer_.pause(kBytePauseMs);
     pacer_.processEvents();
     const int reply = WaitForReply();
+    if (stopRequested_)
+        return EndStopped(true, 0, QByteArray(1, char(wire::SOH)));
     ShowUploadStatus(5);
+    if (stopRequested_)
+        return EndStopped(true, 0, QByteArray(1, char(wire::SOH)));
     if (reply != wire::ACK) {
         NoteUploadFailure(QStringLiteral("the start of the upload (SOH)"),
                           QByteArray(1, char(wire::SOH)), ReplyBytes(reply, replyCame_), true);
@@ -290,10 +350,15 @@ UploadOutcome UploadLink::UploadSteps()
         return UploadOutcome::NoAck;
     }
     ShowUploadStatus(6);
+    if (stopRequested_)
+        return EndStopped(true, 0, QByteArray(1, char(wire::SOH)));
     if (!SendAllPackets()) {
+        if (stopRequested_)
+            return EndStopped(true, failedPacket_, packetSent_);
         ShowUploadStatus(8);
         ui_.messageWithDetails(QStringLiteral("Serial Data Upload Fail.  "), kUploadTitle,
-                               MsgIcon::Critical, LastFailureDetails());
+                               MsgIcon::Critical,
+                               LastFailureDetails() + QStringLiteral("\n\n") + kPartUploadAdvice);
         return UploadOutcome::PacketRejected;
     }
     completed_ = UploadRecord{};

@@ -36,11 +36,18 @@ enum class UploadOutcome {
     PacketRejected, // a packet was not acknowledged
     InternalError,  // a value of the configuration could not be converted
     Busy,           // an upload was already running
+    Stopped,        // the owner stopped it (StopUpload)
 };
 
 inline const QString kUploadTitle = QStringLiteral(" RPX-410 Serial Upload");
 // The upload's message for a configuration whose entry 0 is not the header.
 inline const QString kHeaderRejectedText = QStringLiteral("File Corrupted...Incorrect Header. ");
+// What the controller needs after an upload that ended part way: it answered the start, so it
+// is in programming mode, and it has not received the whole configuration.
+inline const QString kPartUploadAdvice = QStringLiteral(
+    "The controller is still in programming mode and did not receive the whole configuration: "
+    "upload again, then return DIP switch 8 to the OFF position and recycle power to the "
+    "controller.");
 inline const QString kPortTestTitle = QStringLiteral(" RPX-410 Serial Port Test");
 inline const QString kCableTestTitle = QStringLiteral("RPX-410 Cable Test");
 // How to make the loopback the cable test needs.
@@ -104,6 +111,15 @@ public:
 
     // The whole upload with its messages. Returns how it ended.
     UploadOutcome UploadConfiguration();
+    // Asks the running upload to stop (the owner's Stop): it ends at once, before its next byte
+    // or within the pause it is in, closes the port and says what the controller needs now.
+    // Does nothing when no upload runs.
+    void StopUpload();
+    // True once the running upload was asked to stop; false again when the next one starts.
+    [[nodiscard]] bool StopRequested() const { return stopRequested_; }
+    // The last upload was stopped after something was sent on the line: its record belongs
+    // in the history (FailedUpload, marked stopped).
+    [[nodiscard]] bool StoppedOnTheLine() const { return stoppedOnTheLine_; }
     // Shows status text n (1 to 9; any other number shows an empty text), lets pending events
     // run, pauses 800 ms; returns the text.
     QString ShowUploadStatus(int n);
@@ -151,6 +167,9 @@ private:
     void NoteUploadFailure(const QString& step, const QByteArray& sent, const QByteArray& back,
                            bool opened);
     QByteArray PacketBytes(int n) const;
+    // The end of an upload its owner stopped: nothing sent yet (portOpened false), or
+    // stopped at packet (0: at the start, SOH) after sending sent; its message.
+    UploadOutcome EndStopped(bool portOpened, int packet, const QByteArray& sent);
 
     Configuration& config_;
     SerialPortControl& port_;
@@ -167,6 +186,9 @@ private:
     int failedPacketReply_ = 255;
     bool failedPacketAnswered_ = false;
     bool replyCame_ = false;
+    bool stopRequested_ = false;
+    bool stoppedOnTheLine_ = false;
+    QByteArray packetSent_; // the bytes of the packet being sent, as far as they went
     UploadRecord completed_;
     LinkFailure lastFailure_;
     const PortLister* ports_ = nullptr;

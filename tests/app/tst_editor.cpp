@@ -2300,8 +2300,20 @@ private slots:
             QVERIFY(m.fileNamePanel->text().startsWith("Uploading Packet"));
             QVERIFY(!m.controllerMenu->menuAction()->isEnabled());
             progressSaid = m.uploadProgress->accessibleDescription();
-            // Toolbar clicks, Exit included, do nothing during the upload.
+            // The toolbar and every menu are shown disabled, and Stop is offered.
+            QVERIFY(!m.toolbar->widgetForAction(m.Button("File"))->isEnabled());
+            QVERIFY(!m.toolbar->widgetForAction(m.Button("Upload"))->isEnabled());
+            QVERIFY(!m.helpMenu->menuAction()->isEnabled());
+            QVERIFY(!m.editMenu->menuAction()->isEnabled());
+            QVERIFY(m.stopUploadButton->isVisible());
+            QVERIFY(m.stopUploadAction->isEnabled());
+            // Toolbar clicks, Exit included, and a menu command's keys do nothing during the
+            // upload.
             const int dialogs = int(e.ui.dialogs.size());
+            m.openAction->trigger();
+            m.userGuideAction->trigger(); // a guide shown would hold the transfer up
+            for (QWidget* w : QApplication::topLevelWidgets())
+                QVERIFY(!qobject_cast<UserGuide*>(w) || !w->isVisible());
             m.onToolbarButton("File");
             m.onToolbarButton("Setup");
             m.onToolbarButton("Exit");
@@ -2322,6 +2334,11 @@ private slots:
         QCOMPARE(m.fileNamePanel->text(), " " + path);
         QVERIFY(m.fileMenu->menuAction()->isEnabled());
         QVERIFY(m.aboutMenu->isEnabled());
+        QVERIFY(m.helpMenu->menuAction()->isEnabled());
+        QVERIFY(m.toolbar->widgetForAction(m.Button("File"))->isEnabled());
+        QVERIFY(!m.toolbar->widgetForAction(m.Button("Save"))->isEnabled()); // nothing changed
+        QVERIFY(!m.stopUploadButton->isVisible());
+        QVERIFY(!m.stopUploadAction->isEnabled());
         QCOMPARE(m.uploadProgress->value(), 0);
         QCOMPARE(e.port.wire.size(), 1 + 17 * 36);
         // The keyboard stood on the status text, whose every step a screen reader could read,
@@ -2335,6 +2352,74 @@ private slots:
             QVERIFY2(said.contains(QLatin1String(step)),
                      qPrintable(QLatin1String(step) + " not in " + said.join('|')));
         QCOMPARE(said.last(), " " + path);
+    }
+
+    // Stop, by its button or by Escape, in the middle of the packets: the transfer ends at
+    // once, the owner is told what the controller needs, the attempt is in the history as
+    // stopped, and the window is as before the upload.
+    void stopUploadFromTheWindow_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("the Stop button") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void stopUploadFromTheWindow()
+    {
+        QFETCH(bool, byEscape);
+        Editor e;
+        e.app->tip()->hide();
+        e.main().setHistoryFolder(e.dir.filePath("uploads"));
+        const QString path = e.writeDefaults("site.410");
+        MainForm& m = e.main();
+        m.OpenConfigFile(path);
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        qsizetype sentAtStop = -1;
+        e.pacer.onPause = [&] {
+            // In the middle of packet 6.
+            if (sentAtStop >= 0 || e.port.wire.size() < 1 + 5 * 36 + 10)
+                return;
+            sentAtStop = e.port.wire.size();
+            if (byEscape)
+                QTest::keyClick(m.windowHandle(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(m.stopUploadButton, Qt::LeftButton);
+        };
+        m.onToolbarButton("Upload");
+        QCOMPARE(e.port.wire.size(), sentAtStop);
+        QVERIFY(!e.port.isOpen);
+        QCOMPARE(e.ui.messages.size(), 1);
+        QVERIFY2(e.ui.messages[0].text.startsWith("Upload stopped at packet 6 of 17.\r\n\r\n"
+                                                  "The controller is still in programming mode"),
+                 qPrintable(e.ui.messages[0].text));
+        QVERIFY(!m.stopUploadButton->isVisible());
+        QVERIFY(m.toolbar->isEnabled());
+        QCOMPARE(m.fileNamePanel->text(), " " + path);
+
+        const UploadHistory history = ReadUploadHistory(e.dir.filePath("uploads"));
+        QCOMPARE(history.records.size(), 1);
+        QVERIFY(history.records[0].failed);
+        QVERIFY(history.records[0].stopped);
+        QString row;
+        auto run = WhenModal(
+            [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
+            [&] {
+                auto* dialog = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
+                row = dialog->list->topLevelItem(0)->text(2);
+                dialog->closeButton->click();
+            });
+        m.ShowUploadHistory();
+        QVERIFY(run->ran);
+        QCOMPARE(row, "STOPPED at packet 6 of 17: " + path);
+
+        // Escape after the upload stops nothing and opens nothing.
+        e.pacer.onPause = nullptr;
+        QTest::keyClick(m.windowHandle(), Qt::Key_Escape);
+        QCOMPARE(e.ui.messages.size(), 1);
+        // And the next upload goes through whole.
+        e.port.wire.clear();
+        m.onToolbarButton("Upload");
+        QCOMPARE(e.port.wire.size(), 1 + 17 * 36);
     }
 
     void uploadByItsShortcut()

@@ -141,6 +141,53 @@ private slots:
         QVERIFY(fed.log.find("upload complete: 544 bytes") != std::string::npos);
     }
 
+    // A transfer that hears nothing for 3 s has ended part way: logged once, with where it
+    // ended, and the controller takes a new start. Quiet stretches shorter than that (the
+    // editor's status pauses) leave it going.
+    void transferThatFallsSilentEnds_data()
+    {
+        QTest::addColumn<Bytes>("sent"); // after the SOH
+        QTest::addColumn<int>("silentMs");
+        QTest::addColumn<QString>("logged"); // empty: still in the transfer
+        QTest::newRow("at the start, for 1.6 s") << Bytes{} << 1600 << QString();
+        QTest::newRow("just under 3 s") << Packet(1) << 2999 << QString();
+        QTest::newRow("after packet 1")
+            << Packet(1) << 3000
+            << "transfer ended at packet 2 of 17: 0 of its bytes, then nothing for 3 s\n";
+        QTest::newRow("in the middle of packet 2")
+            << (Packet(1) + Packet(2).mid(0, 5)) << 4000
+            << "transfer ended at packet 2 of 17: 5 of its bytes, then nothing for 3 s\n";
+    }
+    void transferThatFallsSilentEnds()
+    {
+        QFETCH(Bytes, sent);
+        QFETCH(int, silentMs);
+        QFETCH(QString, logged);
+        Controller c(Options{});
+        const auto start = Clock::now();
+        std::string log;
+        QVERIFY(c.receive(0x01, start, log));
+        auto at = start;
+        for (int b : sent) {
+            at += std::chrono::milliseconds(20);
+            c.receive(std::uint8_t(b), at, log);
+        }
+        log.clear();
+        c.idle(at + std::chrono::milliseconds(silentMs), log);
+        QCOMPARE(QString::fromStdString(log), logged);
+        QCOMPARE(c.inTransfer(), logged.isEmpty());
+        if (logged.isEmpty())
+            return;
+        log.clear();
+        c.idle(at + std::chrono::milliseconds(2 * silentMs), log);
+        QCOMPARE(QString::fromStdString(log), QString()); // said once
+        // A byte that is not a start is ignored now; a new start begins at packet 1.
+        QVERIFY(!c.receive(0x02, at + std::chrono::seconds(10), log));
+        QVERIFY(log.find("ignored byte 0x02") != std::string::npos);
+        const Fed again = Feed(c, Bytes{0x01} + Packet(1), {1, 36});
+        QCOMPARE(again.replies, (Bytes{6, 6}));
+    }
+
     void faultsOnRequest_data()
     {
         QTest::addColumn<QString>("fault");

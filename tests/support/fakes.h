@@ -139,6 +139,7 @@ public:
         }
         lastError_.clear();
         gone_ = false;
+        packetBytes_ = 0; // a transfer cut short has timed out in the controller meanwhile
         opened << currentPort;
         isOpen = true;
         return 1;

@@ -411,6 +411,130 @@ private slots:
         QCOMPARE(r.ui.messages.size(), 1);
     }
 
+    // Stop, by the owner, at any moment: not one byte or pause more, the port closed, and a
+    // message saying where it stopped and what the controller needs now.
+    void stopUpload_data()
+    {
+        QTest::addColumn<int>("stopAtByte"); // once this many bytes went; 0: at the first pause
+        QTest::addColumn<bool>("answerSoh");
+        QTest::addColumn<int>("silentPacket");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("message"); // the text up to the advice, if any
+        QTest::addColumn<bool>("onTheLine");
+        QTest::addColumn<int>("failedPacket");
+        QTest::addColumn<QString>("sawSent");
+
+        QTest::newRow("before the port opens")
+            << 0 << true << -1 << int(UploadOutcome::Stopped)
+            << "Upload stopped before anything was sent.\r\n\r\nThe controller has received "
+               "nothing of this upload."
+            << false << 0 << "";
+        QTest::newRow("waiting for the answer to the start")
+            << 1 << false << -1 << int(UploadOutcome::Stopped)
+            << "Upload stopped at the start of the upload (SOH)." << true << 0 << "sent 01;";
+        QTest::newRow("in the middle of packet 5")
+            << 1 + 4 * 36 + 3 << true << -1 << int(UploadOutcome::Stopped)
+            << "Upload stopped at packet 5 of 17." << true << 5 << "sent 02 05 05;";
+        QTest::newRow("waiting for the answer to packet 17")
+            << 1 + 17 * 36 << true << 17 << int(UploadOutcome::Stopped)
+            << "Upload stopped at packet 17 of 17." << true << 17 << "sent 02 11 ";
+        QTest::newRow("after the last packet was acknowledged: complete")
+            << 1 + 17 * 36 << true << -1 << int(UploadOutcome::Completed)
+            << "Serial Data Upload Completed with no errors.  " << false << 0 << "";
+    }
+    void stopUpload()
+    {
+        QFETCH(int, stopAtByte);
+        QFETCH(bool, answerSoh);
+        QFETCH(int, silentPacket);
+        QFETCH(int, outcome);
+        QFETCH(QString, message);
+        QFETCH(bool, onTheLine);
+        QFETCH(int, failedPacket);
+        QFETCH(QString, sawSent);
+
+        Rig r;
+        FakePortLister none;
+        r.link.setPortLister(&none);
+        r.port.answerSoh = answerSoh;
+        r.port.silentPacket = silentPacket;
+        qsizetype pausesAtStop = -1;
+        r.pacer.onPause = [&] {
+            if (pausesAtStop < 0 && r.port.wire.size() >= stopAtByte) {
+                r.link.StopUpload();
+                QVERIFY(r.link.StopRequested());
+                pausesAtStop = r.pacer.pauses.size();
+            }
+        };
+        QCOMPARE(int(r.link.UploadConfiguration()), outcome);
+        QCOMPARE(r.ui.messages.size(), 1);
+        QVERIFY2(r.ui.messages[0].text.startsWith(message), qPrintable(r.ui.messages[0].text));
+        QCOMPARE(r.ui.messages[0].title, QStringLiteral(" RPX-410 Serial Upload"));
+        QCOMPARE(r.link.StoppedOnTheLine(), onTheLine);
+        if (outcome == int(UploadOutcome::Completed))
+            return;
+        // At once: not one pause or byte after the stop.
+        QCOMPARE(r.pacer.pauses.size(), pausesAtStop);
+        QCOMPARE(r.port.wire.size(), qsizetype(stopAtByte));
+        QVERIFY(!r.port.isOpen);
+        QVERIFY(!r.link.UploadBusy());
+        QCOMPARE(r.view.menus, (QList<bool>{false, true}));
+        QCOMPARE(r.view.status, QStringLiteral(" /home/op/site.410"));
+        QVERIFY(r.view.statuses.contains(message.section(QLatin1Char('\r'), 0, 0)));
+        if (!onTheLine) {
+            QVERIFY(r.port.opened.isEmpty());
+            QCOMPARE(int(r.ui.messages[0].icon), int(MsgIcon::Information));
+            return;
+        }
+        // What the controller needs now, and what the link saw: a stop, not a fault.
+        QCOMPARE(r.ui.messages[0].text,
+                 message + "\r\n\r\nThe controller is still in programming mode and did not "
+                           "receive the whole configuration: upload again, then return DIP "
+                           "switch 8 to the OFF position and recycle power to the controller.");
+        QCOMPARE(int(r.ui.messages[0].icon), int(MsgIcon::Exclamation));
+        QCOMPARE(r.view.announced.last(), message);
+        // The port is closed before the message waits for the owner.
+        const qsizetype closed = r.log.lines.indexOf(QStringLiteral("close"));
+        QVERIFY(closed >= 0);
+        QCOMPARE(r.log.lines.indexOf(QStringLiteral("close"), closed + 1), -1);
+        qsizetype said = 0;
+        while (said < r.log.lines.size() && !r.log.lines[said].startsWith("message "))
+            ++said;
+        QVERIFY(closed < said);
+        QCOMPARE(r.link.FailedPacket(), failedPacket);
+        const QString details = r.ui.messages[0].details;
+        QVERIFY2(details.contains(sawSent), qPrintable(details));
+        QVERIFY2(details.endsWith("Stopped by its owner: nothing went wrong on the line."),
+                 qPrintable(details));
+        QVERIFY(!details.contains("Likely causes"));
+        const UploadRecord record = r.link.FailedUpload();
+        QVERIFY(record.failed);
+        QVERIFY(record.stopped);
+        QCOMPARE(record.step, message.mid(18).chopped(1)); // after "Upload stopped at "
+        QTemporaryDir dir;
+        QVERIFY(WriteUploadRecord(record, dir.path()).ok);
+        const UploadHistory history = ReadUploadHistory(dir.path());
+        QCOMPARE(history.records.size(), 1);
+        QVERIFY(history.records[0].stopped);
+        QCOMPARE(history.records[0].step, record.step);
+
+        // The next upload starts afresh: nothing of the stop is left.
+        r.pacer.onPause = nullptr;
+        r.port.answerSoh = true;
+        r.port.silentPacket = -1;
+        QCOMPARE(r.link.UploadConfiguration(), UploadOutcome::Completed);
+        QVERIFY(!r.link.StopRequested());
+        QVERIFY(!r.link.StoppedOnTheLine());
+    }
+
+    void stopWithoutAnUploadDoesNothing()
+    {
+        Rig r;
+        r.link.StopUpload();
+        QVERIFY(!r.link.StopRequested());
+        QCOMPARE(r.link.UploadConfiguration(), UploadOutcome::Completed);
+    }
+
     void statusNumbers()
     {
         Rig r;
@@ -661,8 +785,10 @@ private slots:
         QTest::addColumn<bool>("answerSoh");
         QTest::addColumn<int>("nakPacket");
         QTest::addColumn<QString>("saw");
-        QTest::newRow("no ACK to SOH") << false << -1 << "sent 01; nothing came back";
-        QTest::newRow("packet 3 refused") << true << 3 << "came back instead of ACK (06): 15";
+        QTest::addColumn<bool>("advice"); // what the controller needs now follows
+        QTest::newRow("no ACK to SOH") << false << -1 << "sent 01; nothing came back" << false;
+        QTest::newRow("packet 3 refused")
+            << true << 3 << "came back instead of ACK (06): 15" << true;
     }
 
     void failureMessagesCarryDetails()
@@ -671,6 +797,7 @@ private slots:
         QFETCH(bool, answerSoh);
         QFETCH(int, nakPacket);
         QFETCH(QString, saw);
+        QFETCH(bool, advice);
         Rig r;
         FakePortLister none;
         r.link.setPortLister(&none);
@@ -680,7 +807,13 @@ private slots:
         QCOMPARE(r.ui.messages.size(), 1);
         QVERIFY(r.ui.messages[0].text.startsWith("Serial Data Upload Fail."));
         QVERIFY2(r.ui.messages[0].details.contains(saw), qPrintable(r.ui.messages[0].details));
-        QCOMPARE(r.ui.messages[0].details, r.link.LastFailureDetails());
+        QCOMPARE(r.ui.messages[0].details,
+                 r.link.LastFailureDetails() +
+                     (advice ? QStringLiteral("\n\nThe controller is still in programming mode "
+                                              "and did not receive the whole configuration: "
+                                              "upload again, then return DIP switch 8 to the OFF "
+                                              "position and recycle power to the controller.")
+                             : QString()));
         // The search says what every port did.
         r.port.answeringPort = 9; // nobody answers the probe
         QCOMPARE(r.link.FindSerialPort({}), -1);
