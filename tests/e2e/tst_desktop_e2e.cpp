@@ -2,6 +2,7 @@
 // xvfb-run): a file given on the command line, a file handed to the copy already running, and
 // the session ending it.
 #include "config/configfile.h"
+#include "upload/history.h"
 #include "support/files.h"
 #include "support/testmain.h"
 #include "support/tools.h"
@@ -384,6 +385,51 @@ private slots:
                                     {"ctrl+s"}));
         Entries saved;
         QTRY_VERIFY_WITH_TIMEOUT(ReadConfigFile(site, saved).ok && saved[20] == "190", 10000);
+        QCOMPARE(e.terminate(), 0);
+    }
+
+    void uploadStoppedByEscape()
+    {
+        // A real upload to the simulator, stopped with Escape in the middle of the packets:
+        // the controller sees the transfer end there, the owner is told, and the history
+        // keeps the attempt as stopped.
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool (Debian package xdotool) to press keys");
+        Simulator sim({});
+        QVERIFY(!sim.device.isEmpty());
+        EditorProcess e;
+        {
+            QFile ini(e.settingsFile());
+            QVERIFY(ini.open(QIODevice::Append));
+            ini.write(("SerialPortDevice1=" + sim.device + "\n").toUtf8());
+        }
+        const QString site = WriteConfig(e.home.filePath("site.410"));
+        e.start({site});
+        QVERIFY(e.process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!e.mainWindow().isEmpty(), 20000);
+        QVERIFY(EditorProcess::keys(e.mainWindow(), {"ctrl+u"}));
+        QByteArray seen;
+        QTRY_VERIFY_WITH_TIMEOUT((seen += sim.log()).contains("packet 3 OK"), 20000);
+        QVERIFY(EditorProcess::keys(e.mainWindow(), {"Escape"}));
+        // The stop's message, over the main window.
+        QTRY_VERIFY_WITH_TIMEOUT(!e.windowNamed(" RPX-410 Serial Upload").isEmpty(), 10000);
+        seen += sim.log();
+        QVERIFY2(!seen.contains("packet 17 OK"), seen.constData());
+        // The simulated controller sees nothing more and ends the transfer where it stood.
+        QTRY_VERIFY_WITH_TIMEOUT((seen += sim.log()).contains("transfer ended at packet "), 10000);
+        QVERIFY2(!seen.contains("upload complete"), seen.constData());
+        const qsizetype at = seen.indexOf("transfer ended at packet ") + 25;
+        const int packet = seen.mid(at, seen.indexOf(' ', at) - at).toInt();
+        QVERIFY2(packet >= 4 && packet <= 16, seen.constData());
+        QVERIFY(e.answerADialog());
+        QTRY_VERIFY_WITH_TIMEOUT(e.windowNamed(" RPX-410 Serial Upload").isEmpty(), 10000);
+
+        const UploadHistory history = ReadUploadHistory(e.home.filePath("data/RPX410/uploads"));
+        QCOMPARE(history.records.size(), 1);
+        QVERIFY(history.records[0].failed);
+        QVERIFY(history.records[0].stopped);
+        QCOMPARE(history.records[0].step, QStringLiteral("packet %1 of 17").arg(packet));
+        QCOMPARE(history.records[0].device, sim.device);
         QCOMPARE(e.terminate(), 0);
     }
 
