@@ -105,6 +105,10 @@ void HistoryDialog::choose(Choice choice)
     const int index = list->indexOfTopLevelItem(item);
     if (index < 0 || index >= records_ || failed_.value(index))
         return; // an unreadable record, or a failed attempt
+    if (choice == Choice::Compare && compare) {
+        compare(index); // the list stays, with the same record current, for the next one
+        return;
+    }
     choice_ = choice;
     chosen_ = index;
     accept();

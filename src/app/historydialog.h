@@ -2,6 +2,7 @@
 
 #include "upload/history.h"
 
+#include <functional>
 #include <QDialog>
 
 class QLabel;
@@ -27,6 +28,10 @@ public:
     QPushButton* compareButton; // "Compare With Current"
     QPushButton* openButton;    // "Open As New Configuration"
     QPushButton* closeButton;   // "Close"
+
+    // Compare With Current, for the record at this index, while the window stays open behind
+    // the comparison; unset, Compare closes the window as Open does.
+    std::function<void(int record)> compare;
 
     // What the user chose, and for which record (an index into the records shown).
     [[nodiscard]] Choice choice() const { return choice_; }

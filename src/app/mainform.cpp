@@ -224,9 +224,12 @@ void MainForm::refreshSaveButton()
         KeepRecoveryCopy();
     }
     RefreshTitle();
-    revertAction->setEnabled(saveAction->isEnabled() && !document_.nameMadeUp() &&
+    revertAction->setEnabled(saveAsAction->isEnabled() && !document_.nameMadeUp() &&
                              !CurrentFileName().isEmpty() && document_.hasChanges());
-    Button(QStringLiteral("Save"))->setEnabled(document_.hasChanges());
+    // The File menu's Save follows the button (one state, so Ctrl+S never rewrites an
+    // unchanged file); a record opened as a new configuration is there to be kept.
+    Button(QStringLiteral("Save"))
+        ->setEnabled(document_.hasChanges() || document_.recordNotSaved());
 }
 
 void MainForm::refreshEditActions()
@@ -344,6 +347,8 @@ bool MainForm::Save()
 {
     if (CurrentFileName().isEmpty())
         return false;
+    if (document_.recordNotSaved())
+        return SaveAs(); // its made-up name is offered in the dialog
     // Before a file that is not the editor's to replace: Yes replaces it, No saves under
     // another name, Cancel keeps it.
     if (const std::optional<QString> question = document_.saveQuestion()) {
@@ -364,8 +369,9 @@ bool MainForm::SaveAs()
 {
     if (CurrentFileName().isEmpty())
         return false;
-    const std::optional<QString> chosen =
-        ui_.fileDialog(dialogFolder_.request(FileDialogRequest::Kind::Save));
+    FileDialogRequest request = dialogFolder_.request(FileDialogRequest::Kind::Save);
+    request.suggestedName = QFileInfo(CurrentFileName()).fileName();
+    const std::optional<QString> chosen = ui_.fileDialog(request);
     if (!chosen || chosen->isEmpty())
         return false;
     dialogFolder_.remember(*chosen);

@@ -88,7 +88,6 @@ void MainFormControls::EnableEditing()
     for (QAction* a : {checkAction, compareAction, exportAction})
         a->setEnabled(true);
     printAction->setEnabled(printingMissing_.isEmpty()); // otherwise its tip says why
-    saveAction->setEnabled(true);
     saveAsAction->setEnabled(true);
 }
 
@@ -98,7 +97,6 @@ void MainFormControls::DisableEditing()
         toolbarPositions[size_t(p - 1)]->setEnabled(false);
     for (QAction* a : {checkAction, compareAction, printAction, exportAction})
         a->setEnabled(false);
-    saveAction->setEnabled(false);
     saveAsAction->setEnabled(false);
     hiddenSeparator->setVisible(false);
 }
@@ -239,6 +237,10 @@ void MainFormControls::BuildControls(QMainWindow& window,
         // Reached by Tab like any other button.
         toolbar->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
     }
+    // The File menu's Save is enabled exactly when the button is.
+    saveAction->setEnabled(Button(QStringLiteral("Save"))->isEnabled());
+    QObject::connect(Button(QStringLiteral("Save")), &QAction::enabledChanged, saveAction,
+                     &QAction::setEnabled);
     // The Controller menu: the toolbar's windows and Upload by keyboard, each enabled exactly
     // when its button is.
     for (const ControllerCommand& c : kControllerCommands) {

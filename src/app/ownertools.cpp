@@ -92,9 +92,9 @@ void OwnerTools::Upload()
                     QStringLiteral("RPX-410 Repeater Controller Editor"), MsgIcon::Exclamation);
 }
 
-void OwnerTools::ShowComparison(const Entries& before, const QString& heading)
+void OwnerTools::ShowComparison(const Entries& before, const QString& heading, QWidget* parent)
 {
-    ReportDialog report(QStringLiteral("RPX-410 Compare"), window_);
+    ReportDialog report(QStringLiteral("RPX-410 Compare"), parent);
     report.showDifferences(CompareFields(before, document_.config().ControllerData),
                            QStringLiteral("The configurations are the same."));
     if (report.list->topLevelItemCount() > 0)
@@ -117,8 +117,8 @@ void OwnerTools::CompareWithFile()
                     QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
         return;
     }
-    ShowComparison(other,
-                   QStringLiteral("From %1 to the configuration being edited:").arg(*chosen));
+    ShowComparison(other, QStringLiteral("From %1 to the configuration being edited:").arg(*chosen),
+                   window_);
 }
 
 void OwnerTools::ShowUploadHistory()
@@ -127,23 +127,28 @@ void OwnerTools::ShowUploadHistory()
     const QList<UploadRecord>& records = history.records;
     HistoryDialog dialog(window_);
     dialog.showRecords(history);
+    // What the controller received, which is not always what the file said (a timer too long
+    // for its bytes, uploaded anyway); never a failed attempt's, which it does not hold.
+    auto received = [&records](int n) -> std::optional<Entries> {
+        if (n < 0 || n >= records.size() || records[n].failed)
+            return std::nullopt;
+        return ReceivedEntries(records[n].entries, records[n].image);
+    };
+    // A comparison opens over the list, which stays for the next record.
+    dialog.compare = [&](int n) {
+        if (const std::optional<Entries> entries = received(n))
+            ShowComparison(*entries,
+                           QStringLiteral("From the upload of %1 to the configuration being edited:")
+                               .arg(records[n].time.toLocalTime().toString(
+                                   QStringLiteral("yyyy-MM-dd HH:mm"))),
+                           &dialog);
+    };
     dialog.exec();
     const int n = dialog.chosenRecord();
-    if (n < 0 || n >= records.size())
+    if (dialog.choice() != HistoryDialog::Choice::Open || !openRecord)
         return;
-    const UploadRecord& r = records[n];
-    if (r.failed)
-        return; // never opened as if the controller held it
-    // What the controller received, which is not always what the file said (a timer too long
-    // for its bytes, uploaded anyway).
-    const Entries received = ReceivedEntries(r.entries, r.image);
-    if (dialog.choice() == HistoryDialog::Choice::Compare) {
-        ShowComparison(received,
-                       QStringLiteral("From the upload of %1 to the configuration being edited:")
-                           .arg(r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
-    } else if (dialog.choice() == HistoryDialog::Choice::Open && openRecord) {
-        openRecord(received, r.time);
-    }
+    if (const std::optional<Entries> entries = received(n))
+        openRecord(*entries, records[n].time);
 }
 
 QString OwnerTools::SheetFileName() const

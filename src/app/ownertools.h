@@ -66,7 +66,8 @@ public:
 
 private:
     [[nodiscard]] std::optional<SpokenLengths> Lengths() const; // of the configuration now
-    void ShowComparison(const Entries& before, const QString& heading);
+    // The differences from before to the configuration being edited, over parent.
+    void ShowComparison(const Entries& before, const QString& heading, QWidget* parent);
     // The file's name for the sheet: none for a name made up.
     [[nodiscard]] QString SheetFileName() const;
 

@@ -18,6 +18,7 @@ struct FileDialogRequest {
     Kind kind = Kind::Open;
     QString filter;      // e.g. "RPX-410 File(s) *.410)|*.410"
     QString startFolder; // the folder the dialog opens in
+    QString suggestedName; // the file name offered in it (Save), or empty
     bool confirmOverwrite = false;
 };
 

@@ -28,6 +28,12 @@ public:
     // the first Save asks before it replaces a file there.
     [[nodiscard]] bool nameMadeUp() const { return nameMadeUp_; }
     [[nodiscard]] RecoveryCopy::Origin origin() const { return origin_; }
+    // An upload record opened as a new configuration and not saved as a file yet: Save is
+    // offered, and asks for a name.
+    [[nodiscard]] bool recordNotSaved() const
+    {
+        return nameMadeUp_ && origin_ == RecoveryCopy::Origin::Record;
+    }
     // Lines of the file opened; -1 when none, or saved since.
     [[nodiscard]] int fileLines() const { return fileLines_; }
     [[nodiscard]] bool hasChanges() const { return !config_.DataUnchanged(); }

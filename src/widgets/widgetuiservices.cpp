@@ -4,6 +4,7 @@
 #include "widgets/windowtitle.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTextEdit>
@@ -178,10 +179,13 @@ std::optional<QString> WidgetUiServices::fileDialog(const FileDialogRequest& req
     if (!request.confirmOverwrite)
         options |= QFileDialog::DontConfirmOverwrite;
     const QString filter = QtFilter(request.filter);
+    const QString start = request.suggestedName.isEmpty()
+                              ? request.startFolder
+                              : QDir(request.startFolder).filePath(request.suggestedName);
     const QString name = request.kind == FileDialogRequest::Kind::Open
                              ? QFileDialog::getOpenFileName(parent_, QString(), request.startFolder,
                                                             filter, nullptr, options)
-                             : QFileDialog::getSaveFileName(parent_, QString(), request.startFolder,
+                             : QFileDialog::getSaveFileName(parent_, QString(), start,
                                                             filter, nullptr, options);
     if (name.isEmpty())
         return std::nullopt;

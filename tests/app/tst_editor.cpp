@@ -145,10 +145,19 @@ struct Editor {
         return path;
     }
     QString writeDefaults(const QString& name) { return WriteConfig(dir.filePath(name)); }
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Whether Save is enabled; the File menu's Save and the button must agree on it.
     bool saveEnabled()
     {
         main().refreshSaveButton();
-        return main().Button("Save")->isEnabled();
+        const bool button = main().Button("Save")->isEnabled();
+        if (main().saveAction->isEnabled() != button)
+            QTest::qFail("the File menu's Save and the toolbar's disagree", __FILE__, __LINE__);
+        return button;
     }
     QStringList messageTexts() const
     {
@@ -179,7 +188,8 @@ bool EditingEnabled(MainForm& m)
         if (!m.Button(QString::fromLatin1(key))->isEnabled())
             return false;
     }
-    return m.saveAction->isEnabled() && m.saveAsAction->isEnabled();
+    // Save itself only with something to save.
+    return m.saveAsAction->isEnabled();
 }
 
 bool EditingDisabled(MainForm& m)
@@ -283,6 +293,7 @@ private slots:
                  QDir::toNativeSeparators(QDir::currentPath() + "/Default.410"));
         QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("180"));
         QVERIFY(!e.saveEnabled());
+        QVERIFY(!m.saveAction->isEnabled());
         for (QAction* a : m.recentFileActions)
             QVERIFY(!a->isVisible()); // the defaults do not enter the recent list
         e.app->config.ControllerData[20] = QStringLiteral("181");
@@ -545,6 +556,34 @@ private slots:
         Entries back;
         QVERIFY(ReadConfigFile(path, back).ok);
         QCOMPARE(back[22], QStringLiteral("300"));
+    }
+
+    // Ctrl+S is the File menu's Save: nothing happens to an unchanged file (a file written by
+    // another program, with its own line ends, stays byte for byte); a change is saved.
+    void saveKeyLeavesAnUnchangedFileAlone()
+    {
+        Editor e;
+        e.app->tip()->hide();
+        QByteArray own;
+        for (const QString& value : Defaults())
+            own += value.toLatin1() + "\n"; // the editor writes CR LF
+        const QString path = e.write("site.410", own);
+        MainForm& m = e.main();
+        m.OpenConfigFile(path);
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        QVERIFY(!e.saveEnabled());
+        QTest::keySequence(m.windowHandle(), QKeySequence::Save);
+        QCOMPARE(e.bytesOf(path), own);
+        QVERIFY(e.ui.messages.isEmpty());
+        e.app->config.ControllerData[22] = QStringLiteral("300");
+        QVERIFY(e.saveEnabled());
+        QTest::keySequence(m.windowHandle(), QKeySequence::Save);
+        QVERIFY(e.bytesOf(path) != own);
+        Entries back;
+        QVERIFY(ReadConfigFile(path, back).ok);
+        QCOMPARE(back[22], QStringLiteral("300"));
+        QVERIFY(!e.saveEnabled());
     }
 
     void cancelledDialogsChangeNothing()
@@ -1738,7 +1777,63 @@ private slots:
         QCOMPARE(listed, 1);
         QCOMPARE(e.app->config.ControllerData[35], QStringLiteral("W1AW"));
         QVERIFY(e.app->config.DataUnchanged()); // loaded like the defaults
-        QVERIFY(QFileInfo(e.main().CurrentFileName()).fileName().startsWith("Uploaded-"));
+        const QString madeUp = QFileInfo(e.main().CurrentFileName()).fileName();
+        QVERIFY(madeUp.startsWith("Uploaded-"));
+        // Kept as a file by Save, which asks for its name and offers the made-up one.
+        QVERIFY(e.saveEnabled());
+        const QString kept = e.dir.filePath("kept.410");
+        e.ui.files << kept;
+        const qsizetype dialogs = e.ui.dialogs.size();
+        e.main().onToolbarButton("Save");
+        QCOMPARE(e.ui.dialogs.size(), dialogs + 1);
+        QCOMPARE(e.ui.dialogs.last().kind, FileDialogRequest::Kind::Save);
+        QCOMPARE(e.ui.dialogs.last().suggestedName, madeUp);
+        QCOMPARE(e.main().CurrentFileName(), kept);
+        Entries back;
+        QVERIFY(ReadConfigFile(kept, back).ok);
+        QCOMPARE(back[35], QStringLiteral("W1AW"));
+        QVERIFY(!e.saveEnabled()); // saved: nothing more to keep
+    }
+
+    void compareFromHistoryKeepsItOpen()
+    {
+        // Compare With Current opens the comparison over the history, which is there again
+        // when the comparison closes, for the next record.
+        Editor e;
+        e.app->tip()->hide();
+        e.main().setHistoryFolder(e.dir.filePath("uploads"));
+        e.main().OpenConfigFile(e.writeDefaults("site.410"));
+        e.main().onToolbarButton("Upload");
+        e.app->config.ControllerData[20] = QStringLiteral("200");
+        QStringList compared;
+        bool historyBehind = false;
+        bool historyAfter = false;
+        auto run = WhenModal(
+            [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
+            [&] {
+                auto* history = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
+                auto report = WhenModal(
+                    [] { return qobject_cast<ReportDialog*>(QApplication::activeModalWidget()); },
+                    [&] {
+                        auto* r = qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
+                        historyBehind = history->isVisible() && r->parentWidget() == history;
+                        for (int i = 0; i < r->list->topLevelItemCount(); ++i)
+                            compared << r->list->topLevelItem(i)->text(0);
+                        r->closeButton->click();
+                    });
+                history->compareButton->click();
+                historyAfter = report->ran && history->isVisible() &&
+                               QApplication::activeModalWidget() == history &&
+                               history->list->currentItem() == history->list->topLevelItem(0);
+                history->closeButton->click();
+            });
+        e.main().ShowUploadHistory();
+        QVERIFY(run->ran);
+        QVERIFY(historyBehind);
+        QVERIFY(historyAfter);
+        QCOMPARE(compared.size(), 1);
+        QVERIFY2(compared[0].contains("Repeater Time-Out Timer"), qPrintable(compared[0]));
+        QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("200")); // nothing opened
     }
 
     void historyListsUnreadableRecordsAndWhatWasReceived()
