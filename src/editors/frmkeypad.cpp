@@ -57,6 +57,13 @@ frmKeyPad::frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent)
     headingPalette.setColor(QPalette::WindowText, Qt::black);
     headingLabel->setPalette(headingPalette);
     headingLabel->setMargin(3);
+    // What the entry may be, in words, as a screen reader hears it: a paragraph, so that it
+    // is not read again in place of the window's description.
+    formLabel = new NoteLabel;
+    formLabel->setObjectName(QStringLiteral("formLabel"));
+    formLabel->setWordWrap(true);
+    formLabel->setMargin(3);
+    formLabel->setVisible(false);
 
     const QString order = QStringLiteral("123A456B789C*0#D");
     for (qsizetype i = 0; i < order.size(); ++i)
@@ -94,15 +101,16 @@ frmKeyPad::frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent)
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(headingLabel, 0, 0, 1, 5);
+    grid->addWidget(formLabel, 1, 0, 1, 5);
     const auto& keys = Keys();
     for (int i = 0; i < 16; ++i)
-        grid->addWidget(keys[size_t(i)], 1 + i / 4, i % 4);
-    grid->addWidget(okButton, 1, 4);
-    grid->addWidget(cancelButton, 2, 4);
-    grid->addWidget(clearButton, 3, 4);
-    grid->addWidget(delayButton, 4, 4);
-    grid->addWidget(display, 5, 0, 1, 5);
-    grid->setRowStretch(6, 1);
+        grid->addWidget(keys[size_t(i)], 2 + i / 4, i % 4);
+    grid->addWidget(okButton, 2, 4);
+    grid->addWidget(cancelButton, 3, 4);
+    grid->addWidget(clearButton, 4, 4);
+    grid->addWidget(delayButton, 5, 4);
+    grid->addWidget(display, 6, 0, 1, 5);
+    grid->setRowStretch(7, 1);
 }
 
 void frmKeyPad::ShowEntry(const QString& entry, bool heard)
@@ -146,10 +154,22 @@ void frmKeyPad::Activate()
         KeyFor(u'*')->setVisible(layout.star);
         KeyFor(u'#')->setVisible(layout.pound);
         delayButton->setVisible(layout.delay);
-        if (baseHeight_ == 0)
+        if (baseHeight_ == 0) {
+            formLabel->setVisible(false);
+            baseWidth_ = sizeHint().width();
             baseHeight_ = sizeHint().height();
-        const int height = layout.tall ? baseHeight_ * 4400 / 2700 : baseHeight_;
-        setFixedSize(sizeHint().width(), height);
+        }
+        // The line of values wraps within the pad's width, and the pad grows by its height.
+        formLabel->setText(KeyPadForm);
+        formLabel->setVisible(!KeyPadForm.isEmpty());
+        const QMargins margins = this->layout()->contentsMargins();
+        const int formHeight =
+            KeyPadForm.isEmpty()
+                ? 0
+                : formLabel->heightForWidth(baseWidth_ - margins.left() - margins.right()) +
+                      static_cast<QGridLayout*>(this->layout())->verticalSpacing();
+        const int height = (layout.tall ? baseHeight_ * 4400 / 2700 : baseHeight_) + formHeight;
+        setFixedSize(baseWidth_, height);
         if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
             const QRect area = s->availableGeometry();
             move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height) / 2);

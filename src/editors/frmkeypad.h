@@ -34,7 +34,7 @@ public:
     QString KeyPadValue;   // the value the entry starts from
     int KeyPadRule = 0;    // the check OK applies (0 to 11)
     QString KeyPadField;   // the field's name, for a screen reader; empty: the heading
-    QString KeyPadForm;    // the values it takes, in words, for a screen reader
+    QString KeyPadForm;    // the values it takes, in words: shown under the heading and said
 
     // State of the entry, reset at every showing.
     bool KeysReady = false;    // false for the first 500 ms after each showing
@@ -43,6 +43,8 @@ public:
     QString OpeningValue;      // what Cancel puts back
 
     QLabel* headingLabel;      // what is being entered
+    QLabel* formLabel;         // ... and the values it takes ("whole seconds, 1 to 1800, or
+                               // empty"), hidden when there are none
     ReadOutLabel* display;     // the entry
     QPushButton* okButton;     // checks the entry and takes it
     QPushButton* cancelButton; // puts the opening value back
@@ -93,6 +95,7 @@ private:
     // Keys typed before the arming ended (key, text), taken when it ends.
     QList<std::pair<int, QString>> typedWhileArming_;
     int baseHeight_ = 0;
+    int baseWidth_ = 0; // the pad's size without the line of values, measured once
 };
 
 // Shows the keypad dialog modally; the real keypad of the editor.

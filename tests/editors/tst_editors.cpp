@@ -455,6 +455,53 @@ private slots:
         QCOMPARE(p.pad.display->text(), QString()); // what the window shows is unchanged
     }
 
+    // What the entry may be is shown under the heading, whole (wrapped in the pad's width),
+    // and the pad is as tall as it needs to be for it; without a form there is no line.
+    void keypadShowsWhatItAccepts_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("a timer") << 1 << "whole seconds, 1 to 1800, or empty";
+        QTest::newRow("a control code, two lines")
+            << 3 << "up to 7 keypad characters (0-9, A, B, C, *, #), or empty";
+        QTest::newRow("markup shown as it is") << 3 << "<b>1</b> to 9 & more";
+        QTest::newRow("no form") << 3 << "";
+    }
+    void keypadShowsWhatItAccepts()
+    {
+        QFETCH(int, layout);
+        QFETCH(QString, form);
+        Pad p;
+        // Opened once before without a form, and once with a long one: the size of each
+        // showing is its own.
+        p.open(layout, 7, "1", 0);
+        const QSize plain = p.pad.size();
+        p.pad.hide();
+        p.pad.KeyPadForm = "up to 7 keypad characters (0-9, A, B, C, *, #), or empty";
+        p.open(layout, 7, "1", 0);
+        p.pad.hide();
+        p.pad.KeyPadForm = form;
+        p.open(layout, 7, "1", 0);
+        QCOMPARE(p.pad.formLabel->isVisible(), !form.isEmpty());
+        if (form.isEmpty()) {
+            QCOMPARE(p.pad.size(), plain);
+            return;
+        }
+        QCOMPARE(p.pad.formLabel->text(), form);
+        QCOMPARE(p.pad.formLabel->textFormat(), Qt::PlainText);
+        QCOMPARE(p.pad.width(), plain.width());
+        QVERIFY(p.pad.height() > plain.height());
+        // Whole: as tall as its wrapped text, below the heading and above the keys.
+        QVERIFY2(p.pad.formLabel->height() >=
+                     p.pad.formLabel->heightForWidth(p.pad.formLabel->width()),
+                 qPrintable(QStringLiteral("%1 < %2")
+                                .arg(p.pad.formLabel->height())
+                                .arg(p.pad.formLabel->heightForWidth(p.pad.formLabel->width()))));
+        QVERIFY(p.pad.formLabel->geometry().top() >= p.pad.headingLabel->geometry().bottom());
+        QVERIFY(p.pad.formLabel->geometry().bottom() < p.pad.KeyFor(u'1')->geometry().top());
+        QVERIFY(p.pad.display->geometry().bottom() <= p.pad.height());
+    }
+
     void keypadSaysEachEntry()
     {
         // Every key that changes the entry has it said, Backspace and Delete included; opening
@@ -701,7 +748,7 @@ private slots:
         Timers w(c, keypad);
         w.show();
         QList<bool> stillOpen;
-        QString named, described, entryRead;
+        QString named, described, entryRead, shownForm;
         auto run = WhenModal([&] { return &keypad.Dialog(); },
                              [&] {
                                  frmKeyPad& pad = keypad.Dialog();
@@ -712,6 +759,9 @@ private slots:
                                      QAccessible::queryAccessibleInterface(pad.display);
                                  entryRead = entry->textInterface()->text(0, -1) + "|" +
                                              entry->text(QAccessible::Name);
+                                 // What a sighted owner sees of it.
+                                 if (pad.formLabel->isVisible())
+                                     shownForm = pad.formLabel->text();
                                  clock.advance(500);
                                  for (QPushButton* b : {pad.KeyFor(u'1'), pad.KeyFor(u'8'),
                                                         pad.KeyFor(u'0'), pad.KeyFor(u'1')})
@@ -739,12 +789,14 @@ private slots:
         QCOMPARE(described, QStringLiteral("Entering Repeater Time-Out Timer: whole seconds, 1 to "
                                            "1800, or empty"));
         QCOMPARE(entryRead, QStringLiteral("180|Entry"));
+        QCOMPARE(shownForm, QStringLiteral("whole seconds, 1 to 1800, or empty"));
         QCOMPARE(keypad.Dialog().windowTitle(), QStringLiteral("RPX-410")); // as it was
         // The next keypad, asked for without a field, says only its heading.
         auto plain = WhenModal([&] { return &keypad.Dialog(); },
                                [&] { described = keypad.Dialog().accessibleDescription(); });
         keypad.GetKeyPadValue(1, 4, "Beacon Timer", "60", 2);
         QCOMPARE(described, QStringLiteral("Entering Beacon Timer"));
+        QVERIFY(keypad.Dialog().formLabel->isHidden());
     }
 
     void zones()
