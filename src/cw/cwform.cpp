@@ -96,6 +96,9 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
     buttons->addWidget(playMessageButton);
     buttons->addStretch();
     message->addLayout(buttons);
+    playReasonLabel = new NoteLabel;
+    playReasonLabel->setObjectName(QStringLiteral("playReasonLabel"));
+    message->addWidget(playReasonLabel);
 
     auto* beeps = new QGroupBox(QStringLiteral(" Courtesy Beep "));
     auto* grid = new QGridLayout(beeps);
@@ -132,6 +135,7 @@ CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutpu
 
     ShowMessage(QString());
     previews = new PreviewButtons(audio, this);
+    previews->setReasonLabel(playReasonLabel);
     previews->add(playMessageButton, [this] {
         return PreviewSound{MorseSamples(messageDisplay->text(), settings_.CwSpeedWpm,
                                          settings_.CwToneHz, {kPreviewRate, 5}),

@@ -39,6 +39,7 @@ public:
     QLabel* waitingNote; // "Waiting: press Clear ...", while picks are refused
     QLabel* previewNote;                           // the preview only approximates the controller
     PreviewButtons* previews;                      // the five Play buttons: Stop while playing
+    QLabel* playReasonLabel; // why nothing can play, once it is so
 
     // Fill the character list and the beep choices (once, at start-up).
     void BuildCWCharacterList();

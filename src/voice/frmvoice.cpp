@@ -5,6 +5,7 @@
 #include "config/values.h"
 #include "voice/speech.h"
 #include "voice/vocabulary.h"
+#include "widgets/accessibility.h"
 #include "widgets/announce.h"
 #include "widgets/picklist.h"
 #include "widgets/previewbuttons.h"
@@ -121,6 +122,9 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
     playButton->setAutoDefault(false);
     playButton->setAccessibleName(QStringLiteral("Play the message being built"));
     previews = new PreviewButtons(audio, this);
+    playReasonLabel = new NoteLabel;
+    playReasonLabel->setObjectName(QStringLiteral("playReasonLabel"));
+    previews->setReasonLabel(playReasonLabel);
     previews->add(playButton, [this] {
         return PreviewSound{speech_.samples(Codes()), speech_.sampleRate()};
     });
@@ -131,7 +135,10 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
     auto* grid = new QGridLayout(this);
     grid->addWidget(headings[0], 0, 0, 1, 3);
     grid->addWidget(wordBox, 1, 0, 1, 3);
-    grid->addLayout(preview, 2, 0, 1, 3);
+    auto* previewAndReason = new QVBoxLayout;
+    previewAndReason->addLayout(preview);
+    previewAndReason->addWidget(playReasonLabel);
+    grid->addLayout(previewAndReason, 2, 0, 1, 3);
     grid->addWidget(select, 3, 0, 2, 1);
     grid->addWidget(headings[1], 3, 1);
     auto* listColumn = new QVBoxLayout;

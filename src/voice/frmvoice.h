@@ -52,6 +52,7 @@ public:
     QLabel* lengthLabel;          // "Length: about 3.1 s" of the message being built
     QPushButton* playButton;      // speaks the message being built (Stop meanwhile)
     PreviewButtons* previews;
+    QLabel* playReasonLabel; // why nothing can play, once it is so
 
     int ConstructionWordCount = 0; // words added in this showing (at most 15)
     bool ClicksReady = false;      // false for the first 500 ms after each showing

@@ -56,6 +56,9 @@ Voice::Voice(Configuration& config, VoiceHandOver& handOver, std::function<void(
     }
     rows->setColumnStretch(1, 1);
     previews = new PreviewButtons(audio, this);
+    playReasonLabel = new NoteLabel;
+    playReasonLabel->setObjectName(QStringLiteral("playReasonLabel"));
+    previews->setReasonLabel(playReasonLabel);
     for (int i = 0; i < 6; ++i)
         previews->add(playButtons[size_t(i)], [this, i] {
             return PreviewSound{speech_.samples(config_.voiceMessage(Offset() + i + 1)),
@@ -68,6 +71,7 @@ Voice::Voice(Configuration& config, VoiceHandOver& handOver, std::function<void(
         "example values."));
     note->setWordWrap(true);
     contents()->addWidget(group);
+    contents()->addWidget(playReasonLabel); // above the Play buttons
     contents()->addLayout(rows);
     contents()->addWidget(note);
     groupOptions[0]->setChecked(true);

@@ -1,9 +1,12 @@
 #include "previewbuttons.h"
 
 #include "widgets/audiooutput.h"
+#include "widgets/announce.h"
 #include "widgets/plaintext.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace rpx {
 
@@ -34,12 +37,29 @@ void PreviewButtons::setProblem(const QString& problem)
 
 void PreviewButtons::refresh()
 {
-    const QString why = !audio_.available() ? audio_.reason() : problem_;
+    const QString device = audio_.available() ? QString() : audio_.reason();
+    const QString why = !device.isEmpty() ? device : problem_;
     for (const auto& [button, sound] : buttons_) {
         button->setEnabled(why.isEmpty());
         button->setToolTip(PlainToolTip(why));
         button->setText(button == playing_ ? QStringLiteral("Stop") : QStringLiteral("Play"));
     }
+    if (reasonLabel_) {
+        const bool found = !device.isEmpty() && reasonLabel_->isHidden();
+        reasonLabel_->setText(device);
+        reasonLabel_->setVisible(!device.isEmpty());
+        if (found && pressing_)
+            Announce(device); // the button pressed is disabled under the keyboard
+    }
+}
+
+void PreviewButtons::setReasonLabel(QLabel* label)
+{
+    reasonLabel_ = label;
+    reasonLabel_->setTextFormat(Qt::PlainText);
+    reasonLabel_->setWordWrap(true);
+    reasonLabel_->hide();
+    refresh();
 }
 
 void PreviewButtons::stop()
@@ -55,6 +75,8 @@ void PreviewButtons::press(QPushButton* button)
         stop();
         return;
     }
+    pressing_ = true;
+    const auto pressed = qScopeGuard([this] { pressing_ = false; });
     if (!audio_.available() || !problem_.isEmpty()) {
         refresh();
         return;

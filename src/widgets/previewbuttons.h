@@ -7,6 +7,7 @@
 #include <QString>
 #include <vector>
 
+class QLabel;
 class QPushButton;
 
 namespace rpx {
@@ -38,6 +39,11 @@ public:
     void refresh();
     // Stops what these buttons play.
     void stop();
+    // Where the window shows why nothing can play (no audio output device): shown from the
+    // first time it applies, hidden while sound can play; the buttons' tooltips say it too,
+    // and a screen reader hears it when a Play pressed finds it so. The window's other
+    // reasons (no speech engine, no words yet) it shows in its lengths.
+    void setReasonLabel(QLabel* label);
 
 private:
     void press(QPushButton* button);
@@ -45,6 +51,8 @@ private:
     QList<QPair<QPushButton*, std::function<PreviewSound()>>> buttons_;
     QString problem_;
     QPushButton* playing_ = nullptr;
+    QLabel* reasonLabel_ = nullptr;
+    bool pressing_ = false; // a Play is being pressed: a reason found now is said
 };
 
 } // namespace rpx

@@ -72,6 +72,24 @@ struct ListeningOutput : AudioOutput {
     bool on = false;
 };
 
+// An output that looks usable until the first sound is asked of it, then finds no device, as
+// the sound and printing module does on a machine without one.
+struct DeviceGoneAtFirstPlay : AudioOutput {
+    bool available() const override { return !tried; }
+    QString reason() const override
+    {
+        return tried ? QStringLiteral("No audio output device: <none> was found.") : QString();
+    }
+    void play(const std::vector<std::int16_t>&, int) override
+    {
+        tried = true;
+        emit stopped();
+    }
+    void stop() override {}
+    bool playing() const override { return false; }
+    bool tried = false;
+};
+
 // The length the test engine gives a message: 100 samples a letter of what is said, and the gap
 // after each word, at 1000 samples a second.
 int FakeSamples(const QStringList& said)
@@ -983,6 +1001,88 @@ private slots:
         w.hide(); // leaving the window stops the sound
         QVERIFY(!audio.on);
         QCOMPARE(w.playButtons[0]->text(), QStringLiteral("Play"));
+    }
+
+    // The first Play finds no device: every Play of the window is disabled, and the reason
+    // is shown in the window (above its Play buttons), kept in the tooltips and said once.
+    // A window that can play shows no reason.
+    void reasonShownWhereTheOwnerLooks_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("device");
+        for (const char* window : {"CW", "Voice", "word dialog"}) {
+            QTest::addRow("%s, no device", window) << QString::fromLatin1(window) << false;
+            QTest::addRow("%s, a device", window) << QString::fromLatin1(window) << true;
+        }
+    }
+    void reasonShownWhereTheOwnerLooks()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, device);
+        DeviceGoneAtFirstPlay gone;
+        ListeningOutput listening;
+        AudioOutput& audio = device ? static_cast<AudioOutput&>(listening) : gone;
+        Configuration c;
+        c.LoadDefaults();
+        c.voiceMessage(1) = "960";
+        VoiceHandOver h;
+        FakeSpeechEngine engine(true);
+        MessageSpeech speech(engine);
+        std::unique_ptr<CwWindow> cw;
+        std::unique_ptr<Voice> voice;
+        std::unique_ptr<WordDialog> words;
+        QList<QPushButton*> buttons;
+        QLabel* reason = nullptr;
+        QWidget* shown = nullptr;
+        if (window == "CW") {
+            cw = std::make_unique<CwWindow>(&audio);
+            buttons << cw->form->playMessageButton;
+            for (QPushButton* b : cw->form->beepPlayButtons)
+                buttons << b;
+            reason = cw->form->playReasonLabel;
+            shown = cw->form.get();
+        } else if (window == "Voice") {
+            voice = std::make_unique<Voice>(c, h, [] {}, speech, audio);
+            voice->show();
+            for (QPushButton* b : voice->playButtons)
+                buttons << b;
+            reason = voice->playReasonLabel;
+            shown = voice.get();
+        } else {
+            words = std::make_unique<WordDialog>(true, &audio);
+            words->open(1, "");
+            words->add({"Repeater"});
+            buttons << words->dialog.playButton;
+            reason = words->dialog.playReasonLabel;
+            shown = &words->dialog;
+        }
+        QVERIFY(reason->isHidden());
+        QVERIFY(buttons[0]->isEnabled());
+        HeardAnnouncements heard;
+        buttons[0]->setFocus();
+        buttons[0]->click();
+        if (device) {
+            QCOMPARE(listening.played.size(), 1);
+            QVERIFY(reason->isHidden());
+            QVERIFY(heard.said.isEmpty());
+            return;
+        }
+        const QString why = "No audio output device: <none> was found.";
+        QVERIFY(reason->isVisible());
+        QCOMPARE(reason->text(), why);
+        QCOMPARE(reason->textFormat(), Qt::PlainText);
+        QCOMPARE(heard.take(), QStringList{why});
+        for (QPushButton* b : buttons) {
+            QVERIFY(!b->isEnabled());
+            QCOMPARE(b->toolTip(), why);
+        }
+        // Above the Play buttons or beside them, in the same column: where the owner looks.
+        QVERIFY(reason->mapTo(shown, QPoint(0, 0)).y() > 0);
+        // Shown again, the window still says it, and says it without a new announcement.
+        shown->hide();
+        shown->show();
+        QVERIFY(reason->isVisible());
+        QVERIFY(heard.said.isEmpty());
     }
 
     void playDisabledSayingWhy_data()
