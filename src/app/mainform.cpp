@@ -52,7 +52,8 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     // What the owner's tools ask of the window.
     tools_.openWindow = [this](const QString& key) { OpenWindow(key); };
     tools_.chooseFile = [this](FileDialogRequest request) {
-        request.startFolder = dialogFolder_.folder;
+        if (request.startFolder.isEmpty()) // the tool's own folder (the sheet's) comes first
+            request.startFolder = dialogFolder_.folder;
         const std::optional<QString> chosen = ui_.fileDialog(request);
         if (chosen && !chosen->isEmpty())
             dialogFolder_.remember(*chosen);

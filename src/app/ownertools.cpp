@@ -11,6 +11,8 @@
 #include "upload/uploadlink.h"
 #include "widgets/devicemodule.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTextDocument>
 #include <QTreeWidget>
 #include <QLabel>
@@ -157,6 +159,12 @@ QString OwnerTools::SheetFileName() const
                       document_.hasChanges());
 }
 
+QString OwnerTools::SheetPdfName() const
+{
+    const QFileInfo file(document_.fileName());
+    return QDir(file.absolutePath()).filePath(file.completeBaseName() + QStringLiteral(".pdf"));
+}
+
 void OwnerTools::PrintSheet()
 {
     // Printing comes from the sound and printing module, loaded now, at its first use.
@@ -174,7 +182,8 @@ void OwnerTools::PrintSheet()
     const std::optional<SpokenLengths> lengths = Lengths();
     BuildSettingsSheet(document, document_.config().ControllerData, SheetFileName(),
                        lengths ? &*lengths : nullptr);
-    module->printDocument(document, QStringLiteral("Print Settings Sheet"), window_);
+    module->printDocument(document, QStringLiteral("Print Settings Sheet"), SheetPdfName(),
+                          window_);
 }
 
 void OwnerTools::ExportSheetPdf()
@@ -183,6 +192,8 @@ void OwnerTools::ExportSheetPdf()
     request.kind = FileDialogRequest::Kind::Save;
     request.filter = QStringLiteral("PDF Document|*.pdf");
     request.confirmOverwrite = true;
+    request.startFolder = QFileInfo(SheetPdfName()).absolutePath();
+    request.suggestedName = QFileInfo(SheetPdfName()).fileName();
     const std::optional<QString> chosen = chooseFile ? chooseFile(request) : std::nullopt;
     if (!chosen || chosen->isEmpty())
         return;

@@ -70,6 +70,9 @@ private:
     void ShowComparison(const Entries& before, const QString& heading, QWidget* parent);
     // The file's name for the sheet: none for a name made up.
     [[nodiscard]] QString SheetFileName() const;
+    // The PDF a sheet is offered as: the configuration's own name in its folder
+    // ("/srv/site.pdf" for /srv/site.410).
+    [[nodiscard]] QString SheetPdfName() const;
 
     Document& document_;
     EditorSettings& settings_;

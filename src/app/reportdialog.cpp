@@ -4,6 +4,7 @@
 #include "report/describe.h"
 #include "widgets/accessibility.h"
 
+#include <algorithm>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include "widgets/plaintext.h"
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -40,6 +42,44 @@ QString WindowKey(const Field* field)
     return {};
 }
 
+// Texts that wrap within their column, each row as tall as its longest text: a tree view asks
+// its delegate for a row's height without the column's width, and so would cut a long text
+// ("most licences requi...") on one line. Columns sized to their contents are not wrapped.
+class WrappingDelegate : public QStyledItemDelegate {
+public:
+    explicit WrappingDelegate(QTreeView* view) : QStyledItemDelegate(view), view_(view)
+    {
+        view->setTextElideMode(Qt::ElideNone);
+        view->setWordWrap(true);
+        // A column that changes width changes the rows' heights.
+        connect(view->header(), &QHeaderView::sectionResized, view,
+                [view] { view->doItemsLayout(); });
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int column = index.column();
+        const int width = view_->columnWidth(column);
+        if (width <= 0 ||
+            view_->header()->sectionResizeMode(column) == QHeaderView::ResizeToContents)
+            return QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem wrapped = option;
+        initStyleOption(&wrapped, index);
+        wrapped.rect = QRect(0, 0, width, 1);
+        wrapped.features |= QStyleOptionViewItem::WrapText;
+        return view_->style()->sizeFromContents(QStyle::CT_ItemViewItem, &wrapped, QSize(), view_);
+    }
+
+private:
+    QTreeView* view_;
+};
+
+// Each text of a row whole in its tooltip, as it is (a value from a file is plain text).
+void WholeTextsInTooltips(QTreeWidgetItem* item)
+{
+    for (int column = 0; column < item->columnCount(); ++column)
+        item->setToolTip(column, PlainToolTip(item->text(column)));
+}
+
 } // namespace
 
 ReportDialog::ReportDialog(const QString& title, QWidget* parent) : QDialog(parent)
@@ -52,7 +92,7 @@ ReportDialog::ReportDialog(const QString& title, QWidget* parent) : QDialog(pare
     list = new QTreeWidget;
     list->setRootIsDecorated(false);
     list->setAlternatingRowColors(true);
-    list->setWordWrap(true);
+    list->setItemDelegate(new WrappingDelegate(list));
     list->setMinimumSize(640, 260);
     list->setAccessibleName(QStringLiteral("Findings"));
     heading->setBuddy(list);
@@ -87,7 +127,12 @@ void ReportDialog::showFindings(const QList<Finding>& findings)
         {QStringLiteral("Level"), QStringLiteral("Field"), QStringLiteral("Problem")});
     int errors = 0;
     int warnings = 0;
-    for (const Finding& f : findings) {
+    // Errors first, then warnings, then notes; in the checks' order within each.
+    QList<Finding> ordered = findings;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Finding& a, const Finding& b) {
+        return int(a.level) < int(b.level);
+    });
+    for (const Finding& f : ordered) {
         auto* item = new QTreeWidgetItem(list, {f.levelText(), f.fieldCaption(), f.text});
         const bool error = f.level == Finding::Level::Error;
         errors += error ? 1 : 0;
@@ -96,7 +141,7 @@ void ReportDialog::showFindings(const QList<Finding>& findings)
                        : f.level == Finding::Level::Warning ? QStyle::SP_MessageBoxWarning
                                                             : QStyle::SP_MessageBoxInformation));
         item->setData(0, Qt::UserRole, WindowKey(f.field));
-        item->setToolTip(2, PlainToolTip(f.text));
+        WholeTextsInTooltips(item);
     }
     list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
@@ -115,7 +160,7 @@ void ReportDialog::showLines(const QStringList& lines, const QString& emptyText)
     list->setHeaderHidden(true);
     list->setColumnCount(1);
     for (const QString& line : lines)
-        new QTreeWidgetItem(list, {line});
+        WholeTextsInTooltips(new QTreeWidgetItem(list, {line}));
     heading->setText(lines.isEmpty() ? emptyText
                                      : QStringLiteral("%1 difference(s):").arg(lines.size()));
 }
@@ -131,7 +176,7 @@ void ReportDialog::showDifferences(const QList<Difference>& differences, const Q
         auto* item = new QTreeWidgetItem(
             list, {d.field, d.before,
                    d.sameValue ? d.after + QStringLiteral(" (the same value)") : d.after});
-        item->setToolTip(0, PlainToolTip(d.field));
+        WholeTextsInTooltips(item);
     }
     list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     heading->setText(differences.isEmpty()

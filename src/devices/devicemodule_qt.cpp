@@ -6,6 +6,7 @@
 #include "widgets/devicemodule.h"
 
 #include <QPrintDialog>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextDocument>
@@ -30,9 +31,17 @@ public:
 #endif
         return {};
     }
-    bool printDocument(QTextDocument& document, const QString& title, QWidget* parent) override
+    bool printDocument(QTextDocument& document, const QString& title, const QString& pdf,
+                       QWidget* parent) override
     {
         QPrinter printer;
+        // The job's name, and the name a print to a file is offered under (the dialog takes
+        // it from the document's name) ...
+        printer.setDocName(QFileInfo(pdf).fileName());
+        // ... and, where printing goes to a file anyway (no printer), in the configuration's
+        // folder.
+        if (printer.outputFormat() == QPrinter::PdfFormat)
+            printer.setOutputFileName(pdf);
         QPrintDialog dialog(&printer, parent);
         dialog.setWindowTitle(title);
         if (dialog.exec() != QDialog::Accepted)

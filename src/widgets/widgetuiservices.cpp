@@ -3,9 +3,13 @@
 #include "widgets/accessibility.h"
 #include "widgets/windowtitle.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QMessageBox>
 #include <QTextEdit>
 #include <QTimer>
@@ -14,6 +18,26 @@
 namespace rpx {
 
 namespace {
+
+constexpr int kTitleBarRoom = 160; // the title bar's icon, buttons and margins
+
+// A box at least as wide as its title needs in the window manager's title bar: the title in
+// a bold font, and room for the bar's icon and buttons. A short message would otherwise cut
+// " RPX-410 Serial Port Test" down to "RPX-410 ... l Port Test". Never wider than the screen.
+void KeepTitleWhole(QMessageBox& box, const QString& title)
+{
+    QFont bold = box.font();
+    bold.setBold(true);
+    int width = QFontMetrics(bold).horizontalAdvance(title) + kTitleBarRoom;
+    if (const QScreen* screen = box.screen())
+        width = std::min(width, screen->availableGeometry().width() - 2 * kTitleBarRoom);
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid || width <= 0)
+        return;
+    // A message box sets its own size from its layout: a row that needs the width.
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 // A message box whose title reaches the window system exactly as it stands, an empty one
 // included.
@@ -24,6 +48,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override
     {
+        if (!titleKept_) {
+            // Once its layout is final (an icon or details make it anew).
+            titleKept_ = true;
+            KeepTitleWhole(*this, windowTitle());
+        }
         QMessageBox::showEvent(event);
         KeepEmptyTitleEmpty(this);
         if (!detailsWired_)
@@ -32,6 +61,7 @@ protected:
 
 private:
     bool detailsWired_ = false;
+    bool titleKept_ = false;
 
     // The details, once shown, take the keyboard: read-only text that Tab reaches and the
     // arrows read.

@@ -1726,6 +1726,52 @@ private slots:
         QVERIFY(timersShown);
     }
 
+    // Check lists errors first, then warnings; a long text wraps within its column (its row
+    // as tall as it needs) and is whole in its tooltip, as plain text.
+    void checkListIsReadable()
+    {
+        Editor e;
+        e.app->tip()->hide();
+        e.app->setup()->onLoadDefaultsClicked();
+        e.app->config.ControllerData[22] = QStringLiteral("900");  // a warning, first checked
+        e.app->config.ControllerData[24] = QStringLiteral("4000"); // an error
+        e.app->config.ControllerData[35] = QStringLiteral("<b>W1AW</b>");
+        QStringList levels;
+        QStringList cut;
+        QString longest;
+        auto run = WhenModal(
+            [] { return qobject_cast<ReportDialog*>(QApplication::activeModalWidget()); },
+            [&] {
+                auto* report = qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
+                QTreeWidget* list = report->list;
+                for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                    QTreeWidgetItem* item = list->topLevelItem(i);
+                    levels << item->text(0);
+                    const QModelIndex index = list->indexFromItem(item, 2);
+                    const QRect shown = list->visualRect(index);
+                    // The height the text needs at the column's width, wrapped.
+                    const QRect needed = list->fontMetrics().boundingRect(
+                        QRect(0, 0, shown.width() - 8, 10000), Qt::TextWordWrap, item->text(2));
+                    if (needed.height() > shown.height())
+                        cut << item->text(2);
+                    for (int c = 0; c < 3; ++c) {
+                        if (item->toolTip(c) != item->text(c))
+                            cut << "tooltip: " + item->text(c);
+                    }
+                    if (item->text(2).size() > longest.size())
+                        longest = item->text(2);
+                }
+                report->closeButton->click();
+            });
+        e.main().CheckConfigurationNow();
+        QVERIFY(run->ran);
+        QVERIFY2(levels.size() >= 2, qPrintable(levels.join(',')));
+        QCOMPARE(levels.first(), QStringLiteral("error"));
+        QVERIFY(levels.indexOf("warning") > levels.lastIndexOf("error"));
+        QVERIFY(longest.size() > 80); // a text that cannot stand on one line of the list
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    }
+
     void compareWithFile()
     {
         Editor e;
@@ -1741,6 +1787,8 @@ private slots:
                 for (int i = 0; i < report->list->topLevelItemCount(); ++i) {
                     const QTreeWidgetItem* item = report->list->topLevelItem(i);
                     lines << item->text(0) + " | " + item->text(1) + " | " + item->text(2);
+                    for (int c = 0; c < 3; ++c) // a text cut by its column is whole here
+                        QCOMPARE(item->toolTip(c), item->text(c));
                 }
                 // Real columns, with their headers shown.
                 QVERIFY(!report->list->isHeaderHidden());
@@ -2026,6 +2074,9 @@ private slots:
         e.ui.files << e.dir.filePath("sheet"); // ".pdf" is added
         e.main().ExportSheetPdf();
         QCOMPARE(e.ui.dialogs.last().filter, QStringLiteral("PDF Document|*.pdf"));
+        // The configuration's own name is offered, in its folder.
+        QCOMPARE(e.ui.dialogs.last().startFolder, e.dir.path());
+        QCOMPARE(e.ui.dialogs.last().suggestedName, QStringLiteral("site.pdf"));
         QVERIFY(e.ui.messages.isEmpty());
         QProcess text;
         text.start("pdftotext", {e.dir.filePath("sheet.pdf"), "-"});
@@ -2034,6 +2085,15 @@ private slots:
         QVERIFY(page.contains("site.410"));
         QVERIFY(page.contains("Repeater Time-Out Timer"));
         QVERIFY(page.contains("RPX410/R"));
+
+        // A configuration in another folder than the one last browsed: its own folder.
+        QVERIFY(QDir(e.dir.path()).mkpath("sites"));
+        const QString hill = WriteConfig(e.dir.filePath("sites/hill top.410"));
+        e.main().OpenConfigFile(hill);
+        e.ui.files << std::nullopt;
+        e.main().ExportSheetPdf();
+        QCOMPARE(e.ui.dialogs.last().startFolder, e.dir.filePath("sites"));
+        QCOMPARE(e.ui.dialogs.last().suggestedName, QStringLiteral("hill top.pdf"));
     }
 
     void recentCaption_data()
@@ -2734,6 +2794,46 @@ private slots:
         QVERIFY(run->ran);
         QCOMPARE(description, described);
         QVERIFY(detailsRead);
+    }
+
+    // A message box is wide enough for its title in a window manager's title bar (bold, with
+    // its icon and buttons), however short its text; a title longer than the screen is not
+    // made wider than the screen.
+    void messageBoxesShowTheirWholeTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("the port search") << " RPX-410 Serial Port Test"
+                                         << "Serial port 1 found. Port set.  ";
+        QTest::newRow("an empty text") << " RPX-410 Serial Upload" << "";
+        QTest::newRow("a title longer than the screen") << QString(400, u'W') << "OK";
+    }
+    void messageBoxesShowTheirWholeTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        WidgetUiServices ui;
+        int width = 0;
+        int screenWidth = 0;
+        QString shownTitle;
+        auto run = WhenModal(
+            [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                width = box->width();
+                screenWidth = box->screen()->availableGeometry().width();
+                shownTitle = box->windowTitle();
+                box->accept();
+            });
+        ui.message(text, title, MsgIcon::Information, MsgButtons::Ok);
+        QVERIFY(run->ran);
+        QCOMPARE(shownTitle, title);
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const int needed = QFontMetrics(bold).horizontalAdvance(title) + 3 * 32 + 40;
+        if (needed < screenWidth - 320)
+            QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+        else
+            QVERIFY2(width <= screenWidth, qPrintable(QStringLiteral("%1").arg(width)));
     }
 
     void windowHelpIsSaidOnlyAsItOpens()

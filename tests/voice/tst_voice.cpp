@@ -23,6 +23,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTextDocument>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
@@ -31,6 +34,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QAccessible>
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -793,6 +797,41 @@ private slots:
         device->stop();
         QTest::qWait(1500);
         QVERIFY(!finished);
+    }
+
+    void printOffersTheSheetsOwnName()
+    {
+        // The print dialog as the module shows it: where printing can only go to a file (no
+        // printer on this machine), the file offered is the configuration's own name in its
+        // folder, not ~/print.pdf.
+        QString why;
+        DeviceModule* module = LoadDeviceModuleFrom(RPX410_DEVICES, &why);
+        QVERIFY2(module, qPrintable(why));
+        if (!module->cannotPrint().isEmpty())
+            QSKIP("nothing can be printed here");
+        QTextDocument document;
+        document.setPlainText("sheet");
+        const QString pdf = QDir::temp().filePath("sites/site.pdf");
+        QString offered;
+        bool fileField = false;
+        auto run = WhenModal([] { return QApplication::activeModalWidget(); }, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            // The dialog's own field for the file (Qt's name for it).
+            if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) {
+                fileField = true;
+                offered = field->text();
+            }
+            dialog->close();
+        });
+        QVERIFY(!module->printDocument(document, "Print Settings Sheet", pdf, nullptr));
+        QVERIFY(run->ran);
+        if (!fileField)
+            QSKIP("this print dialog has no field for a file");
+        if (offered != pdf && !offered.endsWith("/site.pdf"))
+            QFAIL(qPrintable("offered " + offered));
+        QPrinter probe;
+        if (probe.outputFormat() == QPrinter::PdfFormat)
+            QCOMPARE(offered, pdf); // no printer: its folder too
     }
 
     void previewsThroughTheSystemsOutput()
