@@ -10,6 +10,7 @@
 #include "widgets/picklist.h"
 #include "widgets/previewbuttons.h"
 
+#include <algorithm>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +19,10 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTextCursor>
+#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -60,6 +65,15 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
     wordBox = new QPlainTextEdit;
     wordBox->setReadOnly(true);
     wordBox->setAccessibleName(QStringLiteral("Message being built"));
+    // A caret the owner moves between words; nothing is typed here.
+    wordBox->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    wordBox->setCursorWidth(2);
+    wordBox->installEventFilter(this);
+    wordBox->viewport()->installEventFilter(this);
+    cursorNote = new NoteLabel;
+    cursorNote->setObjectName(QStringLiteral("cursorNote"));
+    cursorNote->setWordWrap(true);
+    cursorNote->setVisible(false);
     // Four lines of the font in use, whatever its size.
     wordBox->setMinimumHeight(wordBox->fontMetrics().lineSpacing() * 4 + 2 * wordBox->frameWidth() +
                               8);
@@ -95,6 +109,15 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
             Announce(kWaitingForClear);
         });
     }
+    searchField = new QLineEdit;
+    searchField->setObjectName(QStringLiteral("searchField"));
+    searchField->setPlaceholderText(QStringLiteral("Find a word"));
+    searchField->setAccessibleName(QStringLiteral("Find a word"));
+    searchField->setAccessibleDescription(
+        QStringLiteral("Type part of a word; Enter puts the first word found in the message."));
+    searchField->setClearButtonEnabled(true);
+    searchField->installEventFilter(this);
+    connect(searchField, &QLineEdit::textEdited, this, &frmVoice::FindWord);
     waitingNote = new QLabel(kWaitingForClear);
     waitingNote->setWordWrap(true);
     waitingNote->setTextFormat(Qt::PlainText);
@@ -134,7 +157,10 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(headings[0], 0, 0, 1, 3);
-    grid->addWidget(wordBox, 1, 0, 1, 3);
+    auto* message = new QVBoxLayout;
+    message->addWidget(wordBox);
+    message->addWidget(cursorNote);
+    grid->addLayout(message, 1, 0, 1, 3);
     auto* previewAndReason = new QVBoxLayout;
     previewAndReason->addLayout(preview);
     previewAndReason->addWidget(playReasonLabel);
@@ -143,6 +169,7 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
     grid->addWidget(headings[1], 3, 1);
     auto* listColumn = new QVBoxLayout;
     listColumn->addWidget(waitingNote);
+    listColumn->addWidget(searchField);
     listColumn->addWidget(lists, 1);
     grid->addLayout(listColumn, 4, 1);
     grid->addLayout(buttons, 4, 2);
@@ -186,10 +213,70 @@ QString frmVoice::Words() const
     return wordBox->toPlainText();
 }
 
-void frmVoice::SetWords(const QString& words)
+void frmVoice::SetWords(const QString& words, int cursor)
 {
     wordBox->setPlainText(words);
     ShowLength();
+    MoveWordCursor(cursor < 0 ? int(words.split(QLatin1Char(' '), Qt::SkipEmptyParts).size())
+                              : cursor);
+}
+
+void frmVoice::MoveWordCursor(int n, bool heard)
+{
+    const QString text = Words();
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    WordCursor = std::clamp(n, 0, int(words.size()));
+    // The caret stands right after the last word before it.
+    int position = 0;
+    for (int k = 0, found = 0; k < WordCursor; ++k) {
+        found = int(text.indexOf(words[k], position));
+        position = found + int(words[k].size());
+    }
+    QTextCursor caret = wordBox->textCursor();
+    caret.setPosition(position);
+    wordBox->setTextCursor(caret);
+    QString where;
+    if (WordCursor < words.size())
+        where = WordCursor == 0
+                    ? QStringLiteral("New words go at the start, before \u201c%1\u201d.")
+                          .arg(words[0])
+                    : QStringLiteral("New words go after \u201c%1\u201d (word %2 of %3).")
+                          .arg(words[WordCursor - 1])
+                          .arg(WordCursor)
+                          .arg(words.size());
+    cursorNote->setText(where);
+    cursorNote->setVisible(!where.isEmpty());
+    if (heard)
+        Announce(where.isEmpty() ? QStringLiteral("At the end of the message.") : where);
+}
+
+void frmVoice::FindWord(const QString& text)
+{
+    const QString wanted = text.trimmed();
+    if (!wanted.isEmpty() && !allWordsOption->isChecked()) {
+        allWordsOption->setChecked(true);
+        ShowList(0);
+    }
+    QListWidgetItem* best = nullptr;
+    int found = 0;
+    for (int row = 0; row < allWordsList->count(); ++row) {
+        QListWidgetItem* item = allWordsList->item(row);
+        const bool shown = item->text().contains(wanted, Qt::CaseInsensitive);
+        item->setHidden(!shown);
+        if (!shown)
+            continue;
+        ++found;
+        if (!best || (!best->text().startsWith(wanted, Qt::CaseInsensitive) &&
+                      item->text().startsWith(wanted, Qt::CaseInsensitive)))
+            best = item;
+    }
+    allWordsList->setCurrentItem(best);
+    if (best)
+        allWordsList->scrollToItem(best);
+    if (wanted.isEmpty())
+        return;
+    Announce(best ? QStringLiteral("%1, %2 found").arg(best->text()).arg(found)
+                  : QStringLiteral("No word holds %1").arg(wanted));
 }
 
 QString frmVoice::Codes() const
@@ -248,6 +335,8 @@ void frmVoice::Activate()
         QStringLiteral("Word Construction For Message %1").arg(handOver_.EditMessageNumber));
     SetEditing(Words().isEmpty());
     ConstructionWordCount = 0;
+    searchField->clear();
+    FindWord(QString());
     okButton->setFocus();
 }
 
@@ -271,7 +360,11 @@ void frmVoice::AddWord(const QString& word)
                     QStringLiteral("Entry Error"), MsgIcon::None);
         return;
     }
-    SetWords(TrimBlanks(Words() + QLatin1Char(' ') + word));
+    // At the cursor, which is at the end unless the owner moved it.
+    QStringList words = Words().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const int at = std::clamp(WordCursor, 0, int(words.size()));
+    words.insert(at, word);
+    SetWords(TrimBlanks(words.join(QLatin1Char(' '))), at + 1);
     ++ConstructionWordCount;
     Announce(QStringLiteral("Added %1. %2").arg(word, SpokenMessage()));
 }
@@ -295,11 +388,17 @@ void frmVoice::onBackspaceClicked()
         ui_.beep();
         return;
     }
-    const QString s = TrimBlanks(Words());
-    const qsizetype blank = s.lastIndexOf(QLatin1Char(' '));
-    if (blank < 0)
+    QStringList words = TrimBlanks(Words()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 2)
         return; // a single word goes with Clear
-    SetWords(s.left(blank));
+    if (WordCursor <= 0) {
+        ui_.beep(); // no word before the cursor
+        return;
+    }
+    // The word before the cursor.
+    const int at = std::min(WordCursor, int(words.size())) - 1;
+    words.removeAt(at);
+    SetWords(words.join(QLatin1Char(' ')), at);
     --ConstructionWordCount;
     Announce(SpokenMessage());
 }
@@ -312,6 +411,78 @@ void frmVoice::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool frmVoice::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == wordBox && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int words = int(Words().split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
+        switch (key->key()) {
+        case Qt::Key_Left:
+            MoveWordCursor(WordCursor - 1, true);
+            return true;
+        case Qt::Key_Right:
+            MoveWordCursor(WordCursor + 1, true);
+            return true;
+        case Qt::Key_Home:
+            MoveWordCursor(0, true);
+            return true;
+        case Qt::Key_End:
+            MoveWordCursor(words, true);
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            return true; // the caret stays between words
+        case Qt::Key_Backspace:
+            if (backspaceButton->isEnabled())
+                onBackspaceClicked();
+            return true;
+        default:
+            break;
+        }
+    } else if (watched == wordBox->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        // A click between two words, or on one: the nearer side of it.
+        const int at = wordBox->cursorForPosition(static_cast<QMouseEvent*>(event)->position().toPoint())
+                           .position();
+        const QString text = Words();
+        int before = 0;
+        int from = 0;
+        for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const int start = int(text.indexOf(word, from));
+            from = start + int(word.size());
+            if (2 * at > start + from)
+                ++before;
+        }
+        QTimer::singleShot(0, this, [this, before] { MoveWordCursor(before, true); });
+        return false;
+    } else if (watched == searchField && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // The word found goes in the message; OK is not pressed.
+            if (allWordsList->waiting()) {
+                allWordsList->pickCurrent(); // refused, saying why; the text stays
+            } else if (allWordsList->pickCurrent()) {
+                searchField->clear(); // ready for the next word
+                FindWord(QString());
+            } else {
+                ui_.beep(); // no word found
+            }
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            // Through the words found, as in the list.
+            QCoreApplication::sendEvent(allWordsList, event);
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmVoice::onClearClicked()

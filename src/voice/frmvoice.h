@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
@@ -37,7 +38,10 @@ public:
              AudioOutput& audio, QWidget* parent = nullptr);
 
     std::array<QLabel*, 2> headings{}; // "Word Construction For Message n", "Voice Word Table"
-    QPlainTextEdit* wordBox;           // the message being composed
+    QPlainTextEdit* wordBox;           // the message being composed; its cursor stands between
+                                       // words (Left, Right, Home, End, a click)
+    QLabel* cursorNote;                // where a new word goes, while not at the end
+    QLineEdit* searchField;            // "Find a word": filters All Words, Enter picks
     QRadioButton* allWordsOption;      // which word list is shown
     QRadioButton* callLettersOption;
     QRadioButton* specialOption;
@@ -55,6 +59,7 @@ public:
     QLabel* playReasonLabel; // why nothing can play, once it is so
 
     int ConstructionWordCount = 0; // words added in this showing (at most 15)
+    int WordCursor = 0;            // words before the cursor: where the next word goes
     bool ClicksReady = false;      // false for the first 500 ms after each showing
     QString HelpFile;              // the program's help file, set when the dialog is created
 
@@ -70,7 +75,14 @@ public:
     void onCancelClicked();
     void onOkClicked();
     [[nodiscard]] QString Words() const;
-    void SetWords(const QString& words);
+    // Shows words, the cursor after them (or after the first cursor words).
+    void SetWords(const QString& words, int cursor = -1);
+    // Puts the cursor after the first n words (0: before them all), said to a screen reader
+    // when heard.
+    void MoveWordCursor(int n, bool heard = false);
+    // Shows only the words of All Words that hold text (all when empty), the best match
+    // current: a word that begins with it before one that holds it.
+    void FindWord(const QString& text);
     // The message being built as word codes ("275,004"); a word not in the vocabulary is left
     // out.
     [[nodiscard]] QString Codes() const;
@@ -78,6 +90,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override; // Backspace: as its button
+    // The message's keys and clicks move its word cursor; Enter in the search field picks.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void reject() override;

@@ -29,6 +29,15 @@ void PickList::pickItem(QListWidgetItem* item)
         emit picked(item);
 }
 
+bool PickList::pickCurrent()
+{
+    QListWidgetItem* item = currentItem();
+    if (!item || item->isHidden() || !(item->flags() & Qt::ItemIsEnabled))
+        return false;
+    pickItem(item);
+    return true;
+}
+
 void PickList::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {

@@ -19,6 +19,9 @@ public:
     // reached: waitingReason is its description.
     void setWaiting(bool waiting, const QString& waitingReason = {});
     [[nodiscard]] bool waiting() const { return waiting_; }
+    // Picks the current item as Enter does (refused while waiting); false when there is none
+    // to pick (none current, or hidden, or disabled).
+    bool pickCurrent();
 
 signals:
     void picked(QListWidgetItem* item);

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -1122,6 +1123,192 @@ private slots:
         shown->show();
         QVERIFY(reason->isVisible());
         QVERIFY(heard.said.isEmpty());
+    }
+
+    // The word cursor: Left, Right, Home, End and a click put it between words; a word picked
+    // goes in there, Backspace takes the word before it, within the 15 words. Untouched, it
+    // stays at the end: words are added and taken at the end, as always.
+    void wordCursor_data()
+    {
+        QTest::addColumn<QString>("steps"); // space separated: keys, "+Word" picks, "click:N"
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("note"); // where a new word goes; empty: at the end
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("never moved: at the end")
+            << "+Repeater" << "Rpx 4 Hundred 10 Repeater" << "" << 0;
+        QTest::newRow("never moved: Backspace takes the last")
+            << "Backspace" << "Rpx 4 Hundred" << "" << 0;
+        QTest::newRow("Left twice, then a word")
+            << "Left Left +Repeater" << "Rpx 4 Repeater Hundred 10"
+            << "New words go after \u201cRepeater\u201d (word 3 of 5)." << 0;
+        QTest::newRow("Home, then a word")
+            << "Home +Repeater" << "Repeater Rpx 4 Hundred 10"
+            << "New words go after \u201cRepeater\u201d (word 1 of 5)." << 0;
+        QTest::newRow("Home: the note says so")
+            << "Home" << "Rpx 4 Hundred 10"
+            << "New words go at the start, before \u201cRpx\u201d." << 0;
+        QTest::newRow("Left, then Backspace takes the word before")
+            << "Left Backspace" << "Rpx 4 10"
+            << "New words go after \u201c4\u201d (word 2 of 3)." << 0;
+        QTest::newRow("Home, then Backspace: nothing before")
+            << "Home Backspace" << "Rpx 4 Hundred 10"
+            << "New words go at the start, before \u201cRpx\u201d." << 1;
+        QTest::newRow("Left past the start stops there")
+            << "Left Left Left Left Left Left +Repeater" << "Repeater Rpx 4 Hundred 10"
+            << "New words go after \u201cRepeater\u201d (word 1 of 5)." << 0;
+        QTest::newRow("Right past the end stops there")
+            << "Home End Right +Repeater" << "Rpx 4 Hundred 10 Repeater" << "" << 0;
+        QTest::newRow("a click on the first half of a word: before it")
+            << "click:7 +Repeater" << "Rpx 4 Repeater Hundred 10"
+            << "New words go after \u201cRepeater\u201d (word 3 of 5)." << 0;
+        QTest::newRow("a click on the second half of a word: after it")
+            << "click:12 +Repeater" << "Rpx 4 Hundred Repeater 10"
+            << "New words go after \u201cRepeater\u201d (word 4 of 5)." << 0;
+        QTest::newRow("the 15-word limit with the cursor moved")
+            << "Home +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Repeater"
+            << "Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx 4 Hundred 10"
+            << "New words go after \u201cRpx\u201d (word 11 of 15)." << 1;
+    }
+    void wordCursor()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, message);
+        QFETCH(QString, note);
+        QFETCH(int, beeps);
+        WordDialog d;
+        d.open(1, "");
+        d.add({"Rpx", "4", "Hundred", "10"});
+        QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx 4 Hundred 10"));
+        QCOMPARE(d.dialog.WordCursor, 4);
+        QVERIFY(d.dialog.cursorNote->isHidden());
+        d.dialog.wordBox->setFocus();
+        for (const QString& step : steps.split(' ')) {
+            if (step.startsWith('+')) {
+                // The 15th word: once the limit is reached the next is refused.
+                const auto items = d.dialog.allWordsList->findItems(step.mid(1), Qt::MatchExactly);
+                QCOMPARE(items.size(), 1);
+                emit d.dialog.allWordsList->picked(items[0]);
+            } else if (step.startsWith("click:")) {
+                // A click at a character of the message.
+                QTextCursor at = d.dialog.wordBox->textCursor();
+                at.setPosition(step.mid(6).toInt());
+                const QRect r = d.dialog.wordBox->cursorRect(at);
+                QTest::mouseClick(d.dialog.wordBox->viewport(), Qt::LeftButton, {},
+                                  r.center() + QPoint(1, 0));
+                QCoreApplication::processEvents();
+            } else {
+                const int key = step == "Left"        ? Qt::Key_Left
+                                : step == "Right"     ? Qt::Key_Right
+                                : step == "Home"      ? Qt::Key_Home
+                                : step == "End"       ? Qt::Key_End
+                                : step == "Backspace" ? Qt::Key_Backspace
+                                                      : 0;
+                QVERIFY2(key, qPrintable(step));
+                QTest::keyClick(d.dialog.wordBox, Qt::Key(key));
+            }
+        }
+        QCOMPARE(d.dialog.Words(), message);
+        QCOMPARE(d.dialog.cursorNote->isVisible(), !note.isEmpty());
+        if (!note.isEmpty())
+            QCOMPARE(d.dialog.cursorNote->text(), note);
+        // The 15-word limit's message counts as its beep.
+        QCOMPARE(d.ui.beeps, beeps);
+        // The caret stands right after the word before it.
+        const QStringList words = message.split(' ');
+        const int caret = d.dialog.wordBox->textCursor().position();
+        QCOMPARE(caret, int(words.mid(0, d.dialog.WordCursor).join(' ').size()));
+        // OK takes the message as shown.
+        d.dialog.okButton->click();
+        QCOMPARE(d.handOver.NewMessageText, message);
+    }
+
+    void wordCursorSaysWhereItIs()
+    {
+        WordDialog d;
+        d.open(2, "");
+        d.add({"Rpx", "4"});
+        HeardAnnouncements heard;
+        QTest::keyClick(d.dialog.wordBox, Qt::Key_Left);
+        QTest::keyClick(d.dialog.wordBox, Qt::Key_Left);
+        QTest::keyClick(d.dialog.wordBox, Qt::Key_End);
+        QCOMPARE(heard.take(),
+                 (QStringList{"New words go after \u201cRpx\u201d (word 1 of 2).",
+                              "New words go at the start, before \u201cRpx\u201d.",
+                              "At the end of the message."}));
+        // Before Clear the words wait: the cursor moves, a pick is refused and changes nothing.
+        WordDialog old;
+        old.open(3, "Rpx 4");
+        QTest::keyClick(old.dialog.wordBox, Qt::Key_Home);
+        emit old.dialog.allWordsList->refused();
+        QCOMPARE(old.dialog.Words(), QStringLiteral("Rpx 4"));
+        old.dialog.allWordsList->setCurrentRow(0);
+        QVERIFY(old.dialog.allWordsList->pickCurrent()); // refused, not added
+        QCOMPARE(old.dialog.Words(), QStringLiteral("Rpx 4"));
+    }
+
+    // The search field over the 343 words: typing shows the words that hold the text, the
+    // one that begins with it current; Enter puts it in the message (not OK), and the field
+    // is ready for the next word. Nothing found: Enter beeps.
+    void searchFieldFindsAndPicks_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("current"); // empty: nothing found
+        QTest::addColumn<int>("shown");
+        QTest::newRow("the beginning of a word") << "hundr" << "Hundred" << 1;
+        QTest::newRow("in any case") << "HUNDRED" << "Hundred" << 1;
+        QTest::newRow("nothing") << "zzzq" << "" << 0;
+        QTest::newRow("markup typed is text") << "<b>" << "" << 0;
+    }
+    void searchFieldFindsAndPicks()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, current);
+        QFETCH(int, shown);
+        WordDialog d;
+        d.open(1, "");
+        d.dialog.callLettersOption->click(); // another list shown: the search shows All Words
+        d.add({"Rpx"});
+        QCOMPARE(d.dialog.allWordsList->count(), 343);
+        d.dialog.searchField->setFocus();
+        QTest::keyClicks(d.dialog.searchField, typed);
+        QVERIFY(d.dialog.allWordsList->isVisible());
+        QVERIFY(d.dialog.allWordsOption->isChecked());
+        int visible = 0;
+        for (int row = 0; row < d.dialog.allWordsList->count(); ++row)
+            visible += d.dialog.allWordsList->item(row)->isHidden() ? 0 : 1;
+        QCOMPARE(visible, shown);
+        QListWidgetItem* item = d.dialog.allWordsList->currentItem();
+        QCOMPARE(item ? item->text() : QString(), current);
+        QTest::keyClick(d.dialog.searchField, Qt::Key_Return);
+        QVERIFY(d.dialog.isVisible()); // Enter did not press OK
+        if (current.isEmpty()) {
+            QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx"));
+            QCOMPARE(d.ui.beeps, 1);
+            QCOMPARE(d.dialog.searchField->text(), typed); // kept, to be corrected
+            return;
+        }
+        QCOMPARE(d.dialog.Words(), "Rpx " + current);
+        QCOMPARE(d.dialog.searchField->text(), QString());
+        for (int row = 0; row < d.dialog.allWordsList->count(); ++row)
+            QVERIFY(!d.dialog.allWordsList->item(row)->isHidden()); // all words again
+    }
+
+    void searchFieldWordsBeforeFirstMatchesLater()
+    {
+        // A word that begins with the text comes before one that only holds it, wherever it
+        // stands in the list; Down moves through the words found.
+        WordDialog d;
+        d.open(1, "");
+        // "Again" holds "in" and comes first in the list; "In" begins with it.
+        QTest::keyClicks(d.dialog.searchField, "in");
+        QListWidgetItem* first = d.dialog.allWordsList->currentItem();
+        QVERIFY(first);
+        QCOMPARE(first->text(), QStringLiteral("In"));
+        QVERIFY(!d.dialog.allWordsList->findItems("Again", Qt::MatchExactly)[0]->isHidden());
+        QTest::keyClick(d.dialog.searchField, Qt::Key_Down);
+        QListWidgetItem* next = d.dialog.allWordsList->currentItem();
+        QVERIFY(next && next != first && !next->isHidden());
+        QVERIFY(next->text().contains("in", Qt::CaseInsensitive));
     }
 
     void playDisabledSayingWhy_data()
