@@ -64,8 +64,7 @@ public:
             return QStyledItemDelegate::sizeHint(option, index);
         QStyleOptionViewItem wrapped = option;
         initStyleOption(&wrapped, index);
-        wrapped.rect = QRect(0, 0, width, 1);
-        wrapped.features |= QStyleOptionViewItem::WrapText;
+        wrapped.rect = QRect(0, 0, width, 1); // the view's option wraps (setWordWrap)
         return view_->style()->sizeFromContents(QStyle::CT_ItemViewItem, &wrapped, QSize(), view_);
     }
 

@@ -10,6 +10,8 @@ namespace {
 
 QString Hex(const QByteArray& bytes)
 {
+    if (bytes.isEmpty())
+        return QStringLiteral("nothing"); // an upload stopped between packets
     return QString::fromLatin1(bytes.left(32).toHex(' ')) +
            (bytes.size() > 32 ? QStringLiteral(" ...") : QString());
 }

@@ -8,6 +8,7 @@
 #include "upload/uploadimage.h"
 #include "upload/uploadlink.h"
 
+#include <cstdlib>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -423,24 +424,30 @@ private slots:
         QTest::addColumn<bool>("onTheLine");
         QTest::addColumn<int>("failedPacket");
         QTest::addColumn<QString>("sawSent");
+        QTest::addColumn<int>("lastShown"); // the last packet the status showed
 
         QTest::newRow("before the port opens")
             << 0 << true << -1 << int(UploadOutcome::Stopped)
             << "Upload stopped before anything was sent.\r\n\r\nThe controller has received "
                "nothing of this upload."
-            << false << 0 << "";
+            << false << 0 << "" << 0;
         QTest::newRow("waiting for the answer to the start")
             << 1 << false << -1 << int(UploadOutcome::Stopped)
-            << "Upload stopped at the start of the upload (SOH)." << true << 0 << "sent 01;";
+            << "Upload stopped at the start of the upload (SOH)." << true << 0 << "sent 01;"
+            << 0;
         QTest::newRow("in the middle of packet 5")
             << 1 + 4 * 36 + 3 << true << -1 << int(UploadOutcome::Stopped)
-            << "Upload stopped at packet 5 of 17." << true << 5 << "sent 02 05 05;";
+            << "Upload stopped at packet 5 of 17." << true << 5 << "sent 02 05 05;" << 5;
+        // In the pause after packet 5's ACK: packet 6 is never begun, nor shown.
+        QTest::newRow("between packets 5 and 6")
+            << -(1 + 5 * 36) << true << -1 << int(UploadOutcome::Stopped)
+            << "Upload stopped at packet 6 of 17." << true << 6 << "sent nothing;" << 5;
         QTest::newRow("waiting for the answer to packet 17")
             << 1 + 17 * 36 << true << 17 << int(UploadOutcome::Stopped)
-            << "Upload stopped at packet 17 of 17." << true << 17 << "sent 02 11 ";
+            << "Upload stopped at packet 17 of 17." << true << 17 << "sent 02 11 " << 17;
         QTest::newRow("after the last packet was acknowledged: complete")
             << 1 + 17 * 36 << true << -1 << int(UploadOutcome::Completed)
-            << "Serial Data Upload Completed with no errors.  " << false << 0 << "";
+            << "Serial Data Upload Completed with no errors.  " << false << 0 << "" << 17;
     }
     void stopUpload()
     {
@@ -452,6 +459,10 @@ private slots:
         QFETCH(bool, onTheLine);
         QFETCH(int, failedPacket);
         QFETCH(QString, sawSent);
+        QFETCH(int, lastShown);
+        // A negative count: once that many bytes went, in the pause after the ACK.
+        const bool afterAck = stopAtByte < 0;
+        stopAtByte = std::abs(stopAtByte);
 
         Rig r;
         FakePortLister none;
@@ -460,7 +471,8 @@ private slots:
         r.port.silentPacket = silentPacket;
         qsizetype pausesAtStop = -1;
         r.pacer.onPause = [&] {
-            if (pausesAtStop < 0 && r.port.wire.size() >= stopAtByte) {
+            if (pausesAtStop < 0 && r.port.wire.size() >= stopAtByte &&
+                (!afterAck || r.pacer.pauses.last() == 50)) {
                 r.link.StopUpload();
                 QVERIFY(r.link.StopRequested());
                 pausesAtStop = r.pacer.pauses.size();
@@ -471,6 +483,12 @@ private slots:
         QVERIFY2(r.ui.messages[0].text.startsWith(message), qPrintable(r.ui.messages[0].text));
         QCOMPARE(r.ui.messages[0].title, QStringLiteral(" RPX-410 Serial Upload"));
         QCOMPARE(r.link.StoppedOnTheLine(), onTheLine);
+        int shown = 0;
+        for (const QString& status : r.view.statuses) {
+            if (status.startsWith("Uploading Packet "))
+                shown = status.mid(17).toInt();
+        }
+        QCOMPARE(shown, lastShown);
         if (outcome == int(UploadOutcome::Completed))
             return;
         // At once: not one pause or byte after the stop.

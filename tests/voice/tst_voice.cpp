@@ -1158,6 +1158,9 @@ private slots:
             << "New words go after \u201cRepeater\u201d (word 1 of 5)." << 0;
         QTest::newRow("Right past the end stops there")
             << "Home End Right +Repeater" << "Rpx 4 Hundred 10 Repeater" << "" << 0;
+        QTest::newRow("Right past the end, then Left: before the last word")
+            << "Right Right Left +Repeater" << "Rpx 4 Hundred Repeater 10"
+            << "New words go after \u201cRepeater\u201d (word 4 of 5)." << 0;
         QTest::newRow("a click on the first half of a word: before it")
             << "click:7 +Repeater" << "Rpx 4 Repeater Hundred 10"
             << "New words go after \u201cRepeater\u201d (word 3 of 5)." << 0;
