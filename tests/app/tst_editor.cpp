@@ -1754,6 +1754,12 @@ private slots:
                         QRect(0, 0, shown.width() - 8, 10000), Qt::TextWordWrap, item->text(2));
                     if (needed.height() > shown.height())
                         cut << item->text(2);
+                    // The level and the field stand on one line, whole.
+                    for (int c = 0; c < 2; ++c) {
+                        const QRect cell = list->visualRect(list->indexFromItem(item, c));
+                        if (list->fontMetrics().horizontalAdvance(item->text(c)) > cell.width())
+                            cut << item->text(c);
+                    }
                     for (int c = 0; c < 3; ++c) {
                         if (item->toolTip(c) != item->text(c))
                             cut << "tooltip: " + item->text(c);

@@ -35,6 +35,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace rpx;
 using namespace rpx::test;
@@ -101,6 +102,34 @@ private slots:
         image.start(Tool("rpx410"), {QStringLiteral("image"), file});
         QVERIFY(image.waitForFinished(10000));
         QCOMPARE(got.readAll(), image.readAllStandardOutput());
+    }
+
+    // Stop during one of the upload's status pauses (800 ms each) ends it at once: the pause
+    // is cut short, not waited out.
+    void stopCutsAPauseShort()
+    {
+        RealEditor e;
+        Simulator sim({});
+        QVERIFY(!sim.device.isEmpty());
+        e.start({{1, sim.device}});
+        e.app->mainForm->OpenConfigFile(WriteConfig(e.dir.filePath("site.410")));
+        QElapsedTimer clock;
+        qint64 stoppedAt = -1;
+        qint64 toldAt = -1;
+        e.ui.onMessage = [&](const RecordingUi::Message&) { toldAt = clock.elapsed(); };
+        // In the pause of "Sending SOH...awaiting ACK return".
+        QTimer::singleShot(4 * 800 + 400, e.app->mainForm.get(), [&] {
+            stoppedAt = clock.elapsed();
+            e.app->mainForm->stopUploadButton->click();
+        });
+        clock.start();
+        e.app->mainForm->onToolbarButton("Upload");
+        QVERIFY(stoppedAt > 0);
+        QCOMPARE(e.ui.messages.size(), 1);
+        QVERIFY2(e.ui.messages[0].text.startsWith("Upload stopped at the start of the upload"),
+                 qPrintable(e.ui.messages[0].text));
+        QVERIFY2(toldAt - stoppedAt < 400,
+                 qPrintable(QStringLiteral("told %1 ms after Stop").arg(toldAt - stoppedAt)));
     }
 
     void newcomerByKeyboardAlone()
