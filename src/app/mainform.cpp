@@ -489,15 +489,16 @@ void MainForm::setMenusEnabled(bool enabled)
 {
     // While an upload runs the keyboard stands on the status text, so that a screen reader
     // says each step as it comes (Tab reaches Stop); afterwards it goes back where it was.
-    if (!enabled)
-        focusBeforeUpload_ = focusWidget(); // before the toolbar it may be on is disabled
-    enableMenus(enabled);
+    // The keyboard moves before the toolbar it may be on is disabled, which would move it
+    // elsewhere first.
     if (!enabled) {
+        focusBeforeUpload_ = focusWidget();
         fileNamePanel->setFocus(Qt::OtherFocusReason);
-    } else if (QWidget* before = focusBeforeUpload_.data();
-               focusWidget() == fileNamePanel && before && before->isEnabled()) {
-        before->setFocus(Qt::OtherFocusReason);
     }
+    enableMenus(enabled);
+    if (QWidget* before = focusBeforeUpload_.data();
+        enabled && focusWidget() == fileNamePanel && before && before->isEnabled())
+        before->setFocus(Qt::OtherFocusReason);
 }
 
 void MainForm::closeEvent(QCloseEvent* event)

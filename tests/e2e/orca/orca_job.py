@@ -123,7 +123,7 @@ STEPS = [
      [], 15),
     ("the word dialog opens", ["space"], ["Voice Synthesizer Editor Dialog Box dialog"], [],
      10),
-    ("Clear in the word dialog", ["wait:1", "Tab", "Tab", "Tab", "Tab", "Tab", "space"],
+    ("Clear in the word dialog", ["wait:1", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space"],
      ["Cleared. Message 1: no words"], [], 15),
     ("a word added says the message and its length",
      ["shift+Tab", "shift+Tab", "Home", "Return"],
