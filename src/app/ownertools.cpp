@@ -74,7 +74,8 @@ void OwnerTools::Upload()
         outcome == UploadOutcome::PacketRejected ||
         (outcome == UploadOutcome::Stopped && link_->StoppedOnTheLine())) {
         // What the link saw is kept, so that the owner can show what happened at the site (a
-        // stop, too: the controller saw part of an upload). The failure has been told already; a record that cannot be kept is not told again.
+        // stop, too: the controller saw part of an upload). The failure has been told
+        // already; a record that cannot be kept is not told again.
         UploadRecord failed = link_->FailedUpload();
         failed.file = document_.nameMadeUp() ? QString() : document_.fileName();
         failed.unsaved = document_.hasChanges();
@@ -138,12 +139,15 @@ void OwnerTools::ShowUploadHistory()
     };
     // A comparison opens over the list, which stays for the next record.
     dialog.compare = [&](int n) {
-        if (const std::optional<Entries> entries = received(n))
-            ShowComparison(*entries,
-                           QStringLiteral("From the upload of %1 to the configuration being edited:")
-                               .arg(records[n].time.toLocalTime().toString(
-                                   QStringLiteral("yyyy-MM-dd HH:mm"))),
-                           &dialog);
+        const std::optional<Entries> entries = received(n);
+        if (!entries)
+            return;
+        const QString time =
+            records[n].time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        ShowComparison(
+            *entries,
+            QStringLiteral("From the upload of %1 to the configuration being edited:").arg(time),
+            &dialog);
     };
     dialog.exec();
     const int n = dialog.chosenRecord();

@@ -151,7 +151,8 @@ QString DescribeLinkFailure(const LinkFailure& failure, const PortLister& ports)
         lines << QStringLiteral("  %1").arg(WhatHappened(t));
     }
     if (failure.stopped) {
-        lines << QString() << QStringLiteral("Stopped by its owner: nothing went wrong on the line.");
+        lines << QString()
+              << QStringLiteral("Stopped by its owner: nothing went wrong on the line.");
         return lines.join(QLatin1Char('\n'));
     }
     lines << QString() << QStringLiteral("Likely causes, most likely first:");

@@ -289,8 +289,9 @@ UploadOutcome UploadLink::EndStopped(bool portOpened, int packet, const QByteArr
         return UploadOutcome::Stopped;
     }
     stoppedOnTheLine_ = true;
-    const QString where = packet == 0 ? QStringLiteral("the start of the upload (SOH)")
-                                      : QStringLiteral("packet %1 of %2").arg(packet).arg(kPacketCount);
+    const QString where =
+        packet == 0 ? QStringLiteral("the start of the upload (SOH)")
+                    : QStringLiteral("packet %1 of %2").arg(packet).arg(kPacketCount);
     NoteUploadFailure(where, sent, {}, true);
     lastFailure_.stopped = true;
     ClosePort(); // at once: the controller must see the transfer end

@@ -443,8 +443,8 @@ bool frmVoice::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (watched == wordBox->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // A click between two words, or on one: the nearer side of it.
-        const int at = wordBox->cursorForPosition(static_cast<QMouseEvent*>(event)->position().toPoint())
-                           .position();
+        const QPoint clicked = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const int at = wordBox->cursorForPosition(clicked).position();
         const QString text = Words();
         int before = 0;
         int from = 0;
