@@ -54,6 +54,8 @@ bool FromJson(const QJsonObject& o, UploadRecord& r)
             if (!o.value(QLatin1String(key)).isString())
                 return false;
         }
+        if (o.contains(QStringLiteral("stopped")) && !o.value(QStringLiteral("stopped")).isBool())
+            return false;
         r.time =
             QDateTime::fromString(o.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs);
         if (!r.time.isValid())

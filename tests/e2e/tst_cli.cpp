@@ -1123,18 +1123,33 @@ private slots:
         noImage.remove("image");
         put("no-image.json", QJsonDocument(noImage).toJson());
         QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.json").constData(), 0600), 0);
+        // An attempt stopped in the editor, and one whose mark is not true or false.
+        UploadRecord stopped = record;
+        stopped.failed = true;
+        stopped.stopped = true;
+        stopped.step = "packet 6 of 17";
+        stopped.seen = "Step: packet 6 of 17.";
+        stopped.time = record.time.addSecs(-60);
+        QVERIFY(WriteUploadRecord(stopped, folder).ok);
+        QJsonObject markedOddly{{"time", whole["time"]}, {"device", "/dev/ttyUSB0"},
+                                {"port", 1}, {"file", "/home/owner/site.410"},
+                                {"failed", true}, {"step", "packet 2 of 17"},
+                                {"seen", "Step: packet 2 of 17."}, {"stopped", "yes"}};
+        put("stopped-yes.json", QJsonDocument(markedOddly).toJson());
 
         const Run list = Rpx410({"history"});
         QCOMPARE(list.status, 0);
         const QString text = QString::fromUtf8(list.out);
         QVERIFY2(text.startsWith("1  "), qPrintable(text));
-        QCOMPARE(text.count("/home/owner/site.410"), 1);
-        for (const char* name :
-             {"cut-short.json", "numbers.json", "forty-seven.json", "no-image.json", "pipe.json"})
+        QCOMPARE(text.count("/home/owner/site.410"), 2);
+        QVERIFY2(text.contains("STOPPED at packet 6 of 17"), qPrintable(text));
+        QVERIFY2(!text.contains("FAILED"), qPrintable(text));
+        for (const char* name : {"cut-short.json", "numbers.json", "forty-seven.json",
+                                 "no-image.json", "pipe.json", "stopped-yes.json"})
             QVERIFY2(text.contains(QStringLiteral("unreadable  %1").arg(QLatin1String(name))),
                      qPrintable(text));
-        QCOMPARE(text.count('\n'), 6);
-        QCOMPARE(Rpx410({"history", "--show", "2"}).status, 1); // one record can be shown
+        QCOMPARE(text.count('\n'), 8);
+        QCOMPARE(Rpx410({"history", "--show", "3"}).status, 1); // two records can be shown
     }
 
     void historyShowsWhatTheControllerReceived_data()
