@@ -33,8 +33,18 @@ HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
     openButton = buttons->addButton(QStringLiteral("Open As New Configuration"),
                                     QDialogButtonBox::ActionRole);
     closeButton = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
-    connect(compareButton, &QPushButton::clicked, this, [this] { choose(Choice::Compare); });
-    connect(openButton, &QPushButton::clicked, this, [this] { choose(Choice::Open); });
+    // Compare leaves the list, with the same record current, for the next one; Open ends it.
+    connect(compareButton, &QPushButton::clicked, this, [this] {
+        if (const int index = currentRecord(); index >= 0 && compare)
+            compare(index);
+    });
+    connect(openButton, &QPushButton::clicked, this, [this] {
+        if (const int index = currentRecord(); index >= 0) {
+            choice_ = Choice::Open;
+            chosen_ = index;
+            accept();
+        }
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         const int index = item ? list->indexOfTopLevelItem(item) : -1;
@@ -97,21 +107,13 @@ void HistoryDialog::showRecords(const UploadHistory& history)
     openButton->setEnabled(usable);
 }
 
-void HistoryDialog::choose(Choice choice)
+int HistoryDialog::currentRecord() const
 {
     QTreeWidgetItem* item = list->currentItem();
-    if (!item)
-        return;
-    const int index = list->indexOfTopLevelItem(item);
+    const int index = item ? list->indexOfTopLevelItem(item) : -1;
     if (index < 0 || index >= records_ || failed_.value(index))
-        return; // an unreadable record, or a failed attempt
-    if (choice == Choice::Compare && compare) {
-        compare(index); // the list stays, with the same record current, for the next one
-        return;
-    }
-    choice_ = choice;
-    chosen_ = index;
-    accept();
+        return -1; // none, an unreadable record, or a failed attempt
+    return index;
 }
 
 } // namespace rpx

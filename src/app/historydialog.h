@@ -16,7 +16,7 @@ namespace rpx {
 class HistoryDialog : public QDialog {
     Q_OBJECT
 public:
-    enum class Choice { None, Compare, Open };
+    enum class Choice { None, Open };
 
     explicit HistoryDialog(QWidget* parent = nullptr);
 
@@ -30,7 +30,7 @@ public:
     QPushButton* closeButton;   // "Close"
 
     // Compare With Current, for the record at this index, while the window stays open behind
-    // the comparison; unset, Compare closes the window as Open does.
+    // the comparison.
     std::function<void(int record)> compare;
 
     // What the user chose, and for which record (an index into the records shown).
@@ -38,7 +38,8 @@ public:
     [[nodiscard]] int chosenRecord() const { return chosen_; }
 
 private:
-    void choose(Choice choice);
+    // The record row that is current and can be compared or opened, or -1.
+    [[nodiscard]] int currentRecord() const;
     Choice choice_ = Choice::None;
     int chosen_ = -1;
     int records_ = 0;    // rows that are records; the unreadable ones follow

@@ -196,8 +196,9 @@ void OwnerTools::ExportSheetPdf()
     request.kind = FileDialogRequest::Kind::Save;
     request.filter = QStringLiteral("PDF Document|*.pdf");
     request.confirmOverwrite = true;
-    request.startFolder = QFileInfo(SheetPdfName()).absolutePath();
-    request.suggestedName = QFileInfo(SheetPdfName()).fileName();
+    const QFileInfo offered(SheetPdfName());
+    request.startFolder = offered.absolutePath();
+    request.suggestedName = offered.fileName();
     const std::optional<QString> chosen = chooseFile ? chooseFile(request) : std::nullopt;
     if (!chosen || chosen->isEmpty())
         return;

@@ -11,6 +11,8 @@
 #include "widgets/previewbuttons.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -40,6 +42,19 @@ namespace {
 
 const QString kWaitingForClear =
     QStringLiteral("Waiting: press Clear to build a new message from these words.");
+
+// Where each word of a message stands in its text: its start and its end.
+QList<std::pair<int, int>> WordSpans(const QString& text)
+{
+    QList<std::pair<int, int>> spans;
+    int from = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int start = int(text.indexOf(word, from));
+        from = start + int(word.size());
+        spans.append({start, from});
+    }
+    return spans;
+}
 
 PickList* WordList()
 {
@@ -217,23 +232,18 @@ void frmVoice::SetWords(const QString& words, int cursor)
 {
     wordBox->setPlainText(words);
     ShowLength();
-    MoveWordCursor(cursor < 0 ? int(words.split(QLatin1Char(' '), Qt::SkipEmptyParts).size())
-                              : cursor);
+    MoveWordCursor(cursor < 0 ? std::numeric_limits<int>::max() : cursor); // clamped to the end
 }
 
 void frmVoice::MoveWordCursor(int n, bool heard)
 {
     const QString text = Words();
+    const QList<std::pair<int, int>> spans = WordSpans(text);
     const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    WordCursor = std::clamp(n, 0, int(words.size()));
+    WordCursor = std::clamp(n, 0, int(spans.size()));
     // The caret stands right after the last word before it.
-    int position = 0;
-    for (int k = 0, found = 0; k < WordCursor; ++k) {
-        found = int(text.indexOf(words[k], position));
-        position = found + int(words[k].size());
-    }
     QTextCursor caret = wordBox->textCursor();
-    caret.setPosition(position);
+    caret.setPosition(WordCursor == 0 ? 0 : spans[WordCursor - 1].second);
     wordBox->setTextCursor(caret);
     QString where;
     if (WordCursor < words.size())
@@ -417,7 +427,6 @@ bool frmVoice::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == wordBox && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const int words = int(Words().split(QLatin1Char(' '), Qt::SkipEmptyParts).size());
         switch (key->key()) {
         case Qt::Key_Left:
             MoveWordCursor(WordCursor - 1, true);
@@ -429,7 +438,7 @@ bool frmVoice::eventFilter(QObject* watched, QEvent* event)
             MoveWordCursor(0, true);
             return true;
         case Qt::Key_End:
-            MoveWordCursor(words, true);
+            MoveWordCursor(std::numeric_limits<int>::max(), true); // clamped to the end
             return true;
         case Qt::Key_Up:
         case Qt::Key_Down:
@@ -445,13 +454,9 @@ bool frmVoice::eventFilter(QObject* watched, QEvent* event)
         // A click between two words, or on one: the nearer side of it.
         const QPoint clicked = static_cast<QMouseEvent*>(event)->position().toPoint();
         const int at = wordBox->cursorForPosition(clicked).position();
-        const QString text = Words();
         int before = 0;
-        int from = 0;
-        for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const int start = int(text.indexOf(word, from));
-            from = start + int(word.size());
-            if (2 * at > start + from)
+        for (const auto& [start, end] : WordSpans(Words())) {
+            if (2 * at > start + end)
                 ++before;
         }
         QTimer::singleShot(0, this, [this, before] { MoveWordCursor(before, true); });
