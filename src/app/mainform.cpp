@@ -713,16 +713,20 @@ void MainForm::KeepSettings(bool everything)
     const bool place = placeChanged_ && (everything || !std::exchange(placeMoving_, false));
     if (values == writtenSettings_ && !place && !everything)
         return;
-    for (const auto& [key, value] : values)
-        store_.setValue(kEditorSection, key, value);
+    QList<QPair<QString, QString>> more;
     if (place || everything) {
-        store_.setValue(kEditorSection, QStringLiteral("WindowGeometry"),
-                        QString::fromLatin1(saveGeometry().toBase64()));
+        more.append({QStringLiteral("WindowGeometry"),
+                     QString::fromLatin1(saveGeometry().toBase64())});
         placeChanged_ = false;
     }
-    writtenSettings_ = values;
+    const auto recent = settings_.HoldFile;
     QString why;
-    if (store_.sync(&why)) {
+    const bool written = SaveEditorSettings(store_, settings_, &why, more);
+    // Another editor's recent files, merged in, show at once.
+    if (settings_.HoldFile != recent)
+        DisplayFileList();
+    writtenSettings_ = EditorSettingsValues(settings_);
+    if (written) {
         settingsProblem_.clear();
         return;
     }

@@ -6,20 +6,13 @@
 #include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
-#include <cerrno>
-#include <cstring>
 
 // The rules every platform shares; what the system's own calls decide (what a name is, who
 // owns it, links) is in diskfile_posix.cpp and diskfile_win.cpp.
 
 namespace rpx {
-
-
-
-
-
 
 QString RefusedOutput(const QString& output, const QStringList& inputs)
 {
@@ -33,20 +26,14 @@ QString RefusedOutput(const QString& output, const QStringList& inputs)
     return RefusedLink(output);
 }
 
-namespace {
-
-// The reason of a failed write: Qt's text, or the system's where Qt has only "Unknown error"
-// (as QFileDevice says when its buffer cannot be written out).
-QString WriteFailure(const QFileDevice& file, int systemError)
+QString TemporaryName(const QString& fileName)
 {
-    const QString reason = file.errorString();
-    if (systemError != 0 &&
-        (reason.isEmpty() || reason == QLatin1String("Unknown error")))
-        return QString::fromLocal8Bit(std::strerror(systemError));
-    return reason.isEmpty() ? QStringLiteral("the file could not be written") : reason;
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString random;
+    for (int k = 0; k < 6; ++k)
+        random += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+    return fileName + QStringLiteral(".rpx410-") + random + QStringLiteral(".tmp");
 }
-
-} // namespace
 
 namespace {
 
@@ -65,34 +52,13 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,
         return fail(kind);
     if (const QString link = refused(); !link.isEmpty())
         return fail(link);
-    if (!QtReaches(path))
-        return WriteNatively(path, bytes, why, permissions);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    // A link planted between the look above and the opening is seen here, before anything
-    // takes the place of the file it points at.
-    if (const QString link = refused(); !link.isEmpty()) {
-        file.cancelWriting();
-        return fail(link);
-    }
-    if (permissions)
-        file.setPermissions(permissions);
-    // Qt 6.4's commit() ignores a failure to flush its buffer (a full disk, a size limit), so
-    // the write and the flush are checked before the new file takes the old one's place.
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = WriteFailure(file, errno);
-        file.cancelWriting();
-        return fail(reason);
-    }
-    errno = 0;
-    if (!file.commit()) {
-        QString reason = WriteFailure(file, errno);
-        reason += ReplaceFailureHint(path);
-        return fail(reason);
-    }
-    return true;
+    // Asked again just before the new file takes the old one's place: a link planted in the
+    // meantime is seen then, before anything replaces the file it points at.
+    if (WriteThroughTemporary(path, bytes, why, permissions, refused))
+        return true;
+    if (why)
+        *why += ReplaceFailureHint(path);
+    return false;
 }
 
 } // namespace
@@ -103,13 +69,11 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,
     return WriteWholeFile(path, bytes, why, permissions, false);
 }
 
-
 bool WriteOwnFile(const QString& path, const QByteArray& bytes, QString* why,
                   QFileDevice::Permissions permissions)
 {
     return WriteWholeFile(path, bytes, why, permissions, true);
 }
-
 
 bool MakeOwnFolder(const QString& folder, QString* why)
 {
@@ -131,11 +95,13 @@ int RemoveWriteLeftovers(const QString& path, int minimumAge)
     const QString name = target.fileName();
     if (name.isEmpty())
         return 0;
-    static const QRegularExpression temporary(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    // Only the program's own temporary names (TemporaryName): a file of the owner's beside it
+    // ("site.410.backup", "site.410.old123") is never touched.
+    static const QRegularExpression temporary(QStringLiteral("^\\.rpx410-[A-Za-z0-9]{6}\\.tmp$"));
     int removed = 0;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QStringList candidates =
-        dir.entryList({name + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList candidates = dir.entryList({name + QStringLiteral(".rpx410-??????.tmp")},
+                                                 QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& candidate : candidates) {
         if (!temporary.match(candidate.mid(name.size())).hasMatch())
             continue;

@@ -62,10 +62,12 @@ bool OpenRegularFile(QFile& file, const QString& path, QString* why);
 // planted, or it has a configuration's .410 name), or empty when it may.
 [[nodiscard]] QString RefusedOutput(const QString& output, const QStringList& inputs);
 
-// Writes bytes to path through a temporary file in the same folder that takes the old file's
-// place only when complete, with permissions when given (else the system's default for a new
-// file). A link is followed only as RefusedLink allows. False with the reason in *why (the
-// system's own words: "No space left on device"); the old file is then unchanged.
+// Writes bytes to path through a temporary file of the program's own naming in the same folder
+// ("<name>.rpx410-XXXXXX.tmp"), written, flushed and synced before it takes the old file's place
+// in one step. A file that stood there keeps its mode; permissions, when given, replace it (else
+// a new file takes the system's default). A link is followed only as RefusedLink allows. False
+// with the reason in *why (the system's own words: "No space left on device"); the old file is
+// then unchanged and the temporary file gone.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,
                     QFileDevice::Permissions permissions = {});
 
@@ -89,8 +91,9 @@ bool IsPrivateFolder(const QString& path, QString* why = nullptr);
 bool MakeOwnFolder(const QString& folder, QString* why = nullptr);
 
 // Removes what a write killed between writing and renaming left beside path: files named
-// "<path's name>.XXXXXX" (six letters or digits, the temporary names of WriteWholeFile), when
-// each is a regular file of the user's own not written to for at least minimumAge seconds.
+// "<path's name>.rpx410-XXXXXX.tmp" (WriteWholeFile's temporary names), when each is a regular
+// file of the user's own not written to for at least minimumAge seconds. Nothing else is ever
+// removed: not a file of the owner's ("site.410.backup"), nor what other programs left.
 // Returns how many were removed.
 int RemoveWriteLeftovers(const QString& path, int minimumAge);
 

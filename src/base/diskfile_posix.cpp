@@ -229,8 +229,9 @@ bool IsPrivateFolder(const QString& path, QString* why)
     return true;
 }
 
-bool WriteNatively(const QString& path, const QByteArray& bytes, QString* why,
-                   QFileDevice::Permissions permissions)
+bool WriteThroughTemporary(const QString& path, const QByteArray& bytes, QString* why,
+                           QFileDevice::Permissions permissions,
+                           const std::function<QString()>& refusedNow)
 {
     auto fail = [why](const QString& reason) {
         if (why)
@@ -239,39 +240,44 @@ bool WriteNatively(const QString& path, const QByteArray& bytes, QString* why,
     };
     QByteArray target = NativePath(path);
     struct stat st {};
-    mode_t mode = 0666; // less the process's umask, as for any new file
+    mode_t mode = 0;
+    bool existed = false;
     if (::lstat(target.constData(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) { // a link that may be followed: the file it names is written
             char resolved[PATH_MAX];
             if (!::realpath(target.constData(), resolved))
                 return fail(QString::fromLocal8Bit(std::strerror(errno)));
             target = resolved;
-            if (::stat(target.constData(), &st) != 0)
-                st.st_mode = 0666;
+            existed = ::stat(target.constData(), &st) == 0;
+        } else {
+            existed = true;
         }
-        mode = st.st_mode & 07777;
+        if (existed)
+            mode = st.st_mode & 07777;
     }
+    const bool modeGiven = existed || permissions;
     if (permissions)
         mode = (permissions & QFileDevice::ReadOwner ? S_IRUSR : 0) |
                (permissions & QFileDevice::WriteOwner ? S_IWUSR : 0);
-    // A temporary file beside it, named as WriteWholeFile's are, that takes the old file's
-    // place only when it is complete.
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    const QByteArray name = slash < 0 ? target : target.mid(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray temporary = target + '.';
-        for (int k = 0; k < 6; ++k)
-            temporary += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        const QByteArray temporary = folder + NativePath(TemporaryName(PathFromNative(name)));
+        // A new file takes the system's default mode (the umask's); one given a mode is made
+        // closed to others and given it once it is ours.
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              modeGiven ? 0600 : 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
             return fail(QString::fromLocal8Bit(std::strerror(errno)));
-        if (permissions)
-            ::fchmod(fd, mode);
+        int error = 0;
+        if (modeGiven && ::fchmod(fd, mode) != 0)
+            error = errno;
         const char* data = bytes.constData();
         qsizetype left = bytes.size();
-        int error = 0;
-        while (left > 0) {
+        while (error == 0 && left > 0) {
             const ssize_t n = ::write(fd, data, std::size_t(left));
             if (n < 0 && errno == EINTR)
                 continue;
@@ -286,11 +292,14 @@ bool WriteNatively(const QString& path, const QByteArray& bytes, QString* why,
             error = errno;
         if (::close(fd) != 0 && error == 0)
             error = errno;
-        if (error == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        QString refused;
+        if (error == 0 && refusedNow)
+            refused = refusedNow();
+        if (error == 0 && refused.isEmpty() && ::rename(temporary.constData(), target.constData()) != 0)
             error = errno;
-        if (error != 0) {
+        if (error != 0 || !refused.isEmpty()) {
             ::unlink(temporary.constData());
-            return fail(QString::fromLocal8Bit(std::strerror(error)));
+            return fail(refused.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : refused);
         }
         return true;
     }

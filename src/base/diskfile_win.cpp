@@ -1,11 +1,14 @@
 #include "diskfile.h"
 #include "diskfile_platform.h"
+#include "windowstext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QCoreApplication>
 #include <QUrl>
+
+#include <algorithm>
 
 // The file rules on Windows: names are looked at through Qt; the user's profile holds what
 // the program keeps, and Windows has no links a user plants for another.
@@ -115,15 +118,60 @@ bool IsPrivateFolder(const QString& path, QString* why)
     return true;
 }
 
-bool WriteNatively(const QString& path, const QByteArray& bytes, QString* why,
-                   QFileDevice::Permissions permissions)
+bool WriteThroughTemporary(const QString& path, const QByteArray& bytes, QString* why,
+                           QFileDevice::Permissions permissions,
+                           const std::function<QString()>& refusedNow)
 {
-    // Never needed: Qt reaches every Windows name.
-    Q_UNUSED(bytes)
-    Q_UNUSED(permissions)
-    if (why)
-        *why = QStringLiteral("%1 cannot be written").arg(ShownPath(path));
-    return false;
+    Q_UNUSED(permissions) // the folder's own permissions (the user's profile) are inherited
+    auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    auto wide = [](const QString& name) {
+        return reinterpret_cast<const wchar_t*>(name.utf16());
+    };
+    const QFileInfo info(path);
+    const QFileInfo target(info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath());
+    const QString targetName = QDir::toNativeSeparators(target.absoluteFilePath());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString temporary = QDir::toNativeSeparators(
+            target.absoluteDir().filePath(TemporaryName(target.fileName())));
+        const HANDLE file = CreateFileW(wide(temporary), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS)
+                continue;
+            return fail(WindowsErrorText(GetLastError()));
+        }
+        QString problem;
+        const char* data = bytes.constData();
+        qsizetype left = bytes.size();
+        while (problem.isEmpty() && left > 0) {
+            DWORD written = 0;
+            const DWORD chunk = DWORD(std::min<qsizetype>(left, 1 << 20));
+            if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0)
+                problem = WindowsErrorText(GetLastError());
+            data += written;
+            left -= written;
+        }
+        // What the system caches reaches the disk before the file takes the old one's place.
+        if (problem.isEmpty() && !FlushFileBuffers(file))
+            problem = WindowsErrorText(GetLastError());
+        CloseHandle(file);
+        if (problem.isEmpty() && refusedNow)
+            problem = refusedNow();
+        if (problem.isEmpty() &&
+            !MoveFileExW(wide(temporary), wide(targetName),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            problem = WindowsErrorText(GetLastError());
+        if (!problem.isEmpty()) {
+            DeleteFileW(wide(temporary));
+            return fail(problem);
+        }
+        return true;
+    }
+    return fail(QStringLiteral("no temporary file could be made beside it"));
 }
 
 QString ReplaceFailureHint(const QString& path)

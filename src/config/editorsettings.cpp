@@ -117,11 +117,35 @@ QList<QPair<QString, QString>> EditorSettingsValues(const EditorSettings& s)
     return values;
 }
 
-bool SaveEditorSettings(SettingsStore& store, const EditorSettings& s, QString* why)
+bool SaveEditorSettings(SettingsStore& store, EditorSettings& s, QString* why,
+                        const QList<QPair<QString, QString>>& more)
 {
-    for (const auto& [key, value] : EditorSettingsValues(s))
-        store.setValue(kEditorSection, key, value);
-    return store.sync(why);
+    const QStringList added = s.RecentAdded;
+    const bool written = store.update(
+        [&](SettingsStore& now) {
+            for (const auto& [key, value] : EditorSettingsValues(s)) {
+                if (!key.startsWith(QLatin1String("HoldFile")))
+                    now.setValue(kEditorSection, key, value);
+            }
+            for (const auto& [key, value] : more)
+                now.setValue(kEditorSection, key, value);
+            // The list as the file holds it now (another editor may have opened files since),
+            // with this editor's files put at its head as it opened them.
+            EditorSettings merged;
+            for (int k = 1; k <= 4; ++k)
+                merged.HoldFile[std::size_t(k - 1)] =
+                    PathStored(now.value(kEditorSection, HoldFileKey(k)));
+            for (const QString& path : added)
+                AddRecentFile(merged, path);
+            s.HoldFile = merged.HoldFile;
+            for (int k = 1; k <= 4; ++k)
+                now.setValue(kEditorSection, HoldFileKey(k),
+                             StoredPath(s.HoldFile[std::size_t(k - 1)]));
+        },
+        why);
+    if (written)
+        s.RecentAdded = s.RecentAdded.mid(added.size());
+    return written;
 }
 
 bool AddRecentFile(EditorSettings& s, const QString& path)
@@ -134,6 +158,8 @@ bool AddRecentFile(EditorSettings& s, const QString& path)
     s.HoldFile[2] = s.HoldFile[1];
     s.HoldFile[1] = s.HoldFile[0];
     s.HoldFile[0] = path;
+    s.RecentAdded.removeAll(path);
+    s.RecentAdded << path;
     return true;
 }
 

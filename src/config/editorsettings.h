@@ -22,6 +22,10 @@ struct EditorSettings {
     bool ShowTipsAtStartup = true;
     bool ShowButtonHelp = true;
     std::array<QString, 4> HoldFile; // recent files, most recent first
+    // The files this editor put at the head of the list since its settings were last written,
+    // oldest first: merged into the list the file holds then, so that another editor's recent
+    // files stay.
+    QStringList RecentAdded;
     QString EditorVersion;
     // The unlock number the defaults load ("FactoryUnlockNumber"; read only; the built-in one
     // unless the setting holds exactly seven keypad keys).
@@ -52,13 +56,15 @@ struct EditorSettings {
 void LoadEditorSettings(const SettingsStore& store, EditorSettings& settings);
 // The keys of section "EDITOR" that the editor writes, with their values, in order.
 [[nodiscard]] QList<QPair<QString, QString>> EditorSettingsValues(const EditorSettings& settings);
-// Writes the nine keys of section "EDITOR" and the sound previews' five, and flushes the
-// store. False, with the reason in *why, when the store could not write them.
-bool SaveEditorSettings(SettingsStore& store, const EditorSettings& settings,
-                        QString* why = nullptr);
+// Writes the nine keys of section "EDITOR" and the sound previews' five that this editor
+// changed, and the window's place when given, merged into what the store's file holds now: the
+// recent files are the file's list with this editor's additions at its head (settings.HoldFile
+// then shows that list). False, with the reason in *why, when the store could not write them.
+bool SaveEditorSettings(SettingsStore& store, EditorSettings& settings, QString* why = nullptr,
+                        const QList<QPair<QString, QString>>& more = {});
 
 // Puts path at the head of the recent-file list, unless the list already holds it exactly;
-// returns whether the list changed.
+// returns whether the list changed (path is then among RecentAdded).
 bool AddRecentFile(EditorSettings& settings, const QString& path);
 // The caption of recent-file menu entry k (1 to 4): "&k  " and the whole path when it is
 // shorter than 47 characters, else "&k .." and its last 46 characters.

@@ -2,11 +2,14 @@
 
 #include "base/diskfile.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QLockFile>
+#include <QSet>
 #include <QStandardPaths>
-#include <QSettings>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -61,7 +64,7 @@ QString Unusable(const QString& path)
                                                                                  : why);
 }
 
-// Where QSettings keeps the user's INI file of an application, as it names it itself.
+// Where the user's INI file of an application is kept (where QSettings keeps it too).
 QString UserIniFile(const QString& application)
 {
 #ifdef Q_OS_WIN
@@ -75,36 +78,436 @@ QString UserIniFile(const QString& application)
                            application + QStringLiteral(".ini"));
 }
 
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity kKeyCase = Qt::CaseInsensitive; // as QSettings reads INI files there
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+#else
+constexpr Qt::CaseSensitivity kKeyCase = Qt::CaseSensitive;
+const QByteArray kLineEnd = QByteArrayLiteral("\n");
+#endif
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// One logical line of an INI file, as QSettings divides them: a line break inside quotes or
+// after a backslash continues the line, and ";" outside quotes ends it (the rest is a comment).
+struct IniLine {
+    qsizetype start = 0;  // its first character (past leading blanks)
+    qsizetype end = 0;    // past its last character, before the line break or comment
+    qsizetype equals = -1; // the "=" between key and value, or -1
+    QString section;      // the section it is in (a header: the one it begins)
+    QString key;          // the key, for a key line
+    bool header = false;
+    bool unreadable = false;
+};
+
+QList<IniLine> IniLines(const QByteArray& data)
+{
+    QList<IniLine> lines;
+    const qsizetype n = data.size();
+    qsizetype pos = 0;
+    QString section;
+    while (pos < n) {
+        while (pos < n && IsBlank(data[pos]))
+            ++pos;
+        if (pos >= n)
+            break;
+        if (data[pos] == ';') { // a comment, to the end of its line
+            while (pos < n && data[pos] != '\n' && data[pos] != '\r')
+                ++pos;
+            continue;
+        }
+        IniLine line;
+        line.start = pos;
+        bool quoted = false;
+        qsizetype i = pos;
+        while (i < n) {
+            const char c = data[i++];
+            if (c == '=' && !quoted && line.equals < 0) {
+                line.equals = i - 1;
+            } else if ((c == '\n' || c == '\r') && !quoted) {
+                --i;
+                break;
+            } else if (c == '\\' && i < n) {
+                const char next = data[i++];
+                if (i < n && ((next == '\n' && data[i] == '\r') || (next == '\r' && data[i] == '\n')))
+                    ++i;
+            } else if (c == '"') {
+                quoted = !quoted;
+            } else if (c == ';' && !quoted) {
+                --i;
+                break;
+            }
+        }
+        line.end = i;
+        pos = i;
+        if (data[line.start] == '[') {
+            line.header = true;
+            const qsizetype close = data.indexOf(']', line.start);
+            line.unreadable = close < 0 || close >= line.end;
+            const QString name = QString::fromUtf8(
+                data.mid(line.start + 1, (line.unreadable ? line.end : close) - line.start - 1))
+                                     .trimmed();
+            section = name.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 ? QString()
+                                                                                         : name;
+            line.section = section;
+        } else if (line.equals < 0) {
+            line.section = section;
+            line.unreadable = true;
+        } else {
+            line.section = section;
+            line.key = QString::fromUtf8(data.mid(line.start, line.equals - line.start)).trimmed();
+            line.unreadable = line.key.isEmpty();
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// A value as QSettings reads it: blanks around it dropped, quotes and backslash escapes undone,
+// "@@" for a leading "@"; a list (commas outside quotes) is read as its one item, or as nothing.
+QString IniValue(QByteArrayView text)
+{
+    static const char kEscapes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},
+                                       {'r', '\r'}, {'t', '\t'}, {'v', '\v'}, {'"', '"'},
+                                       {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+    QString result;
+    QStringList items;
+    bool inQuotes = false;
+    bool quoted = false;
+    qsizetype keep = 0; // what an escape made is never dropped as a trailing blank
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+    };
+    auto chopBlanks = [&] {
+        while (result.size() > keep && (result.back() == QLatin1Char(' ') ||
+                                        result.back() == QLatin1Char('\t')))
+            result.chop(1);
+    };
+    skipBlanks();
+    while (i < n) {
+        const char c = text[i];
+        if (c == '\\') {
+            if (++i >= n)
+                break;
+            const char e = text[i++];
+            bool named = false;
+            for (const auto& escape : kEscapes) {
+                if (e == escape[0]) {
+                    result += QLatin1Char(escape[1]);
+                    named = true;
+                    break;
+                }
+            }
+            if (!named && e == 'x') {
+                char16_t code = 0;
+                bool any = false;
+                while (i < n && IsHexDigit(text[i])) {
+                    code = char16_t(code * 16 + QByteArray(1, text[i]).toUInt(nullptr, 16));
+                    any = true;
+                    ++i;
+                }
+                if (any)
+                    result += QChar(code);
+            } else if (!named && e >= '0' && e <= '7') {
+                char16_t code = char16_t(e - '0');
+                while (i < n && text[i] >= '0' && text[i] <= '7')
+                    code = char16_t(code * 8 + (text[i++] - '0'));
+                result += QChar(code);
+            } else if (!named && (e == '\n' || e == '\r')) {
+                if (i < n && (text[i] == '\n' || text[i] == '\r') && text[i] != e)
+                    ++i;
+            }
+            keep = result.size();
+        } else if (c == '"') {
+            ++i;
+            quoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes)
+                skipBlanks();
+        } else if (c == ',' && !inQuotes) {
+            if (!quoted)
+                chopBlanks();
+            items << result;
+            result.clear();
+            keep = 0;
+            quoted = false;
+            ++i;
+            skipBlanks();
+        } else {
+            qsizetype j = i + 1;
+            while (j < n && text[j] != '\\' && text[j] != '"' && text[j] != ',')
+                ++j;
+            result += QString::fromUtf8(text.sliced(i, j - i));
+            i = j;
+        }
+    }
+    if (!quoted)
+        chopBlanks();
+    if (!items.isEmpty()) {
+        items << result;
+        return {}; // a list: no text of the program's
+    }
+    if (result.startsWith(QLatin1String("@@")))
+        return result.mid(1);
+    if (result.startsWith(QLatin1String("@ByteArray(")) && result.endsWith(QLatin1Char(')')))
+        return result.mid(11).chopped(1);
+    if (result.startsWith(QLatin1Char('@')) && result.endsWith(QLatin1Char(')')))
+        return {}; // another type of Qt's, none of the program's
+    return result;
+}
+
+// A value as a line of the file holds it: as it is where QSettings would read it back so, else
+// in quotes with backslash escapes (a blank at either end, a quote, a backslash, a comma, a
+// semicolon, a line break or another control character), "@@" for a leading "@".
+QByteArray IniText(const QString& value)
+{
+    const QString text = value.startsWith(QLatin1Char('@')) ? QLatin1Char('@') + value : value;
+    const bool plain =
+        !text.isEmpty() && text.front() != QLatin1Char(' ') && text.front() != QLatin1Char('\t') &&
+        text.back() != QLatin1Char(' ') && text.back() != QLatin1Char('\t') &&
+        std::none_of(text.begin(), text.end(), [](QChar c) {
+            return c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char('"') ||
+                   c == QLatin1Char('\\') || c == QLatin1Char(',') || c == QLatin1Char(';');
+        });
+    if (plain || text.isEmpty())
+        return text.toUtf8();
+    QByteArray out = "\"";
+    bool hexFollows = false; // a hex digit right after a \x escape would join it
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (hexFollows && c < 0x80 && IsHexDigit(char(c))) {
+            out += "\\x" + QByteArray::number(int(c), 16);
+            continue;
+        }
+        hexFollows = false;
+        switch (c) {
+        case u'"':
+            out += "\\\"";
+            break;
+        case u'\\':
+            out += "\\\\";
+            break;
+        case u'\n':
+            out += "\\n";
+            break;
+        case u'\r':
+            out += "\\r";
+            break;
+        case u'\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                out += "\\x" + QByteArray::number(int(c), 16);
+                hexFollows = true;
+            } else if (QChar::isHighSurrogate(c) && i + 1 < text.size()) {
+                out += text.mid(i, 2).toUtf8();
+                ++i;
+            } else {
+                out += QString(QChar(c)).toUtf8();
+            }
+        }
+    }
+    return out + '"';
+}
+
+QString FullKey(const QString& section, const QString& key)
+{
+    return section.isEmpty() ? key : section + QLatin1Char('/') + key;
+}
+
 } // namespace
+
+QMap<QString, QString> ReadIniValues(const QByteArray& data, bool* formatError)
+{
+    QMap<QString, QString> values;
+    bool unreadable = false;
+    for (const IniLine& line : IniLines(data)) {
+        unreadable = unreadable || line.unreadable;
+        if (line.header || line.unreadable)
+            continue;
+        const QString key = FullKey(line.section, line.key);
+        // QSettings keeps the last of a key written twice, and on Windows any case of it.
+        for (auto it = values.begin(); it != values.end();) {
+            if (it.key().compare(key, kKeyCase) == 0)
+                it = values.erase(it);
+            else
+                ++it;
+        }
+        values.insert(key, IniValue(QByteArrayView(data).sliced(line.equals + 1,
+                                                                 line.end - line.equals - 1)));
+    }
+    if (formatError)
+        *formatError = unreadable;
+    return values;
+}
+
+QByteArray WithIniValues(const QByteArray& data, const QMap<QString, QString>& values)
+{
+    const QList<IniLine> lines = IniLines(data);
+    struct Edit {
+        qsizetype start;
+        qsizetype end;
+        QByteArray text;
+    };
+    QList<Edit> edits; // in the order of the file, none overlapping
+    QMap<QString, QByteArray> added; // section: the lines of keys it does not have yet
+    QMap<QString, qsizetype> sectionEnd; // past the last line of each section's first part
+    QMap<QString, QString> left = values;
+    // A line removed takes its line break with it.
+    auto lineBreakAfter = [&data](qsizetype end) {
+        qsizetype e = end;
+        while (e < data.size() && data[e] != '\n' && data[e] != '\r')
+            ++e; // a comment after it
+        if (e < data.size() && data[e] == '\r')
+            ++e;
+        if (e < data.size() && data[e] == '\n')
+            ++e;
+        return e;
+    };
+    QString current;
+    bool firstPart = true;
+    QSet<QString> seen;
+    for (const IniLine& line : lines) {
+        if (line.header) {
+            firstPart = !seen.contains(line.section);
+            current = line.section;
+        }
+        if (firstPart) {
+            seen.insert(current);
+            sectionEnd[current] = lineBreakAfter(line.end);
+        }
+        if (line.unreadable) {
+            edits.append({line.start, lineBreakAfter(line.end), {}});
+            continue;
+        }
+        if (line.header)
+            continue;
+        QString match;
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (it.key().compare(FullKey(line.section, line.key), kKeyCase) == 0)
+                match = it.key();
+        }
+        if (match.isEmpty())
+            continue;
+        const qsizetype keyEnd = line.start + line.key.toUtf8().size();
+        if (left.contains(match)) {
+            // The key as it was spelled, its new value; a comment after it goes.
+            const QByteArray text = data.mid(line.start, keyEnd - line.start) + '=' +
+                                    IniText(left.take(match));
+            qsizetype end = line.end;
+            while (end < data.size() && data[end] != '\n' && data[end] != '\r')
+                ++end;
+            edits.append({line.start, end, text});
+        } else {
+            edits.append({line.start, lineBreakAfter(line.end), {}}); // the same key again
+        }
+    }
+    for (auto it = left.cbegin(); it != left.cend(); ++it) {
+        const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
+        const QString section = slash < 0 ? QString() : it.key().left(slash);
+        const QString key = slash < 0 ? it.key() : it.key().mid(slash + 1);
+        added[section] += key.toUtf8() + '=' + IniText(it.value()) + kLineEnd;
+    }
+    QByteArray out = data;
+    QByteArray appended;
+    for (auto it = added.cbegin(); it != added.cend(); ++it) {
+        if (sectionEnd.contains(it.key())) {
+            qsizetype at = sectionEnd.value(it.key());
+            QByteArray text = it.value();
+            if (at > 0 && data[at - 1] != '\n' && data[at - 1] != '\r')
+                text.prepend(kLineEnd);
+            edits.append({at, at, text});
+        } else if (it.key().isEmpty()) {
+            edits.prepend({0, 0, it.value()}); // keys of no section come before the first one
+        } else {
+            appended += '[' + it.key().toUtf8() + ']' + kLineEnd + it.value();
+        }
+    }
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const Edit& a, const Edit& b) { return a.start < b.start; });
+    for (qsizetype k = edits.size() - 1; k >= 0; --k)
+        out.replace(edits[k].start, edits[k].end - edits[k].start, edits[k].text);
+    if (!appended.isEmpty()) {
+        if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r'))
+            out += kLineEnd;
+        if (!out.isEmpty())
+            out += kLineEnd;
+        out += appended;
+    }
+    return out;
+}
 
 SettingsStore::SettingsStore(const QString& application)
 {
-    // Looked at before QSettings is made, since QSettings reads the file as it is made.
     fileName_ = UserIniFile(application);
-    problem_ = fileName_.isEmpty() ? QString() : Unusable(fileName_);
-    if (problem_.isEmpty()) {
-        settings_ = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                application, application);
-        fileName_ = settings_->fileName();
-    }
     readNow();
 }
 
 SettingsStore::SettingsStore(FromFile, const QString& path) : fileName_(path)
 {
-    problem_ = Unusable(path);
-    if (problem_.isEmpty())
-        settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
     readNow();
+}
+
+std::optional<QByteArray> SettingsStore::fileBytes(QString* why) const
+{
+    if (!PathExists(fileName_))
+        return QByteArray();
+    QFile file;
+    QString problem;
+    if (!OpenRegularFile(file, fileName_, &problem)) {
+        if (why)
+            *why = QStringLiteral("%1 cannot be read: %2").arg(ShownPath(fileName_), problem);
+        return std::nullopt;
+    }
+    if (file.size() > kLargestFile) {
+        if (why)
+            *why = QStringLiteral("%1 is %2 KiB, far larger than the editor's settings ever are; "
+                                  "it is not read")
+                       .arg(ShownPath(fileName_))
+                       .arg(file.size() / 1024);
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(kLargestFile + 1);
+    if (bytes.size() > kLargestFile) {
+        if (why)
+            *why = QStringLiteral("%1 is far larger than the editor's settings ever are; it is "
+                                  "not read")
+                       .arg(ShownPath(fileName_));
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 void SettingsStore::readNow()
 {
-    if (!settings_)
-        return; // the file cannot be used: the store lives in memory for this run
-    // QSettings reads its file on first use, and only that reading reports a format error.
-    settings_->childGroups();
-    formatError_ = settings_->status() == QSettings::FormatError;
+    // Looked at before anything is read: a pipe would block the program for ever, a folder
+    // would silently keep nothing, another user's link would be written through.
+    if (fileName_.isEmpty())
+        return; // no place for settings: they live in memory
+    problem_ = Unusable(fileName_);
+    if (!problem_.isEmpty())
+        return;
+    QString why;
+    const std::optional<QByteArray> bytes = fileBytes(&why);
+    if (!bytes) {
+        problem_ = why;
+        return;
+    }
+    usable_ = true;
+    values_ = ReadIniValues(*bytes, &formatError_);
+    known_ = values_;
 }
 
 std::unique_ptr<SettingsStore> SettingsStore::AtFile(const QString& path)
@@ -112,56 +515,83 @@ std::unique_ptr<SettingsStore> SettingsStore::AtFile(const QString& path)
     return std::unique_ptr<SettingsStore>(new SettingsStore(FromFile{}, path));
 }
 
-SettingsStore::~SettingsStore() = default;
+SettingsStore::~SettingsStore()
+{
+    sync(); // what is still to be written, as the store ends (a failure was said at a sync)
+}
 
 QString SettingsStore::value(const QString& section, const QString& key,
                              const QString& fallback) const
 {
-    const QString name = section + QLatin1Char('/') + key;
-    if (!settings_)
-        return memory_.value(name, fallback);
-    return settings_->value(name, fallback).toString();
+    return values_.value(FullKey(section, key), fallback);
 }
 
 bool SettingsStore::contains(const QString& section, const QString& key) const
 {
-    const QString name = section + QLatin1Char('/') + key;
-    return settings_ ? settings_->contains(name) : memory_.contains(name);
+    return values_.contains(FullKey(section, key));
 }
 
 void SettingsStore::setValue(const QString& section, const QString& key, const QString& value)
 {
-    const QString name = section + QLatin1Char('/') + key;
-    if (settings_)
-        settings_->setValue(name, value);
-    else
-        memory_.insert(name, value);
+    const QString name = FullKey(section, key);
+    values_.insert(name, value);
+    const auto known = known_.constFind(name);
+    if (known != known_.cend() && *known == value)
+        return; // what this store knows already: a value another editor wrote stays
+    known_.insert(name, value);
+    pending_.insert(name);
 }
 
 bool SettingsStore::sync(QString* why)
 {
-    if (!settings_)
-        return true;
-    settings_->sync();
-    if (settings_->status() != QSettings::AccessError) {
-        // Written through a temporary file that takes the system's default mode.
-        if (QFileInfo::exists(fileName_))
-            QFile::setPermissions(fileName_, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return update({}, why);
+}
+
+bool SettingsStore::update(const std::function<void(SettingsStore&)>& change, QString* why)
+{
+    if (!usable_) {
+        if (change)
+            change(*this); // in memory, as every value of this run
         return true;
     }
-    if (why) {
-        const QFileInfo info(fileName_);
-        const QFileInfo folder(info.absolutePath());
-        *why = !folder.exists()            ? QStringLiteral("the folder %1 cannot be made")
-                                                 .arg(ShownPath(folder.filePath()))
-               : !folder.isWritable()      ? QStringLiteral("the folder %1 cannot be written")
-                                                 .arg(ShownPath(folder.filePath()))
-               : info.exists() && !info.isWritable()
-                   ? QStringLiteral("%1 is read-only").arg(ShownPath(fileName_))
-                   : QStringLiteral("%1 cannot be written (the disk may be full)")
-                         .arg(ShownPath(fileName_));
-    }
-    return false;
+    if (pending_.isEmpty() && !change)
+        return true; // nothing of this editor's to write
+    const QFileInfo info(fileName_);
+    QDir().mkpath(info.absolutePath());
+    // The lock QSettings takes too, so that two editors (of this version or an earlier one)
+    // write one after the other. A lock that cannot be made (a full disk, a read-only folder)
+    // does not stop the write, which then says why it failed.
+    QLockFile lock(fileName_ + QStringLiteral(".lock"));
+    lock.tryLock(2000);
+    auto fail = [&](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (const QString unusable = Unusable(fileName_); !unusable.isEmpty())
+        return fail(unusable);
+    QString problem;
+    const std::optional<QByteArray> before = fileBytes(&problem);
+    if (!before)
+        return fail(problem);
+    // The file's values now, with this store's own on top.
+    QMap<QString, QString> values = ReadIniValues(*before);
+    for (const QString& name : std::as_const(pending_))
+        values.insert(name, values_.value(name));
+    values_ = values;
+    if (change)
+        change(*this);
+    QMap<QString, QString> changes;
+    for (const QString& name : std::as_const(pending_))
+        changes.insert(name, values_.value(name));
+    if (changes.isEmpty())
+        return true;
+    const QByteArray after = WithIniValues(*before, changes);
+    if (!WriteWholeFile(fileName_, after, &problem,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(QStringLiteral("%1 cannot be written: %2").arg(ShownPath(fileName_), problem));
+    pending_.clear();
+    return true;
 }
 
 QString SettingsStore::fileName() const
@@ -176,11 +606,14 @@ bool SettingsStore::hasFormatError() const
 
 QString SettingsStore::keepCopyAside() const
 {
-    if (!settings_)
+    if (!usable_)
         return {};
+    const std::optional<QByteArray> bytes = fileBytes(nullptr);
     const QString copy = fileName() + QStringLiteral(".bad");
-    QFile::remove(copy);
-    return QFile::copy(fileName(), copy) ? copy : QString();
+    if (!bytes || !WriteWholeFile(copy, *bytes, nullptr,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return {};
+    return copy;
 }
 
 } // namespace rpx

@@ -1288,6 +1288,9 @@ private slots:
             << "0620" << "may be written by other users (mode 0620)";
         QTest::newRow("in a folder others may write")
             << "folder0777" << "which other users may write";
+        QTest::newRow("in a folder the group may write")
+            << "folder0770" << "which other users may write";
+        QTest::newRow("far too large") << "large" << "far larger than the editor's settings ever are";
         QTest::newRow("in another user's folder")
             << "otherfolder" << "which belongs to another user";
     }
@@ -1313,7 +1316,7 @@ private slots:
             QVERIFY(QDir().mkdir(dir.filePath("RPX410")));
             writeForeign();
             const QByteArray folder = QFile::encodeName(dir.filePath("RPX410"));
-            QCOMPARE(::chmod(folder.constData(), 0777), 0);
+            QCOMPARE(::chmod(folder.constData(), kind == "folder0770" ? 0770 : 0777), 0);
             if (kind == "otherfolder") {
                 QCOMPARE(::chmod(folder.constData(), 0755), 0);
                 QCOMPARE(::chown(folder.constData(), 65534, 65534), 0);
@@ -1324,6 +1327,14 @@ private slots:
             QCOMPARE(::chmod(name.constData(), kind == "0620" ? 0620 : 0666), 0);
             if (kind == "other")
                 QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        } else if (kind == "large") {
+            // 44 MB once took a 10 s start and 456 MB of memory, rewritten at each change.
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(foreign);
+            f.write(QByteArray(1 << 20, ';') + '\n');
+            f.close();
+            QCOMPARE(::chmod(QFile::encodeName(ini).constData(), 0600), 0);
         } else if (kind == "pipe") {
             QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
         } else if (kind == "folder") {
@@ -1352,6 +1363,12 @@ private slots:
             QFile f(ini);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), foreign); // left exactly as it was
+            return;
+        }
+        if (kind == "large") {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.size(), qint64(foreign.size() + (1 << 20) + 1)); // left as it was
             return;
         }
         if (kind == "link") {

@@ -3,6 +3,8 @@
 #include "base/errors.h"
 #include "config/configfile.h"
 #include "config/configuration.h"
+#include "config/editorsettings.h"
+#include "config/settingsstore.h"
 #include "support/files.h"
 #include "support/testmain.h"
 
@@ -10,7 +12,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #ifdef Q_OS_UNIX
@@ -29,6 +33,12 @@
 using namespace rpx;
 
 namespace {
+
+QByteArray onDisk(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(cannot be read)");
+}
 
 // A device that delivers or accepts `limit` bytes and then fails, like a disk that goes away.
 class FailingDevice : public QIODevice {
@@ -140,6 +150,16 @@ private slots:
         QCOMPARE(QtReaches(text), !shown.contains("\\x"));
     }
 
+    void fileWhoseNameIsNotUtf8_data()
+    {
+        // The mode it had stays: not the system's default for a new file (0644 with the usual
+        // umask), nor that default's trimming of what the owner gave it.
+        QTest::addColumn<uint>("mode");
+        QTest::newRow("0644") << 0644u;
+        QTest::newRow("0600, the owner's alone") << 0600u;
+        QTest::newRow("0660, shared with the group") << 0660u;
+    }
+
     void fileWhoseNameIsNotUtf8()
     {
         // "caf\xe9.410" from a Latin-1 system: read, digested, written back under its own
@@ -147,12 +167,14 @@ private slots:
 #ifdef Q_OS_WIN
         QSKIP("Windows names are UTF-16");
 #else
+        QFETCH(uint, mode);
         QTemporaryDir dir;
         const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xe9.410";
         {
             const QByteArray bytes = test::FileBytes(test::Defaults({{20, "240"}}));
-            const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
             QVERIFY(fd >= 0);
+            QCOMPARE(::fchmod(fd, mode_t(mode)), 0);
             QCOMPARE(::write(fd, bytes.constData(), std::size_t(bytes.size())),
                      ssize_t(bytes.size()));
             ::close(fd);
@@ -187,7 +209,7 @@ private slots:
         QCOMPARE(again[20], QStringLiteral("300"));
         struct stat st {};
         QCOMPARE(::stat(raw.constData(), &st), 0);
-        QCOMPARE(st.st_mode & 0777, 0644u); // its mode kept
+        QCOMPARE(st.st_mode & 0777, mode); // its mode kept
         QCOMPARE(NotARegularFile(path), QString());
         QCOMPARE(NotOwnFile(path), QString());
 #endif
@@ -672,6 +694,229 @@ private slots:
         QVERIFY(!r.ok);
         QVERIFY(!r.reason.isEmpty());
     }
+
+    // The settings file: what the editor writes reads back the same with Qt's own reader (and so
+    // with an earlier version), and a file Qt wrote reads the same in the editor.
+    void settingsValuesAsQtReadsThem_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("a port") << QStringLiteral("3");
+        QTest::newRow("a path") << QStringLiteral("/srv/repeater/site.410");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("a comma") << QStringLiteral("/srv/a,b.410");
+        QTest::newRow("a semicolon") << QStringLiteral("/srv/a;b.410");
+        QTest::newRow("quotes and a backslash") << QStringLiteral("C:\\Relais \"Süd\".410");
+        QTest::newRow("blanks at both ends") << QStringLiteral("  /srv/x.410 \t");
+        QTest::newRow("an equals sign") << QStringLiteral("AdnQywADAAA=");
+        QTest::newRow("a line break") << QStringLiteral("/srv/a\nb.410");
+        QTest::newRow("CR LF") << QStringLiteral("/srv/a\r\nb.410");
+        QTest::newRow("a control character before a hex digit")
+            << QString(QStringLiteral("/srv/a") + QChar(0x01) + QStringLiteral("bc.410"));
+        QTest::newRow("DEL then a digit") << QString(QStringLiteral("x") + QChar(0x7F) + "7");
+        QTest::newRow("an @ at the start") << QStringLiteral("@ByteArray(x)");
+        QTest::newRow("two @ at the start") << QStringLiteral("@@x");
+        QTest::newRow("letters beyond ASCII") << QStringLiteral("/srv/Süd/Ærø €.410");
+        QTest::newRow("beyond the first plane") << QStringLiteral("/srv/📡.410");
+        QTest::newRow("markup") << QStringLiteral("<b>site</b>&amp;.410");
+        QTest::newRow("a bracket line") << QStringLiteral("[EDITOR]");
+    }
+
+    void settingsValuesAsQtReadsThem()
+    {
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("RPX410.ini");
+        {
+            auto store = SettingsStore::AtFile(ini);
+            store->setValue("EDITOR", "HoldFile1", value);
+            store->setValue("EDITOR", "SerialPort", "2");
+            QString why;
+            QVERIFY2(store->sync(&why), qPrintable(why));
+        }
+        {
+            QSettings qt(ini, QSettings::IniFormat);
+            QCOMPARE(qt.value("EDITOR/HoldFile1").toString(), value);
+            QCOMPARE(qt.value("EDITOR/SerialPort").toString(), QStringLiteral("2"));
+            QCOMPARE(qt.status(), QSettings::NoError);
+        }
+        QCOMPARE(SettingsStore::AtFile(ini)->value("EDITOR", "HoldFile1"), value);
+        // The other way: a file Qt wrote, as an earlier version of the editor did.
+        const QString older = dir.filePath("older.ini");
+        {
+            QSettings qt(older, QSettings::IniFormat);
+            qt.setValue("EDITOR/HoldFile1", value);
+            qt.setValue("EDITOR/ShowTipsAtStartup", "False");
+        }
+        auto store = SettingsStore::AtFile(older);
+        QVERIFY(!store->hasFormatError());
+        QCOMPARE(store->value("EDITOR", "HoldFile1"), value);
+        QCOMPARE(store->value("EDITOR", "ShowTipsAtStartup"), QStringLiteral("False"));
+    }
+
+    void settingsWriteTouchesOnlyItsOwnLines()
+    {
+        // The owner's comments, other sections and keys the editor does not know stay exactly
+        // as they were; a key changed is changed where it stands; a new key joins its section.
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("RPX410.ini");
+        const QByteArray before = "; kept by hand\n"
+                                  "[General]\nx=1\n\n"
+                                  "[EDITOR]\n"
+                                  "SerialPort = 3 ; the adapter in the van\n"
+                                  "FactoryUnlockNumber=1234567\n"
+                                  "Odd=\"a, b\"\n"
+                                  "\n"
+                                  "[Other]\nSerialPort=9\n";
+        QVERIFY(WriteWholeFile(ini, before, nullptr));
+        {
+            auto store = SettingsStore::AtFile(ini);
+            QCOMPARE(store->value("EDITOR", "SerialPort"), QStringLiteral("3"));
+            QCOMPARE(store->value("EDITOR", "Odd"), QStringLiteral("a, b"));
+            QCOMPARE(store->value("Other", "SerialPort"), QStringLiteral("9"));
+            store->setValue("EDITOR", "SerialPort", "2");
+            store->setValue("EDITOR", "ShowTipsAtStartup", "False");
+            store->setValue("EDITOR", "FactoryUnlockNumber", "1234567"); // as it was: untouched
+            QVERIFY(store->sync());
+        }
+        QCOMPARE(onDisk(ini), QByteArray("; kept by hand\n"
+                                         "[General]\nx=1\n\n"
+                                         "[EDITOR]\n"
+                                         "SerialPort=2\n"
+                                         "FactoryUnlockNumber=1234567\n"
+                                         "Odd=\"a, b\"\n"
+                                         "ShowTipsAtStartup=False\n"
+                                         "\n"
+                                         "[Other]\nSerialPort=9\n"));
+        // Nothing but the file itself: no lock and no temporary file left.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                            QDir::NoDotAndDotDot),
+                 QStringList{"RPX410.ini"});
+        // A file without the section, and a missing file, get it.
+        const QString bare = dir.filePath("bare.ini");
+        QVERIFY(WriteWholeFile(bare, "[Other]\na=1", nullptr));
+        {
+            auto store = SettingsStore::AtFile(bare);
+            store->setValue("EDITOR", "SerialPort", "4");
+        }
+        QCOMPARE(onDisk(bare), QByteArray("[Other]\na=1\n\n[EDITOR]\nSerialPort=4\n"));
+        const QString fresh = dir.filePath("sub/fresh.ini");
+        {
+            auto store = SettingsStore::AtFile(fresh);
+            store->setValue("EDITOR", "SerialPort", "4");
+            QVERIFY(store->sync());
+        }
+        QCOMPARE(onDisk(fresh), QByteArray("[EDITOR]\nSerialPort=4\n"));
+    }
+
+    void settingsOfTwoEditorsAtOnce()
+    {
+        // Two editors on one settings file: each writes only what it changed, merged into what
+        // the file holds then; the recent files of both are kept.
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("RPX410.ini");
+        QVERIFY(WriteWholeFile(ini, "[EDITOR]\nSerialPort=1\nHoldFile1=/srv/old.410\n", nullptr));
+        auto storeA = SettingsStore::AtFile(ini);
+        auto storeB = SettingsStore::AtFile(ini);
+        EditorSettings a;
+        EditorSettings b;
+        LoadEditorSettings(*storeA, a);
+        LoadEditorSettings(*storeB, b);
+        a.SerialPortNumber = 3; // A chooses its port, and opens a file
+        AddRecentFile(a, "/srv/a.410");
+        QVERIFY(SaveEditorSettings(*storeA, a));
+        AddRecentFile(b, "/srv/b.410"); // B opens another
+        QVERIFY(SaveEditorSettings(*storeB, b));
+        QCOMPARE(b.HoldFile[0], QStringLiteral("/srv/b.410"));
+        QCOMPARE(b.HoldFile[1], QStringLiteral("/srv/a.410")); // A's file, merged in
+        QCOMPARE(b.HoldFile[2], QStringLiteral("/srv/old.410"));
+        QCOMPARE(b.SerialPortNumber, 1); // B's own run keeps its port ...
+        EditorSettings later;
+        LoadEditorSettings(*SettingsStore::AtFile(ini), later);
+        QCOMPARE(later.SerialPortNumber, 3); // ... and A's choice stays in the file
+        QCOMPARE(later.HoldFile[0], QStringLiteral("/srv/b.410"));
+        QCOMPARE(later.HoldFile[1], QStringLiteral("/srv/a.410"));
+        QCOMPARE(later.HoldFile[2], QStringLiteral("/srv/old.410"));
+        // A writes again (its window moved): B's file stays at the head.
+        QVERIFY(SaveEditorSettings(*storeA, a, nullptr, {{"WindowGeometry", "AQID"}}));
+        QCOMPARE(a.HoldFile[0], QStringLiteral("/srv/b.410"));
+        LoadEditorSettings(*SettingsStore::AtFile(ini), later);
+        QCOMPARE(later.HoldFile[0], QStringLiteral("/srv/b.410"));
+        QCOMPARE(later.SerialPortNumber, 3);
+    }
+
+    void settingsFileFarTooLarge()
+    {
+        // A settings file far larger than the editor ever writes is not read (a slow start
+        // and much memory for nothing), said, and left as it is; settings live in memory.
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("RPX410.ini");
+        QByteArray huge = "[EDITOR]\nSerialPort=3\n";
+        huge += QByteArray(SettingsStore::kLargestFile, ';') + '\n';
+        QVERIFY(WriteWholeFile(ini, huge, nullptr));
+        {
+            auto store = SettingsStore::AtFile(ini);
+            QVERIFY2(store->problem().contains("far larger than the editor's settings ever are"),
+                     qPrintable(store->problem()));
+            QCOMPARE(store->value("EDITOR", "SerialPort"), QString());
+            store->setValue("EDITOR", "SerialPort", "2");
+            QCOMPARE(store->value("EDITOR", "SerialPort"), QStringLiteral("2"));
+            QVERIFY(store->sync()); // in memory: nothing to write, not a failure
+        }
+        QCOMPARE(onDisk(ini), huge);
+        // The largest size that is read.
+        QByteArray largest = "[EDITOR]\nSerialPort=3\n";
+        largest += QByteArray(SettingsStore::kLargestFile - largest.size() - 1, ';') + '\n';
+        QCOMPARE(largest.size(), SettingsStore::kLargestFile);
+        QVERIFY(WriteWholeFile(ini, largest, nullptr));
+        auto store = SettingsStore::AtFile(ini);
+        QCOMPARE(store->problem(), QString());
+        QCOMPARE(store->value("EDITOR", "SerialPort"), QStringLiteral("3"));
+    }
+
+#ifdef Q_OS_LINUX
+    void settingsOnAFullDisk()
+    {
+        // A disk with no room left: the settings file stays whole as it was, the write says
+        // why, and what was set is written once there is room again.
+        if (::geteuid() != 0)
+            QSKIP("mounting a small tmpfs to fill up needs root");
+        QTemporaryDir dir;
+        const QString disk = dir.filePath("disk");
+        QVERIFY(QDir().mkdir(disk));
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m,mode=0700", "tmpfs", disk}) != 0)
+            QSKIP("this machine does not let a tmpfs be mounted");
+        auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
+        const QString ini = disk + "/RPX410.ini";
+        const QByteArray before = "[EDITOR]\nSerialPort=3\nFactoryUnlockNumber=7654321\n"
+                                  "ShowTipsAtStartup=False\n";
+        QVERIFY(WriteWholeFile(ini, before, nullptr));
+        const QString filler = disk + "/filler";
+        {
+            QFile f(filler);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(1024, 'x');
+            while (f.write(block) == block.size()) {
+            }
+        }
+        auto store = SettingsStore::AtFile(ini);
+        QCOMPARE(store->problem(), QString());
+        store->setValue("EDITOR", "HoldFile1", "/srv/site.410");
+        QString why;
+        QVERIFY(!store->sync(&why));
+        QVERIFY2(why.contains("No space left on device") && why.contains(ini), qPrintable(why));
+        QCOMPARE(onDisk(ini), before);
+        QStringList left = QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                QDir::NoDotAndDotDot);
+        left.sort();
+        QCOMPARE(left, (QStringList{"RPX410.ini", "filler"})); // no temporary file left behind
+        QVERIFY(QFile::remove(filler)); // room again
+        QVERIFY(store->sync(&why));
+        QCOMPARE(SettingsStore::AtFile(ini)->value("EDITOR", "HoldFile1"),
+                 QStringLiteral("/srv/site.410"));
+        QCOMPARE(SettingsStore::AtFile(ini)->value("EDITOR", "FactoryUnlockNumber"),
+                 QStringLiteral("7654321"));
+    }
+#endif
 };
 
 RPX_TEST_GUILESS_MAIN(TestConfig)

@@ -778,18 +778,31 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("age"); // seconds since written
         QTest::addColumn<bool>("removed");
-        QTest::newRow("site.410.NAkvas, an hour old") << "site.410.NAkvas" << 3600 << true;
-        QTest::newRow("site.410.a1B2c3, two minutes old") << "site.410.a1B2c3" << 120 << true;
+        QTest::newRow("site.410.rpx410-NAkvas.tmp, an hour old")
+            << "site.410.rpx410-NAkvas.tmp" << 3600 << true;
+        QTest::newRow("site.410.rpx410-a1B2c3.tmp, two minutes old")
+            << "site.410.rpx410-a1B2c3.tmp" << 120 << true;
         QTest::newRow("written just now: perhaps a save going on")
-            << "site.410.NAkvas" << 0 << false;
-        QTest::newRow("seven letters") << "site.410.NAkvasx" << 3600 << false;
-        QTest::newRow("five letters") << "site.410.NAkva" << 3600 << false;
+            << "site.410.rpx410-NAkvas.tmp" << 0 << false;
+        QTest::newRow("written 59 s ago") << "site.410.rpx410-NAkvas.tmp" << 59 << false;
+        QTest::newRow("seven letters") << "site.410.rpx410-NAkvasx.tmp" << 3600 << false;
+        QTest::newRow("five letters") << "site.410.rpx410-NAkva.tmp" << 3600 << false;
+        QTest::newRow("without its ending") << "site.410.rpx410-NAkvas" << 3600 << false;
+        QTest::newRow("something after its ending")
+            << "site.410.rpx410-NAkvas.tmp.old" << 3600 << false;
         QTest::newRow("the set-aside copy") << "site.410.bad" << 3600 << false;
-        QTest::newRow("a mark in the name") << "site.410.NA-vas" << 3600 << false;
-        QTest::newRow("another file's") << "other.410.NAkvas" << 3600 << false;
-        QTest::newRow("a folder of that name") << "dir:site.410.NAkvas" << 3600 << false;
-        QTest::newRow("a link of that name") << "link:site.410.NAkvas" << 3600 << false;
-        QTest::newRow("another user's") << "other:site.410.NAkvas" << 3600 << false;
+        QTest::newRow("a mark in the name") << "site.410.rpx410-NA-vas.tmp" << 3600 << false;
+        QTest::newRow("another file's") << "other.410.rpx410-NAkvas.tmp" << 3600 << false;
+        QTest::newRow("a folder of that name") << "dir:site.410.rpx410-NAkvas.tmp" << 3600 << false;
+        QTest::newRow("a link of that name") << "link:site.410.rpx410-NAkvas.tmp" << 3600 << false;
+        QTest::newRow("another user's") << "other:site.410.rpx410-NAkvas.tmp" << 3600 << false;
+        // The owner's own files beside it, named as a person names a backup, and what an
+        // earlier version's writes left (six letters or digits): never the editor's to remove.
+        QTest::newRow("the owner's site.410.backup") << "site.410.backup" << 3600 << false;
+        QTest::newRow("the owner's site.410.old123") << "site.410.old123" << 3600 << false;
+        QTest::newRow("the owner's site.410.2026v1") << "site.410.2026v1" << 3600 << false;
+        QTest::newRow("the owner's site.410.BACKUP") << "site.410.BACKUP" << 3600 << false;
+        QTest::newRow("an earlier version's site.410.NAkvas") << "site.410.NAkvas" << 3600 << false;
     }
 
     void leftoversOfKilledWrites()
@@ -861,15 +874,15 @@ private slots:
             gone = run.path();
         }
         for (const QString& copy : {gone, running.path()}) {
-            QFile f(copy + ".NAkvas");
+            QFile f(copy + ".rpx410-NAkvas.tmp");
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("{\"version\":");
         }
         const std::vector<RecoveryCopy::Left> left = RecoveryCopy(folder).takeLeftCopies();
         QCOMPARE(left.size(), std::size_t(1));
         QCOMPARE(left[0].found.path, gone);
-        QVERIFY(!QFileInfo::exists(gone + ".NAkvas"));
-        QVERIFY(QFileInfo::exists(running.path() + ".NAkvas"));
+        QVERIFY(!QFileInfo::exists(gone + ".rpx410-NAkvas.tmp"));
+        QVERIFY(QFileInfo::exists(running.path() + ".rpx410-NAkvas.tmp"));
         QVERIFY(QFileInfo::exists(gone));
     }
 
