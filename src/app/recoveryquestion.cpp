@@ -22,30 +22,101 @@ QString TimeOfDay(const QDateTime& time)
 
 } // namespace
 
+namespace {
+
+// "site.410", "a configuration from the defaults (Default.410)".
+QString WhatChanged(const RecoveryCopy::Found& found)
+{
+    const QString name = ShownName(found.file);
+    return found.origin == RecoveryCopy::Origin::File
+               ? name
+               : found.origin == RecoveryCopy::Origin::Defaults
+                     ? QStringLiteral("a configuration from the defaults (%1)").arg(name)
+                     : QStringLiteral("an upload record opened as %1").arg(name);
+}
+
+const QString kTitle = QStringLiteral("RPX-410 Recovery");
+
+// More left copies than this are offered as one question: the newest, or all discarded.
+constexpr std::size_t kAskedOneByOne = 3;
+
+// The copies that cannot be used, named in one message (the first few by name), each of the
+// user's own set aside so that it is named only once.
+void NameUnusable(const std::vector<RecoveryCopy::Left>& left, UiServices& ui)
+{
+    QStringList lines;
+    int count = 0;
+    for (const RecoveryCopy::Left& copy : left) {
+        if (copy.found.usable)
+            continue;
+        ++count;
+        const QString aside = copy.found.problem.startsWith(QLatin1String("its lock"))
+                                  ? QString() // the copy itself may be sound: left for later
+                                  : RecoveryCopy::SetAside(copy.found.path);
+        if (count > 5)
+            continue;
+        lines << QStringLiteral("The recovery copy %1 is not used: %2.%3")
+                     .arg(ShownPath(copy.found.path), copy.found.problem,
+                          aside.isEmpty()
+                              ? QString()
+                              : QStringLiteral("\r\nIt is kept as %1.").arg(ShownPath(aside)));
+    }
+    if (count == 0)
+        return;
+    if (count > 5)
+        lines << QStringLiteral("%1 more recovery copies are not used for the same kinds of "
+                                "reasons.")
+                     .arg(count - 5);
+    ui.message(lines.join(QStringLiteral("\r\n")), kTitle, MsgIcon::Exclamation);
+}
+
+} // namespace
+
 bool AskToRecover(Document& document, UiServices& ui, const QString& unlockNumber)
 {
     // Oldest first; each copy is held by this run while it is asked about, so that an editor
-    // started at the same time does not offer it too.
+    // started at the same time does not offer it too, and one at a time, however many there are.
     std::vector<RecoveryCopy::Left> left = document.recovery().takeLeftCopies();
-    for (RecoveryCopy::Left& copy : left) {
-        const RecoveryCopy::Found& found = copy.found;
-        if (!found.usable) {
-            const QString aside = RecoveryCopy::SetAside(found.path);
-            ui.message(QStringLiteral("The recovery copy %1 is not used: %2.%3")
-                           .arg(ShownPath(found.path), found.problem,
-                                aside.isEmpty()
-                                    ? QString()
-                                    : QStringLiteral("\r\nIt is kept as %1.").arg(ShownPath(aside))),
-                       QStringLiteral("RPX-410 Recovery"), MsgIcon::Exclamation);
-            continue;
+    NameUnusable(left, ui);
+    std::erase_if(left, [](const RecoveryCopy::Left& copy) { return !copy.found.usable; });
+    auto held = [](RecoveryCopy::Left& copy) {
+        const RecoveryCopy::HoldResult result = RecoveryCopy::Hold(copy);
+        return result == RecoveryCopy::HoldResult::Held ||
+               result == RecoveryCopy::HoldResult::WithoutLock;
+    };
+    if (left.size() > kAskedOneByOne) {
+        // Many runs ended without a clean exit: one question, about the newest.
+        RecoveryCopy::Left& newest = left.back();
+        if (!held(newest))
+            return false;
+        const RecoveryCopy::Found& found = newest.found;
+        const QString text =
+            QStringLiteral("Editors that ended without saving left %1 sets of unsaved changes. "
+                           "The newest, from %2, are changes to %3. Recover them?\r\n"
+                           "Discard removes all %1 sets; closing this question keeps them "
+                           "for the next start.")
+                .arg(left.size())
+                .arg(QLocale().toString(found.time.toLocalTime(), QLocale::ShortFormat),
+                     WhatChanged(found));
+        switch (ui.message(text, kTitle, MsgIcon::Question, MsgButtons::RecoverDiscard)) {
+        case MsgAnswer::Yes:
+            document.recover(newest, unlockNumber); // the others stay for the next start
+            return true;
+        case MsgAnswer::No:
+            for (RecoveryCopy::Left& copy : left) {
+                if (held(copy))
+                    RecoveryCopy::Discard(copy);
+            }
+            return false;
+        default:
+            return false;
         }
-        const QString name = QFileInfo(found.file).fileName();
-        const QString what =
-            found.origin == RecoveryCopy::Origin::File
-                ? name
-                : found.origin == RecoveryCopy::Origin::Defaults
-                      ? QStringLiteral("a configuration from the defaults (%1)").arg(name)
-                      : QStringLiteral("an upload record opened as %1").arg(name);
+    }
+    for (RecoveryCopy::Left& copy : left) {
+        if (!held(copy))
+            continue; // another editor offers it now
+        const RecoveryCopy::Found& found = copy.found;
+        const QString what = WhatChanged(found);
         const QDateTime time = found.time.toLocalTime();
         QString text =
             found.behind
@@ -57,8 +128,7 @@ bool AskToRecover(Document& document, UiServices& ui, const QString& unlockNumbe
         if (found.origin == RecoveryCopy::Origin::File && !PathExists(found.file))
             text += QStringLiteral("\r\n%1 is no longer where it was; Save writes it there again.")
                         .arg(ShownPath(found.file));
-        switch (ui.message(text, QStringLiteral("RPX-410 Recovery"), MsgIcon::Question,
-                           MsgButtons::RecoverDiscard)) {
+        switch (ui.message(text, kTitle, MsgIcon::Question, MsgButtons::RecoverDiscard)) {
         case MsgAnswer::Yes:
             // The changes come back as unsaved changes to what they belonged to.
             document.recover(copy, unlockNumber);

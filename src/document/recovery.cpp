@@ -13,6 +13,14 @@
 #include <QLockFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QSysInfo>
+
+#include <cerrno>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <csignal>
+#endif
 
 namespace rpx {
 
@@ -68,6 +76,63 @@ void RemoveOwnFile(const QString& path)
 {
     if (QFileInfo::exists(path) && NotOwnFile(path).isEmpty())
         QFile::remove(path);
+}
+
+#ifdef Q_OS_WIN
+bool ProcessRunning(qint64 pid)
+{
+    const HANDLE process =
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!process)
+        return GetLastError() == ERROR_ACCESS_DENIED; // another user's, and running
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+#else
+bool ProcessRunning(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+#endif
+
+// A lock older than this that names no editor (empty: the power went before its contents
+// reached the disk; or unreadable) is nobody's. A younger one may be a starting editor's that
+// has not written its name yet.
+constexpr qint64 kNamelessLockAge = 5; // seconds
+
+// What a copy's lock says of its editor, looked at before Qt's lock is asked: Qt reads a lock
+// to learn its editor's process, and reading a named pipe would wait for ever.
+enum class LockLook { Free, Held, Refused };
+
+// Looks at the lock of a copy: Refused, with the reason in *why, when something other than a
+// regular file of the user's own stands there. A lock that names no running editor (empty,
+// unreadable, its process gone) is removed, which needs no room on the disk (Qt's own removal
+// of a stale lock needs room for a second file): the copy can then be taken.
+LockLook LookAtLock(const QString& path, QString* why)
+{
+    if (!PathExists(path))
+        return LockLook::Free;
+    if (const QString problem = NotOwnFile(path); !problem.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("its lock %1 cannot be examined: %2")
+                       .arg(ShownPath(path), problem.startsWith(QLatin1String("it ")) ? problem.mid(3)
+                                                                                      : problem);
+        return LockLook::Refused;
+    }
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    const bool named = QLockFile(path).getLockInfo(&pid, &host, &application);
+    const qint64 age = QFileInfo(path).fileTime(QFileDevice::FileModificationTime)
+                           .secsTo(QDateTime::currentDateTimeUtc());
+    const bool nobodys = named ? (host.isEmpty() || host == QSysInfo::machineHostName()) &&
+                                     !ProcessRunning(pid)
+                               : age >= kNamelessLockAge;
+    if (nobodys)
+        QFile::remove(path);
+    return nobodys ? LockLook::Free : LockLook::Held;
 }
 
 } // namespace
@@ -263,32 +328,69 @@ std::vector<RecoveryCopy::Left> RecoveryCopy::takeLeftCopies() const
             ids << id;
     }
     for (const QString& id : ids) {
-        auto lock = LockOf(folder_, id);
-        if (!lock->tryLock(0)) {
-            if (lock->error() == QLockFile::LockFailedError)
-                continue; // its editor still runs
-            // Its editor is gone, but no lock can be made (a full disk): offered all the same.
-            lock.reset();
+        Left copy;
+        copy.found.path = dir.filePath(id + kCopySuffix);
+        QString problem;
+        switch (Hold(copy, &problem)) {
+        case HoldResult::HeldElsewhere:
+            continue; // its editor still runs
+        case HoldResult::Refused:
+            copy.found.present = true;
+            copy.found.problem = problem;
+            left.push_back(std::move(copy));
+            continue;
+        case HoldResult::Held:
+        case HoldResult::WithoutLock:
+            break;
         }
-        const QString copy = dir.filePath(id + kCopySuffix);
         const QString behind = dir.filePath(id + kBehindSuffix);
         // The run is gone: what its writes left half done is nobody's any more.
-        RemoveWriteLeftovers(copy, 0);
-        Found found = Read(copy);
+        RemoveWriteLeftovers(copy.found.path, 0);
+        Found found = Read(copy.found.path);
         if (found.present)
             RemoveOwnFile(behind); // the copy was written again after it fell behind
         else
             found = Read(behind);
+        // Given back at once: one lock at a time, however many copies were left (it is taken
+        // again while the copy is offered).
+        copy.lock.reset();
         if (!found.present)
             continue;
         if (!found.time.isValid())
             found.time = QFileInfo(found.path).fileTime(QFileDevice::FileModificationTime);
-        left.push_back(Left{found, std::move(lock)});
+        copy.found = found;
+        left.push_back(std::move(copy));
     }
     std::stable_sort(left.begin(), left.end(), [](const Left& a, const Left& b) {
         return a.found.time < b.found.time;
     });
     return left;
+}
+
+RecoveryCopy::HoldResult RecoveryCopy::Hold(Left& left, QString* why)
+{
+    if (left.lock && left.lock->isLocked())
+        return HoldResult::Held;
+    const QString folder = QFileInfo(left.found.path).absolutePath();
+    const QString id = IdOf(QFileInfo(left.found.path).fileName());
+    auto lock = LockOf(folder, id);
+    switch (LookAtLock(lock->fileName(), why)) {
+    case LockLook::Refused:
+        return HoldResult::Refused;
+    case LockLook::Held:
+        return HoldResult::HeldElsewhere;
+    case LockLook::Free:
+        break;
+    }
+    if (lock->tryLock(0)) {
+        left.lock = std::move(lock);
+        return HoldResult::Held;
+    }
+    if (lock->error() == QLockFile::LockFailedError)
+        return HoldResult::HeldElsewhere; // an editor took it just now
+    // Its editor is gone, but no lock can be made (a full disk): offered all the same.
+    left.lock.reset();
+    return HoldResult::WithoutLock;
 }
 
 void RecoveryCopy::adopt(Left& left)

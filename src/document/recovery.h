@@ -78,9 +78,23 @@ public:
     // .410 file, is never used.
     [[nodiscard]] static Found Read(const QString& path);
 
-    // The copies of runs that are gone, oldest first, each now held by this run. Leftovers of
-    // their writes cut short by a kill are removed.
+    // The copies of runs that are gone, oldest first, none of them held (each lock is taken
+    // while it is looked at and given back, so that any number of copies needs one lock at a
+    // time). Leftovers of their writes cut short by a kill are removed. A copy whose lock cannot
+    // be examined (a named pipe, a link, another user's) is among them, not usable, saying why.
     [[nodiscard]] std::vector<Left> takeLeftCopies() const;
+
+    // What taking a left copy's lock came to.
+    enum class HoldResult {
+        Held,          // held by this run now
+        WithoutLock,   // its editor is gone, but no lock can be made (a full disk)
+        HeldElsewhere, // an editor runs with it (or took it just now)
+        Refused,       // its lock is not a regular file of the user's own: *why says so
+    };
+    // Takes a left copy's lock, so that no other editor offers it while this one does (Held or
+    // WithoutLock: it may be offered). A lock that names no running editor (empty, unreadable,
+    // its process gone) does not hide its copy.
+    static HoldResult Hold(Left& left, QString* why = nullptr);
     // The copy becomes this run's own: further changes are written there and it leaves as
     // this run's copy does.
     void adopt(Left& left);

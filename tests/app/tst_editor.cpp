@@ -3084,6 +3084,98 @@ private slots:
         QVERIFY(m.uploadProgress->isVisible()); // back when the message has gone
     }
 
+    void manyLeftCopiesAskedAsOne_data()
+    {
+        QTest::addColumn<int>("answer"); // Recover (Yes), Discard (No), neither (Cancel)
+        QTest::newRow("Recover the newest") << int(MsgAnswer::Yes);
+        QTest::newRow("Discard them all") << int(MsgAnswer::No);
+        QTest::newRow("neither") << int(MsgAnswer::Cancel);
+    }
+
+    void manyLeftCopiesAskedAsOne()
+    {
+        // More runs ended without a clean exit than anyone would answer one by one: one
+        // question, about the newest.
+        QFETCH(int, answer);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("recovery");
+        const QString site = WriteConfig(dir.filePath("site.410"));
+        for (const char* value : {"60", "61", "62", "63", "64"}) {
+            RecoveryCopy run(folder);
+            QString why;
+            QVERIFY(run.write(Defaults({{24, value}}), site, RecoveryCopy::Origin::File,
+                              FileDigest(site), &why));
+            QTest::qWait(5); // a few milliseconds apart
+        }
+        Editor e({}, folder, {MsgAnswer(answer)});
+        e.app->tip()->hide();
+        QCOMPARE(e.ui.messages.size(), 1);
+        QVERIFY2(e.ui.messages[0].text.startsWith(
+                     "Editors that ended without saving left 5 sets of unsaved changes. The "
+                     "newest, from ") &&
+                     e.ui.messages[0].text.contains(", are changes to site.410. Recover them?") &&
+                     e.ui.messages[0].text.contains("Discard removes all 5 sets"),
+                 qPrintable(e.ui.messages[0].text));
+        const qsizetype left = QDir(folder).entryList({"*.json"}, QDir::Files).size();
+        if (answer == int(MsgAnswer::Yes)) {
+            QCOMPARE(e.app->config.ControllerData[24], QStringLiteral("64"));
+            QCOMPARE(e.main().CurrentFileName(), site);
+            QCOMPARE(left, 5); // the others stay for the next start
+        } else {
+            QCOMPARE(e.main().CurrentFileName(), QString());
+            QCOMPARE(left, answer == int(MsgAnswer::No) ? 0 : 5);
+        }
+    }
+
+    void discardOfTheFirstCopyOffersTheNext()
+    {
+        // Two runs ended with changes: Discard of the older goes on to the newer.
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("recovery");
+        const QString site = WriteConfig(dir.filePath("site.410"));
+        QStringList copies;
+        for (const char* value : {"60", "90"}) {
+            RecoveryCopy run(folder);
+            QString why;
+            QVERIFY(run.write(Defaults({{24, value}}), site, RecoveryCopy::Origin::File,
+                              FileDigest(site), &why));
+            copies << run.path();
+            QTest::qWait(5);
+        }
+        Editor e({}, folder, {MsgAnswer::No, MsgAnswer::Yes});
+        e.app->tip()->hide();
+        QCOMPARE(e.ui.messages.size(), 2);
+        QCOMPARE(e.app->config.ControllerData[24], QStringLiteral("90"));
+        QVERIFY(!QFileInfo::exists(copies[0]));
+        QVERIFY(QFileInfo::exists(copies[1])); // this run's own now
+    }
+
+    void copyWhoseLockIsAPipeIsNamed()
+    {
+        // A named pipe where a copy's lock belongs: the start neither hangs nor passes the
+        // copy over in silence, and nothing there is touched.
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("recovery");
+        const QString site = WriteConfig(dir.filePath("site.410"));
+        QString copy;
+        {
+            RecoveryCopy run(folder);
+            QString why;
+            QVERIFY(run.write(Defaults({{24, "60"}}), site, RecoveryCopy::Origin::File, {}, &why));
+            copy = run.path();
+        }
+        const QString lock = copy.chopped(5) + ".lock";
+        QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+        Editor e({}, folder);
+        e.app->tip()->hide();
+        QCOMPARE(e.ui.messages.size(), 1);
+        QCOMPARE(e.ui.messages[0].text,
+                 "The recovery copy " + copy + " is not used: its lock " + lock +
+                     " cannot be examined: is a named pipe, not a file.");
+        QVERIFY(QFileInfo::exists(copy));
+        QVERIFY(PathExists(lock));
+    }
+
     void recoveryOfferedAtStart_data()
     {
         QTest::addColumn<int>("answer"); // Recover (Yes), Discard (No), neither (Cancel)

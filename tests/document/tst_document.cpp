@@ -14,11 +14,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QLockFile>
 #include <QScopeGuard>
 #include <functional>
 #include <QTemporaryDir>
 #include <QTest>
 #ifdef Q_OS_UNIX
+#include <algorithm>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -27,6 +30,31 @@ using namespace rpx;
 using namespace rpx::test;
 
 using Changes = QList<QPair<int, QString>>; // entry, new value
+
+namespace {
+
+// The contents of a lock as Qt writes it, naming a process that has ended (its first line).
+QByteArray LockOfAnEndedProcess()
+{
+    QTemporaryDir dir;
+    QLockFile real(dir.filePath("real.lock"));
+    if (!real.tryLock(0))
+        return {};
+    QFile f(dir.filePath("real.lock"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray lines = f.readAll();
+    real.unlock();
+    QProcess gone;
+    gone.start("true");
+    if (!gone.waitForStarted())
+        return {};
+    const qint64 pid = gone.processId();
+    gone.waitForFinished();
+    return QByteArray::number(pid) + lines.mid(lines.indexOf('\n'));
+}
+
+} // namespace
 
 class TestDocument : public QObject {
     Q_OBJECT
@@ -429,6 +457,7 @@ private slots:
             QCOMPARE(left[0].found.file, a410);
             QCOMPARE(left[0].found.entries[20], QStringLiteral("240"));
             // Held while it is offered: an editor started meanwhile does not offer it.
+            QCOMPARE(RecoveryCopy::Hold(left[0]), RecoveryCopy::HoldResult::Held);
             QVERIFY(RecoveryCopy(folder).takeLeftCopies().empty());
         } // neither Recover nor Discard: given back, still there
         QVERIFY(QFileInfo::exists(aCopy));
@@ -856,6 +885,172 @@ private slots:
         QVERIFY(QFileInfo::exists(notes));
         QVERIFY(QFileInfo::exists(site));
     }
+
+    void leftCopyAndWhatStandsAtItsLock_data()
+    {
+        // A copy's lock decides whether its editor still runs. One that names no running
+        // editor does not hide the copy; one that is not a lock file at all is named, and
+        // never opened (a named pipe would block the start for ever).
+        QTest::addColumn<QString>("lock");  // what stands at the lock
+        QTest::addColumn<int>("age");       // seconds since the lock was written
+        QTest::addColumn<QString>("offered"); // "usable", "named" (not usable, said why) or "no"
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no lock") << "none" << 0 << "usable" << "";
+        QTest::newRow("an empty lock a day old: the power went") << "empty" << 86400 << "usable"
+                                                                 << "";
+        QTest::newRow("an empty lock 6 s old") << "empty" << 6 << "usable" << "";
+        QTest::newRow("an empty lock written just now: an editor starting")
+            << "empty" << 0 << "no" << "";
+        QTest::newRow("an unreadable lock an hour old") << "garbage" << 3600 << "usable" << "";
+        QTest::newRow("a lock of a process that is gone") << "dead" << 0 << "usable" << "";
+        QTest::newRow("a running editor's lock set 60 s back") << "live" << 60 << "no" << "";
+        QTest::newRow("a running editor's lock set a day back") << "live" << 86400 << "no" << "";
+        QTest::newRow("a named pipe") << "fifo" << 0 << "named" << "is a named pipe, not a file";
+        QTest::newRow("a folder") << "folder" << 0 << "named" << "is a folder, not a file";
+        QTest::newRow("a link") << "link" << 0 << "named" << "is a link";
+    }
+
+    void leftCopyAndWhatStandsAtItsLock()
+    {
+        QFETCH(QString, lock);
+        QFETCH(int, age);
+        QFETCH(QString, offered);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("recovery");
+        const QString site = WriteConfig(dir.filePath("site.410"));
+        QString why;
+        std::unique_ptr<RecoveryCopy> live;
+        QString copy;
+        if (lock == "live") {
+            live = std::make_unique<RecoveryCopy>(folder);
+            QVERIFY(live->write(Defaults({{20, "240"}}), site, RecoveryCopy::Origin::File, {}, &why));
+            copy = live->path();
+        } else {
+            RecoveryCopy run(folder);
+            QVERIFY(run.write(Defaults({{20, "240"}}), site, RecoveryCopy::Origin::File, {}, &why));
+            copy = run.path();
+        }
+        const QString lockPath = copy.chopped(5) + ".lock";
+        const QByteArray name = QFile::encodeName(lockPath);
+        if (lock == "empty" || lock == "garbage" || lock == "dead") {
+            QByteArray content;
+            if (lock == "garbage")
+                content = "not a lock\n";
+            if (lock == "dead")
+                content = LockOfAnEndedProcess();
+            QFile f(lockPath);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        } else if (lock == "fifo") {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (lock == "folder") {
+            QVERIFY(QDir().mkdir(lockPath));
+        } else if (lock == "link") {
+            QVERIFY(QFile::link(dir.filePath("elsewhere"), lockPath));
+        }
+        if (age > 0 && (lock == "empty" || lock == "garbage" || lock == "live")) {
+            QFile f(lockPath);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-age),
+                                  QFileDevice::FileModificationTime));
+        }
+        const std::vector<RecoveryCopy::Left> left = RecoveryCopy(folder).takeLeftCopies();
+        if (offered == "no") {
+            QVERIFY(left.empty());
+            QVERIFY(PathExists(lockPath)); // another editor's: left as it is
+            return;
+        }
+        QCOMPARE(left.size(), std::size_t(1));
+        QCOMPARE(left[0].found.path, copy);
+        QCOMPARE(left[0].found.usable, offered == "usable");
+        if (offered == "named") {
+            QVERIFY2(left[0].found.problem.contains(says) &&
+                         left[0].found.problem.contains(lockPath),
+                     qPrintable(left[0].found.problem));
+            QVERIFY(PathExists(lockPath)); // left exactly as it is
+            QVERIFY(PathExists(copy));
+            return;
+        }
+        QCOMPARE(left[0].found.entries[20], QStringLiteral("240"));
+        QVERIFY(!left[0].lock); // none held while listed
+        RecoveryCopy::Left taken = left[0];
+        QCOMPARE(RecoveryCopy::Hold(taken), RecoveryCopy::HoldResult::Held);
+        // Held now: an editor started meanwhile does not offer it.
+        QVERIFY(RecoveryCopy(folder).takeLeftCopies().empty());
+    }
+
+    void manyLeftCopiesHoldOneLockAtATime()
+    {
+        // Copies left by many runs that ended: listing them holds no lock (with 1500 copies
+        // and 1024 descriptors the editor once held 1011 locks and could not draw its question).
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("recovery");
+        const QString site = WriteConfig(dir.filePath("site.410"));
+        for (int k = 0; k < 40; ++k) {
+            RecoveryCopy run(folder);
+            QString why;
+            QVERIFY(run.write(Defaults({{24, QString::number(60 + k)}}), site,
+                              RecoveryCopy::Origin::File, {}, &why));
+        }
+        auto openDescriptors = [] {
+            return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System |
+                                                   QDir::NoDotAndDotDot)
+                .size();
+        };
+        const qsizetype before = openDescriptors();
+        std::vector<RecoveryCopy::Left> left = RecoveryCopy(folder).takeLeftCopies();
+        QCOMPARE(left.size(), std::size_t(40));
+        QCOMPARE(openDescriptors(), before);
+        QVERIFY(std::all_of(left.begin(), left.end(),
+                            [](const RecoveryCopy::Left& l) { return l.found.usable && !l.lock; }));
+        QCOMPARE(left.front().found.entries[24], QStringLiteral("60"));
+        QCOMPARE(left.back().found.entries[24], QStringLiteral("99"));
+    }
+
+#ifdef Q_OS_LINUX
+    void staleLockOnAFullDisk()
+    {
+        // The run is gone, and the disk has no room for a lock of this run's: the copy is
+        // offered all the same (Qt's own removal of a stale lock needs room for another file).
+        if (::geteuid() != 0)
+            QSKIP("mounting a small tmpfs to fill up needs root");
+        QTemporaryDir dir;
+        const QString disk = dir.filePath("disk");
+        QVERIFY(QDir().mkdir(disk));
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k,mode=0700", "tmpfs", disk}) != 0)
+            QSKIP("this machine does not let a tmpfs be mounted");
+        auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
+        const QString folder = disk + "/recovery";
+        const QString site = WriteConfig(dir.filePath("site.410"));
+        QString copy;
+        {
+            RecoveryCopy run(folder);
+            QString why;
+            QVERIFY(run.write(Defaults({{20, "240"}}), site, RecoveryCopy::Origin::File, {}, &why));
+            copy = run.path();
+        }
+        {
+            QFile f(copy.chopped(5) + ".lock");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(LockOfAnEndedProcess());
+        }
+        {
+            QFile filler(disk + "/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(512, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+        }
+        std::vector<RecoveryCopy::Left> left = RecoveryCopy(folder).takeLeftCopies();
+        QCOMPARE(left.size(), std::size_t(1));
+        QVERIFY(left[0].found.usable);
+        QCOMPARE(left[0].found.entries[20], QStringLiteral("240"));
+        const RecoveryCopy::HoldResult held = RecoveryCopy::Hold(left[0]);
+        QVERIFY(held == RecoveryCopy::HoldResult::Held ||
+                held == RecoveryCopy::HoldResult::WithoutLock);
+    }
+#endif
 
     void leftoversOfAKilledCopyWrite()
     {
