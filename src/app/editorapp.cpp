@@ -217,6 +217,8 @@ void EditorApp::Start(const QString& file)
     // Unsaved changes of a run that ended without a clean exit come first; a file given at
     // start opens afterwards, asking about them as any other file would.
     mainForm->OfferRecovery();
+    if (ending_)
+        return; // the session ended during the question
     if (!file.isEmpty())
         mainForm->OpenHandedFile(file);
     if (!settingsProblem_.isEmpty())
@@ -225,6 +227,17 @@ void EditorApp::Start(const QString& file)
         tip()->setModal(true);
         tip()->show();
     }
+}
+
+void EditorApp::EndSession()
+{
+    mainForm->close();
+    if (mainForm->isVisible())
+        return; // the owner chose to stay (Cancel at the save question)
+    ending_ = true;
+    // Every event loop ends, the ones of questions still open included; their dialogs answer
+    // as if closed.
+    QCoreApplication::exit(0);
 }
 
 } // namespace rpx

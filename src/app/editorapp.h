@@ -48,6 +48,14 @@ public:
     // shows the start-up tip when the settings ask for it.
     void Start(const QString& file = {});
 
+    // The session asks the editor to end (SIGTERM): handled as Exit (settings kept, unsaved
+    // changes asked about). Once the main window has closed, the program ends, also from
+    // inside a question still open (the recovery question at start: its copies stay for the
+    // next start).
+    void EndSession();
+    // True once the session's end closed the main window: nothing more is shown.
+    [[nodiscard]] bool ending() const { return ending_; }
+
     // Names the application for Qt (its folders, the window system's class), once the
     // QApplication exists.
     static void SetUpApplication();
@@ -81,6 +89,7 @@ private:
     SpeechEngine& speechEngine_;
     std::unique_ptr<AudioOutput> noAudio_; // used when no audio output was given
     QString settingsProblem_;              // told the user once the main window is up
+    bool ending_ = false;
     std::unique_ptr<frmTip> tip_;
     std::unique_ptr<frmAbout> about_;
     std::unique_ptr<Setup> setup_;

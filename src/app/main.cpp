@@ -83,8 +83,10 @@ int main(int argc, char* argv[])
 
     // The session asking the program to end is handled as Exit: settings are kept, and unsaved
     // changes are asked about.
-    rpx::CloseOnSessionEnd(app, [&editor] { editor.mainForm->close(); });
+    rpx::CloseOnSessionEnd(app, [&editor] { editor.EndSession(); });
 
     editor.Start(file);
+    if (editor.ending())
+        return 0; // the session ended before the editor had fully started
     return QApplication::exec();
 }

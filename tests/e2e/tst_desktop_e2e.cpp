@@ -2,6 +2,7 @@
 // xvfb-run): a file given on the command line, a file handed to the copy already running, and
 // the session ending it.
 #include "config/configfile.h"
+#include "document/recovery.h"
 #include "upload/history.h"
 #include "support/files.h"
 #include "support/testmain.h"
@@ -357,6 +358,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(copies().isEmpty(), 10000);
         QCOMPARE(e.terminate(), 0); // no question: nothing unsaved
         QCOMPARE(bytesOf(site), recovered ? bytesOf(expected) : original);
+    }
+
+    void sessionEndDuringTheRecoveryQuestion()
+    {
+        // The session ends (SIGTERM) while the recovery question is up: the program ends, the
+        // copy stays, and the next start asks again (a process left without a window once took
+        // every later start's hand-over, and nothing appeared).
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool (Debian package xdotool) to press keys");
+        EditorProcess e;
+        const QString site = WriteConfig(e.home.filePath("site.410"));
+        QString copy;
+        {
+            RecoveryCopy run(e.home.filePath("data/RPX410/recovery"));
+            QString why;
+            QVERIFY2(run.write(Defaults({{20, "240"}}), site, RecoveryCopy::Origin::File,
+                               FileDigest(site), &why),
+                     qPrintable(why));
+            copy = run.path();
+        }
+        e.start({});
+        QVERIFY(e.process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!e.windowNamed("RPX-410 Recovery").isEmpty(), 20000);
+        QCOMPARE(e.terminate(), 0); // ended, not left running without a window
+        QVERIFY(QFileInfo::exists(copy));
+        e.start({});
+        QVERIFY(e.process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!e.windowNamed("RPX-410 Recovery").isEmpty(), 20000);
+        QVERIFY(EditorProcess::keys(e.windowNamed("RPX-410 Recovery"), {"alt+d"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(copy), 10000);
+        QCOMPARE(e.terminate(), 0);
     }
 
     void valueTypedAtOnceOnTheKeypad()
