@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -301,6 +302,23 @@ bool MainForm::LoadConfigFile(const QString& path)
     return result.ok;
 }
 
+namespace {
+
+// What the open error adds after its first line: why the file could not be opened at all (a
+// pipe, socket, device or folder under a .410 name, refused unread; "Permission denied"; a name
+// no file can have), or nothing where it opens (what went wrong in reading it was said first,
+// or is said by the message alone).
+QString WhyNotOpened(const QString& path)
+{
+    QString why = NotARegularFile(path);
+    QFile file;
+    if (why.isEmpty() && PathExists(path))
+        OpenRegularFile(file, path, &why); // why stays empty when it opens
+    return why;
+}
+
+} // namespace
+
 void MainForm::OpenConfigFile(const QString& path)
 {
     if (LoadConfigFile(path)) {
@@ -312,8 +330,7 @@ void MainForm::OpenConfigFile(const QString& path)
         Announce(QStringLiteral("Opened %1").arg(ShownName(path)));
         return;
     }
-    // A pipe, socket, device or folder under a .410 name is refused unread; say what it is.
-    ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n ") + NotARegularFile(path),
+    ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n ") + WhyNotOpened(path),
                 QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
 }
 
@@ -540,7 +557,15 @@ bool MainForm::RevertToSaved()
         return false;
     const QString title = QStringLiteral("RPX-410 Revert to Saved");
     bool fromDisk = false;
-    if (document_.changedOnDisk()) {
+    if (const QString unreadable = document_.unreadableOnDisk(); !unreadable.isEmpty()) {
+        // Whether another program changed it cannot be known: what the editor saved is offered.
+        if (ui_.message(QStringLiteral("The file %1 cannot be read: %2.\r\nDiscard the unsaved "
+                                       "changes and go back to the configuration as the editor "
+                                       "opened or saved it?")
+                            .arg(ShownPath(path), unreadable),
+                        title, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+            return false;
+    } else if (document_.changedOnDisk()) {
         // What the editor saved is no longer what the file holds: the owner chooses which.
         switch (ui_.message(QStringLiteral("The file %1 was changed by another program since the "
                                            "editor opened or saved it.\r\nDo you want to open "
@@ -565,7 +590,7 @@ bool MainForm::RevertToSaved()
     if (!fromDisk) {
         document_.revert();
     } else if (!LoadConfigFile(path)) { // nothing lost when the file cannot be read
-        ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n ") + NotARegularFile(path),
+        ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n ") + WhyNotOpened(path),
                     QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
         return false;
     }
@@ -601,6 +626,13 @@ void MainForm::OpenDroppedFile(const QString& path)
 {
     if (link_ && (link_->UploadBusy() || link_->SearchBusy()))
         return;
+    if (path.contains(QChar(0))) { // the system would read the name only up to it
+        ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n %1: no file's name holds a "
+                                   "NUL character")
+                        .arg(ShownName(path)),
+                    QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
+        return;
+    }
     if (!HasConfigExtension(path)) {
         ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n %1: the file name must end in "
                                    ".410")

@@ -41,7 +41,12 @@ RequestReader::Step RequestReader::take(const QByteArray& bytes)
             return Step::Refused;
         if (quint32(buffer_.size()) < 4 + length)
             return Step::Waiting;
-        path_ = PathOf(buffer_.mid(4, qsizetype(length)));
+        const QByteArray name = buffer_.mid(4, qsizetype(length));
+        // No file's name holds a NUL: the system would read the name only up to it, and reach
+        // another file ("/etc/passwd\0.410").
+        if (name.contains('\0'))
+            return Step::Refused;
+        path_ = PathOf(name);
         buffer_.remove(0, 4 + qsizetype(length));
         havePath_ = true;
         return Step::Path;

@@ -26,6 +26,9 @@ QString RefusedOutput(const QString& output, const QStringList& inputs)
     return RefusedLink(output);
 }
 
+const QString kNulInName =
+    QStringLiteral("the name holds a NUL character, which no file's name can hold");
+
 QString TemporaryName(const QString& fileName)
 {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -48,6 +51,8 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,
     // What may stand at path: a link only as RefusedLink allows, or for the program's own data
     // nothing but a regular file of the user's own.
     auto refused = [&] { return ownFileOnly ? NotOwnFile(path) : RefusedLink(path); };
+    if (path.contains(QChar(0)))
+        return fail(kNulInName);
     if (const QString kind = NotARegularFile(path); !kind.isEmpty())
         return fail(kind);
     if (const QString link = refused(); !link.isEmpty())

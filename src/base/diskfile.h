@@ -44,8 +44,12 @@ namespace rpx {
 // regular file or does not exist (the caller reports a missing file in its own words).
 [[nodiscard]] QString NotARegularFile(const QString& path);
 
+// Why a name with a NUL character is refused by every rule here: the system reads a name only up
+// to a NUL, and would reach another file ("/etc/passwd\0.410" is "/etc/passwd").
+extern const QString kNulInName;
+
 // Opens path for reading only when it is a regular file, without blocking on anything else.
-// False with the reason in *why.
+// False with the reason in *why (kNulInName for a name with a NUL).
 bool OpenRegularFile(QFile& file, const QString& path, QString* why);
 
 // True when a and b name the same file: the same canonical path, or the same file reached by

@@ -140,6 +140,8 @@ bool OpenRegularFile(QFile& file, const QString& path, QString* why)
             *why = reason;
         return false;
     };
+    if (path.contains(QChar(0)))
+        return fail(kNulInName);
     // Opened without blocking and looked at through the open descriptor, so that what is
     // checked is what is read, even when the name changes hands in between.
     const int fd = ::open(NativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

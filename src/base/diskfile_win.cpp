@@ -72,6 +72,8 @@ bool OpenRegularFile(QFile& file, const QString& path, QString* why)
             *why = reason;
         return false;
     };
+    if (path.contains(QChar(0)))
+        return fail(kNulInName);
     if (const QString kind = NotARegularFile(path); !kind.isEmpty())
         return fail(kind);
     file.setFileName(path);

@@ -1,5 +1,7 @@
 #include "document.h"
 
+#include <QFile>
+
 #include "base/diskfile.h"
 
 #include <utility>
@@ -53,6 +55,15 @@ void Document::revert()
     for (std::size_t i = 0; i < kConfigEntries; ++i)
         config_.ControllerData[i] = config_.SavedData[i];
     begin(origin_);
+}
+
+QString Document::unreadableOnDisk() const
+{
+    if (nameMadeUp_ || !PathExists(fileName_))
+        return {};
+    QFile file;
+    QString why;
+    return OpenRegularFile(file, fileName_, &why) ? QString() : why;
 }
 
 bool Document::changedOnDisk() const

@@ -55,6 +55,9 @@ public:
     // Saved): the saved snapshot, whatever the file holds now.
     void revert();
     // True when another program wrote the file since the editor read or saved it.
+    // Why the file the configuration belongs to cannot be read now ("Permission denied"), or
+    // empty when it can (or is not there, or the name is made up).
+    [[nodiscard]] QString unreadableOnDisk() const;
     [[nodiscard]] bool changedOnDisk() const;
     // Writes the configuration to path, whole; on success it belongs to path and is saved.
     // On failure nothing changes (the old file stays whole).

@@ -3333,15 +3333,22 @@ private slots:
     void revertToSaved_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::addColumn<QString>("timer"); // entry 20 afterwards
-        QTest::newRow("Yes: the file as saved") << int(MsgAnswer::Yes) << "180";
-        QTest::newRow("No: the changes stay") << int(MsgAnswer::No) << "240";
+        QTest::addColumn<int>("entry");    // the entry changed
+        QTest::addColumn<QString>("value"); // its value afterwards
+        QTest::newRow("Yes: the file as saved") << int(MsgAnswer::Yes) << 20 << "180";
+        QTest::newRow("No: the changes stay") << int(MsgAnswer::No) << 20 << "240";
+        QTest::newRow("Yes, the first entry") << int(MsgAnswer::Yes) << 0 << "RPX-410";
+        QTest::newRow("Yes, Voice Message 12, the last entry")
+            << int(MsgAnswer::Yes) << 47 << "595,012";
     }
 
     void revertToSaved()
     {
         QFETCH(int, answer);
-        QFETCH(QString, timer);
+        QFETCH(int, entry);
+        QFETCH(QString, value);
+        const std::size_t at = std::size_t(entry);
+        const QString changed = entry == 47 ? QStringLiteral("100,101") : QStringLiteral("240");
         Editor e;
         e.app->tip()->hide();
         MainForm& m = e.main();
@@ -3349,7 +3356,7 @@ private slots:
         m.OpenConfigFile(e.writeDefaults("site.410"));
         m.refreshSaveButton();
         QVERIFY(!m.revertAction->isEnabled()); // no changes
-        e.app->config.ControllerData[20] = QStringLiteral("240");
+        e.app->config.ControllerData[at] = changed;
         m.refreshSaveButton();
         QVERIFY(m.revertAction->isEnabled());
         e.ui.answers << MsgAnswer(answer);
@@ -3358,7 +3365,7 @@ private slots:
         QCOMPARE(e.ui.messages[0].text,
                  "Discard the unsaved changes and go back to " + e.dir.filePath("site.410") +
                      " as it is saved?");
-        QCOMPARE(e.app->config.ControllerData[20], timer);
+        QCOMPARE(e.app->config.ControllerData[at], answer == int(MsgAnswer::Yes) ? value : changed);
         QCOMPARE(m.undoAction->isEnabled(), answer != int(MsgAnswer::Yes)); // a new history
         QCOMPARE(m.recoveryCopy().read().present, answer != int(MsgAnswer::Yes));
         m.refreshSaveButton();
@@ -3370,6 +3377,57 @@ private slots:
             m.refreshSaveButton();
             QVERIFY(!m.revertAction->isEnabled());
         }
+    }
+
+    void revertOfAFileThatCannotBeRead_data()
+    {
+        // The file cannot be read now: whether another program changed it cannot be known, so
+        // the editor says why and offers what it opened or saved.
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no permission to read it, Yes")
+            << "mode000" << int(MsgAnswer::Yes) << "cannot be read: Permission denied.";
+        QTest::newRow("no permission to read it, No")
+            << "mode000" << int(MsgAnswer::No) << "cannot be read: Permission denied.";
+        QTest::newRow("a named pipe in its place, Yes")
+            << "pipe" << int(MsgAnswer::Yes) << "cannot be read: it is a named pipe, not a file.";
+    }
+
+    void revertOfAFileThatCannotBeRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, answer);
+        QFETCH(QString, says);
+        if (kind == "mode000" && ::geteuid() == 0)
+            QSKIP("root reads any file; this row runs as an ordinary user (tst_editor_as_user)");
+        Editor e;
+        e.app->tip()->hide();
+        MainForm& m = e.main();
+        const QString site = e.writeDefaults("site.410");
+        m.OpenConfigFile(site);
+        e.app->config.ControllerData[20] = QStringLiteral("240");
+        m.refreshSaveButton();
+        if (kind == "pipe") {
+            QVERIFY(QFile::remove(site));
+            QCOMPARE(::mkfifo(QFile::encodeName(site).constData(), 0600), 0);
+        } else {
+            QVERIFY(QFile::setPermissions(site, {}));
+        }
+        auto readable = qScopeGuard([&] {
+            QFile::setPermissions(site, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        });
+        e.ui.answers << MsgAnswer(answer);
+        QCOMPARE(m.RevertToSaved(), answer == int(MsgAnswer::Yes));
+        QCOMPARE(e.ui.messages.size(), 1);
+        QCOMPARE(e.ui.messages[0].text,
+                 "The file " + site + " " + says +
+                     "\r\nDiscard the unsaved changes and go back to the configuration as the "
+                     "editor opened or saved it?");
+        QCOMPARE(e.ui.messages[0].buttons, MsgButtons::YesNo);
+        QCOMPARE(e.app->config.ControllerData[20],
+                 answer == int(MsgAnswer::Yes) ? QStringLiteral("180") : QStringLiteral("240"));
+        QCOMPARE(m.CurrentFileName(), site);
     }
 
     void filesDroppedOnTheWindow_data()
@@ -3414,6 +3472,70 @@ private slots:
             QVERIFY2(e.ui.messages[0].text.startsWith("RPX-410 File Open Error!") &&
                          e.ui.messages[0].text.contains(says),
                      qPrintable(e.ui.messages[0].text));
+    }
+
+    void nameWithANulIsRefused_data()
+    {
+        // "/etc/passwd\0.410": the system reads a name up to its NUL, so such a name would
+        // open another file than the one named. Refused on every way a name comes in.
+        QTest::addColumn<QString>("way");
+        QTest::newRow("handed over by a second start") << "handover";
+        QTest::newRow("dropped") << "drop";
+        QTest::newRow("a recent file in the settings") << "recent";
+    }
+
+    void nameWithANulIsRefused()
+    {
+        QFETCH(QString, way);
+        QTemporaryDir dir;
+        // What the name reaches up to its NUL: a configuration the owner never named.
+        const QString reached = WriteConfig(dir.filePath("passwd"), Defaults({{20, "300"}}));
+        const QByteArray raw = QFile::encodeName(reached) + QByteArray("\0.410", 5);
+        if (way == "handover") {
+            RunningCopy running;
+            QVERIFY(running.listening());
+            QLocalSocket socket;
+            socket.connectToServer(running.dir.filePath("rpx410-editor.socket"));
+            QVERIFY(socket.waitForConnected(5000));
+            const auto n = quint32(raw.size());
+            QByteArray request;
+            request.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+            socket.write(request + raw + "go\n");
+            QVERIFY(socket.waitForBytesWritten(5000));
+            QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::UnconnectedState, 5000);
+            QVERIFY(!socket.readAll().contains("ok")); // a bad request: not acknowledged
+            QTest::qWait(100);
+            QCOMPARE(running.handed, QStringList());
+            return;
+        }
+        const QString ini = dir.filePath("settings.ini");
+        if (way == "recent") {
+            auto store = SettingsStore::AtFile(ini);
+            store->setValue("EDITOR", "HoldFile1",
+                            "file://" + QString::fromLatin1(raw.toPercentEncoding("/")));
+        }
+        Editor e(ini);
+        e.app->tip()->hide();
+        MainForm& m = e.main();
+        if (way == "drop") {
+            QMimeData data;
+            data.setUrls({QUrl("file://" + QString::fromLatin1(raw.toPercentEncoding("/")))});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(&m, &enter);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                            Qt::NoModifier);
+            QApplication::sendEvent(&m, &drop);
+        } else {
+            QVERIFY(m.recentFileActions[0]->isVisible());
+            m.recentFileActions[0]->trigger();
+        }
+        QTRY_COMPARE(e.ui.messages.size(), 1);
+        QVERIFY2(e.ui.messages[0].text.startsWith("RPX-410 File Open Error!") &&
+                     e.ui.messages[0].text.contains("NUL"),
+                 qPrintable(e.ui.messages[0].text));
+        QCOMPARE(m.CurrentFileName(), QString());
+        QCOMPARE(e.app->config.ControllerData[20], QString()); // nothing was loaded
     }
 
     void fileWhoseNameIsNotUtf8()

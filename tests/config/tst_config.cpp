@@ -685,6 +685,29 @@ private slots:
         QCOMPARE(back[10], QStringLiteral("4321"));
     }
 
+    void nameWithANul()
+    {
+        // The system reads a name up to a NUL: "passwd\0.410" would reach "passwd". Neither
+        // read nor written.
+        QTemporaryDir dir;
+        const QString reached = test::WriteConfig(dir.filePath("passwd"), test::Defaults());
+        const QString named = reached + QChar(0) + QStringLiteral(".410");
+        Entries data{};
+        const FileResult read = ReadConfigFile(named, data);
+        QVERIFY(!read.ok);
+        QCOMPARE(read.reason, kNulInName);
+        QFile file;
+        QString why;
+        QVERIFY(!OpenRegularFile(file, named, &why));
+        QCOMPARE(why, kNulInName);
+        const QByteArray before = onDisk(reached);
+        QVERIFY(!WriteWholeFile(named, "overwritten", &why));
+        QCOMPARE(why, kNulInName);
+        QCOMPARE(onDisk(reached), before);
+        QVERIFY(!WriteConfigFile(named, data).ok);
+        QCOMPARE(onDisk(reached), before);
+    }
+
     void writeToMissingFolderFails()
     {
         QTemporaryDir dir;
