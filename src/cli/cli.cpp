@@ -504,7 +504,9 @@ int History(QStringList args, QTextStream& out, QTextStream& err)
     }
     bool ok = false;
     const int n = shows[0].toInt(&ok);
-    if (!ok || n < 1 || n > records.size()) {
+    if (!ok || n < 1) // not a record's number at all: a usage error
+        return Usage(err, QStringLiteral("history --show takes the number of an upload (1, 2, ...)"));
+    if (n > records.size()) {
         err << "rpx410: there is no upload " << TerminalName(shows[0]) << " in the history ("
             << records.size() << " recorded)\n";
         return 1;
@@ -674,6 +676,8 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err)
         return 0;
     }
     if (command == QLatin1String("--version")) {
+        if (!rest.isEmpty())
+            return Usage(err, QStringLiteral("--version takes nothing after it"));
         out << "rpx410 " << kEditorVersion << '\n';
         return 0;
     }

@@ -26,11 +26,13 @@ const char* const kUsage =
     "  --wrong-bytes           answer every byte with \"?\" (another device on the line)\n"
     "  --wrong-speed           answer the probe and SOH with 0xF8 (another speed)\n"
     "  --no-answer-packet N    give no answer to packet N (1 to 17)\n"
-    "  --nak-packet N          answer packet N with NAK\n"
-    "  --garbage-packet N      answer packet N (0: the SOH) with a garbage byte instead of ACK\n"
+    "  --nak-packet N          answer packet N with NAK (1 to 17)\n"
+    "  --garbage-packet N      answer packet N (0: the SOH; 1 to 17) with a garbage byte\n"
+    "                          instead of ACK\n"
     "  --probe-delay MS        answer the port probe only after MS milliseconds\n"
     "  --version               show the program's version\n"
-    "  --help                  show this help\n";
+    "  --help                  show this help\n"
+    "At most one of --silent, --echo, --wrong-bytes and --wrong-speed.\n";
 
 bool Number(const char* text, int& out)
 {
@@ -47,14 +49,23 @@ bool Number(const char* text, int& out)
 int main(int argc, char* argv[])
 {
     rpx::sim::Options options;
+    std::string lineOption; // the one of --silent, --echo, --wrong-bytes, --wrong-speed given
+    auto usageError = [](const std::string& what) {
+        std::fprintf(stderr, "rpx410-sim: %s (see rpx410-sim --help)\n", what.c_str());
+        std::exit(2);
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&](int& out) {
-            if (i + 1 >= argc || !Number(argv[i + 1], out)) {
-                std::fprintf(stderr, "rpx410-sim: %s needs a number\n", arg.c_str());
-                std::exit(2);
-            }
+        auto value = [&](int& out, int low, int high) {
+            if (i + 1 >= argc || !Number(argv[i + 1], out) || out < low || out > high)
+                usageError(arg + " needs a number from " + std::to_string(low) + " to " +
+                           std::to_string(high));
             ++i;
+        };
+        auto line = [&] {
+            if (!lineOption.empty())
+                usageError(lineOption + " and " + arg + " cannot be given together");
+            lineOption = arg;
         };
         if (arg == "--help") {
             std::fputs(kUsage, stdout);
@@ -62,29 +73,34 @@ int main(int argc, char* argv[])
         } else if (arg == "--version") {
             std::printf("rpx410-sim %s\n", RPX410_VERSION);
             return 0;
-        } else if (arg == "--out" && i + 1 < argc) {
+        } else if (arg == "--out") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0')
+                usageError("--out needs a file name");
             options.outFile = argv[++i];
         } else if (arg == "--exit-after-upload") {
             options.exitAfterUpload = true;
         } else if (arg == "--silent") {
+            line();
             options.silent = true;
         } else if (arg == "--echo") {
+            line();
             options.line = rpx::sim::LineFault::Echo;
         } else if (arg == "--wrong-bytes") {
+            line();
             options.line = rpx::sim::LineFault::WrongBytes;
         } else if (arg == "--wrong-speed") {
+            line();
             options.line = rpx::sim::LineFault::WrongSpeed;
         } else if (arg == "--no-answer-packet") {
-            value(options.noAnswerPacket);
+            value(options.noAnswerPacket, 1, 17);
         } else if (arg == "--nak-packet") {
-            value(options.nakPacket);
+            value(options.nakPacket, 1, 17);
         } else if (arg == "--garbage-packet") {
-            value(options.garbagePacket);
+            value(options.garbagePacket, 0, 17);
         } else if (arg == "--probe-delay") {
-            value(options.probeDelayMs);
+            value(options.probeDelayMs, 0, 1000000);
         } else {
-            std::fprintf(stderr, "rpx410-sim: unknown option %s\n\n%s", arg.c_str(), kUsage);
-            return 2;
+            usageError("unknown option " + arg);
         }
     }
     return rpx::sim::Run(options);

@@ -1222,6 +1222,62 @@ private slots:
         QVERIFY2(out.contains(says), qPrintable(out));
     }
 
+    void wrongInvocations_data()
+    {
+        // A usage error: status 2, one line saying what is wrong and where the help is, not
+        // the whole help, nothing on standard output, and nothing started.
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("sim: packet 0") << "rpx410-sim" << QStringList{"--no-answer-packet", "0"}
+                                       << "--no-answer-packet needs a number from 1 to 17";
+        QTest::newRow("sim: packet 18") << "rpx410-sim"
+                                        << QStringList{"--no-answer-packet", "18"}
+                                        << "--no-answer-packet needs a number from 1 to 17";
+        QTest::newRow("sim: NAK for packet 0") << "rpx410-sim" << QStringList{"--nak-packet", "0"}
+                                               << "--nak-packet needs a number from 1 to 17";
+        QTest::newRow("sim: garbage for packet 18")
+            << "rpx410-sim" << QStringList{"--garbage-packet", "18"}
+            << "--garbage-packet needs a number from 0 to 17";
+        QTest::newRow("sim: a packet that is no number")
+            << "rpx410-sim" << QStringList{"--no-answer-packet", "x"}
+            << "--no-answer-packet needs a number from 1 to 17";
+        QTest::newRow("sim: silent and echo") << "rpx410-sim" << QStringList{"--silent", "--echo"}
+                                              << "--silent and --echo cannot be given together";
+        QTest::newRow("sim: two faults of the line")
+            << "rpx410-sim" << QStringList{"--wrong-speed", "--wrong-bytes"}
+            << "--wrong-speed and --wrong-bytes cannot be given together";
+        QTest::newRow("sim: --out without a file") << "rpx410-sim" << QStringList{"--out"}
+                                                   << "--out needs a file name";
+        QTest::newRow("sim: --out with an empty name") << "rpx410-sim" << QStringList{"--out", ""}
+                                                       << "--out needs a file name";
+        QTest::newRow("sim: an unknown option") << "rpx410-sim" << QStringList{"--frobnicate"}
+                                                << "unknown option --frobnicate";
+        QTest::newRow("rpx410: history --show x") << "rpx410" << QStringList{"history", "--show", "x"}
+                                                  << "history --show takes the number of an upload";
+        QTest::newRow("rpx410: history --show 0") << "rpx410" << QStringList{"history", "--show", "0"}
+                                                  << "history --show takes the number of an upload";
+        QTest::newRow("rpx410: --version extra") << "rpx410" << QStringList{"--version", "extra"}
+                                                 << "--version takes nothing after it";
+    }
+
+    void wrongInvocations()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, args);
+        QFETCH(QString, says);
+        QProcess p;
+        p.start(Tool(qPrintable(program)), args);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 2);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(err.startsWith(program + ": " + says) && err.count('\n') <= 2 &&
+                     err.contains("help"),
+                 qPrintable(err));
+        QCOMPARE(p.readAllStandardOutput(), QByteArray());
+    }
+
     void usage()
     {
         const Run help = Rpx410({QStringLiteral("--help")});
