@@ -21,6 +21,7 @@
 #include "voice/speech.h"
 
 #include <algorithm>
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -542,7 +543,12 @@ int Sheet(QStringList args, QTextStream& out, QTextStream& err)
         return 1;
     QString problem;
     const SpokenLengths lengths = Lengths(data, ReadSettings());
-    if (!WriteSettingsSheetPdf(outputs[0], data, SourceText(QFileInfo(args[0]).absoluteFilePath(), false), &problem,
+    // Made absolute as text: Qt's file classes would turn a byte of a name that is not UTF-8
+    // into a replacement character.
+    const QString input = QDir::isAbsolutePath(args[0])
+                              ? args[0]
+                              : QDir::cleanPath(QDir::currentPath() + QLatin1Char('/') + args[0]);
+    if (!WriteSettingsSheetPdf(outputs[0], data, SourceText(input, false), &problem,
                                &lengths)) {
         err << "rpx410: " << TerminalName(outputs[0]) << ": " << problem << '\n';
         return 1;

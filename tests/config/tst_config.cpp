@@ -120,6 +120,15 @@ private slots:
         QTest::newRow("four bytes of UTF-8") << QByteArray("/srv/\xf0\x9f\x93\xbb.410")
                                              << QString::fromUtf8("/srv/\U0001F4FB.410")
                                              << QString::fromUtf8("/srv/\U0001F4FB.410");
+        QTest::newRow("two bytes of UTF-8 at the very end") << QByteArray("/srv/S\xc3\xbc")
+                                                            << QString::fromUtf8("/srv/S\u00fc")
+                                                            << QString::fromUtf8("/srv/S\u00fc");
+        QTest::newRow("four bytes of UTF-8 at the very end")
+            << QByteArray("/srv/\xf0\x9f\x93\xbb") << QString::fromUtf8("/srv/\U0001F4FB")
+            << QString::fromUtf8("/srv/\U0001F4FB");
+        QTest::newRow("a sequence cut short at the very end") << QByteArray("/srv/S\xc3")
+                                                              << QString::fromUtf16(u"/srv/S\xdcc3")
+                                                              << "/srv/S\\xc3";
         QTest::newRow("Latin-1") << QByteArray("/srv/caf\xe9.410")
                                  << QString::fromUtf16(u"/srv/caf\xdce9.410") << "/srv/caf\\xe9.410";
         QTest::newRow("a sequence cut short") << QByteArray("/srv/\xe2\x82.410")

@@ -558,6 +558,47 @@ private slots:
         QVERIFY(!all.contains("\nforged") && !all.contains("\n2  2026"));
     }
 
+    void sheetNamesTheFileAsTheTitleDoes_data()
+    {
+        // The sheet's "File:" line names a file whose name is not UTF-8 escaped, as the
+        // window's title and the history show it, never with a replacement character.
+        QTest::addColumn<bool>("relative"); // named from the folder it is in
+        QTest::newRow("a relative name") << true;
+        QTest::newRow("an absolute name") << false;
+    }
+
+    void sheetNamesTheFileAsTheTitleDoes()
+    {
+        QFETCH(bool, relative);
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("needs pdftotext (Debian package poppler-utils) to read the sheet");
+        QTemporaryDir dir;
+        const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xe9.410";
+        {
+            const QByteArray bytes = FileBytes(Defaults());
+            const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, bytes.constData(), std::size_t(bytes.size())),
+                     ssize_t(bytes.size()));
+            ::close(fd);
+        }
+        auto removeIt = qScopeGuard([&] { ::unlink(raw.constData()); });
+        const QString pdf = dir.filePath("sheet.pdf");
+        // The name's own bytes on the command line (QProcess would pass them as UTF-8).
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start("sh", {"-c", "exec \"$0\" sheet \"$(printf \"$1\")\" -o \"$2\"", Tool("rpx410"),
+                       relative ? "caf\\351.410" : dir.path() + "/caf\\351.410", pdf});
+        QVERIFY(p.waitForFinished(30000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QProcess text;
+        text.start("pdftotext", {pdf, "-"});
+        QVERIFY(text.waitForFinished(30000));
+        const QString sheet = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(sheet.contains("File: " + dir.path() + "/caf\\xe9.410"), qPrintable(sheet));
+        QVERIFY(!sheet.contains(QChar(0xFFFD)));
+    }
+
     void controlCharactersInJson()
     {
         QTemporaryDir dir;
