@@ -546,6 +546,46 @@ private slots:
         QCOMPARE(question.has_value(), madeUp);
         if (question)
             QVERIFY2(question->contains("already exists"), qPrintable(*question));
+        // The saved state under the recovered changes: the file as it is (its 21 is 30), or
+        // the defaults; Revert goes back to it, every one of the 48 entries.
+        QCOMPARE(config.ControllerData[20], QStringLiteral("240"));
+        doc.revert();
+        const Entries expected = madeUp ? Defaults() : Defaults({{21, "30"}});
+        for (std::size_t i = 0; i < kConfigEntries; ++i)
+            QCOMPARE(config.ControllerData[i], expected[i]);
+        QVERIFY(!doc.hasChanges());
+    }
+
+    void savedDefaultsBelongToTheirFile()
+    {
+        // The defaults saved as site.410 are that file's from then on: a later copy says so,
+        // and recovered, it is saved there without asking to replace the owner's own file.
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("recovery");
+        const QString site = dir.filePath("site.410");
+        Configuration config;
+        {
+            Document doc(config);
+            doc.setRecoveryFolder(folder);
+            doc.loadDefaults("4826193", dir.filePath("Default.410"));
+            QCOMPARE(doc.origin(), RecoveryCopy::Origin::Defaults);
+            QVERIFY(doc.save(site).ok);
+            QCOMPARE(doc.origin(), RecoveryCopy::Origin::File);
+            QVERIFY(!doc.nameMadeUp());
+            config.ControllerData[20] = QStringLiteral("240");
+            QVERIFY(doc.noteChanges());
+            const RecoveryCopy::Found copy = doc.recovery().read();
+            QCOMPARE(copy.origin, RecoveryCopy::Origin::File);
+            QCOMPARE(copy.file, site);
+        } // killed
+        std::vector<RecoveryCopy::Left> left = RecoveryCopy(folder).takeLeftCopies();
+        QCOMPARE(left.size(), std::size_t(1));
+        Configuration again;
+        Document doc(again);
+        doc.setRecoveryFolder(folder);
+        doc.recover(left[0], "4826193");
+        QVERIFY(!doc.nameMadeUp());
+        QCOMPARE(doc.saveQuestion(), std::nullopt);
     }
 
     void copyWrittenOnlyAsAFileOfTheUsersOwn_data()
