@@ -939,6 +939,7 @@ private slots:
         QTest::newRow("an empty lock a day old: the power went") << "empty" << 86400 << "usable"
                                                                  << "";
         QTest::newRow("an empty lock 6 s old") << "empty" << 6 << "usable" << "";
+        QTest::newRow("an empty lock 5 s old") << "empty" << 5 << "usable" << "";
         QTest::newRow("an empty lock written just now: an editor starting")
             << "empty" << 0 << "no" << "";
         QTest::newRow("an unreadable lock an hour old") << "garbage" << 3600 << "usable" << "";
