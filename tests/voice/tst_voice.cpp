@@ -1156,6 +1156,11 @@ private slots:
         QTest::newRow("Left past the start stops there")
             << "Left Left Left Left Left Left +Repeater" << "Repeater Rpx 4 Hundred 10"
             << "New words go after \u201cRepeater\u201d (word 1 of 5)." << 0;
+        QTest::newRow("Up and Down leave the words and the cursor as they are")
+            << "Left Up Down +Repeater" << "Rpx 4 Hundred Repeater 10"
+            << "New words go after \u201cRepeater\u201d (word 4 of 5)." << 0;
+        QTest::newRow("Up at the end takes nothing")
+            << "Up Down" << "Rpx 4 Hundred 10" << "" << 0;
         QTest::newRow("Right past the end stops there")
             << "Home End Right +Repeater" << "Rpx 4 Hundred 10 Repeater" << "" << 0;
         QTest::newRow("Right past the end, then Left: before the last word")
@@ -1205,6 +1210,8 @@ private slots:
                                 : step == "Home"      ? Qt::Key_Home
                                 : step == "End"       ? Qt::Key_End
                                 : step == "Backspace" ? Qt::Key_Backspace
+                                : step == "Up"        ? Qt::Key_Up
+                                : step == "Down"      ? Qt::Key_Down
                                                       : 0;
                 QVERIFY2(key, qPrintable(step));
                 QTest::keyClick(d.dialog.wordBox, Qt::Key(key));
