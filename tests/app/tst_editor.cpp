@@ -1743,6 +1743,25 @@ private slots:
         QVERIFY(timersShown);
     }
 
+    void checkListKeepsTheChecksOrderWithinALevel()
+    {
+        // Errors first, then warnings, then notes; within a level in the order the checks
+        // found them, which is the order `rpx410 check` prints them.
+        using Level = Finding::Level;
+        const QList<Finding> found{
+            {Level::Warning, nullptr, "warning one"}, {Level::Error, nullptr, "error one"},
+            {Level::Note, nullptr, "note one"},       {Level::Warning, nullptr, "warning two"},
+            {Level::Error, nullptr, "error two"},     {Level::Warning, nullptr, "warning three"},
+            {Level::Error, nullptr, "error three"},   {Level::Note, nullptr, "note two"}};
+        ReportDialog report(QStringLiteral("Check Configuration"));
+        report.showFindings(found);
+        QStringList rows;
+        for (int i = 0; i < report.list->topLevelItemCount(); ++i)
+            rows << report.list->topLevelItem(i)->text(2);
+        QCOMPARE(rows, (QStringList{"error one", "error two", "error three", "warning one",
+                                    "warning two", "warning three", "note one", "note two"}));
+    }
+
     // Check lists errors first, then warnings; a long text wraps within its column (its row
     // as tall as it needs) and is whole in its tooltip, as plain text.
     void checkListIsReadable()
