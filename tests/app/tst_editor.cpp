@@ -1492,6 +1492,49 @@ private slots:
         QCOMPARE(onDisk(ini), QByteArray("[EDITOR]\nSerialPort=3\n"));
     }
 
+    void settingsOnAFullDisk()
+    {
+        // A disk with a few KiB left: opening files changes the recent files; the settings file
+        // stays whole as it was (once emptied, losing the port and the unlock number), and the
+        // failure is said once.
+        if (::geteuid() != 0)
+            QSKIP("mounting a small tmpfs to fill up needs root");
+        QTemporaryDir dir;
+        const QString disk = dir.filePath("disk");
+        QVERIFY(QDir().mkdir(disk));
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m,mode=0700", "tmpfs", disk}) != 0)
+            QSKIP("this machine does not let a tmpfs be mounted");
+        auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
+        const QString ini = disk + "/RPX410.ini";
+        const QByteArray before = "[EDITOR]\nSerialPort=3\nFactoryUnlockNumber=7654321\n"
+                                  "ShowTipsAtStartup=False\n";
+        {
+            QFile f(ini);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        Editor e(ini);
+        QVERIFY(e.ui.messages.isEmpty());
+        {
+            QFile filler(disk + "/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(1024, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+        }
+        e.main().OpenConfigFile(e.writeDefaults("first.410"));
+        QTRY_COMPARE(e.ui.messages.size(), 1);
+        QVERIFY2(e.ui.messages[0].text.startsWith("The editor's settings cannot be kept: " + ini +
+                                                  " cannot be written: No space left on device"),
+                 qPrintable(e.ui.messages[0].text));
+        e.main().OpenConfigFile(e.writeDefaults("second.410"));
+        QTest::qWait(300);
+        QCOMPARE(e.ui.messages.size(), 1); // said once
+        QCOMPARE(onDisk(ini), before);
+        QCOMPARE(e.app->link->SerialPortNumber(), 3);
+    }
+
     void savedPlaceFitsTheScreen_data()
     {
         // A place saved on a larger monitor, or written by hand: the window comes back whole
