@@ -25,6 +25,7 @@
 #include "support/announcements.h"
 #include "support/fakes.h"
 #include "support/files.h"
+#include "support/smalldisk.h"
 #include "support/modal.h"
 #include "support/records.h"
 #include "support/testmain.h"
@@ -1497,14 +1498,11 @@ private slots:
         // A disk with a few KiB left: opening files changes the recent files; the settings file
         // stays whole as it was (once emptied, losing the port and the unlock number), and the
         // failure is said once.
-        if (::geteuid() != 0)
-            QSKIP("mounting a small tmpfs to fill up needs root");
         QTemporaryDir dir;
         const QString disk = dir.filePath("disk");
-        QVERIFY(QDir().mkdir(disk));
-        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m,mode=0700", "tmpfs", disk}) != 0)
-            QSKIP("this machine does not let a tmpfs be mounted");
-        auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
+        const SmallDisk small(disk, "1m");
+        if (!small.whyNot().isEmpty())
+            QSKIP(qPrintable(small.whyNot()));
         const QString ini = disk + "/RPX410.ini";
         const QByteArray before = "[EDITOR]\nSerialPort=3\nFactoryUnlockNumber=7654321\n"
                                   "ShowTipsAtStartup=False\n";
@@ -1516,13 +1514,7 @@ private slots:
         QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         Editor e(ini);
         QVERIFY(e.ui.messages.isEmpty());
-        {
-            QFile filler(disk + "/filler");
-            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            const QByteArray block(1024, 'x');
-            while (filler.write(block) == block.size()) {
-            }
-        }
+        small.fill();
         e.main().OpenConfigFile(e.writeDefaults("first.410"));
         QTRY_COMPARE(e.ui.messages.size(), 1);
         QVERIFY2(e.ui.messages[0].text.startsWith("The editor's settings cannot be kept: " + ini +

@@ -6,6 +6,9 @@
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
 #include "support/files.h"
+#ifdef Q_OS_LINUX
+#include "support/smalldisk.h"
+#endif
 #include "support/testmain.h"
 
 #include <csignal>
@@ -910,26 +913,16 @@ private slots:
     {
         // A disk with no room left: the settings file stays whole as it was, the write says
         // why, and what was set is written once there is room again.
-        if (::geteuid() != 0)
-            QSKIP("mounting a small tmpfs to fill up needs root");
         QTemporaryDir dir;
         const QString disk = dir.filePath("disk");
-        QVERIFY(QDir().mkdir(disk));
-        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m,mode=0700", "tmpfs", disk}) != 0)
-            QSKIP("this machine does not let a tmpfs be mounted");
-        auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
+        const test::SmallDisk small(disk, "1m");
+        if (!small.whyNot().isEmpty())
+            QSKIP(qPrintable(small.whyNot()));
         const QString ini = disk + "/RPX410.ini";
         const QByteArray before = "[EDITOR]\nSerialPort=3\nFactoryUnlockNumber=7654321\n"
                                   "ShowTipsAtStartup=False\n";
         QVERIFY(WriteWholeFile(ini, before, nullptr));
-        const QString filler = disk + "/filler";
-        {
-            QFile f(filler);
-            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            const QByteArray block(1024, 'x');
-            while (f.write(block) == block.size()) {
-            }
-        }
+        small.fill();
         auto store = SettingsStore::AtFile(ini);
         QCOMPARE(store->problem(), QString());
         store->setValue("EDITOR", "HoldFile1", "/srv/site.410");
@@ -941,7 +934,7 @@ private slots:
                                                 QDir::NoDotAndDotDot);
         left.sort();
         QCOMPARE(left, (QStringList{"RPX410.ini", "filler"})); // no temporary file left behind
-        QVERIFY(QFile::remove(filler)); // room again
+        QVERIFY(small.makeRoom());
         QVERIFY(store->sync(&why));
         QCOMPARE(SettingsStore::AtFile(ini)->value("EDITOR", "HoldFile1"),
                  QStringLiteral("/srv/site.410"));

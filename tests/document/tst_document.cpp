@@ -6,6 +6,9 @@
 #include "config/configfile.h"
 #include "base/diskfile.h"
 #include "support/files.h"
+#ifdef Q_OS_LINUX
+#include "support/smalldisk.h"
+#endif
 #include "support/testmain.h"
 
 #include <QDir>
@@ -1054,14 +1057,11 @@ private slots:
     {
         // The run is gone, and the disk has no room for a lock of this run's: the copy is
         // offered all the same (Qt's own removal of a stale lock needs room for another file).
-        if (::geteuid() != 0)
-            QSKIP("mounting a small tmpfs to fill up needs root");
         QTemporaryDir dir;
         const QString disk = dir.filePath("disk");
-        QVERIFY(QDir().mkdir(disk));
-        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k,mode=0700", "tmpfs", disk}) != 0)
-            QSKIP("this machine does not let a tmpfs be mounted");
-        auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
+        const SmallDisk small(disk, "64k");
+        if (!small.whyNot().isEmpty())
+            QSKIP(qPrintable(small.whyNot()));
         const QString folder = disk + "/recovery";
         const QString site = WriteConfig(dir.filePath("site.410"));
         QString copy;
@@ -1076,13 +1076,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(LockOfAnEndedProcess());
         }
-        {
-            QFile filler(disk + "/filler");
-            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            const QByteArray block(512, 'x');
-            while (filler.write(block) == block.size()) {
-            }
-        }
+        small.fill();
         std::vector<RecoveryCopy::Left> left = RecoveryCopy(folder).takeLeftCopies();
         QCOMPARE(left.size(), std::size_t(1));
         QVERIFY(left[0].found.usable);
