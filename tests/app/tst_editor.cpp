@@ -3599,14 +3599,7 @@ private slots:
         // over byte for byte; it is shown escaped.
         QTemporaryDir dir;
         const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xe9.410";
-        {
-            const QByteArray bytes = FileBytes(Defaults({{20, "300"}}));
-            const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-            QVERIFY(fd >= 0);
-            QCOMPARE(::write(fd, bytes.constData(), std::size_t(bytes.size())),
-                     ssize_t(bytes.size()));
-            ::close(fd);
-        }
+        QVERIFY(WriteConfigNamed(raw, Defaults({{20, "300"}})));
         auto removeIt = qScopeGuard([&] { ::unlink(raw.constData()); });
         const QString path = PathFromNative(raw);
         const QString ini = dir.filePath("settings.ini");

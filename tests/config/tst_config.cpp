@@ -182,15 +182,7 @@ private slots:
         QFETCH(uint, mode);
         QTemporaryDir dir;
         const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xe9.410";
-        {
-            const QByteArray bytes = test::FileBytes(test::Defaults({{20, "240"}}));
-            const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-            QVERIFY(fd >= 0);
-            QCOMPARE(::fchmod(fd, mode_t(mode)), 0);
-            QCOMPARE(::write(fd, bytes.constData(), std::size_t(bytes.size())),
-                     ssize_t(bytes.size()));
-            ::close(fd);
-        }
+        QVERIFY(test::WriteConfigNamed(raw, test::Defaults({{20, "240"}}), mode_t(mode)));
         const QString path = PathFromNative(raw);
         QVERIFY(PathExists(path));
         QVERIFY(!PathExists(QFile::decodeName(raw))); // what Qt alone would look for

@@ -574,14 +574,7 @@ private slots:
             QSKIP("needs pdftotext (Debian package poppler-utils) to read the sheet");
         QTemporaryDir dir;
         const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xe9.410";
-        {
-            const QByteArray bytes = FileBytes(Defaults());
-            const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-            QVERIFY(fd >= 0);
-            QCOMPARE(::write(fd, bytes.constData(), std::size_t(bytes.size())),
-                     ssize_t(bytes.size()));
-            ::close(fd);
-        }
+        QVERIFY(WriteConfigNamed(raw));
         auto removeIt = qScopeGuard([&] { ::unlink(raw.constData()); });
         const QString pdf = dir.filePath("sheet.pdf");
         // The name's own bytes on the command line (QProcess would pass them as UTF-8).
@@ -1243,14 +1236,7 @@ private slots:
         QFETCH(QString, says);
         QTemporaryDir dir;
         const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xe9.410";
-        {
-            const QByteArray bytes = FileBytes(Defaults());
-            const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-            QVERIFY(fd >= 0);
-            QCOMPARE(::write(fd, bytes.constData(), std::size_t(bytes.size())),
-                     ssize_t(bytes.size()));
-            ::close(fd);
-        }
+        QVERIFY(WriteConfigNamed(raw));
         auto removeIt = qScopeGuard([&] { ::unlink(raw.constData()); });
         // Through the shell: QProcess would pass the name as UTF-8.
         QProcess p;

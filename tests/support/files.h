@@ -9,6 +9,11 @@
 #include <QFile>
 #include <QString>
 #include <utility>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace rpx::test {
 
@@ -39,5 +44,22 @@ inline QString WriteConfig(const QString& path, const Entries& data = Defaults()
         f.write(FileBytes(data));
     return path;
 }
+
+#ifdef Q_OS_UNIX
+// Writes a .410 file of data under a name given by its own bytes (one that is not UTF-8, which
+// Qt's file classes cannot reach), with mode; true when it was written whole.
+inline bool WriteConfigNamed(const QByteArray& name, const Entries& data = Defaults(),
+                             mode_t mode = 0644)
+{
+    const QByteArray bytes = FileBytes(data);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return false;
+    const bool whole = ::fchmod(fd, mode) == 0 &&
+                       ::write(fd, bytes.constData(), std::size_t(bytes.size())) ==
+                           ssize_t(bytes.size());
+    return ::close(fd) == 0 && whole;
+}
+#endif
 
 } // namespace rpx::test
