@@ -158,7 +158,6 @@ bool AddRecentFile(EditorSettings& s, const QString& path)
     s.HoldFile[2] = s.HoldFile[1];
     s.HoldFile[1] = s.HoldFile[0];
     s.HoldFile[0] = path;
-    s.RecentAdded.removeAll(path);
     s.RecentAdded << path;
     return true;
 }

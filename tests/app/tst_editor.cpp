@@ -3446,6 +3446,9 @@ private slots:
             << "mode000" << int(MsgAnswer::No) << "cannot be read: Permission denied.";
         QTest::newRow("a named pipe in its place, Yes")
             << "pipe" << int(MsgAnswer::Yes) << "cannot be read: it is a named pipe, not a file.";
+        // Gone is not unreadable: the ordinary question, and the snapshot (Save writes it
+        // there again).
+        QTest::newRow("the file gone, Yes") << "gone" << int(MsgAnswer::Yes) << "";
     }
 
     void revertOfAFileThatCannotBeRead()
@@ -3465,6 +3468,8 @@ private slots:
         if (kind == "pipe") {
             QVERIFY(QFile::remove(site));
             QCOMPARE(::mkfifo(QFile::encodeName(site).constData(), 0600), 0);
+        } else if (kind == "gone") {
+            QVERIFY(QFile::remove(site));
         } else {
             QVERIFY(QFile::setPermissions(site, {}));
         }
@@ -3475,9 +3480,11 @@ private slots:
         QCOMPARE(m.RevertToSaved(), answer == int(MsgAnswer::Yes));
         QCOMPARE(e.ui.messages.size(), 1);
         QCOMPARE(e.ui.messages[0].text,
-                 "The file " + site + " " + says +
-                     "\r\nDiscard the unsaved changes and go back to the configuration as the "
-                     "editor opened or saved it?");
+                 says.isEmpty()
+                     ? "Discard the unsaved changes and go back to " + site + " as it is saved?"
+                     : "The file " + site + " " + says +
+                           "\r\nDiscard the unsaved changes and go back to the configuration "
+                           "as the editor opened or saved it?");
         QCOMPARE(e.ui.messages[0].buttons, MsgButtons::YesNo);
         QCOMPARE(e.app->config.ControllerData[20],
                  answer == int(MsgAnswer::Yes) ? QStringLiteral("180") : QStringLiteral("240"));

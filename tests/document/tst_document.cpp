@@ -5,6 +5,7 @@
 #include "document/recovery.h"
 #include "config/configfile.h"
 #include "base/diskfile.h"
+#include "base/diskfile_platform.h"
 #include "support/files.h"
 #ifdef Q_OS_LINUX
 #include "support/smalldisk.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QLockFile>
 #include <QScopeGuard>
 #include <functional>
@@ -1086,6 +1088,29 @@ private slots:
                 held == RecoveryCopy::HoldResult::WithoutLock);
     }
 #endif
+
+    void leftoverOfTheWritersOwnNaming()
+    {
+        // What a write killed before its rename leaves is named as the cleaner looks for it.
+        QTemporaryDir dir;
+        const QString site = WriteConfig(dir.filePath("site.410"));
+        const QString name = TemporaryName("site.410");
+        QVERIFY2(QRegularExpression("^site\\.410\\.rpx410-[A-Za-z0-9]{6}\\.tmp$").match(name).hasMatch(),
+                 qPrintable(name));
+        QVERIFY(TemporaryName("site.410") != name); // a new one each time
+        const QString leftover = dir.filePath(name);
+        {
+            QFile f(leftover);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("RPX-410\r\n");
+            QVERIFY(f.flush());
+            QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-120),
+                                  QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(RemoveWriteLeftovers(site, 60), 1);
+        QVERIFY(!QFileInfo::exists(leftover));
+        QVERIFY(QFileInfo::exists(site));
+    }
 
     void leftoversOfAKilledCopyWrite()
     {

@@ -1249,6 +1249,31 @@ private slots:
         QVERIFY2(out.contains(says), qPrintable(out));
     }
 
+    void simulatorTakesEveryPacketNumber_data()
+    {
+        // The bounds of each packet option are numbers it takes (a later --version ends the
+        // simulator before it starts a line).
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("no answer to packet 1") << QStringList{"--no-answer-packet", "1"};
+        QTest::newRow("no answer to packet 17") << QStringList{"--no-answer-packet", "17"};
+        QTest::newRow("NAK for packet 1") << QStringList{"--nak-packet", "1"};
+        QTest::newRow("NAK for packet 17") << QStringList{"--nak-packet", "17"};
+        QTest::newRow("garbage for the SOH") << QStringList{"--garbage-packet", "0"};
+        QTest::newRow("garbage for packet 17") << QStringList{"--garbage-packet", "17"};
+        QTest::newRow("one fault of the line, and packets") << QStringList{"--echo", "--nak-packet", "3"};
+    }
+
+    void simulatorTakesEveryPacketNumber()
+    {
+        QFETCH(QStringList, args);
+        QProcess p;
+        p.start(Tool("rpx410-sim"), args << "--version");
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.readAllStandardError(), QByteArray());
+        QCOMPARE(p.readAllStandardOutput(), QByteArray("rpx410-sim " RPX410_VERSION "\n"));
+    }
+
     void wrongInvocations_data()
     {
         // A usage error: status 2, one line saying what is wrong and where the help is, not
