@@ -689,6 +689,33 @@ private slots:
         QCOMPARE(back[10], QStringLiteral("4321"));
     }
 
+    void wholeFileOfEverySize_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("nothing") << 0;
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("a page") << 4096;
+        QTest::newRow("a MiB and a byte") << (1 << 20) + 1;
+    }
+
+    void wholeFileOfEverySize()
+    {
+        // Every byte given, none more, over a file that was longer, and its mode kept.
+        QFETCH(int, size);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.pdf");
+        QVERIFY(WriteWholeFile(path, QByteArray(2 << 20, 'o'), nullptr));
+        QByteArray bytes(size, '\0');
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char('a' + i % 26);
+        QString why;
+        QVERIFY2(WriteWholeFile(path, bytes, &why), qPrintable(why));
+        QCOMPARE(onDisk(path), bytes);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                            QDir::NoDotAndDotDot),
+                 QStringList{"out.pdf"});
+    }
+
     void nameWithANul()
     {
         // The system reads a name up to a NUL: "passwd\0.410" would reach "passwd". Neither
@@ -878,7 +905,7 @@ private slots:
         QTemporaryDir dir;
         const QString ini = dir.filePath("RPX410.ini");
         QByteArray huge = "[EDITOR]\nSerialPort=3\n";
-        huge += QByteArray(SettingsStore::kLargestFile, ';') + '\n';
+        huge += QByteArray(256 * 1024, ';') + '\n'; // far more than the editor ever writes
         QVERIFY(WriteWholeFile(ini, huge, nullptr));
         {
             auto store = SettingsStore::AtFile(ini);
@@ -892,8 +919,8 @@ private slots:
         QCOMPARE(onDisk(ini), huge);
         // The largest size that is read.
         QByteArray largest = "[EDITOR]\nSerialPort=3\n";
-        largest += QByteArray(SettingsStore::kLargestFile - largest.size() - 1, ';') + '\n';
-        QCOMPARE(largest.size(), SettingsStore::kLargestFile);
+        largest += QByteArray(256 * 1024 - largest.size() - 1, ';') + '\n';
+        QCOMPARE(largest.size(), 256 * 1024);
         QVERIFY(WriteWholeFile(ini, largest, nullptr));
         auto store = SettingsStore::AtFile(ini);
         QCOMPARE(store->problem(), QString());

@@ -1251,7 +1251,7 @@ private slots:
 
     void simulatorTakesEveryPacketNumber_data()
     {
-        // The bounds of each packet option are numbers it takes (a later --version ends the
+        // The bounds of each number option are numbers it takes (a later --version ends the
         // simulator before it starts a line).
         QTest::addColumn<QStringList>("args");
         QTest::newRow("no answer to packet 1") << QStringList{"--no-answer-packet", "1"};
@@ -1261,6 +1261,8 @@ private slots:
         QTest::newRow("garbage for the SOH") << QStringList{"--garbage-packet", "0"};
         QTest::newRow("garbage for packet 17") << QStringList{"--garbage-packet", "17"};
         QTest::newRow("one fault of the line, and packets") << QStringList{"--echo", "--nak-packet", "3"};
+        QTest::newRow("the probe answered at once") << QStringList{"--probe-delay", "0"};
+        QTest::newRow("the probe answered after 1000 s") << QStringList{"--probe-delay", "1000000"};
     }
 
     void simulatorTakesEveryPacketNumber()
@@ -1305,6 +1307,9 @@ private slots:
                                                        << "--out needs a file name";
         QTest::newRow("sim: an unknown option") << "rpx410-sim" << QStringList{"--frobnicate"}
                                                 << "unknown option --frobnicate";
+        QTest::newRow("sim: a probe delay over 1000 s")
+            << "rpx410-sim" << QStringList{"--probe-delay", "1000001"}
+            << "--probe-delay needs a number from 0 to 1000000";
         QTest::newRow("rpx410: history --show x") << "rpx410" << QStringList{"history", "--show", "x"}
                                                   << "history --show takes the number of an upload";
         QTest::newRow("rpx410: history --show 0") << "rpx410" << QStringList{"history", "--show", "0"}
