@@ -80,10 +80,8 @@ QString UserIniFile(const QString& application)
 
 #ifdef Q_OS_WIN
 constexpr Qt::CaseSensitivity kKeyCase = Qt::CaseInsensitive; // as QSettings reads INI files there
-const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 #else
 constexpr Qt::CaseSensitivity kKeyCase = Qt::CaseSensitive;
-const QByteArray kLineEnd = QByteArrayLiteral("\n");
 #endif
 
 bool IsBlank(char c)
@@ -355,6 +353,9 @@ QMap<QString, QString> ReadIniValues(const QByteArray& data, bool* formatError)
 
 QByteArray WithIniValues(const QByteArray& data, const QMap<QString, QString>& values)
 {
+    // New lines end as the file's own do (a file edited on Windows may end them in CR LF).
+    const QByteArray lineEnd = data.contains("\r\n") ? QByteArrayLiteral("\r\n")
+                                                        : QByteArrayLiteral("\n");
     const QList<IniLine> lines = IniLines(data);
     struct Edit {
         qsizetype start;
@@ -418,7 +419,7 @@ QByteArray WithIniValues(const QByteArray& data, const QMap<QString, QString>& v
         const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
         const QString section = slash < 0 ? QString() : it.key().left(slash);
         const QString key = slash < 0 ? it.key() : it.key().mid(slash + 1);
-        added[section] += key.toUtf8() + '=' + IniText(it.value()) + kLineEnd;
+        added[section] += key.toUtf8() + '=' + IniText(it.value()) + lineEnd;
     }
     QByteArray out = data;
     QByteArray appended;
@@ -427,12 +428,12 @@ QByteArray WithIniValues(const QByteArray& data, const QMap<QString, QString>& v
             qsizetype at = sectionEnd.value(it.key());
             QByteArray text = it.value();
             if (at > 0 && data[at - 1] != '\n' && data[at - 1] != '\r')
-                text.prepend(kLineEnd);
+                text.prepend(lineEnd);
             edits.append({at, at, text});
         } else if (it.key().isEmpty()) {
             edits.prepend({0, 0, it.value()}); // keys of no section come before the first one
         } else {
-            appended += '[' + it.key().toUtf8() + ']' + kLineEnd + it.value();
+            appended += '[' + it.key().toUtf8() + ']' + lineEnd + it.value();
         }
     }
     std::stable_sort(edits.begin(), edits.end(),
@@ -441,9 +442,9 @@ QByteArray WithIniValues(const QByteArray& data, const QMap<QString, QString>& v
         out.replace(edits[k].start, edits[k].end - edits[k].start, edits[k].text);
     if (!appended.isEmpty()) {
         if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r'))
-            out += kLineEnd;
+            out += lineEnd;
         if (!out.isEmpty())
-            out += kLineEnd;
+            out += lineEnd;
         out += appended;
     }
     return out;

@@ -36,6 +36,7 @@ using namespace rpx::test;
 
 using Changes = QList<QPair<int, QString>>; // entry, new value
 
+#ifdef Q_OS_UNIX
 namespace {
 
 // The contents of a lock as Qt writes it, naming a process that has ended (its first line).
@@ -60,6 +61,7 @@ QByteArray LockOfAnEndedProcess()
 }
 
 } // namespace
+#endif
 
 class TestDocument : public QObject {
     Q_OBJECT
@@ -931,6 +933,7 @@ private slots:
         QVERIFY(QFileInfo::exists(site));
     }
 
+#ifdef Q_OS_UNIX // named pipes, links and processes as POSIX has them
     void leftCopyAndWhatStandsAtItsLock_data()
     {
         // A copy's lock decides whether its editor still runs. One that names no running
@@ -1026,6 +1029,9 @@ private slots:
         QVERIFY(RecoveryCopy(folder).takeLeftCopies().empty());
     }
 
+#endif
+
+#ifdef Q_OS_LINUX // the descriptors of the process in /proc
     void manyLeftCopiesHoldOneLockAtATime()
     {
         // Copies left by many runs that ended: listing them holds no lock (with 1500 copies
@@ -1053,6 +1059,8 @@ private slots:
         QCOMPARE(left.front().found.entries[24], QStringLiteral("60"));
         QCOMPARE(left.back().found.entries[24], QStringLiteral("99"));
     }
+
+#endif
 
 #ifdef Q_OS_LINUX
     void staleLockOnAFullDisk()
