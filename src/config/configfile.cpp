@@ -77,6 +77,8 @@ FileResult ReadConfigFile(QIODevice& device, Entries& data)
 
 FileResult ReadConfigFile(const QString& path, Entries& data)
 {
+    if (path.contains(QChar(0)))
+        return Failure(err::None, kNulInName); // it would name another file, or none
     if (!PathExists(path))
         return Failure(err::FileNotFound, QStringLiteral("the file does not exist"));
     // A pipe, socket, device or folder is refused before it is opened: a pipe would block.
