@@ -50,7 +50,7 @@ void NameUnusable(const std::vector<RecoveryCopy::Left>& left, UiServices& ui)
         if (copy.found.usable)
             continue;
         ++count;
-        const QString aside = copy.found.problem.startsWith(QLatin1String("its lock"))
+        const QString aside = copy.found.lockRefused
                                   ? QString() // the copy itself may be sound: left for later
                                   : RecoveryCopy::SetAside(copy.found.path);
         if (count > 5)

@@ -102,24 +102,23 @@ bool ProcessRunning(qint64 pid)
 // has not written its name yet.
 constexpr qint64 kNamelessLockAge = 5; // seconds
 
-// What a copy's lock says of its editor, looked at before Qt's lock is asked: Qt reads a lock
-// to learn its editor's process, and reading a named pipe would wait for ever.
-enum class LockLook { Free, Held, Refused };
-
-// Looks at the lock of a copy: Refused, with the reason in *why, when something other than a
-// regular file of the user's own stands there. A lock that names no running editor (empty,
-// unreadable, its process gone) is removed, which needs no room on the disk (Qt's own removal
-// of a stale lock needs room for a second file): the copy can then be taken.
-LockLook LookAtLock(const QString& path, QString* why)
+// Looks at the lock of a copy before Qt's lock reads it (reading a named pipe would wait for
+// ever): false, with the reason in *why, when something other than a regular file of the user's
+// own stands there. A lock that names no running editor of this machine (empty or unreadable
+// once it is kNamelessLockAge old, or its process gone) is removed, which needs no room on the
+// disk (Qt's own removal of a stale lock needs room for a second file). Whether a lock naming a
+// running process is its editor's (not a process that took its number after a restart) is left
+// to Qt's lock, which knows the program's name and the machine's boot.
+bool LookAtLock(const QString& path, QString* why)
 {
     if (!PathExists(path))
-        return LockLook::Free;
+        return true;
     if (const QString problem = NotOwnFile(path); !problem.isEmpty()) {
         if (why)
             *why = QStringLiteral("its lock %1 cannot be examined: %2")
                        .arg(ShownPath(path), problem.startsWith(QLatin1String("it ")) ? problem.mid(3)
                                                                                       : problem);
-        return LockLook::Refused;
+        return false;
     }
     qint64 pid = 0;
     QString host;
@@ -132,7 +131,7 @@ LockLook LookAtLock(const QString& path, QString* why)
                                : age >= kNamelessLockAge;
     if (nobodys)
         QFile::remove(path);
-    return nobodys ? LockLook::Free : LockLook::Held;
+    return true;
 }
 
 } // namespace
@@ -334,7 +333,7 @@ std::vector<RecoveryCopy::Left> RecoveryCopy::takeLeftCopies() const
         switch (Hold(copy, &problem)) {
         case HoldResult::HeldElsewhere:
             continue; // its editor still runs
-        case HoldResult::Refused:
+        case HoldResult::Refused: // copy.found says why
             copy.found.present = true;
             copy.found.problem = problem;
             left.push_back(std::move(copy));
@@ -374,13 +373,9 @@ RecoveryCopy::HoldResult RecoveryCopy::Hold(Left& left, QString* why)
     const QString folder = QFileInfo(left.found.path).absolutePath();
     const QString id = IdOf(QFileInfo(left.found.path).fileName());
     auto lock = LockOf(folder, id);
-    switch (LookAtLock(lock->fileName(), why)) {
-    case LockLook::Refused:
+    if (!LookAtLock(lock->fileName(), why)) {
+        left.found.lockRefused = true;
         return HoldResult::Refused;
-    case LockLook::Held:
-        return HoldResult::HeldElsewhere;
-    case LockLook::Free:
-        break;
     }
     if (lock->tryLock(0)) {
         left.lock = std::move(lock);

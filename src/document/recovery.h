@@ -31,6 +31,7 @@ public:
         bool present = false; // something stands where the copy belongs
         bool usable = false;  // it is a copy this editor wrote for this user, whole
         QString problem;      // why it is not used ("belongs to another user"), when present
+        bool lockRefused = false; // its lock cannot be examined: the copy itself may be sound
         QString path;         // where it stands
         QDateTime time;       // when it was written
         bool behind = false;  // changes made after time could not be kept

@@ -39,8 +39,9 @@ using Changes = QList<QPair<int, QString>>; // entry, new value
 #ifdef Q_OS_UNIX
 namespace {
 
-// The contents of a lock as Qt writes it, naming a process that has ended (its first line).
-QByteArray LockOfAnEndedProcess()
+// The contents of a lock as Qt writes it, naming a process that has ended (its first line), or
+// the process pid.
+QByteArray LockOfAnEndedProcess(const QByteArray& pid = {})
 {
     QTemporaryDir dir;
     QLockFile real(dir.filePath("real.lock"));
@@ -51,13 +52,15 @@ QByteArray LockOfAnEndedProcess()
         return {};
     QByteArray lines = f.readAll();
     real.unlock();
+    if (!pid.isEmpty())
+        return pid + lines.mid(lines.indexOf('\n'));
     QProcess gone;
     gone.start("true");
     if (!gone.waitForStarted())
         return {};
-    const qint64 pid = gone.processId();
+    const qint64 ended = gone.processId();
     gone.waitForFinished();
-    return QByteArray::number(pid) + lines.mid(lines.indexOf('\n'));
+    return QByteArray::number(ended) + lines.mid(lines.indexOf('\n'));
 }
 
 } // namespace
@@ -952,6 +955,9 @@ private slots:
             << "empty" << 0 << "no" << "";
         QTest::newRow("an unreadable lock an hour old") << "garbage" << 3600 << "usable" << "";
         QTest::newRow("a lock of a process that is gone") << "dead" << 0 << "usable" << "";
+        // After a restart another program may have taken the editor's process number.
+        QTest::newRow("a lock whose process number another program has now")
+            << "reused" << 0 << "usable" << "";
         QTest::newRow("a running editor's lock set 60 s back") << "live" << 60 << "no" << "";
         QTest::newRow("a running editor's lock set a day back") << "live" << 86400 << "no" << "";
         QTest::newRow("a named pipe") << "fifo" << 0 << "named" << "is a named pipe, not a file";
@@ -982,12 +988,23 @@ private slots:
         }
         const QString lockPath = copy.chopped(5) + ".lock";
         const QByteArray name = QFile::encodeName(lockPath);
-        if (lock == "empty" || lock == "garbage" || lock == "dead") {
+        QProcess other; // a program running now, not an editor
+        if (lock == "reused") {
+            other.start("sleep", {"30"});
+            QVERIFY(other.waitForStarted());
+        }
+        auto stopOther = qScopeGuard([&] {
+            other.kill();
+            other.waitForFinished();
+        });
+        if (lock == "empty" || lock == "garbage" || lock == "dead" || lock == "reused") {
             QByteArray content;
             if (lock == "garbage")
                 content = "not a lock\n";
             if (lock == "dead")
                 content = LockOfAnEndedProcess();
+            if (lock == "reused")
+                content = LockOfAnEndedProcess(QByteArray::number(other.processId()));
             QFile f(lockPath);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
