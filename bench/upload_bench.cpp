@@ -1,12 +1,14 @@
 // Uploads the factory defaults to the controller simulator through the real serial port
-// control and event-loop pacer, and prints how close the upload comes to the protocol's own
-// timing. Usage: upload_bench [path to rpx410-sim]
+// control and pacer, on the serial line's own thread as the editor runs it, and prints how close
+// the upload comes to the protocol's own timing and how long the window's event loop went
+// unserviced meanwhile. Usage: upload_bench [path to rpx410-sim]
 #include "base/pacer.h"
 #include "base/uiservices.h"
 #include "config/configuration.h"
 #include "upload/serialport.h"
 #include "upload/textscreen.h"
 #include "upload/uploadlink.h"
+#include "upload/wire.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,12 +31,13 @@ public:
         floorMs += ms;
         inner.pause(ms);
     }
-    void processEvents() override { inner.processEvents(); }
     void callAfter(int ms, QObject* context, std::function<void()> done) override
     {
         inner.callAfter(ms, context, std::move(done));
     }
-    EventLoopPacer inner;
+    void cutPauseShort() override { inner.cutPauseShort(); }
+    void clearCut() override { inner.clearCut(); }
+    SystemPacer inner;
     qint64 floorMs = 0;
 };
 
@@ -89,7 +92,8 @@ int main(int argc, char* argv[])
     MeasuringPacer pacer;
     TextScreen screen;
     int portNumber = 1;
-    UploadLink link(config, port, pacer, screen, screen, portNumber);
+    UploadLink link(port, pacer, screen, portNumber);
+    Wire wire;
 
     // A 1 ms timer: the longest time between its ticks is the longest the event loop (and
     // with it the window) went unserviced.
@@ -108,8 +112,15 @@ int main(int argc, char* argv[])
 
     QElapsedTimer total;
     total.start();
-    const UploadOutcome outcome = link.UploadConfiguration();
-    const double totalMs = double(total.nsecsElapsed()) / 1e6;
+    UploadOutcome outcome = UploadOutcome::Busy;
+    double totalMs = 0;
+    wire.run(
+        [&] {
+            outcome = link.UploadConfiguration(config.ControllerData);
+            totalMs = double(total.nsecsElapsed()) / 1e6;
+        },
+        [&] { app.quit(); });
+    app.exec();
     watchdog.stop();
 
     // Gaps between bytes within packets, as sent: from STX to ETX of each packet.
@@ -168,9 +179,8 @@ int main(int argc, char* argv[])
     SystemSerialPortControl searched([&](int n) { return devices.value(n - 1); });
     MeasuringPacer searchPacer;
     TextScreen searchScreen;
-    Configuration none;
     int searchedPort = 1;
-    UploadLink finder(none, searched, searchPacer, searchScreen, searchScreen, searchedPort);
+    UploadLink finder(searched, searchPacer, searchScreen, searchedPort);
     QElapsedTimer search;
     search.start();
     const int found = finder.FindSerialPort({});

@@ -15,6 +15,7 @@
 #include "editors/zones.h"
 #include "upload/serialport.h"
 #include "upload/uploadlink.h"
+#include "upload/wire.h"
 #include "report/spokenlength.h"
 #include "voice/frmvoice.h"
 #include "voice/speech.h"
@@ -75,9 +76,12 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
                                              [this] { return SpeechSettingsOf(settings); });
 
     mainForm = std::make_unique<MainForm>(config, settings, store, ui);
-    link =
-        std::make_unique<UploadLink>(config, port, pacer, ui, *mainForm, settings.SerialPortNumber);
-    mainForm->setUploadLink(link.get());
+    // The link runs on the serial line's own thread; what it shows reaches the window in order.
+    wire = std::make_unique<Wire>();
+    linkView = std::make_unique<QueuedUploadView>(*mainForm, mainForm.get());
+    link = std::make_unique<UploadLink>(port, pacer, *linkView, settings.SerialPortNumber);
+    wire->setStopper([l = link.get()] { l->StopUpload(); });
+    mainForm->setUploadLink(link.get(), wire.get());
     mainForm->setPrintingMissing(DeviceModuleMissing()); // a look for its file, no loading
     mainForm->setSpokenLengths([this](const Entries& data) {
         return MeasureSpokenLengths(data, *speech, settings.CwSpeedWpm);
@@ -95,6 +99,9 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
 
 EditorApp::~EditorApp()
 {
+    // The line's work ends first (an upload is stopped; a search ends within seconds): it
+    // shows its progress in the windows.
+    wire.reset();
     // The windows are children of the main window; release them first.
     voice_.reset();
     wordDialog_.reset();
@@ -130,8 +137,9 @@ Setup* EditorApp::setup()
 {
     if (!setup_) {
         setup_ = std::make_unique<Setup>(
-            settings, *link, store_, ui_, [this] { mainForm->LoadDefaults(); },
+            settings, *link, *wire, store_, ui_, [this] { mainForm->LoadDefaults(); },
             ports_ ? *ports_ : SystemPorts(), speechEngine_, mainForm.get());
+        setup_->settingsChanged = [this] { mainForm->KeepSettings(); };
         setup_->helpText->setPlainText(BuildHelpText(1));
     }
     return setup_.get();
@@ -147,7 +155,7 @@ DialogKeypad* EditorApp::keypad()
 Codes* EditorApp::codes()
 {
     if (!codes_) {
-        codes_ = std::make_unique<Codes>(config, *keypad(), mainForm.get());
+        codes_ = std::make_unique<Codes>(config, mainForm->document(), *keypad(), mainForm.get());
         codes_->helpText->setPlainText(HelpPaneText(3));
     }
     return codes_.get();
@@ -156,7 +164,7 @@ Codes* EditorApp::codes()
 Timers* EditorApp::timers()
 {
     if (!timers_) {
-        timers_ = std::make_unique<Timers>(config, *keypad(), mainForm.get());
+        timers_ = std::make_unique<Timers>(config, mainForm->document(), *keypad(), mainForm.get());
         timers_->helpText->setPlainText(HelpPaneText(4));
     }
     return timers_.get();
@@ -165,7 +173,7 @@ Timers* EditorApp::timers()
 Zones* EditorApp::zones()
 {
     if (!zones_) {
-        zones_ = std::make_unique<Zones>(config, mainForm.get());
+        zones_ = std::make_unique<Zones>(config, mainForm->document(), mainForm.get());
         zones_->helpText->setPlainText(HelpPaneText(5));
     }
     return zones_.get();
@@ -174,7 +182,7 @@ Zones* EditorApp::zones()
 CWForm* EditorApp::cw()
 {
     if (!cw_) {
-        cw_ = std::make_unique<CWForm>(config, settings, *audio_, mainForm.get());
+        cw_ = std::make_unique<CWForm>(config, mainForm->document(), settings, *audio_, mainForm.get());
         cw_->helpText->setPlainText(HelpPaneText(6));
         cw_->BuildCWCharacterList();
         cw_->BuildCourtesyBeepChoices();
@@ -196,7 +204,7 @@ Voice* EditorApp::voice()
 {
     if (!voice_) {
         voice_ = std::make_unique<Voice>(
-            config, voiceHandOver, [this] { wordDialog()->exec(); }, *speech, *audio_,
+            config, mainForm->document(), voiceHandOver, [this] { wordDialog()->exec(); }, *speech, *audio_,
             mainForm.get());
         voice_->helpText->setPlainText(HelpPaneText(7));
     }

@@ -28,6 +28,8 @@ class Timers;
 class Zones;
 class UiServices;
 class UploadLink;
+class QueuedUploadView;
+class Wire;
 
 // The whole editor: its one configuration, its settings and every window, wired together.
 // main() builds one with the real services; a test builds one with its own. The main window
@@ -63,7 +65,9 @@ public:
     Configuration config;
     EditorSettings settings;
     std::unique_ptr<MainForm> mainForm;
+    std::unique_ptr<QueuedUploadView> linkView; // the main window, reached from the line
     std::unique_ptr<UploadLink> link;
+    std::unique_ptr<Wire> wire; // the serial line's thread, on which the link runs
     VoiceHandOver voiceHandOver;
     std::unique_ptr<MessageSpeech> speech; // the voice preview, at the settings of the moment
 

@@ -46,13 +46,7 @@ HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
         }
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        const int index = item ? list->indexOfTopLevelItem(item) : -1;
-        // A failed attempt left nothing on the controller: nothing to compare or open.
-        const bool usable = index >= 0 && index < records_ && !failed_.value(index);
-        compareButton->setEnabled(usable);
-        openButton->setEnabled(usable);
-    });
+    connect(list, &QTreeWidget::currentItemChanged, this, &HistoryDialog::refreshButtons);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addWidget(list, 1);
@@ -102,9 +96,21 @@ void HistoryDialog::showRecords(const UploadHistory& history)
     heading->setText(text);
     if (!records.isEmpty())
         list->setCurrentItem(list->topLevelItem(0));
-    const bool usable = !records.isEmpty() && !records.first().failed;
+    refreshButtons();
+}
+
+void HistoryDialog::setOpenAllowed(bool allowed)
+{
+    openAllowed_ = allowed;
+    refreshButtons();
+}
+
+void HistoryDialog::refreshButtons()
+{
+    // A failed attempt left nothing on the controller: nothing to compare or open.
+    const bool usable = currentRecord() >= 0;
     compareButton->setEnabled(usable);
-    openButton->setEnabled(usable);
+    openButton->setEnabled(usable && openAllowed_);
 }
 
 int HistoryDialog::currentRecord() const

@@ -22,6 +22,9 @@ public:
 
     // Lists the records (newest first), then the record files that cannot be read.
     void showRecords(const UploadHistory& history);
+    // Whether a record may be opened as a new configuration now (not while the serial line is
+    // in use: an upload sends the configuration as it was when it began).
+    void setOpenAllowed(bool allowed);
 
     QLabel* heading;            // how many uploads are recorded, and where
     QTreeWidget* list;          // time, device, file
@@ -42,6 +45,9 @@ private:
     [[nodiscard]] int currentRecord() const;
     Choice choice_ = Choice::None;
     int chosen_ = -1;
+    // Enables Compare and Open for the record row that is current.
+    void refreshButtons();
+    bool openAllowed_ = true;
     int records_ = 0;    // rows that are records; the unreadable ones follow
     QList<bool> failed_; // per record row: a failed attempt
 };

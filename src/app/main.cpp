@@ -74,7 +74,7 @@ int main(int argc, char* argv[])
     rpx::WidgetUiServices ui;
     rpx::SystemSerialPortControl port(
         [&store](int n) { return rpx::SerialDeviceForPort(n, &store); });
-    rpx::EventLoopPacer pacer;
+    rpx::SystemPacer pacer;
     rpx::ModuleAudioOutput audio; // loads the sound module when something first plays
     rpx::EditorApp editor(store, ui, port, pacer, &audio);
     ui.setParent(editor.mainForm.get());

@@ -5,6 +5,7 @@
 
 #include "app/recoveryquestion.h"
 #include "app/userguide.h"
+#include "upload/wire.h"
 #include "base/diskfile.h"
 #include "config/configfile.h"
 #include "config/configuration.h"
@@ -35,6 +36,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 
 namespace rpx {
 
@@ -47,11 +49,15 @@ const QString kTitle = QStringLiteral("RPX-410 Repeater Controller Editor");
 MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStore& store,
                    UiServices& ui, QWidget* parent)
     : QMainWindow(parent), config_(config), settings_(settings), store_(store), ui_(ui),
-      dialogFolder_{DialogFolder::Browsable(QDir::currentPath(), QDir::homePath())}, document_(config),
-      tools_(document_, settings, ui, this)
+      dialogFolder_{DialogFolder::Browsable(QDir::currentPath(), QDir::homePath())},
+      document_(config), tools_(document_, settings, ui, this)
 {
-    // What the owner's tools ask of the window.
-    tools_.openWindow = [this](const QString& key) { OpenWindow(key); };
+    // What the owner's tools ask of the window: a window opened as its command opens it (not
+    // while the command is disabled).
+    tools_.openWindow = [this](const QString& key) {
+        if (QAction* command = Button(key))
+            command->trigger();
+    };
     tools_.chooseFile = [this](FileDialogRequest request) {
         if (request.startFolder.isEmpty()) // the tool's own folder (the sheet's) comes first
             request.startFolder = dialogFolder_.folder;
@@ -69,80 +75,48 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
                                  dialogFolder_.folder + QStringLiteral("/Uploaded-%1.410")
                                                      .arg(time.toLocalTime().toString(
                                                          QStringLiteral("yyyyMMdd-HHmmss")))));
-        EnableEditing();
-        refreshEditActions();
-        KeepRecoveryCopy();
         ShowFileName(false);
     };
     setWindowTitle(kTitle);
     setWindowIcon(ButtonPicture(9));
     setAcceptDrops(true);
 
-    // The controls; each command they give comes back to RunCommand.
-    BuildControls(*this, [this](const QString& command) { RunCommand(command); });
+    BuildCommands();
+    BuildControls(*this);
     qApp->installEventFilter(this); // F1 in every window
 
-    saveRefreshTimer = new QTimer(this);
-    saveRefreshTimer->setInterval(100);
-    connect(saveRefreshTimer, &QTimer::timeout, this, [this] {
-        refreshSaveButton();
-        KeepSettings();
+    // What the window shows follows the document as each change arrives.
+    connect(&document_, &Document::changed, this, &MainForm::refreshState);
+    // The window's place is written once it has rested, not at every step of a drag.
+    placeAtRest_ = new QTimer(this);
+    placeAtRest_->setSingleShot(true);
+    placeAtRest_->setInterval(500);
+    connect(placeAtRest_, &QTimer::timeout, this, [this] { KeepSettings(); });
+    // A file handed over while a dialog was open: opened once the keyboard is back here.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (!pendingFiles_.isEmpty())
+            QTimer::singleShot(0, this, &MainForm::OpenPendingFiles);
     });
-    saveRefreshTimer->start();
 
-    DisableEditing();
     ShowMainHelp(settings_.ShowButtonHelp);
-    refreshEditActions();
-    refreshSaveButton();
+    refreshState();
     RestorePlace();
     writtenSettings_ = EditorSettingsValues(settings_); // as read
 }
 
-void MainForm::RunCommand(const QString& command)
+void MainForm::setUploadLink(UploadLink* link, Wire* wire)
 {
-    static const QString menu = QStringLiteral("menu:");
-    if (!command.startsWith(menu)) {
-        onToolbarButton(command); // a toolbar button, or its Controller menu item
-        return;
-    }
-    const QString name = command.mid(menu.size());
-    if (name == QLatin1String("StopUpload")) {
-        if (link_)
-            link_->StopUpload();
-        return;
-    }
-    // A command's keys still reach it while its menu is disabled: none runs in the middle of
-    // an upload or a port search, where its dialog would hold the transfer up.
-    if (link_ && (link_->UploadBusy() || link_->SearchBusy()))
-        return;
-    if (name == QLatin1String("Open"))
-        OpenFile();
-    else if (name == QLatin1String("Save"))
-        Save();
-    else if (name == QLatin1String("SaveAs"))
-        SaveAs();
-    else if (name == QLatin1String("Revert"))
-        RevertToSaved();
-    else if (name == QLatin1String("Check"))
-        CheckConfigurationNow();
-    else if (name == QLatin1String("Compare"))
-        CompareWithFile();
-    else if (name == QLatin1String("History"))
-        ShowUploadHistory();
-    else if (name == QLatin1String("Print"))
-        PrintSheet();
-    else if (name == QLatin1String("Export"))
-        ExportSheetPdf();
-    else if (name.startsWith(QLatin1String("Recent")))
-        onRecentFileChosen(name.mid(6).toInt());
-    else if (name == QLatin1String("Undo"))
-        Undo();
-    else if (name == QLatin1String("Redo"))
-        Redo();
-    else if (name == QLatin1String("UserGuide"))
-        ShowUserGuide(QApplication::activeWindow());
-    else if (name == QLatin1String("About") && aboutAction_)
-        aboutAction_();
+    link_ = link;
+    wire_ = wire;
+    tools_.setUploadLink(link, wire);
+    connect(wire, &Wire::busyChanged, this, &MainForm::onWireBusy);
+    refreshState();
+}
+
+void MainForm::setPrintingMissing(const QString& why)
+{
+    MainFormControls::setPrintingMissing(why);
+    refreshState();
 }
 
 void MainForm::setWindowAction(const QString& key, std::function<void()> action)
@@ -190,6 +164,7 @@ void MainForm::ProcessFileList(const QString& name)
 {
     AddRecentFile(settings_, name);
     DisplayFileList();
+    KeepSettings();
 }
 
 void MainForm::onRecentFileChosen(int index)
@@ -200,81 +175,6 @@ void MainForm::onRecentFileChosen(int index)
     if (!path.isEmpty() && SaveChangesFirst())
         OpenConfigFile(path);
 }
-
-void MainForm::onToolbarButton(const QString& key)
-{
-    QCoreApplication::processEvents();
-    if (link_ && (link_->UploadBusy() || link_->SearchBusy()))
-        return;
-    if (key == QLatin1String("File")) {
-        OpenFile();
-    } else if (key == QLatin1String("Save")) {
-        Save();
-    } else if (key == QLatin1String("Upload")) {
-        Upload();
-    } else if (key == QLatin1String("Exit")) {
-        close();
-    } else if (auto it = windowActions_.find(key); it != windowActions_.end() && it->second) {
-        it->second();
-    }
-}
-
-void MainForm::refreshSaveButton()
-{
-    if (document_.noteChanges()) {
-        refreshEditActions();
-        KeepRecoveryCopy();
-    }
-    RefreshTitle();
-    revertAction->setEnabled(saveAsAction->isEnabled() && !document_.nameMadeUp() &&
-                             !CurrentFileName().isEmpty() && document_.hasChanges());
-    // The File menu's Save follows the button (one state, so Ctrl+S never rewrites an
-    // unchanged file); a record opened as a new configuration is there to be kept.
-    Button(QStringLiteral("Save"))
-        ->setEnabled(document_.hasChanges() || document_.recordNotSaved());
-}
-
-void MainForm::refreshEditActions()
-{
-    EditHistory& history = document_.history();
-    const QString undo = history.undoName();
-    const QString redo = history.redoName();
-    undoAction->setText(undo.isEmpty() ? QStringLiteral("&Undo")
-                                       : QStringLiteral("&Undo %1").arg(undo));
-    redoAction->setText(redo.isEmpty() ? QStringLiteral("&Redo")
-                                       : QStringLiteral("&Redo %1").arg(redo));
-    undoAction->setEnabled(history.canUndo());
-    redoAction->setEnabled(history.canRedo());
-}
-
-void MainForm::Undo()
-{
-    if (QApplication::activeModalWidget() || (link_ && (link_->UploadBusy() || link_->SearchBusy())))
-        return;
-    const QString undone = document_.history().undoName();
-    document_.undo();
-    if (!undone.isEmpty())
-        Announce(QStringLiteral("Undone: %1").arg(undone));
-    refreshEditActions();
-    refreshSaveButton();
-    KeepRecoveryCopy();
-}
-
-void MainForm::Redo()
-{
-    if (QApplication::activeModalWidget() || (link_ && (link_->UploadBusy() || link_->SearchBusy())))
-        return;
-    const QString redone = document_.history().redoName();
-    document_.redo();
-    if (!redone.isEmpty())
-        Announce(QStringLiteral("Redone: %1").arg(redone));
-    refreshEditActions();
-    refreshSaveButton();
-    KeepRecoveryCopy();
-}
-
-
-
 
 void MainForm::OpenFile()
 {
@@ -297,8 +197,8 @@ bool MainForm::LoadConfigFile(const QString& path)
     ui_.setWaitCursor(true);
     const FileResult result = document_.open(path);
     ui_.setWaitCursor(false);
-    if (!result.ok && result.errorNumber != 0 && link_)
-        link_->ReportInternalError(result.errorNumber);
+    if (!result.ok && result.errorNumber != 0)
+        TellOwner(ui_, InternalErrorMessage(result.errorNumber));
     return result.ok;
 }
 
@@ -323,10 +223,7 @@ void MainForm::OpenConfigFile(const QString& path)
 {
     if (LoadConfigFile(path)) {
         ShowFileName(true);
-        EnableEditing();
         ProcessFileList(path);
-        refreshEditActions();
-        KeepRecoveryCopy();
         Announce(QStringLiteral("Opened %1").arg(ShownName(path)));
         return;
     }
@@ -377,10 +274,7 @@ bool MainForm::Save()
         if (answer != MsgAnswer::Yes)
             return false;
     }
-    if (!WriteConfigFile())
-        return false;
-    KeepRecoveryCopy();
-    return true;
+    return WriteConfigFile();
 }
 
 bool MainForm::SaveAs()
@@ -402,7 +296,6 @@ bool MainForm::SaveAs()
         return false;
     }
     ShowFileName(false);
-    KeepRecoveryCopy();
     return true;
 }
 
@@ -438,11 +331,7 @@ bool MainForm::LoadDefaults()
         return false;
     document_.loadDefaults(settings_.FactoryUnlockNumber,
                            QDir::toNativeSeparators(dialogFolder_.folder + QStringLiteral("/Default.410")));
-    EnableEditing();
-    refreshEditActions();
-    KeepRecoveryCopy();
     ShowFileName(false);
-    QCoreApplication::processEvents();
     return true;
 }
 
@@ -461,13 +350,10 @@ void MainForm::OpenHandedFile(const QString& path)
 
 void MainForm::OpenPendingFiles()
 {
-    if (pendingFiles_.isEmpty())
+    // Once the way is clear: the line free (onWireBusy) and no dialog open (the keyboard
+    // back in this window).
+    if (pendingFiles_.isEmpty() || (wire_ && wire_->busy()) || QApplication::activeModalWidget())
         return;
-    const bool busy = link_ && (link_->UploadBusy() || link_->SearchBusy());
-    if (busy || QApplication::activeModalWidget()) {
-        QTimer::singleShot(300, this, &MainForm::OpenPendingFiles); // once the way is clear
-        return;
-    }
     const QString path = pendingFiles_.takeFirst();
     raise();
     activateWindow();
@@ -480,64 +366,27 @@ void MainForm::OpenPendingFiles()
 }
 
 
-QString MainForm::statusText() const
-{
-    return fileNamePanel->text();
-}
-
-void MainForm::setStatusText(const QString& text)
-{
-    fileNamePanel->setReadOut(text);
-}
-
-
-
-void MainForm::announceStep(const QString& text)
-{
-    Announce(text);
-}
-
-void MainForm::setProgress(int value)
-{
-    showProgress(value);
-}
-
-void MainForm::setMenusEnabled(bool enabled)
-{
-    // While an upload runs the keyboard stands on the status text, so that a screen reader
-    // says each step as it comes (Tab reaches Stop); afterwards it goes back where it was.
-    // The keyboard moves before the toolbar it may be on is disabled, which would move it
-    // elsewhere first.
-    if (!enabled) {
-        focusBeforeUpload_ = focusWidget();
-        fileNamePanel->setFocus(Qt::OtherFocusReason);
-    }
-    enableMenus(enabled);
-    if (QWidget* before = focusBeforeUpload_.data();
-        enabled && focusWidget() == fileNamePanel && before && before->isEnabled())
-        before->setFocus(Qt::OtherFocusReason);
-}
-
 void MainForm::closeEvent(QCloseEvent* event)
 {
-    // Never end the program in the middle of a transfer or a port search.
-    if (link_ && (link_->UploadBusy() || link_->SearchBusy())) {
+    // Never end the program in the middle of the line's work: the window's close button says
+    // how it ends.
+    if (wire_ && wire_->busy()) {
+        statusBar()->showMessage(uploading_ ? QStringLiteral("An upload is running: Stop (Esc) "
+                                                             "ends it, then Exit.")
+                                            : QStringLiteral("The serial port is being tested: "
+                                                             "it ends within a few seconds."),
+                                 10000);
         event->ignore();
         return;
     }
     KeepSettings(true);
-    if (CurrentFileName().isEmpty()) {
-        if (link_)
-            link_->ClosePort();
-    } else if (document_.hasChanges()) {
+    if (!CurrentFileName().isEmpty() && document_.hasChanges()) {
         const MsgAnswer answer = AskToSave();
         if (answer == MsgAnswer::Cancel) {
             event->ignore(); // Escape or the question's close button: nothing is lost
             return;
         }
         if (answer == MsgAnswer::Yes) {
-            if (link_)
-                link_->ClosePort();
             if (!Save()) {
                 event->ignore(); // stay open so the changes can be saved elsewhere
                 return;
@@ -594,9 +443,6 @@ bool MainForm::RevertToSaved()
                     QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
         return false;
     }
-    refreshEditActions();
-    refreshSaveButton();
-    KeepRecoveryCopy();
     const QString done = fromDisk ? QStringLiteral("Opened %1 as it is now.").arg(ShownName(path))
                                   : QStringLiteral("Back to %1 as it was saved.").arg(ShownName(path));
     statusBar()->showMessage(done, 10000);
@@ -624,8 +470,6 @@ void MainForm::dropEvent(QDropEvent* event)
 
 void MainForm::OpenDroppedFile(const QString& path)
 {
-    if (link_ && (link_->UploadBusy() || link_->SearchBusy()))
-        return;
     if (path.contains(QChar(0))) { // the system would read the name only up to it
         ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n %1: no file's name holds a "
                                    "NUL character")
@@ -638,6 +482,10 @@ void MainForm::OpenDroppedFile(const QString& path)
                                    ".410")
                         .arg(QFileInfo(path).fileName()),
                     QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
+        return;
+    }
+    if (wire_ && wire_->busy()) { // like any other file handed over: once the line is free
+        OpenHandedFile(path);
         return;
     }
     if (!SaveChangesFirst())
@@ -667,124 +515,6 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainForm::RestorePlace()
-{
-    const QByteArray saved = QByteArray::fromBase64(
-        store_.value(kEditorSection, QStringLiteral("WindowGeometry")).toLatin1());
-    // Qt puts a window whose screen is gone back on one that is there, but keeps its size and
-    // a place partly off that screen.
-    if (saved.isEmpty() || !restoreGeometry(saved)) {
-        // Placed by the window system; as tall as its button help, unless the screen is too
-        // small for it (large text), where the help scrolls.
-        if (auto* help = qobject_cast<ContentScrollArea*>(centralWidget()))
-            help->refreshSizeHint(); // the help was just shown or hidden
-        resize(QSize(640, 480).expandedTo(QSize(0, sizeHint().height())));
-        FitIntoScreen(this);
-    } else
-        FitOnScreen();
-    placeChanged_ = false;
-    placeMoving_ = false;
-}
-
-void MainForm::FitOnScreen()
-{
-    if (isMaximized() || isFullScreen())
-        return;
-    QScreen* screen = QGuiApplication::screenAt(geometry().center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect room = screen->availableGeometry();
-    // Never smaller than the layout allows (it would grow back once shown).
-    const QSize least = minimumSize().expandedTo(minimumSizeHint());
-    const QRect wanted(geometry().topLeft(), geometry().size().expandedTo(least));
-    if (room.contains(wanted) && wanted.top() >= room.top() + 8)
-        return; // on the screen as it is, room for its title bar included
-    // The frame (title bar and borders) is known only once the window is shown: leave room
-    // for a usual one until then.
-    const QMargins frame = isVisible() && frameGeometry() != geometry()
-                               ? QMargins(geometry().left() - frameGeometry().left(),
-                                          geometry().top() - frameGeometry().top(),
-                                          frameGeometry().right() - geometry().right(),
-                                          frameGeometry().bottom() - geometry().bottom())
-                               : QMargins(8, 32, 8, 8);
-    const QRect inside = room.marginsRemoved(frame);
-    const QSize size = geometry().size().expandedTo(least).boundedTo(inside.size()).expandedTo(least);
-    QRect place(geometry().topLeft(), size);
-    if (place.right() > inside.right())
-        place.moveRight(inside.right());
-    if (place.bottom() > inside.bottom())
-        place.moveBottom(inside.bottom());
-    if (place.left() < inside.left())
-        place.moveLeft(inside.left());
-    if (place.top() < inside.top())
-        place.moveTop(inside.top());
-    if (place != geometry())
-        setGeometry(place);
-}
-
-void MainForm::moveEvent(QMoveEvent* event)
-{
-    QMainWindow::moveEvent(event);
-    placeChanged_ = true;
-    placeMoving_ = true;
-}
-
-void MainForm::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    placeChanged_ = true;
-    placeMoving_ = true;
-}
-
-void MainForm::KeepSettings(bool everything)
-{
-    const QList<QPair<QString, QString>> values = EditorSettingsValues(settings_);
-    // The place once the window has rested for a tick: not at every step of a drag.
-    const bool place = placeChanged_ && (everything || !std::exchange(placeMoving_, false));
-    if (values == writtenSettings_ && !place && !everything)
-        return;
-    QList<QPair<QString, QString>> more;
-    if (place || everything) {
-        more.append({QStringLiteral("WindowGeometry"),
-                     QString::fromLatin1(saveGeometry().toBase64())});
-        placeChanged_ = false;
-    }
-    const auto recent = settings_.HoldFile;
-    QString why;
-    const bool written = SaveEditorSettings(store_, settings_, &why, more);
-    // Another editor's recent files, merged in, show at once.
-    if (settings_.HoldFile != recent)
-        DisplayFileList();
-    writtenSettings_ = EditorSettingsValues(settings_);
-    if (written) {
-        settingsProblem_.clear();
-        return;
-    }
-    if (settingsProblemSaid_)
-        return;
-    settingsProblem_ = why;
-    // Said once, when no other window waits for an answer (the tick runs in their loops too).
-    if (QApplication::activeModalWidget() && !everything)
-        return;
-    settingsProblemSaid_ = true;
-    ui_.message(QStringLiteral("The editor's settings cannot be kept: %1. Settings changed now "
-                               "last only until the editor ends.")
-                    .arg(settingsProblem_),
-                windowTitle(), MsgIcon::Exclamation);
-}
-
-void MainForm::KeepRecoveryCopy()
-{
-    document_.keepRecoveryCopy();
-    // Said once, in the status bar; editing goes on.
-    if (const QString why = document_.takeRecoveryProblem(); !why.isEmpty())
-        statusBar()->showMessage(
-            QStringLiteral("The recovery copy of the unsaved changes cannot be kept: %1").arg(why),
-            15000);
-}
-
 void MainForm::OfferRecovery()
 {
     if (!AskToRecover(document_, ui_, settings_.FactoryUnlockNumber))
@@ -792,10 +522,6 @@ void MainForm::OfferRecovery()
     if (document_.origin() == RecoveryCopy::Origin::File)
         ProcessFileList(document_.fileName()); // a file like any other opened
     ShowFileName(true);
-    EnableEditing();
-    refreshEditActions();
-    refreshSaveButton();
-    KeepRecoveryCopy();
     const QString name = CurrentFileName().isEmpty() ? QString() : ShownName(CurrentFileName());
     Announce(name.isEmpty() ? QStringLiteral("Recovered the unsaved changes. They are not saved yet.")
                             : QStringLiteral("Recovered the unsaved changes to %1. They are not "

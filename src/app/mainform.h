@@ -30,25 +30,25 @@ namespace rpx {
 class Configuration;
 struct EditorSettings;
 class SettingsStore;
+class Wire;
 
-// The main window: toolbar, File and About menus, the status bar whose first panel names the
-// current file, the progress bar and the button help panel. It runs the file flows and the
-// exit flow, and is the upload's view.
+// The main window: toolbar, File, Edit, Controller and Help menus, the status bar whose first
+// panel names the current file, the progress bar and the button help panel. It runs the file
+// flows and the exit flow over the document, and is the upload's view. It does nothing while
+// nothing happens: what it shows follows the document's and the serial line's signals.
 class MainForm : public QMainWindow, public UploadView, public MainFormControls {
     Q_OBJECT
 public:
     MainForm(Configuration& config, EditorSettings& settings, SettingsStore& store, UiServices& ui,
              QWidget* parent = nullptr);
 
-    // Wiring done once by the program at start-up.
-    void setUploadLink(UploadLink* link)
-    {
-        link_ = link;
-        tools_.setUploadLink(link);
-    }
+    // Wiring done once by the program at start-up: the link and the serial line's thread.
+    void setUploadLink(UploadLink* link, Wire* wire);
     // What a toolbar key shows: the Setup dialog, the editor windows, the About box.
     void setWindowAction(const QString& key, std::function<void()> action);
     void setAboutAction(std::function<void()> action) { aboutAction_ = std::move(action); }
+    // Why printing cannot be used, or empty when it can (Print follows it).
+    void setPrintingMissing(const QString& why);
 
     // The current file's name: panel 1 without its surrounding blanks.
     [[nodiscard]] QString CurrentFileName() const;
@@ -59,18 +59,14 @@ public:
     void ProcessFileList(const QString& name);
     // A recent file chosen in the File menu (index 0 to 3).
     void onRecentFileChosen(int index);
-    // A toolbar button pressed: what it does is decided by its key, as the toolbar's owner set.
-    void onToolbarButton(const QString& key);
-    // Enables the Save button exactly while the configuration differs from the saved one, and
-    // makes what a window changed since the last look one step of the undo history.
-    void refreshSaveButton();
-    // Edit menu: takes back the last change, or makes it again; the windows show the entries
-    // as they are when next shown. Nothing happens while a window is open over this one.
+    // Edit menu: takes back the last change, or makes it again (saying which); the windows
+    // show the entries as they are when next shown.
     void Undo();
     void Redo();
-    [[nodiscard]] EditHistory& editHistory() { return document_.history(); }
-    // The configuration's life: its file, snapshot, undo history and recovery copy.
+    // The configuration's life: its file, snapshot, undo stack and recovery copy.
     [[nodiscard]] Document& document() { return document_; }
+    // The state the commands follow, as it is now.
+    [[nodiscard]] CommandState commandState() const;
 
     // The Open dialog, then OpenConfigFile.
     void OpenFile();
@@ -114,7 +110,12 @@ public:
     [[nodiscard]] QList<Finding> CheckCurrent() const { return tools_.CheckCurrent(); }
     void CheckConfigurationNow() { tools_.CheckConfigurationNow(); }
     bool ConfirmUpload() { return tools_.ConfirmUpload(); }
-    void Upload() { tools_.Upload(); }
+    // The check, then the upload on the serial line's thread: the keyboard on the status
+    // text, Stop offered, the commands that would change the configuration or the port
+    // disabled until it ends.
+    void Upload();
+    // Stop, while an upload runs.
+    void StopUpload();
     void CompareWithFile() { tools_.CompareWithFile(); }
     void ShowUploadHistory() { tools_.ShowUploadHistory(); }
     void PrintSheet() { tools_.PrintSheet(); }
@@ -126,8 +127,8 @@ public:
         tools_.setSpokenLengths(std::move(lengths));
     }
     // A file to open from outside the window (the command line, a second start, the file
-    // manager): opened as the File button opens a file, once no dialog and no upload is in
-    // the way.
+    // manager): opened as the File button opens a file, once no dialog and no work on the
+    // serial line is in the way.
     void OpenHandedFile(const QString& path);
     // Where upload records are kept (the program's data folder unless a test says otherwise).
     void setHistoryFolder(const QString& folder) { tools_.setHistoryFolder(folder); }
@@ -143,12 +144,15 @@ public:
     {
         return DialogFolder::Browsable(folder, otherwise);
     }
+    // Writes the settings that changed since they were last written (the port Find chose, the
+    // recent files, Setup's choices, the window's place once it has rested), so that a crash
+    // loses none; a store that cannot write them is said once. everything: the place too, at
+    // once (exit).
+    void KeepSettings(bool everything = false);
 
     // UploadView
-    QString statusText() const override;
     void setStatusText(const QString& text) override;
     void setProgress(int value) override;
-    void setMenusEnabled(bool enabled) override;
     void announceStep(const QString& text) override;
 
 protected:
@@ -161,44 +165,43 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Builds every command's action from the one table (mainformcommands.cpp).
+    void BuildCommands();
     void OpenWindow(const QString& key);
     void OpenPendingFiles();
-    // What a control asks for: a toolbar key, or "menu:" and a menu command.
-    void RunCommand(const QString& command);
+    // What the window shows of the document's and the line's state, looked at again when
+    // either changes: the commands, the title's mark, the recovery copy's trouble.
+    void refreshState();
+    // The serial line took up work or is free again.
+    void onWireBusy(bool busy);
 
     Configuration& config_;
     EditorSettings& settings_;
     SettingsStore& store_;
     UiServices& ui_;
     UploadLink* link_ = nullptr;
+    Wire* wire_ = nullptr;
+    bool uploading_ = false; // an upload runs on the line (not the search or the cable test)
+    QString statusBeforeUpload_; // the status text when the upload began, shown again after
     std::map<QString, std::function<void()>> windowActions_;
     DialogFolder dialogFolder_; // where the next file dialog opens and "Default.410" goes
-    QStringList pendingFiles_; // files handed over while a dialog or an upload was busy
+    QStringList pendingFiles_; // files handed over while a dialog or the line was busy
     std::function<void()> aboutAction_;
     Document document_;
     OwnerTools tools_;
-    // Keeps the recovery copy while there are unsaved changes (a failure said once, in the
-    // status bar), and removes it when there are none.
-    void KeepRecoveryCopy();
     // The status bar's file name panel: the document's file (leading: with the blank the
     // panel has for a file opened).
     void ShowFileName(bool leadingBlank);
     // The window's title: the program's, with the file's name and a mark while it is changed.
     void RefreshTitle();
-    // The Edit menu's items: enabled when there is something to undo or redo, named for it.
-    void refreshEditActions();
     // Where the keyboard stood when the running upload began.
     QPointer<QWidget> focusBeforeUpload_;
 
-    // Writes the settings that changed since they were last written (the port Find chose, the
-    // recent files, the window's place once it has rested), so that a crash loses none; a
-    // store that cannot write them is said once. everything: the place too, at once (exit).
-    void KeepSettings(bool everything = false);
     // Puts the window wholly on the available area of the screen it is on.
     void FitOnScreen();
     QList<QPair<QString, QString>> writtenSettings_;
     bool placeChanged_ = false; // moved or resized since the place was last written
-    bool placeMoving_ = false;  // ... since the last tick: not at rest yet
+    QTimer* placeAtRest_;       // the place is written once the window has rested
     QString settingsProblem_; // the store could not write: to be said once
     bool settingsProblemSaid_ = false;
 };

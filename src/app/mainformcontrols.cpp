@@ -44,61 +44,32 @@ constexpr std::array<ToolbarButton, 10> kButtons = {{
     {"Exit", "Close Program", "Exit Program"},
 }};
 
-// The Controller menu: the toolbar key it stands for, its text and its shortcut.
-struct ControllerCommand {
-    const char* key;
-    const char* text;
-    const char* shortcut;
-};
-
-constexpr std::array<ControllerCommand, 7> kControllerCommands = {{
-    {"Setup", "&Setup...", "Ctrl+1"},
-    {"Codes", "C&ontrol Codes...", "Ctrl+2"},
-    {"Timers", "&Timers...", "Ctrl+3"},
-    {"Zones", "&Zone Channels...", "Ctrl+4"},
-    {"CWMess", "C&W Message and Courtesy Beeps...", "Ctrl+5"},
-    {"Voice", "&Voice Messages...", "Ctrl+6"},
-    {"Upload", "&Upload to RPX-410", "Ctrl+U"},
-}};
-
-// The desktop's keys for a standard command, or these where the desktop has none (Windows
-// has no key for Save As or Quit).
-QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key, const QString& otherwise)
-{
-    const QList<QKeySequence> keys = QKeySequence::keyBindings(key);
-    return keys.isEmpty() ? QList<QKeySequence>{QKeySequence(otherwise)} : keys;
-}
-
 } // namespace
 
 QAction* MainFormControls::Button(const QString& key) const
 {
-    for (int k = 1; k <= 10; ++k) {
-        QAction* a = toolbarPositions[size_t(2 * k - 1)];
-        if (a->objectName() == key)
-            return a;
+    for (const Command& c : commands_) {
+        if (c.action->objectName() == key)
+            return c.action;
     }
     return nullptr;
 }
 
-void MainFormControls::EnableEditing()
+void MainFormControls::refreshCommands(const CommandState& state, const QString& undoName,
+                                       const QString& redoName)
 {
-    for (int p = 7; p <= 19; ++p)
-        toolbarPositions[size_t(p - 1)]->setEnabled(true);
-    for (QAction* a : {checkAction, compareAction, exportAction})
-        a->setEnabled(true);
-    printAction->setEnabled(printingMissing_.isEmpty()); // otherwise its tip says why
-    saveAsAction->setEnabled(true);
-}
-
-void MainFormControls::DisableEditing()
-{
-    for (int p = 7; p <= 19; ++p)
-        toolbarPositions[size_t(p - 1)]->setEnabled(false);
-    for (QAction* a : {checkAction, compareAction, printAction, exportAction})
-        a->setEnabled(false);
-    saveAsAction->setEnabled(false);
-    hiddenSeparator->setVisible(false);
+    for (const Command& c : commands_) {
+        if (const bool on = c.enabled(state); c.action->isEnabled() != on)
+            c.action->setEnabled(on);
+    }
+    const QString undo =
+        undoName.isEmpty() ? QStringLiteral("&Undo") : QStringLiteral("&Undo %1").arg(undoName);
+    const QString redo =
+        redoName.isEmpty() ? QStringLiteral("&Redo") : QStringLiteral("&Redo %1").arg(redoName);
+    if (undoAction->text() != undo)
+        undoAction->setText(undo);
+    if (redoAction->text() != redo)
+        redoAction->setText(redo);
 }
 
 void MainFormControls::ShowMainHelp(bool active)
@@ -116,7 +87,6 @@ void MainFormControls::setPrintingMissing(const QString& why)
     printingMissing_ = why;
     printAction->setToolTip(PlainToolTip(why));
     printAction->setStatusTip(why);
-    printAction->setEnabled(printAction->isEnabled() && why.isEmpty());
 }
 
 void MainFormControls::showProgress(int value)
@@ -126,19 +96,6 @@ void MainFormControls::showProgress(int value)
     uploadProgress->setAccessibleDescription(
         value > 0 ? QStringLiteral("Packet %1 of %2").arg(value).arg(uploadProgress->maximum())
                   : QString());
-}
-
-void MainFormControls::enableMenus(bool enabled)
-{
-    fileMenu->menuAction()->setEnabled(enabled);
-    editMenu->menuAction()->setEnabled(enabled);
-    controllerMenu->menuAction()->setEnabled(enabled);
-    helpMenu->menuAction()->setEnabled(enabled);
-    aboutMenu->setEnabled(enabled);
-    // The buttons keep their own state (Save with changes), shown again afterwards.
-    toolbar->setEnabled(enabled);
-    stopUploadButton->setVisible(!enabled);
-    stopUploadAction->setEnabled(!enabled);
 }
 
 void MainFormControls::showRecentFiles(const std::array<QString, 4>& files)
@@ -156,70 +113,58 @@ void MainFormControls::showRecentFiles(const std::array<QString, 4>& files)
         recentFilesSeparator->setVisible(true);
 }
 
-void MainFormControls::BuildControls(QMainWindow& window,
-                                     const std::function<void(const QString&)>& run)
+void MainFormControls::BuildControls(QMainWindow& window)
 {
-    // Menus.
+    // Menus: the commands' own actions.
+    const auto command = [this](const char* name) { return Button(QString::fromLatin1(name)); };
+    openAction = command("File");
+    saveAction = command("Save");
+    saveAsAction = command("SaveAs");
+    revertAction = command("Revert");
+    checkAction = command("Check");
+    compareAction = command("Compare");
+    historyAction = command("History");
+    printAction = command("Print");
+    exportAction = command("Export");
+    exitAction = command("Exit");
+    undoAction = command("Undo");
+    redoAction = command("Redo");
+    userGuideAction = command("UserGuide");
+    aboutMenu = command("About");
+    stopUploadAction = command("stopUploadAction");
+    for (int i = 0; i < 4; ++i)
+        recentFileActions[size_t(i)] = Button(QStringLiteral("Recent%1").arg(i + 1));
+
     fileMenu = window.menuBar()->addMenu(QStringLiteral("&File"));
     fileMenu->setToolTipsVisible(true); // a command that cannot be used says why
-    openAction =
-        fileMenu->addAction(QStringLiteral("&Open RPX-410 File..."), &window, [run] { run(QStringLiteral("menu:Open")); });
-    openAction->setShortcut(QKeySequence::Open);
+    fileMenu->addAction(openAction);
     fileMenu->addSeparator();
-    saveAction = fileMenu->addAction(QStringLiteral("Sa&ve RPX-410 File"), &window, [run] { run(QStringLiteral("menu:Save")); });
-    saveAction->setShortcut(QKeySequence::Save);
-    saveAsAction =
-        fileMenu->addAction(QStringLiteral("Save RPX-410 Fi&le As..."), &window, [run] { run(QStringLiteral("menu:SaveAs")); });
-    saveAsAction->setShortcuts(StandardKeys(QKeySequence::SaveAs, QStringLiteral("Ctrl+Shift+S")));
-    revertAction = fileMenu->addAction(QStringLiteral("&Revert to Saved"), &window,
-                                       [run] { run(QStringLiteral("menu:Revert")); });
+    fileMenu->addActions({saveAction, saveAsAction, revertAction});
     fileMenu->addSeparator();
-    checkAction = fileMenu->addAction(QStringLiteral("Check Co&nfiguration..."), &window,
-                                      [run] { run(QStringLiteral("menu:Check")); });
-    compareAction = fileMenu->addAction(QStringLiteral("Co&mpare With File..."), &window,
-                                        [run] { run(QStringLiteral("menu:Compare")); });
-    historyAction = fileMenu->addAction(QStringLiteral("Upload Hi&story..."), &window,
-                                        [run] { run(QStringLiteral("menu:History")); });
-    printAction = fileMenu->addAction(QStringLiteral("&Print Settings Sheet..."), &window,
-                                      [run] { run(QStringLiteral("menu:Print")); });
-    exportAction = fileMenu->addAction(QStringLiteral("Export Settings Sheet as P&DF..."), &window,
-                                       [run] { run(QStringLiteral("menu:Export")); });
+    fileMenu->addActions({checkAction, compareAction, historyAction, printAction, exportAction});
     fileMenu->addSeparator();
-    hiddenSeparator = fileMenu->addSeparator();
-    for (int i = 0; i < 4; ++i) {
-        recentFileActions[size_t(i)] =
-            fileMenu->addAction(QString(), &window,
-                                [run, i] { run(QStringLiteral("menu:Recent%1").arg(i)); });
-        recentFileActions[size_t(i)]->setVisible(false);
+    for (QAction* recent : recentFileActions) {
+        recent->setVisible(false);
+        fileMenu->addAction(recent);
     }
     recentFilesSeparator = fileMenu->addSeparator();
     recentFilesSeparator->setVisible(false);
-    exitAction = fileMenu->addAction(QStringLiteral("E&xit"), &window, &QWidget::close);
-    exitAction->setShortcuts(StandardKeys(QKeySequence::Quit, QStringLiteral("Ctrl+Q")));
+    fileMenu->addAction(exitAction);
     editMenu = window.menuBar()->addMenu(QStringLiteral("&Edit"));
-    undoAction = editMenu->addAction(QStringLiteral("&Undo"), &window, [run] { run(QStringLiteral("menu:Undo")); });
-    undoAction->setShortcuts(QKeySequence::Undo);
-    redoAction = editMenu->addAction(QStringLiteral("&Redo"), &window, [run] { run(QStringLiteral("menu:Redo")); });
-    {
-        // The desktop's keys, and both of the usual ones wherever it has fewer.
-        QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
-        for (const QKeySequence& k : {QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
-                                      QKeySequence(QStringLiteral("Ctrl+Y"))}) {
-            if (!keys.contains(k))
-                keys << k;
-        }
-        redoAction->setShortcuts(keys);
-    }
+    editMenu->addActions({undoAction, redoAction});
     controllerMenu = window.menuBar()->addMenu(QStringLiteral("&Controller"));
+    for (const char* key : {"Setup", "Codes", "Timers", "Zones", "CWMess", "Voice", "Upload"}) {
+        if (qstrcmp(key, "Upload") == 0)
+            controllerMenu->addSeparator();
+        controllerMenu->addAction(command(key));
+        controllerActions << command(key);
+    }
     helpMenu = window.menuBar()->addMenu(QStringLiteral("&Help"));
-    userGuideAction = helpMenu->addAction(QStringLiteral("&User Guide"), &window,
-                                          [run] { run(QStringLiteral("menu:UserGuide")); });
-    userGuideAction->setShortcut(QKeySequence::HelpContents);
-        aboutMenu = window.menuBar()->addAction(QStringLiteral("&About"));
-    QObject::connect(aboutMenu, &QAction::triggered, &window,
-                     [run] { run(QStringLiteral("menu:About")); });
+    helpMenu->addAction(userGuideAction);
+    window.menuBar()->addAction(aboutMenu);
 
-    // Toolbar: a separator at every odd position, a button at every even one.
+    // Toolbar: a separator at every odd position, a button at every even one, each the
+    // command's own action with the button's picture, word and tip.
     toolbar = window.addToolBar(QStringLiteral("Toolbar"));
     toolbar->setObjectName(QStringLiteral("toolbar"));
     toolbar->setMovable(false);
@@ -228,34 +173,19 @@ void MainFormControls::BuildControls(QMainWindow& window,
     for (int k = 1; k <= 10; ++k) {
         toolbarPositions[size_t(2 * k - 2)] = toolbar->addSeparator();
         const ToolbarButton& b = kButtons[size_t(k - 1)];
-        const QString key = QString::fromLatin1(b.key);
-        QAction* action = toolbar->addAction(ButtonPicture(k), key);
-        action->setObjectName(key);
+        QAction* action = command(b.key);
+        action->setIcon(ButtonPicture(k));
+        action->setIconVisibleInMenu(false); // the menus stay as they were: words
+        action->setIconText(QString::fromLatin1(b.key));
         action->setToolTip(QString::fromLatin1(b.tooltip));
-        QObject::connect(action, &QAction::triggered, &window, [run, key] { run(key); });
+        toolbar->addAction(action);
         toolbarPositions[size_t(2 * k - 1)] = action;
         // Reached by Tab like any other button.
         toolbar->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
     }
-    // The File menu's Save is enabled exactly when the button is.
-    saveAction->setEnabled(Button(QStringLiteral("Save"))->isEnabled());
-    QObject::connect(Button(QStringLiteral("Save")), &QAction::enabledChanged, saveAction,
-                     &QAction::setEnabled);
-    // The Controller menu: the toolbar's windows and Upload by keyboard, each enabled exactly
-    // when its button is.
-    for (const ControllerCommand& c : kControllerCommands) {
-        const QString key = QString::fromLatin1(c.key);
-        QAction* button = Button(key);
-        QAction* item = controllerMenu->addAction(QString::fromLatin1(c.text), &window,
-                                                  [run, key] { run(key); });
-        item->setObjectName(QStringLiteral("menu") + key);
-        item->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
-        item->setEnabled(button->isEnabled());
-        QObject::connect(button, &QAction::enabledChanged, item, &QAction::setEnabled);
-        if (key == QLatin1String("Upload"))
-            controllerMenu->insertSeparator(item);
-        controllerActions << item;
-    }
+    // Stop and F6 work from anywhere in the window.
+    stopUploadAction->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(stopUploadAction);
 
     // Button help panel.
     auto* central = new QWidget;
@@ -286,15 +216,7 @@ void MainFormControls::BuildControls(QMainWindow& window,
     uploadProgress->setFormat(QStringLiteral("Packet %v of %m"));
     uploadProgress->setMaximumWidth(220);
     window.statusBar()->addPermanentWidget(uploadProgress);
-    // Stop, while an upload runs: the button after the progress and Escape.
-    stopUploadAction = new QAction(QStringLiteral("Stop Upload"), &window);
-    stopUploadAction->setObjectName(QStringLiteral("stopUploadAction"));
-    stopUploadAction->setShortcut(QKeySequence(Qt::Key_Escape));
-    stopUploadAction->setShortcutContext(Qt::WindowShortcut);
-    stopUploadAction->setEnabled(false);
-    window.addAction(stopUploadAction);
-    QObject::connect(stopUploadAction, &QAction::triggered, &window,
-                     [run] { run(QStringLiteral("menu:StopUpload")); });
+    // Stop, while an upload runs: the button after the progress, and Escape.
     stopUploadButton = new QPushButton(QStringLiteral("&Stop"));
     stopUploadButton->setObjectName(QStringLiteral("stopUploadButton"));
     stopUploadButton->setToolTip(QStringLiteral("Stop the upload (Esc)"));
@@ -304,8 +226,8 @@ void MainFormControls::BuildControls(QMainWindow& window,
     stopUploadButton->setAutoDefault(false);
     stopUploadButton->setVisible(false);
     window.statusBar()->addPermanentWidget(stopUploadButton);
-    QObject::connect(stopUploadButton, &QPushButton::clicked, &window,
-                     [run] { run(QStringLiteral("menu:StopUpload")); });
+    QObject::connect(stopUploadButton, &QPushButton::clicked, stopUploadAction,
+                     &QAction::trigger);
     // A message in the status bar (a recovery copy that cannot be kept, Revert) is read whole:
     // the progress bar, empty outside an upload, makes room while it shows.
     QObject::connect(window.statusBar(), &QStatusBar::messageChanged, uploadProgress,

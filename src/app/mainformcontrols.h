@@ -13,29 +13,40 @@ class QMainWindow;
 class QMenu;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 class QToolBar;
 
 namespace rpx {
 
-// The main window's controls, built once: the menus, the toolbar, the button help panel and
-// the status bar. MainForm holds them and gives them their behaviour; each control asks for
-// its command by name (a toolbar key such as "Timers", or "menu:" and a menu command such as
-// "menu:Save").
+// What the commands' availability follows: the document's state and the serial line's.
+struct CommandState {
+    bool loaded = false;         // a configuration is being edited (a file, the defaults, a record)
+    bool changes = false;        // ... and differs from what was opened or last saved
+    bool recordNotSaved = false; // an upload record opened and not saved as a file yet
+    bool nameMadeUp = false;     // its name was made up (the defaults, a record)
+    bool canUndo = false;
+    bool canRedo = false;
+    bool printing = true;     // the module that prints is there
+    bool wireBusy = false;    // the serial line is in use (an upload, the port search, the cable
+                              // test): nothing may change the configuration or the port
+    bool uploading = false;   // ... by an upload, which Stop ends
+};
+
+// The main window's controls, built once: every command as one QAction (its text, keys, what
+// it runs and when it is enabled, from one table in mainformcommands.cpp), which the menus and
+// the toolbar share, the button help panel and the status bar.
 struct MainFormControls {
     QToolBar* toolbar;                           // Setup, File, Save, ..., Exit
     std::array<QAction*, 20> toolbarPositions{}; // position p (1 to 20) at index p - 1:
                                                  // separators at odd positions
-    ReadOutLabel* fileNamePanel;                      // status bar panel 1: the current file's name
+    ReadOutLabel* fileNamePanel;                 // status bar panel 1: the current file's name
     QProgressBar* uploadProgress;                // packets sent, 0 to 17
     QPushButton* stopUploadButton;               // "Stop", beside it while an upload runs
     QAction* stopUploadAction;                   // Escape while an upload runs
     std::array<QLabel*, 10> helpPictures{};      // button help: each button's picture...
     std::array<QLabel*, 10> helpLabels{};        // ... and what it does
-    QTimer* saveRefreshTimer; // every 100 ms: Save is enabled only while there are changes
     QMenu* fileMenu;          // File
-    QAction* openAction;      // "Open RPX-410 File..."
-    QAction* saveAction;      // "Save RPX-410 File"
+    QAction* openAction;      // "Open RPX-410 File...", the toolbar's File
+    QAction* saveAction;      // "Save RPX-410 File", the toolbar's Save
     QAction* saveAsAction;    // "Save RPX-410 File As..."
     QAction* revertAction;    // "Revert to Saved": enabled with a file and changes
     QAction* checkAction;     // "Check Configuration..."
@@ -43,25 +54,25 @@ struct MainFormControls {
     QAction* historyAction;   // "Upload History..."
     QAction* printAction;     // "Print Settings Sheet..."
     QAction* exportAction;    // "Export Settings Sheet as PDF..."
-    QAction* hiddenSeparator; // a separator the File menu keeps hidden
     std::array<QAction*, 4> recentFileActions{}; // the four most recent files
     QAction* recentFilesSeparator;               // shown once a recent file is listed
-    QAction* exitAction;                         // "Exit"
+    QAction* exitAction;                         // "Exit", the toolbar's Exit
     QMenu* editMenu;       // "Edit": Undo and Redo
     QAction* undoAction;   // "&Undo <what>"
     QAction* redoAction;   // "&Redo <what>"
     QMenu* controllerMenu; // "Controller": Setup, the editor windows and Upload by keyboard
-    QList<QAction*> controllerActions; // its items, in order, each named "menu" + its key
+    QList<QAction*> controllerActions; // its items, in order: the toolbar's own actions
     QMenu* helpMenu;                   // "Help": the user guide
     QAction* userGuideAction;          // "User Guide", F1
     QAction* aboutMenu;                // "About"
 
-    // The toolbar button with key ("Setup", "File", "Save", ..., "Exit").
+    // The command with key: a toolbar button's ("Setup", "File", "Save", ..., "Exit"), the
+    // same action as its menu item.
     [[nodiscard]] QAction* Button(const QString& key) const;
 
-    // The editing commands (Codes to Upload, Save, Save As, the owner's tools) on or off.
-    void EnableEditing();
-    void DisableEditing();
+    // Every command enabled as state allows, and the Edit menu named for what it would undo.
+    void refreshCommands(const CommandState& state, const QString& undoName,
+                         const QString& redoName);
     // Shows or hides the button help panel.
     void ShowMainHelp(bool active);
     // Why printing cannot be used (the module that prints is missing), or empty when it can;
@@ -69,15 +80,21 @@ struct MainFormControls {
     void setPrintingMissing(const QString& why);
     // The recent files in the File menu, the most recent first (empty: none).
     void showRecentFiles(const std::array<QString, 4>& files);
-    // The upload's packets sent (0 to 17), and the menus on or off while it runs: off, the
-    // toolbar and every menu are shown disabled and Stop (its button, Escape) is offered.
+    // The upload's packets sent (0 to 17).
     void showProgress(int value);
-    void enableMenus(bool enabled);
 
     QString printingMissing_; // why printing cannot be used; empty when it can
 
-    // Builds the controls onto window; run is given each command asked for.
-    void BuildControls(QMainWindow& window, const std::function<void(const QString&)>& run);
+    // One command: its action, and when it is enabled.
+    struct Command {
+        QAction* action;
+        std::function<bool(const CommandState&)> enabled;
+    };
+    QList<Command> commands_;
+
+    // Builds the controls onto window from the commands (each action named, with its text,
+    // keys and handler); the toolbar's buttons and the menus show them.
+    void BuildControls(QMainWindow& window);
 };
 
 } // namespace rpx

@@ -9,8 +9,10 @@
 #include "report/describe.h"
 #include "report/sheet.h"
 #include "upload/uploadlink.h"
+#include "upload/wire.h"
 #include "widgets/devicemodule.h"
 
+#include <memory>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextDocument>
@@ -65,34 +67,44 @@ bool OwnerTools::ConfirmUpload()
     return go;
 }
 
-void OwnerTools::Upload()
+bool OwnerTools::StartUpload(std::function<void()> ended)
 {
-    if (!link_ || !ConfirmUpload())
-        return;
-    const UploadOutcome outcome = link_->UploadConfiguration();
-    if (outcome == UploadOutcome::PortNotOpened || outcome == UploadOutcome::NoAck ||
-        outcome == UploadOutcome::PacketRejected ||
-        (outcome == UploadOutcome::Stopped && link_->StoppedOnTheLine())) {
-        // What the link saw is kept, so that the owner can show what happened at the site (a
-        // stop, too: the controller saw part of an upload). The failure has been told
-        // already; a record that cannot be kept is not told again.
-        UploadRecord failed = link_->FailedUpload();
-        failed.file = document_.nameMadeUp() ? QString() : document_.fileName();
-        failed.unsaved = document_.hasChanges();
-        WriteUploadRecord(failed, historyFolder_);
-        return;
-    }
-    if (outcome != UploadOutcome::Completed)
-        return;
-    UploadRecord record = link_->CompletedUpload();
-    record.file = document_.nameMadeUp() ? QString() : document_.fileName();
-    record.unsaved = document_.hasChanges();
-    const HistoryWrite kept = WriteUploadRecord(record, historyFolder_);
-    if (!kept.ok)
-        ui_.message(QStringLiteral("The upload completed, but its record could not be kept in the "
-                                   "upload history:\r\n%1")
-                        .arg(kept.error),
-                    QStringLiteral("RPX-410 Repeater Controller Editor"), MsgIcon::Exclamation);
+    if (!link_ || !wire_ || wire_->busy())
+        return false;
+    // What the record says of the configuration, as it is when the upload starts (nothing can
+    // change it while the upload runs).
+    const Entries entries = document_.config().ControllerData;
+    const QString file = document_.nameMadeUp() ? QString() : document_.fileName();
+    const bool unsaved = document_.hasChanges();
+    const QString folder = historyFolder_;
+    auto kept = std::make_shared<HistoryWrite>();
+    kept->ok = true;
+    // Written on the wire's thread at the outcome, before anything is shown: the owner can
+    // show what happened at the site, whatever becomes of the editor afterwards.
+    link_->setRecordKeeper([file, unsaved, folder, kept](const UploadRecord& seen) {
+        UploadRecord record = seen;
+        record.file = file;
+        record.unsaved = unsaved;
+        *kept = WriteUploadRecord(record, folder);
+    });
+    UploadLink* link = link_;
+    auto outcome = std::make_shared<UploadOutcome>(UploadOutcome::Busy);
+    return wire_->run([link, entries, outcome] { *outcome = link->UploadConfiguration(entries); },
+                      [this, link, kept, outcome, ended = std::move(ended)] {
+                          link->setRecordKeeper({});
+                          if (ended)
+                              ended();
+                          TellOwner(ui_, link->OutcomeMessage());
+                          // A failure has been told; a record that cannot be kept is not
+                          // told again.
+                          if (*outcome == UploadOutcome::Completed && !kept->ok)
+                              ui_.message(
+                                  QStringLiteral("The upload completed, but its record could "
+                                                 "not be kept in the upload history:\r\n%1")
+                                      .arg(kept->error),
+                                  QStringLiteral("RPX-410 Repeater Controller Editor"),
+                                  MsgIcon::Exclamation);
+                      });
 }
 
 void OwnerTools::ShowComparison(const Entries& before, const QString& heading, QWidget* parent)
@@ -130,6 +142,11 @@ void OwnerTools::ShowUploadHistory()
     const QList<UploadRecord>& records = history.records;
     HistoryDialog dialog(window_);
     dialog.showRecords(history);
+    if (wire_) {
+        dialog.setOpenAllowed(!wire_->busy());
+        QObject::connect(wire_, &Wire::busyChanged, &dialog,
+                         [&dialog](bool busy) { dialog.setOpenAllowed(!busy); });
+    }
     // What the controller received, which is not always what the file said (a timer too long
     // for its bytes, uploaded anyway); never a failed attempt's, which it does not hold.
     auto received = [&records](int n) -> std::optional<Entries> {

@@ -17,6 +17,7 @@ namespace rpx {
 
 class Document;
 class UploadLink;
+class Wire;
 struct EditorSettings;
 
 // What the File dialogs offer: configurations.
@@ -31,7 +32,12 @@ class OwnerTools {
 public:
     OwnerTools(Document& document, EditorSettings& settings, UiServices& ui, QWidget* window);
 
-    void setUploadLink(UploadLink* link) { link_ = link; }
+    // The link, and the wire's thread it runs on.
+    void setUploadLink(UploadLink* link, Wire* wire)
+    {
+        link_ = link;
+        wire_ = wire;
+    }
     // Where upload records are kept (the program's data folder unless a test says otherwise).
     void setHistoryFolder(const QString& folder) { historyFolder_ = folder; }
     // How long a configuration's messages take to say, for the checks and the sheet.
@@ -54,8 +60,10 @@ public:
     // Before an upload: when the check finds anything, the findings with "Upload Anyway" and
     // "Cancel". True when the upload may start.
     bool ConfirmUpload();
-    // The Upload button: the check, the upload, and its record in the upload history.
-    void Upload();
+    // The upload (after ConfirmUpload) on the wire's thread. Its record is kept in the upload
+    // history the moment its outcome is known; then ended runs (the window is itself again)
+    // and the owner is told. False when no upload started (the line is in use).
+    bool StartUpload(std::function<void()> ended = {});
     // "Compare With File...": the differences from a file to the configuration being edited.
     void CompareWithFile();
     // "Upload History...": the records; compare one or open it as a new configuration.
@@ -79,6 +87,7 @@ private:
     UiServices& ui_;
     QWidget* window_;
     UploadLink* link_ = nullptr;
+    Wire* wire_ = nullptr;
     QString historyFolder_ = UploadHistoryFolder();
     std::function<SpokenLengths(const Entries&)> spokenLengths_;
 };

@@ -5,6 +5,7 @@
 #include "config/settingsstore.h"
 #include "upload/serialport.h"
 #include "upload/uploadlink.h"
+#include "upload/wire.h"
 #include "voice/speech.h"
 #include "widgets/accessibility.h"
 #include "widgets/fitting.h"
@@ -18,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <memory>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -27,10 +29,10 @@
 
 namespace rpx {
 
-Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store, UiServices& ui,
+Setup::Setup(EditorSettings& settings, UploadLink& link, Wire& wire, SettingsStore& store, UiServices& ui,
              std::function<void()> loadDefaults, const PortLister& ports, SpeechEngine& speech,
              QWidget* parent)
-    : QDialog(parent), settings_(settings), link_(link), ui_(ui), store_(store), ports_(ports),
+    : QDialog(parent), settings_(settings), link_(link), wire_(wire), ui_(ui), store_(store), ports_(ports),
       loadDefaults_(std::move(loadDefaults)), speech_(speech)
 {
     setWindowTitle(QStringLiteral("RPX-410 Setup"));
@@ -122,6 +124,18 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store, U
     okButton = new QPushButton(QStringLiteral("OK"));
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &Setup::onOkClicked);
+    // While the line is in use the window waits for it: nothing here may start more work on
+    // it, change the port under it or load other values.
+    // The keyboard stays where it was (a button disabled would send it elsewhere).
+    connect(&wire_, &Wire::busyChanged, this, [this](bool busy) {
+        QWidget* focus = busy ? focusWidget() : nullptr;
+        for (QPushButton* b : {findPortButton, testCableButton, loadDefaultsButton, okButton})
+            b->setEnabled(!busy);
+        if (busy)
+            focusBeforeWire_ = focus;
+        else if (QWidget* before = focusBeforeWire_.data(); before && before->isEnabled())
+            before->setFocus(Qt::OtherFocusReason);
+    });
 
     auto* right = new QVBoxLayout;
     right->addWidget(portFrame);
@@ -202,22 +216,24 @@ void Setup::StartTips()
 
 void Setup::onOkClicked()
 {
-    if (link_.SearchBusy())
+    if (wire_.busy())
         return;
     SaveSettings();
     StartTips();
     accept();
+    if (settingsChanged)
+        settingsChanged();
 }
 
 void Setup::onLoadDefaultsClicked()
 {
-    if (loadDefaults_)
+    if (loadDefaults_ && !wire_.busy())
         loadDefaults_();
 }
 
 void Setup::onTestCableClicked()
 {
-    if (link_.SearchBusy() || link_.UploadBusy())
+    if (wire_.busy())
         return;
     int port = link_.SerialPortNumber();
     for (int k = 0; k < 4; ++k) {
@@ -227,29 +243,41 @@ void Setup::onTestCableClicked()
     if (ui_.message(kLoopbackHowTo + QStringLiteral("\r\n\r\nTest serial port %1 now?").arg(port),
                     kCableTestTitle, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
-    testCableButton->setEnabled(false);
-    okButton->setEnabled(false);
-    const CableTest result = link_.TestCable(port);
-    testCableButton->setEnabled(true);
-    okButton->setEnabled(true);
-    ui_.messageWithDetails(result.text(), kCableTestTitle,
-                           result.outcome == CableTest::Outcome::Passed ? MsgIcon::Information
-                                                                        : MsgIcon::Exclamation,
-                           result.details());
+    auto result = std::make_shared<CableTest>();
+    wire_.run([this, port, result] { *result = link_.TestCable(port); },
+              [this, result] {
+                  ui_.messageWithDetails(result->text(), kCableTestTitle,
+                                         result->outcome == CableTest::Outcome::Passed
+                                             ? MsgIcon::Information
+                                             : MsgIcon::Exclamation,
+                                         result->details());
+              });
 }
 
 void Setup::onFindPortClicked()
 {
-    if (link_.SearchBusy() || link_.UploadBusy())
+    if (wire_.busy())
         return;
-    findPortButton->setEnabled(false);
-    okButton->setEnabled(false);
-    const int found =
-        link_.FindSerialPort([this](int p) { portOptions[size_t(p - 1)]->setChecked(true); });
-    if (found >= 1 && found <= 4)
-        portOptions[size_t(found - 1)]->setChecked(true);
-    findPortButton->setEnabled(true);
-    okButton->setEnabled(true);
+    auto found = std::make_shared<int>(-1);
+    wire_.run(
+        [this, found] {
+            *found = link_.FindSerialPort([this](int p) {
+                // Shown as it is tried, on the window's thread.
+                QMetaObject::invokeMethod(
+                    this, [this, p] { portOptions[size_t(p - 1)]->setChecked(true); },
+                    Qt::QueuedConnection);
+            });
+        },
+        [this, found] {
+            // The port found is the port in use once the owner has read that it was found.
+            TellOwner(ui_, link_.OutcomeMessage());
+            if (*found >= 1 && *found <= 4) {
+                link_.SetSerialPortNumber(*found);
+                portOptions[size_t(*found - 1)]->setChecked(true);
+                if (settingsChanged)
+                    settingsChanged();
+            }
+        });
 }
 
 void Setup::RefreshDevices()
@@ -315,7 +343,7 @@ void Setup::showEvent(QShowEvent* event)
 
 void Setup::closeEvent(QCloseEvent* event)
 {
-    if (link_.SearchBusy()) {
+    if (wire_.busy()) {
         event->ignore(); // the search ends by itself within a few seconds
         return;
     }
@@ -324,7 +352,7 @@ void Setup::closeEvent(QCloseEvent* event)
 
 void Setup::reject()
 {
-    if (!link_.SearchBusy())
+    if (!wire_.busy())
         QDialog::reject();
 }
 

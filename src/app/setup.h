@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <QDialog>
+#include <QPointer>
 
 class QCheckBox;
 class QComboBox;
@@ -20,6 +21,7 @@ class SettingsStore;
 class SpeechEngine;
 class UiServices;
 class UploadLink;
+class Wire;
 
 // The Setup dialog: the serial port (with the device behind each port number, and the port
 // search), the start-up options, and loading the factory defaults.
@@ -28,7 +30,9 @@ class Setup : public QDialog {
 public:
     // ports: the system's serial devices (a seam for tests); speech: the voice preview's
     // engine, which lists its voices.
-    Setup(EditorSettings& settings, UploadLink& link, SettingsStore& store, UiServices& ui,
+    // link and wire: the serial line's work and the thread it runs on; while it runs, the
+    // search, the cable test, OK and the defaults are disabled and the window stays open.
+    Setup(EditorSettings& settings, UploadLink& link, Wire& wire, SettingsStore& store, UiServices& ui,
           std::function<void()> loadDefaults, const PortLister& ports, SpeechEngine& speech,
           QWidget* parent = nullptr);
 
@@ -54,11 +58,16 @@ public:
     // Handlers of the buttons.
     void onOkClicked();
     void onLoadDefaultsClicked();
+    // Searches the ports on the wire's thread; each port tried is shown checked, and the port
+    // found becomes the port in use.
     void onFindPortClicked();
     // Says how to make the loopback, asks to go on, then tests the cable on the port chosen.
     void onTestCableClicked();
     // Fills the device lists from the system's serial devices and the stored choices.
     void RefreshDevices();
+
+    // Told when the settings changed (OK, a port found), to keep them.
+    std::function<void()> settingsChanged;
 
     // Closing by Escape or the window's close command applies nothing.
     void reject() override;
@@ -74,6 +83,8 @@ private:
 
     EditorSettings& settings_;
     UploadLink& link_;
+    Wire& wire_;
+    QPointer<QWidget> focusBeforeWire_; // where the keyboard stood when the line's work began
     UiServices& ui_;
     SettingsStore& store_;
     const PortLister& ports_;

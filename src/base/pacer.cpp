@@ -1,55 +1,54 @@
 #include "pacer.h"
 
 #include <chrono>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QTimer>
-#include <thread>
 #include <utility>
+#ifdef _WIN32
+#include <windows.h>
+#include <timeapi.h>
+#endif
 
 namespace rpx {
 
-namespace {
-// The event loop's timers wake up to a millisecond late; the last stretch of a pause is
-// slept out precisely instead.
-constexpr int kPreciseTailMs = 2;
-} // namespace
-
-void EventLoopPacer::pause(int ms)
+SystemPacer::SystemPacer()
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    cut_ = false;
-    if (ms > kPreciseTailMs) {
-        QEventLoop loop;
-        QTimer timer;
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(ms - kPreciseTailMs);
-        QEventLoop* outer = std::exchange(pauseLoop_, &loop);
-        loop.exec();
-        pauseLoop_ = outer;
-        QCoreApplication::processEvents();
-    }
-    if (!std::exchange(cut_, false))
-        std::this_thread::sleep_until(deadline);
+#ifdef _WIN32
+    // Windows wakes a waiting thread at its timer's tick, 15.6 ms by default: a 20 ms pause
+    // would last 31 ms. A 1 ms tick while the program runs keeps the pauses whole.
+    timeBeginPeriod(1);
+#endif
 }
 
-void EventLoopPacer::cutPauseShort()
+SystemPacer::~SystemPacer()
 {
-    if (pauseLoop_) {
+#ifdef _WIN32
+    timeEndPeriod(1);
+#endif
+}
+
+void SystemPacer::pause(int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::unique_lock lock(mutex_);
+    wake_.wait_until(lock, deadline, [this] { return cut_; });
+}
+
+void SystemPacer::cutPauseShort()
+{
+    {
+        const std::lock_guard lock(mutex_);
         cut_ = true;
-        pauseLoop_->quit();
     }
+    wake_.notify_all();
 }
 
-void EventLoopPacer::processEvents()
+void SystemPacer::clearCut()
 {
-    QCoreApplication::processEvents();
+    const std::lock_guard lock(mutex_);
+    cut_ = false;
 }
 
-void EventLoopPacer::callAfter(int ms, QObject* context, std::function<void()> done)
+void SystemPacer::callAfter(int ms, QObject* context, std::function<void()> done)
 {
     QTimer::singleShot(ms, context, std::move(done));
 }

@@ -266,33 +266,32 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
     const QString device = devices.value(0);
     SystemSerialPortControl port(
         [&](int n) { return device.isEmpty() ? SerialDeviceForPort(n, &settings) : device; });
-    EventLoopPacer pacer;
+    SystemPacer pacer;
     TextScreen screen(&out, &err); // a failure's details go to standard error
-    UploadLink link(config, port, pacer, screen, screen, portNumber);
-    const UploadOutcome outcome = link.UploadConfiguration();
+    UploadLink link(port, pacer, screen, portNumber);
+    // What the link saw, kept in the upload history the moment it is known.
+    HistoryWrite kept;
+    kept.ok = true;
+    const QString file = QFileInfo(args[0]).absoluteFilePath();
+    link.setRecordKeeper([&](const UploadRecord& seen) {
+        UploadRecord record = seen;
+        record.file = file;
+        kept = WriteUploadRecord(record);
+    });
+    const UploadOutcome outcome = link.UploadConfiguration(config.ControllerData);
+    TellOwner(screen, link.OutcomeMessage());
     const QString where =
         QStringLiteral("serial port %1 (%2)")
             .arg(portNumber)
             .arg(port.device().isEmpty() ? QStringLiteral("no device")
                                          : TerminalName(port.device()));
-    if (outcome == UploadOutcome::PortNotOpened || outcome == UploadOutcome::NoAck ||
-        outcome == UploadOutcome::PacketRejected) {
-        // What the link saw, kept in the upload history for the owner to show.
-        UploadRecord failed = link.FailedUpload();
-        failed.file = QFileInfo(args[0]).absoluteFilePath();
-        WriteUploadRecord(failed);
-    }
     switch (outcome) {
-    case UploadOutcome::Completed: {
-        UploadRecord record = link.CompletedUpload();
-        record.file = QFileInfo(args[0]).absoluteFilePath();
-        const HistoryWrite kept = WriteUploadRecord(record);
+    case UploadOutcome::Completed:
         if (!kept.ok)
             err << "rpx410: the upload completed, but its record could not be kept in the upload "
                    "history: "
                 << kept.error << '\n';
         return 0;
-    }
     case UploadOutcome::HeaderRejected:
         err << "rpx410: " << TerminalName(args[0]) << ": " << kHeaderRejectedText.trimmed() << '\n';
         return 1;
@@ -345,10 +344,9 @@ int TestCableCommand(QStringList args, QTextStream& out, QTextStream& err)
     const QString device = devices.value(0);
     SystemSerialPortControl port(
         [&](int n) { return device.isEmpty() ? SerialDeviceForPort(n, &settings) : device; });
-    EventLoopPacer pacer;
+    SystemPacer pacer;
     TextScreen screen(&out, &err);
-    Configuration config;
-    UploadLink link(config, port, pacer, screen, screen, portNumber);
+    UploadLink link(port, pacer, screen, portNumber);
     const CableTest result = link.TestCable(portNumber);
     out << result.text() << '\n';
     if (result.outcome == CableTest::Outcome::Passed)
@@ -378,17 +376,17 @@ int FindPort(QStringList args, QTextStream& out, QTextStream& err)
         return overrides.contains(n) ? overrides[n] : SerialDeviceForPort(n, &settings);
     };
     SystemSerialPortControl port(deviceOf);
-    EventLoopPacer pacer;
+    SystemPacer pacer;
     TextScreen screen(&out, &err); // a failure's details go to standard error
-    Configuration config;
     int portNumber = 1;
-    UploadLink link(config, port, pacer, screen, screen, portNumber);
+    UploadLink link(port, pacer, screen, portNumber);
     const int found = link.FindSerialPort([&](int n) {
         const QString device = deviceOf(n);
         out << "Trying Serial Port " << n << " ("
             << (device.isEmpty() ? QStringLiteral("no device") : TerminalName(device)) << ")\n";
         out.flush();
     });
+    TellOwner(screen, link.OutcomeMessage());
     if (found < 1)
         return 1;
     out << found << '\n';

@@ -1,5 +1,7 @@
 #include "cwform.h"
 
+#include "config/changes.h"
+
 #include "config/configuration.h"
 #include "config/editorsettings.h"
 #include "config/values.h"
@@ -35,10 +37,10 @@ namespace {
 constexpr int kPreviewRate = 8000;
 } // namespace
 
-CWForm::CWForm(Configuration& config, const EditorSettings& settings, AudioOutput& audio,
+CWForm::CWForm(const Configuration& config, ConfigurationChanges& changes, const EditorSettings& settings, AudioOutput& audio,
                QWidget* parent)
     : EditorWindow(QStringLiteral(" RPX-410 CW Message and Courtesy Beep"), 7, parent),
-      config_(config), settings_(settings)
+      config_(config), changes_(changes), settings_(settings)
 {
     messageDisplay = new QLabel;
     messageDisplay->setObjectName(QStringLiteral("messageDisplay"));
@@ -175,7 +177,7 @@ void CWForm::BuildCourtesyBeepChoices()
 
 void CWForm::LoadCW()
 {
-    ShowMessage(config_.cwMessage());
+    ShowMessage(config_.value(FieldKind::CwMessage));
     RefreshLength();
     lengthLabel->setText(QString::number(messageDisplay->text().size()));
     for (int k = 0; k < 4; ++k) {
@@ -190,10 +192,11 @@ void CWForm::LoadCW()
 
 void CWForm::SaveCW()
 {
-    config_.cwMessage() = messageDisplay->text();
+    QList<EntryValue> values{ValueFor(FieldKind::CwMessage, 1, messageDisplay->text())};
     for (int k = 0; k < 4; ++k)
-        config_.value(FieldKind::CourtesyBeep, k + 1) =
-            QString::number(std::max(0, beepChoices[size_t(k)]->currentIndex()));
+        values << ValueFor(FieldKind::CourtesyBeep, k + 1,
+                           QString::number(std::max(0, beepChoices[size_t(k)]->currentIndex())));
+    changes_.change(values);
 }
 
 void CWForm::onClearClicked()

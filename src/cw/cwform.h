@@ -13,6 +13,7 @@ namespace rpx {
 
 class AudioOutput;
 class Configuration;
+class ConfigurationChanges;
 struct EditorSettings;
 class PickList;
 class PreviewButtons;
@@ -23,7 +24,7 @@ class CWForm : public EditorWindow {
     Q_OBJECT
 public:
     // settings: the preview's speed, tone and beep length; audio: where previews play.
-    CWForm(Configuration& config, const EditorSettings& settings, AudioOutput& audio,
+    CWForm(const Configuration& config, ConfigurationChanges& changes, const EditorSettings& settings, AudioOutput& audio,
            QWidget* parent = nullptr);
 
     QLabel* messageDisplay;                        // the CW message being built
@@ -67,7 +68,8 @@ private:
     [[nodiscard]] QString SpokenMessage() const;
     // Shows the message, and names it so for a screen reader.
     void ShowMessage(const QString& text);
-    Configuration& config_;
+    const Configuration& config_;
+    ConfigurationChanges& changes_; // the one door for a change
     const EditorSettings& settings_;
 };
 

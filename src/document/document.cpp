@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "base/diskfile.h"
+#include "document/editstep.h"
 
 #include <utility>
 #include <QFileInfo>
@@ -17,10 +18,21 @@ constexpr int kLeftoverAge = 60;
 
 } // namespace
 
-Document::Document(Configuration& config)
-    : config_(config), history_(config),
+Document::Document(Configuration& config, QObject* parent)
+    : QObject(parent), config_(config),
       recovery_(RecoveryCopy::DefaultFolder(&recoveryFolderProblem_))
 {
+    // Each step made, undone or redone: the copy follows it and the window looks again.
+    connect(&steps_, &QUndoStack::indexChanged, this, [this] {
+        keepRecoveryCopy();
+        emit changed();
+    });
+}
+
+Document::~Document()
+{
+    // The stack empties itself as it goes: nothing of that is a step of the owner's.
+    disconnect(&steps_, nullptr, this, nullptr);
 }
 
 void Document::belongTo(const QString& path, const QByteArray& digest, int lines)
@@ -35,8 +47,12 @@ void Document::belongTo(const QString& path, const QByteArray& digest, int lines
 void Document::begin(RecoveryCopy::Origin origin)
 {
     origin_ = origin;
-    history_.restart(); // nothing to undo across a configuration replaced
+    {
+        const QSignalBlocker quiet(steps_); // one look below, not one per step dropped
+        steps_.clear();                     // nothing to undo across a configuration replaced
+    }
     keepRecoveryCopy();
+    emit changed();
 }
 
 FileResult Document::open(const QString& path)
@@ -79,8 +95,10 @@ FileResult Document::save(const QString& path)
         return result;
     belongTo(path, result.digest, -1); // the file now holds every line
     origin_ = RecoveryCopy::Origin::File;
+    steps_.setClean();
     keepRecoveryCopy();
     RemoveWriteLeftovers(path, kLeftoverAge);
+    emit changed();
     return result;
 }
 
@@ -144,26 +162,41 @@ void Document::recover(RecoveryCopy::Left& left, const QString& unlockNumber)
     begin(found.origin);
 }
 
-bool Document::noteChanges()
+bool Document::change(const QList<EntryValue>& values)
 {
-    if (!history_.noteChanges())
+    QList<int> entries;
+    QStringList before;
+    QStringList after;
+    for (const EntryValue& v : values) {
+        if (v.entry < 0 || v.entry >= int(kConfigEntries) || entries.contains(v.entry))
+            continue;
+        const QString& now = config_.ControllerData[std::size_t(v.entry)];
+        if (now == v.value)
+            continue;
+        entries << v.entry;
+        before << now;
+        after << v.value;
+    }
+    if (entries.isEmpty())
         return false;
-    keepRecoveryCopy();
+    steps_.push(new EditStep(config_, entries, before, after)); // makes the change
     return true;
 }
 
 bool Document::undo()
 {
-    const bool done = history_.undo();
-    keepRecoveryCopy();
-    return done;
+    if (!steps_.canUndo())
+        return false;
+    steps_.undo();
+    return true;
 }
 
 bool Document::redo()
 {
-    const bool done = history_.redo();
-    keepRecoveryCopy();
-    return done;
+    if (!steps_.canRedo())
+        return false;
+    steps_.redo();
+    return true;
 }
 
 void Document::keepRecoveryCopy()

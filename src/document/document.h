@@ -1,25 +1,33 @@
 #pragma once
 
+#include "config/changes.h"
 #include "config/configfile.h"
 #include "config/configuration.h"
-#include "document/edithistory.h"
 #include "document/recovery.h"
 
 #include <optional>
 #include <QByteArray>
+#include <QObject>
 #include <QString>
+#include <QUndoStack>
 
 namespace rpx {
 
 // The configuration being edited and its life, below the window: the file it belongs to (or
-// the name made up for it) and what was read from it, the saved snapshot, the undo history and
+// the name made up for it) and what was read from it, the saved snapshot, the undo stack and
 // the recovery copy, and the flows that change them. Each flow says what happened; the window
-// shows it and asks its questions, so every flow is tested without a screen.
-class Document {
+// shows it and asks its questions, so every flow is tested without a screen. It is the windows'
+// one door for a change (ConfigurationChanges): each change is one step on the undo stack, and
+// changed() tells whoever shows the document's state the moment anything changes.
+class Document : public QObject, public ConfigurationChanges {
+    Q_OBJECT
 public:
-    explicit Document(Configuration& config);
+    explicit Document(Configuration& config, QObject* parent = nullptr);
+    ~Document() override;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
 
-    [[nodiscard]] Configuration& config() { return config_; }
+    [[nodiscard]] const Configuration& config() const { return config_; }
     // The file the configuration belongs to, or the name made up for it; empty before any.
     [[nodiscard]] const QString& fileName() const { return fileName_; }
     // The name to save under from now on (what Save As chose, or a test's).
@@ -37,7 +45,6 @@ public:
     // Lines of the file opened; -1 when none, or saved since.
     [[nodiscard]] int fileLines() const { return fileLines_; }
     [[nodiscard]] bool hasChanges() const { return !config_.DataUnchanged(); }
-    [[nodiscard]] EditHistory& history() { return history_; }
     [[nodiscard]] const RecoveryCopy& recovery() const { return recovery_; }
     // Where the recovery copy is kept; an empty folder keeps none (said at the first change).
     void setRecoveryFolder(const QString& folder, const QString& problem = {})
@@ -74,11 +81,21 @@ public:
     // The copy becomes this run's own.
     void recover(RecoveryCopy::Left& left, const QString& unlockNumber);
 
-    // Looks for a change a window made: one undo step, and the recovery copy kept. True when
-    // a step was made.
-    bool noteChanges();
+    // A window's change: one step on the undo stack (nothing left to redo), the recovery copy
+    // kept.
+    bool change(const QList<EntryValue>& values) override;
+    // Whether there is a step to take back or make again, and its name ("Repeater Time-Out
+    // Timer"; empty when none).
+    [[nodiscard]] bool canUndo() const { return steps_.canUndo(); }
+    [[nodiscard]] bool canRedo() const { return steps_.canRedo(); }
+    [[nodiscard]] QString undoName() const { return steps_.undoText(); }
+    [[nodiscard]] QString redoName() const { return steps_.redoText(); }
+    // Puts back exactly the entries of the last step, as they were before it (undo) or after
+    // it (redo). False when there is nothing to undo or redo.
     bool undo();
     bool redo();
+    // The steps, for the Edit menu's state (its signals).
+    [[nodiscard]] const QUndoStack& steps() const { return steps_; }
     // Keeps the recovery copy while there are unsaved changes and removes it when there are
     // none (every flow and change above does it).
     void keepRecoveryCopy();
@@ -89,12 +106,17 @@ public:
     // run left stays.
     void closed();
 
+signals:
+    // The configuration, its file or its saved state changed: a step made, undone or redone,
+    // a flow above done. Whoever shows the state (Save, the title, the Edit menu) looks again.
+    void changed();
+
 private:
     // The configuration is saved as the file at path holds it (read or just written): its
     // contents' digest and its lines (-1 once written whole).
     void belongTo(const QString& path, const QByteArray& digest, int lines);
-    // What every flow that replaces the configuration does after it: a new history, and the
-    // copy kept or removed.
+    // What every flow that replaces the configuration does after it: nothing to undo across
+    // it (the stack clean), and the copy kept or removed.
     void begin(RecoveryCopy::Origin origin);
 
     Configuration& config_;
@@ -103,7 +125,7 @@ private:
     RecoveryCopy::Origin origin_ = RecoveryCopy::Origin::File;
     int fileLines_ = -1;
     QByteArray diskDigest_; // the file's contents as last read or written (FileDigest's form)
-    EditHistory history_;
+    QUndoStack steps_;
     QString recoveryFolderProblem_; // why there is no folder for the copy
     RecoveryCopy recovery_;
     bool recoveryFailing_ = false;

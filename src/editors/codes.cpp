@@ -1,5 +1,7 @@
 #include "codes.h"
 
+#include "config/changes.h"
+
 #include "config/configuration.h"
 #include "editors/keypadrules.h"
 #include "widgets/clickablelabel.h"
@@ -21,8 +23,8 @@ const Field& CodeField(int i)
 
 } // namespace
 
-Codes::Codes(Configuration& config, KeypadService& keypad, QWidget* parent)
-    : EditorWindow(QStringLiteral(" RPX-410 Control Codes"), 4, parent), config_(config),
+Codes::Codes(const Configuration& config, ConfigurationChanges& changes, KeypadService& keypad, QWidget* parent)
+    : EditorWindow(QStringLiteral(" RPX-410 Control Codes"), 4, parent), config_(config), changes_(changes),
       keypad_(keypad)
 {
     auto* codesFrame = new QGroupBox(QStringLiteral(" Control Codes "));
@@ -60,19 +62,21 @@ void Codes::GetCodes()
 {
     // Every cell shows what is stored, even a value the editor would not produce itself (from
     // a hand-edited file), so nothing from an earlier configuration can remain on screen.
-    unlockCell->setValue(config_.unlockNumber());
+    unlockCell->setValue(config_.value(FieldKind::UnlockNumber));
     for (int i = 0; i < 8; ++i)
         codeCells[size_t(i)]->setValue(config_.value(FieldKind::ControlCode, i + 1));
 }
 
 void Codes::SaveCodes()
 {
+    QList<EntryValue> values;
     if (unlockCell->text().size() == FieldOf(FieldKind::UnlockNumber).high)
-        config_.unlockNumber() = unlockCell->text();
+        values << ValueFor(FieldKind::UnlockNumber, 1, unlockCell->text());
     for (int i = 0; i < 8; ++i) {
         if (codeCells[size_t(i)]->text().size() <= CodeField(i).high)
-            config_.value(FieldKind::ControlCode, i + 1) = codeCells[size_t(i)]->text();
+            values << ValueFor(FieldKind::ControlCode, i + 1, codeCells[size_t(i)]->text());
     }
+    changes_.change(values);
 }
 
 void Codes::onCodeClicked(int index)

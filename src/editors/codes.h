@@ -10,6 +10,7 @@ namespace rpx {
 
 class ClickableLabel;
 class Configuration;
+class ConfigurationChanges;
 class KeypadService;
 
 // The control codes editor: eight control codes and the unlock number, each cell edited on
@@ -17,7 +18,7 @@ class KeypadService;
 class Codes : public EditorWindow {
     Q_OBJECT
 public:
-    Codes(Configuration& config, KeypadService& keypad, QWidget* parent = nullptr);
+    Codes(const Configuration& config, ConfigurationChanges& changes, KeypadService& keypad, QWidget* parent = nullptr);
 
     std::array<QLabel*, 8> codeCaptions{};      // the eight control codes' names...
     std::array<ClickableLabel*, 8> codeCells{}; // ... and their values, clicked to edit
@@ -37,7 +38,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    Configuration& config_;
+    const Configuration& config_;
+    ConfigurationChanges& changes_; // the one door for a change
     KeypadService& keypad_;
 };
 

@@ -1,5 +1,7 @@
 #include "timers.h"
 
+#include "config/changes.h"
+
 #include "config/configuration.h"
 #include "editors/keypadrules.h"
 #include "widgets/clickablelabel.h"
@@ -23,8 +25,8 @@ const Field& ShortField(int i)
 }
 } // namespace
 
-Timers::Timers(Configuration& config, KeypadService& keypad, QWidget* parent)
-    : EditorWindow(QStringLiteral(" RPX-410 Timers"), 5, parent), config_(config), keypad_(keypad)
+Timers::Timers(const Configuration& config, ConfigurationChanges& changes, KeypadService& keypad, QWidget* parent)
+    : EditorWindow(QStringLiteral(" RPX-410 Timers"), 5, parent), config_(config), changes_(changes), keypad_(keypad)
 {
     auto* longFrame = new QGroupBox(QStringLiteral(" Long Timers (Seconds) "));
     auto* longGrid = new QGridLayout(longFrame);
@@ -74,10 +76,12 @@ void Timers::ShowTimers()
 
 void Timers::SaveTimers()
 {
+    QList<EntryValue> values;
     for (int i = 0; i < 6; ++i)
-        config_.value(FieldKind::LongTimer, i + 1) = longCells[size_t(i)]->text();
+        values << ValueFor(FieldKind::LongTimer, i + 1, longCells[size_t(i)]->text());
     for (int i = 0; i < 2; ++i)
-        config_.value(FieldKind::ShortTimer, i + 1) = shortCells[size_t(i)]->text();
+        values << ValueFor(FieldKind::ShortTimer, i + 1, shortCells[size_t(i)]->text());
+    changes_.change(values);
 }
 
 void Timers::onLongTimerClicked(int index)

@@ -10,6 +10,7 @@ namespace rpx {
 
 class ClickableLabel;
 class Configuration;
+class ConfigurationChanges;
 class KeypadService;
 
 // The timers editor: six long timers (seconds) and two short ones (tenths of a second), each
@@ -17,7 +18,7 @@ class KeypadService;
 class Timers : public EditorWindow {
     Q_OBJECT
 public:
-    Timers(Configuration& config, KeypadService& keypad, QWidget* parent = nullptr);
+    Timers(const Configuration& config, ConfigurationChanges& changes, KeypadService& keypad, QWidget* parent = nullptr);
 
     std::array<QLabel*, 6> longCaptions{};       // the long timers' names...
     std::array<ClickableLabel*, 6> longCells{};  // ... and their seconds, clicked to edit
@@ -37,7 +38,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    Configuration& config_;
+    const Configuration& config_;
+    ConfigurationChanges& changes_; // the one door for a change
     KeypadService& keypad_;
 };
 

@@ -1,5 +1,7 @@
 #include "zones.h"
 
+#include "config/changes.h"
+
 #include "config/configuration.h"
 #include "config/values.h"
 
@@ -10,8 +12,8 @@
 
 namespace rpx {
 
-Zones::Zones(Configuration& config, QWidget* parent)
-    : EditorWindow(QStringLiteral(" RPX-410 Zone Channels"), 6, parent), config_(config)
+Zones::Zones(const Configuration& config, ConfigurationChanges& changes, QWidget* parent)
+    : EditorWindow(QStringLiteral(" RPX-410 Zone Channels"), 6, parent), config_(config), changes_(changes)
 {
     zoneTabs = new QTabWidget;
     zoneTabs->setAccessibleName(QStringLiteral("Zones"));
@@ -32,7 +34,7 @@ Zones::Zones(Configuration& config, QWidget* parent)
 void Zones::GetZones()
 {
     for (int z = 0; z < 4; ++z) {
-        const QString& pattern = config_.zonePattern(z + 1);
+        const QString& pattern = config_.value(FieldKind::ZonePattern, z + 1);
         for (int k = 0; k < 8; ++k)
             channelChecks[size_t(z)][size_t(k)]->setChecked(ChannelOn(pattern, k + 1));
     }
@@ -40,13 +42,15 @@ void Zones::GetZones()
 
 void Zones::SaveZones()
 {
+    QList<EntryValue> values;
     for (int z = 0; z < 4; ++z) {
         QString pattern;
         for (int k = 0; k < 8; ++k)
             pattern += channelChecks[size_t(z)][size_t(k)]->isChecked() ? QLatin1Char('1')
                                                                         : QLatin1Char('0');
-        config_.zonePattern(z + 1) = pattern;
+        values << ValueFor(FieldKind::ZonePattern, z + 1, pattern);
     }
+    changes_.change(values);
 }
 
 void Zones::showEvent(QShowEvent* event)

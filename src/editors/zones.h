@@ -10,13 +10,14 @@ class QTabWidget;
 namespace rpx {
 
 class Configuration;
+class ConfigurationChanges;
 
 // The zone channels editor: four tabs of eight channel switches, read from entries 1 to 4 when
 // the window is shown and written back when it is left (by OK or by its close button).
 class Zones : public EditorWindow {
     Q_OBJECT
 public:
-    explicit Zones(Configuration& config, QWidget* parent = nullptr);
+    explicit Zones(const Configuration& config, ConfigurationChanges& changes, QWidget* parent = nullptr);
 
     QTabWidget* zoneTabs; // "Zone 1" to "Zone 4"
     // channelChecks[z - 1][k - 1]: channel k of zone z.
@@ -31,7 +32,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    Configuration& config_;
+    const Configuration& config_;
+    ConfigurationChanges& changes_; // the one door for a change
 };
 
 } // namespace rpx

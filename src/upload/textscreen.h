@@ -27,10 +27,9 @@ public:
     std::optional<QString> fileDialog(const FileDialogRequest&) override { return std::nullopt; }
     void setWaitCursor(bool) override {}
 
-    [[nodiscard]] QString statusText() const override { return status_; }
+    [[nodiscard]] QString statusText() const { return status_; }
     void setStatusText(const QString& text) override;
     void setProgress(int) override {}
-    void setMenusEnabled(bool) override {}
 
     // The text of the last message shown.
     [[nodiscard]] QString lastMessage() const { return lastMessage_; }

@@ -5,6 +5,8 @@
 #include "config/configuration.h"
 #include "upload/serialport.h"
 
+#include <utility>
+
 namespace rpx {
 
 namespace {
@@ -21,11 +23,40 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 } // namespace
 
-UploadLink::UploadLink(Configuration& config, SerialPortControl& port, Pacer& pacer, UiServices& ui,
-                       UploadView& view, int& serialPortNumber)
-    : config_(config), port_(port), pacer_(pacer), ui_(ui), view_(view),
-      serialPortNumber_(serialPortNumber)
+void TellOwner(UiServices& ui, const LinkMessage& message)
 {
+    if (message.isEmpty())
+        return;
+    if (message.withDetails)
+        ui.messageWithDetails(message.text, message.title, message.icon, message.details);
+    else
+        ui.message(message.text, message.title, message.icon);
+}
+
+LinkMessage InternalErrorMessage(int number)
+{
+    return LinkMessage{QStringLiteral("Internal Error Reported. Error number %1. ").arg(number) +
+                           kCrLf +
+                           QStringLiteral("Try another file or construct a new one by loading "
+                                          "defaults."),
+                       QString(), MsgIcon::Critical, false, QString()};
+}
+
+UploadLink::UploadLink(SerialPortControl& port, Pacer& pacer, UploadView& view,
+                       int& serialPortNumber)
+    : port_(port), pacer_(pacer), view_(view), serialPortNumber_(serialPortNumber)
+{
+}
+
+void UploadLink::Tell(const QString& text, MsgIcon icon, bool withDetails, const QString& details)
+{
+    message_ = LinkMessage{text, kUploadTitle, icon, withDetails, details};
+}
+
+void UploadLink::Pause(int ms)
+{
+    if (!stopRequested_)
+        pacer_.pause(ms);
 }
 
 QString UploadLink::StatusText(int n, int portNumber)
@@ -59,8 +90,7 @@ QString UploadLink::ShowUploadStatus(int n)
     const QString text = StatusText(n, serialPortNumber_);
     view_.setStatusText(text);
     view_.announceStep(text);
-    pacer_.processEvents();
-    pacer_.pause(kStatusPauseMs);
+    Pause(kStatusPauseMs);
     return text;
 }
 
@@ -71,13 +101,6 @@ QString UploadLink::PortOpenFailureText() const
     if (!reason.isEmpty())
         text += kCrLf + reason;
     return text;
-}
-
-void UploadLink::ReportInternalError(int number)
-{
-    ui_.message(QStringLiteral("Internal Error Reported. Error number %1. ").arg(number) + kCrLf +
-                    QStringLiteral("Try another file or construct a new one by loading defaults."),
-                QString(), MsgIcon::Critical);
 }
 
 bool UploadLink::TestOpenPort(int portNumber)
@@ -102,10 +125,8 @@ void UploadLink::ClosePort()
 int UploadLink::WaitForReply()
 {
     for (int poll = 0; poll < kReplyPolls && !stopRequested_; ++poll) {
-        pacer_.pause(kPollPauseMs);
-        pacer_.processEvents();
+        Pause(kPollPauseMs);
         const int value = port_.read();
-        pacer_.processEvents();
         if (value != -1) {
             replyCame_ = true;
             return value & 0xFF;
@@ -124,8 +145,7 @@ void UploadLink::SendPacket(int n)
         port_.write(value);
         packetSent_.append(char(value));
         if (pause)
-            pacer_.pause(kBytePauseMs);
-        pacer_.processEvents();
+            Pause(kBytePauseMs);
     };
     int sum = n + 2;
     send(wire::STX, true);
@@ -148,7 +168,6 @@ QByteArray UploadLink::ReplyBytes(int first, bool came)
     // Whatever follows it within a few polls: an echo of a packet, another device's chatter.
     for (int poll = 0; poll < 5 && bytes.size() < 64; ++poll) {
         pacer_.pause(kPollPauseMs);
-        pacer_.processEvents();
         for (int value = port_.read(); value != -1 && bytes.size() < 64; value = port_.read())
             bytes.append(char(value & 0xFF));
     }
@@ -184,7 +203,7 @@ void UploadLink::NoteUploadFailure(const QString& step, const QByteArray& sent,
     lastFailure_ = LinkFailure{step, {trial}};
 }
 
-UploadRecord UploadLink::FailedUpload() const
+void UploadLink::RecordFailure(const Entries& entries)
 {
     UploadRecord r;
     r.failed = true;
@@ -194,8 +213,10 @@ UploadRecord UploadLink::FailedUpload() const
     r.step = lastFailure_.step;
     r.stopped = lastFailure_.stopped;
     r.seen = LastFailureDetails();
-    r.entries = config_.ControllerData;
-    return r;
+    r.entries = entries;
+    failed_ = r;
+    if (keepRecord_)
+        keepRecord_(failed_);
 }
 
 QString UploadLink::LastFailureDetails() const
@@ -205,7 +226,6 @@ QString UploadLink::LastFailureDetails() const
 
 bool UploadLink::SendAllPackets()
 {
-    pacer_.processEvents();
     for (int n = 1; n <= kPacketCount; ++n) {
         if (stopRequested_) {
             failedPacket_ = n;
@@ -237,55 +257,48 @@ bool UploadLink::SendAllPackets()
             view_.setProgress(0);
             return false;
         }
-        pacer_.pause(kAckPauseMs);
+        Pause(kAckPauseMs);
         view_.setProgress(n);
-        pacer_.processEvents();
         port_.reset();
     }
     view_.setProgress(0);
     return true;
 }
 
-UploadOutcome UploadLink::UploadConfiguration()
+UploadOutcome UploadLink::UploadConfiguration(const Entries& entries)
 {
     if (uploadBusy_ || searchBusy_)
         return UploadOutcome::Busy;
-    uploadBusy_ = true;
+    pacer_.clearCut();
     stopRequested_ = false;
+    uploadBusy_ = true;
     stoppedOnTheLine_ = false;
-    view_.setMenusEnabled(false);
-    const QString remembered = view_.statusText();
-
+    message_ = {};
     failedPacket_ = 0;
     failedPacketAnswered_ = false;
-    const UploadOutcome outcome = UploadSteps();
-
-    // Clean-up, whatever happened.
-    view_.setStatusText(remembered);
+    lastOutcome_ = UploadSteps(entries);
+    ClosePort(); // whatever happened, before anyone is told
     uploadBusy_ = false;
-    view_.setMenusEnabled(true);
-    pacer_.processEvents();
-    ClosePort();
-    return outcome;
+    return lastOutcome_;
 }
 
 void UploadLink::StopUpload()
 {
-    if (!uploadBusy_ || stopRequested_)
+    if (!uploadBusy_ || stopRequested_.exchange(true))
         return;
-    stopRequested_ = true;
     pacer_.cutPauseShort();
 }
 
-UploadOutcome UploadLink::EndStopped(bool portOpened, int packet, const QByteArray& sent)
+UploadOutcome UploadLink::EndStopped(const Entries& entries, bool portOpened, int packet,
+                                     const QByteArray& sent)
 {
     view_.setProgress(0);
     if (!portOpened) {
         const QString text = QStringLiteral("Upload stopped before anything was sent.");
         view_.setStatusText(text);
-        ui_.message(text + kCrLf + kCrLf +
-                        QStringLiteral("The controller has received nothing of this upload."),
-                    kUploadTitle, MsgIcon::Information);
+        Tell(text + kCrLf + kCrLf +
+                 QStringLiteral("The controller has received nothing of this upload."),
+             MsgIcon::Information);
         return UploadOutcome::Stopped;
     }
     stoppedOnTheLine_ = true;
@@ -295,88 +308,96 @@ UploadOutcome UploadLink::EndStopped(bool portOpened, int packet, const QByteArr
     NoteUploadFailure(where, sent, {}, true);
     lastFailure_.stopped = true;
     ClosePort(); // at once: the controller must see the transfer end
+    RecordFailure(entries);
     const QString text = QStringLiteral("Upload stopped at %1.").arg(where);
     view_.setStatusText(text);
     view_.announceStep(text);
-    ui_.messageWithDetails(text + kCrLf + kCrLf + kPartUploadAdvice, kUploadTitle,
-                           MsgIcon::Exclamation, LastFailureDetails());
+    Tell(text + kCrLf + kCrLf + kPartUploadAdvice, MsgIcon::Exclamation, true,
+         LastFailureDetails());
     return UploadOutcome::Stopped;
 }
 
-UploadOutcome UploadLink::UploadSteps()
+UploadOutcome UploadLink::UploadSteps(const Entries& entries)
 {
     ShowUploadStatus(1);
     if (stopRequested_)
-        return EndStopped(false, 0, {});
-    if (config_.header() != QLatin1String(kConfigHeader)) {
-        ui_.message(kHeaderRejectedText, kUploadTitle, MsgIcon::Critical);
+        return EndStopped(entries, false, 0, {});
+    if (entries[0] != QLatin1String(kConfigHeader)) {
+        Tell(kHeaderRejectedText, MsgIcon::Critical);
         return UploadOutcome::HeaderRejected;
     }
     ShowUploadStatus(2);
-    lastImageResult_ = BuildUploadImage(config_.ControllerData, uploadBuffer_);
+    lastImageResult_ = BuildUploadImage(entries, uploadBuffer_);
     if (!lastImageResult_.ok) {
-        ReportInternalError(lastImageResult_.errorNumber);
+        message_ = InternalErrorMessage(lastImageResult_.errorNumber);
         return UploadOutcome::InternalError;
     }
     ShowUploadStatus(3);
     if (stopRequested_)
-        return EndStopped(false, 0, {});
+        return EndStopped(entries, false, 0, {});
     ShowUploadStatus(4);
     if (stopRequested_)
-        return EndStopped(false, 0, {});
+        return EndStopped(entries, false, 0, {});
     if (!TestOpenPort(serialPortNumber_)) {
         NoteUploadFailure(QStringLiteral("opening the serial port"), {}, {}, false);
-        ui_.messageWithDetails(PortOpenFailureText(), kUploadTitle, MsgIcon::Critical,
-                               LastFailureDetails());
+        RecordFailure(entries);
+        Tell(PortOpenFailureText(), MsgIcon::Critical, true, LastFailureDetails());
         return UploadOutcome::PortNotOpened;
     }
 
+    const QByteArray soh(1, char(wire::SOH));
     port_.setControlLines(true);
     port_.reset();
+    if (stopRequested_)
+        return EndStopped(entries, false, 0, {});
     port_.write(wire::SOH);
-    pacer_.pause(kBytePauseMs);
-    pacer_.processEvents();
+    Pause(kBytePauseMs);
     const int reply = WaitForReply();
     if (stopRequested_)
-        return EndStopped(true, 0, QByteArray(1, char(wire::SOH)));
+        return EndStopped(entries, true, 0, soh);
     ShowUploadStatus(5);
     if (stopRequested_)
-        return EndStopped(true, 0, QByteArray(1, char(wire::SOH)));
+        return EndStopped(entries, true, 0, soh);
     if (reply != wire::ACK) {
-        NoteUploadFailure(QStringLiteral("the start of the upload (SOH)"),
-                          QByteArray(1, char(wire::SOH)), ReplyBytes(reply, replyCame_), true);
+        NoteUploadFailure(QStringLiteral("the start of the upload (SOH)"), soh,
+                          ReplyBytes(reply, replyCame_), true);
+        ClosePort();
+        RecordFailure(entries);
         ShowUploadStatus(9);
-        ui_.messageWithDetails(QStringLiteral("Serial Data Upload Fail. No ACK received. "),
-                               kUploadTitle, MsgIcon::Critical, LastFailureDetails());
+        Tell(QStringLiteral("Serial Data Upload Fail. No ACK received. "), MsgIcon::Critical, true,
+             LastFailureDetails());
         return UploadOutcome::NoAck;
     }
     ShowUploadStatus(6);
     if (stopRequested_)
-        return EndStopped(true, 0, QByteArray(1, char(wire::SOH)));
+        return EndStopped(entries, true, 0, soh);
     if (!SendAllPackets()) {
         if (stopRequested_)
-            return EndStopped(true, failedPacket_, packetSent_);
+            return EndStopped(entries, true, failedPacket_, packetSent_);
+        ClosePort();
+        RecordFailure(entries);
         ShowUploadStatus(8);
-        ui_.messageWithDetails(QStringLiteral("Serial Data Upload Fail.  "), kUploadTitle,
-                               MsgIcon::Critical,
-                               LastFailureDetails() + QStringLiteral("\n\n") + kPartUploadAdvice);
+        Tell(QStringLiteral("Serial Data Upload Fail.  "), MsgIcon::Critical, true,
+             LastFailureDetails() + QStringLiteral("\n\n") + kPartUploadAdvice);
         return UploadOutcome::PacketRejected;
     }
     completed_ = UploadRecord{};
     completed_.time = QDateTime::currentDateTime();
     completed_.device = port_.device();
     completed_.port = serialPortNumber_;
-    completed_.entries = config_.ControllerData;
+    completed_.entries = entries;
     completed_.image =
         QByteArray(reinterpret_cast<const char*>(uploadBuffer_.data()), kSentImageSize);
+    ClosePort();
+    if (keepRecord_)
+        keepRecord_(completed_);
     ShowUploadStatus(7);
-    ui_.message(QStringList{QStringLiteral("Serial Data Upload Completed with no errors.  "),
-                            QString(),
-                            QStringLiteral("If you entered the RQX-410 RQX program by turning on "),
-                            QStringLiteral("Dip Switch 8, return Dip Switch 8 to the OFF position"),
-                            QStringLiteral("then recycle power to the controller.")}
-                    .join(kCrLf),
-                kUploadTitle, MsgIcon::Information);
+    Tell(QStringList{QStringLiteral("Serial Data Upload Completed with no errors.  "), QString(),
+                     QStringLiteral("If you entered the RQX-410 RQX program by turning on "),
+                     QStringLiteral("Dip Switch 8, return Dip Switch 8 to the OFF position"),
+                     QStringLiteral("then recycle power to the controller.")}
+             .join(kCrLf),
+         MsgIcon::Information);
     return UploadOutcome::Completed;
 }
 
@@ -405,7 +426,6 @@ int UploadLink::TestSerial(const std::function<void(int port)>& selectPort)
         port_.reset();
         port_.write(wire::Probe);
         pacer_.pause(kProbeWaitMs);
-        pacer_.processEvents();
         const int reply = port_.read();
         if (reply == wire::ACK) {
             ClosePort();
@@ -490,14 +510,12 @@ CableTest UploadLink::TestCable(int portNumber)
     for (const char b : result.sent) {
         port_.write(std::uint8_t(b));
         pacer_.pause(kPollPauseMs / 5 + 2); // a little under the line's own 2.1 ms a byte
-        pacer_.processEvents();
         for (int v = port_.read(); v != -1; v = port_.read())
             result.received.append(char(v & 0xFF));
     }
     // What is still on its way: up to a second, until all of it is back.
     for (int poll = 0; poll < 100 && result.received.size() < result.sent.size(); ++poll) {
         pacer_.pause(kPollPauseMs);
-        pacer_.processEvents();
         for (int v = port_.read(); v != -1; v = port_.read())
             result.received.append(char(v & 0xFF));
     }
@@ -516,20 +534,18 @@ int UploadLink::FindSerialPort(const std::function<void(int port)>& selectPort)
     if (searchBusy_ || uploadBusy_)
         return -1;
     searchBusy_ = true;
+    message_ = {};
     pacer_.pause(kSearchStartMs);
     const int found = TestSerial(selectPort);
-    if (found < 1 || found > 4) {
-        ui_.messageWithDetails(
+    if (found < 1 || found > 4)
+        message_ = LinkMessage{
             QStringLiteral("Error...No serial handshake found.  Check all connections."),
-            kPortTestTitle, MsgIcon::Exclamation, LastFailureDetails());
-        searchBusy_ = false;
-        return -1;
-    }
-    ui_.message(QStringLiteral("Serial port %1 found. Port set.  ").arg(found), kPortTestTitle,
-                MsgIcon::Information);
-    serialPortNumber_ = found;
+            kPortTestTitle, MsgIcon::Exclamation, true, LastFailureDetails()};
+    else
+        message_ = LinkMessage{QStringLiteral("Serial port %1 found. Port set.  ").arg(found),
+                               kPortTestTitle, MsgIcon::Information, false, QString()};
     searchBusy_ = false;
-    return found;
+    return found >= 1 && found <= 4 ? found : -1;
 }
 
 } // namespace rpx

@@ -3,26 +3,26 @@
 #include "upload/history.h"
 #include "upload/linkdiagnosis.h"
 #include "upload/uploadimage.h"
+#include "base/uiservices.h"
 
+#include <atomic>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <QString>
 
 namespace rpx {
 
-class Configuration;
 class Pacer;
 class SerialPortControl;
-class UiServices;
 
-// Where the upload shows its progress: the main window's first status-bar panel, its progress
-// bar (0 to 17) and its File and About menus.
+// Where the upload shows its progress as it goes: the main window's first status-bar panel and
+// its progress bar (0 to 17). The link calls it from the thread it runs on.
 class UploadView {
 public:
     virtual ~UploadView() = default;
-    [[nodiscard]] virtual QString statusText() const = 0;
     virtual void setStatusText(const QString& text) = 0;
     virtual void setProgress(int value) = 0;
-    virtual void setMenusEnabled(bool enabled) = 0;
     // A step worth saying to a screen reader as it comes: each step of the upload, and of the
     // packets the first, the last and each that completes another tenth (not one per packet).
     virtual void announceStep(const QString& text) { (void)text; }
@@ -75,19 +75,37 @@ struct CableTest {
     [[nodiscard]] QString details() const;
 };
 
+// What the owner is told at the end of the wire's work: a message, with details for whoever
+// wants to know more (what the link saw at a failure). Empty when nothing is to be told.
+struct LinkMessage {
+    QString text;
+    QString title;
+    MsgIcon icon = MsgIcon::Information;
+    bool withDetails = false; // shown with "Show Details...", printed on standard error
+    QString details;
+    [[nodiscard]] bool isEmpty() const { return text.isEmpty(); }
+};
+// Shows message on ui (nothing when it is empty).
+void TellOwner(UiServices& ui, const LinkMessage& message);
+// "Internal Error Reported. Error number n. ...": a value the image or the file could not take.
+LinkMessage InternalErrorMessage(int number);
+
 // Sends the configuration to the controller over the serial port, and finds the port on which
-// the interface module answers. Straight-line code paced by the pacer; the screen is reached
-// only through the view and the user-interface services.
+// the interface module answers. Straight-line code paced by the pacer, which the editor runs
+// on the wire's own thread (`Wire`) and the command line runs as it is. It shows nothing
+// itself: its progress goes to the view as it comes, and each piece of work ends with an
+// outcome, the record of what the controller saw and the message for the owner, which the
+// caller keeps and tells, in that order.
 class UploadLink {
 public:
-    // serialPortNumber: the port to use, 1 to 4, owned by the caller (the editor's settings);
-    // the port search changes it.
-    UploadLink(Configuration& config, SerialPortControl& port, Pacer& pacer, UiServices& ui,
-               UploadView& view, int& serialPortNumber);
+    // serialPortNumber: the port to use, 1 to 4, owned by the caller (the editor's settings),
+    // read as each piece of work starts; the caller sets the port a search found.
+    UploadLink(SerialPortControl& port, Pacer& pacer, UploadView& view, int& serialPortNumber);
 
     [[nodiscard]] int SerialPortNumber() const { return serialPortNumber_; }
     void SetSerialPortNumber(int port) { serialPortNumber_ = port; }
-    // True from the start of an upload to its end, and while the port search runs.
+    // True from the start of an upload to its end, and while the port search or the cable
+    // test runs.
     [[nodiscard]] bool UploadBusy() const { return uploadBusy_; }
     [[nodiscard]] bool SearchBusy() const { return searchBusy_; }
     // The port control's open result; 0 when the port is not open.
@@ -105,23 +123,34 @@ public:
     // What the last completed upload sent, for the upload history (the file name is the
     // caller's to add).
     [[nodiscard]] const UploadRecord& CompletedUpload() const { return completed_; }
-    // The record of the last upload that failed on the line (the port, the start, a packet):
-    // what the link saw, for the upload history.
-    [[nodiscard]] UploadRecord FailedUpload() const;
+    // The record of the last upload that failed on the line (the port, the start, a packet) or
+    // was stopped there: what the link saw, timed when its outcome was known.
+    [[nodiscard]] const UploadRecord& FailedUpload() const { return failed_; }
+    // Given each record for the upload history the moment its outcome is known, before
+    // anything more is shown or said: a completed upload, and one that failed or was stopped
+    // on the line (nothing reached the line, or the configuration was refused: no record).
+    // Called on the thread the upload runs on.
+    void setRecordKeeper(std::function<void(const UploadRecord&)> keep)
+    {
+        keepRecord_ = std::move(keep);
+    }
+    // What the owner is to be told of the last piece of work (upload or port search).
+    [[nodiscard]] const LinkMessage& OutcomeMessage() const { return message_; }
 
-    // The whole upload with its messages. Returns how it ended.
-    UploadOutcome UploadConfiguration();
-    // Asks the running upload to stop (the owner's Stop): it ends at once, before its next byte
-    // or within the pause it is in, closes the port and says what the controller needs now.
-    // Does nothing when no upload runs.
+    // The whole upload of entries. Returns how it ended; its record and message wait for the
+    // caller.
+    UploadOutcome UploadConfiguration(const Entries& entries);
+    // Asks the running upload to stop (the owner's Stop), from any thread: it ends before its
+    // next byte or within the pause it is in, and closes the port. Does nothing when no upload
+    // runs.
     void StopUpload();
     // True once the running upload was asked to stop; false again when the next one starts.
     [[nodiscard]] bool StopRequested() const { return stopRequested_; }
     // The last upload was stopped after something was sent on the line: its record belongs
     // in the history (FailedUpload, marked stopped).
     [[nodiscard]] bool StoppedOnTheLine() const { return stoppedOnTheLine_; }
-    // Shows status text n (1 to 9; any other number shows an empty text), lets pending events
-    // run, pauses 800 ms; returns the text.
+    // Shows status text n (1 to 9; any other number shows an empty text), pauses 800 ms;
+    // returns the text.
     QString ShowUploadStatus(int n);
     bool SendAllPackets();
     void SendPacket(int n);
@@ -131,7 +160,6 @@ public:
     [[nodiscard]] bool ReplyCame() const { return replyCame_; }
     bool TestOpenPort(int portNumber);
     void ClosePort();
-    void ReportInternalError(int number);
     // "Serial Port n could not be opened." and the port control's reason, which names the
     // device.
     [[nodiscard]] QString PortOpenFailureText() const;
@@ -139,10 +167,9 @@ public:
     // Tries ports 4 to 1 with the probe byte; returns the port that answered ACK, or -1.
     // selectPort is told of each port as it is tried.
     int TestSerial(const std::function<void(int port)>& selectPort);
-    // The "Find Serial Port" action: a short pause, TestSerial, and its message. When the
-    // user has closed the message of a successful search, SerialPortNumber is the port found
-    // (the caller shows it as selected). Returns the port found, or -1. Does nothing (returns
-    // -1) while a search or an upload runs.
+    // The "Find Serial Port" action: a short pause, then TestSerial; its message waits in
+    // OutcomeMessage. Returns the port found (the caller makes it the port in use), or -1.
+    // Does nothing (returns -1) while a search or an upload runs.
     int FindSerialPort(const std::function<void(int port)>& selectPort);
     // The cable test on port portNumber (a loopback at the far end): 64 bytes of a known
     // pattern sent and read back. Does nothing (NotOpened, no device) while a search or an
@@ -159,37 +186,46 @@ public:
     void setPortLister(const PortLister* ports) { ports_ = ports; }
 
 private:
-    UploadOutcome UploadSteps();
+    UploadOutcome UploadSteps(const Entries& entries);
+    // A pause, unless the upload was asked to stop.
+    void Pause(int ms);
     // The reply that was not ACK, with whatever else comes right after it; empty when none
     // came.
     QByteArray ReplyBytes(int first, bool came);
     // The failure of an upload on the port in use, at step, after sending sent.
     void NoteUploadFailure(const QString& step, const QByteArray& sent, const QByteArray& back,
                            bool opened);
+    // The failed or stopped upload's record, at the moment its outcome is known.
+    void RecordFailure(const Entries& entries);
     QByteArray PacketBytes(int n) const;
     // The end of an upload its owner stopped: nothing sent yet (portOpened false), or
     // stopped at packet (0: at the start, SOH) after sending sent; its message.
-    UploadOutcome EndStopped(bool portOpened, int packet, const QByteArray& sent);
+    UploadOutcome EndStopped(const Entries& entries, bool portOpened, int packet,
+                             const QByteArray& sent);
+    void Tell(const QString& text, MsgIcon icon, bool withDetails = false,
+              const QString& details = {});
 
-    Configuration& config_;
     SerialPortControl& port_;
     Pacer& pacer_;
-    UiServices& ui_;
     UploadView& view_;
     int& serialPortNumber_;
     int portOpenStatus_ = 0;
-    bool uploadBusy_ = false;
-    bool searchBusy_ = false;
+    std::atomic<bool> uploadBusy_ = false;
+    std::atomic<bool> searchBusy_ = false;
+    std::atomic<bool> stopRequested_ = false;
     UploadImage uploadBuffer_{};
     ImageResult lastImageResult_;
     int failedPacket_ = 0;
     int failedPacketReply_ = 255;
     bool failedPacketAnswered_ = false;
     bool replyCame_ = false;
-    bool stopRequested_ = false;
     bool stoppedOnTheLine_ = false;
+    UploadOutcome lastOutcome_ = UploadOutcome::Busy;
     QByteArray packetSent_; // the bytes of the packet being sent, as far as they went
     UploadRecord completed_;
+    UploadRecord failed_;
+    LinkMessage message_;
+    std::function<void(const UploadRecord&)> keepRecord_;
     LinkFailure lastFailure_;
     const PortLister* ports_ = nullptr;
 };

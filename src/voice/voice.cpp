@@ -1,5 +1,7 @@
 #include "voice.h"
 
+#include "config/changes.h"
+
 #include "config/configuration.h"
 #include "config/values.h"
 #include "voice/frmvoice.h"
@@ -19,10 +21,10 @@
 
 namespace rpx {
 
-Voice::Voice(Configuration& config, VoiceHandOver& handOver, std::function<void()> showWordDialog,
+Voice::Voice(const Configuration& config, ConfigurationChanges& changes, VoiceHandOver& handOver, std::function<void()> showWordDialog,
              MessageSpeech& speech, AudioOutput& audio, QWidget* parent)
     : EditorWindow(QStringLiteral(" RPX-410 Voice Messages"), 8, parent), config_(config),
-      speech_(speech), handOver_(handOver), showWordDialog_(std::move(showWordDialog))
+      changes_(changes), speech_(speech), handOver_(handOver), showWordDialog_(std::move(showWordDialog))
 {
     auto* group = new QGroupBox(QStringLiteral("Message Group"));
     auto* groupLayout = new QHBoxLayout(group);
@@ -61,7 +63,7 @@ Voice::Voice(Configuration& config, VoiceHandOver& handOver, std::function<void(
     previews->setReasonLabel(playReasonLabel);
     for (int i = 0; i < 6; ++i)
         previews->add(playButtons[size_t(i)], [this, i] {
-            return PreviewSound{speech_.samples(config_.voiceMessage(Offset() + i + 1)),
+            return PreviewSound{speech_.samples(config_.value(FieldKind::VoiceMessage, Offset() + i + 1)),
                                 speech_.sampleRate()};
         });
     auto* note = new NoteLabel(QStringLiteral(
@@ -80,7 +82,7 @@ Voice::Voice(Configuration& config, VoiceHandOver& handOver, std::function<void(
 void Voice::ShowLength(int index)
 {
     const int message = Offset() + index + 1;
-    const QString& codes = config_.voiceMessage(message);
+    const QString& codes = config_.value(FieldKind::VoiceMessage, message);
     QString text;
     if (!codes.isEmpty()) {
         if (const std::optional<double> seconds = speech_.seconds(codes))
@@ -105,7 +107,7 @@ void Voice::LoadMessages()
     const int offset = Offset();
     for (int i = 0; i < 6; ++i) {
         messageNumbers[size_t(i)]->setText(QString::number(offset + i + 1));
-        const QString& list = config_.voiceMessage(offset + i + 1);
+        const QString& list = config_.value(FieldKind::VoiceMessage, offset + i + 1);
         const int n = WordCount(list);
         QString words;
         if (n >= 1 && n <= kMaxVoiceWords) {
@@ -135,10 +137,10 @@ void Voice::SaveVoice(int index)
 {
     if (index < 0 || index > 5)
         return;
-    QString& target = config_.voiceMessage(Offset() + index + 1);
+    const int message = Offset() + index + 1;
     QString s = messageCells[size_t(index)]->text();
     if (s.isEmpty()) {
-        target.clear();
+        changes_.change({ValueFor(FieldKind::VoiceMessage, message, QString())});
         return;
     }
     const int n = CountSpaces(s) + 1;
@@ -152,7 +154,7 @@ void Voice::SaveVoice(int index)
         result += WordToCode(TrimBlanks(s.left(blank + 1))) + QLatin1Char(',');
         s = TrimBlanks(s.mid(blank));
     }
-    target = result;
+    changes_.change({ValueFor(FieldKind::VoiceMessage, message, result)});
 }
 
 void Voice::onGroupChosen(int group)

@@ -13,6 +13,7 @@ namespace rpx {
 class AudioOutput;
 class ClickableLabel;
 class Configuration;
+class ConfigurationChanges;
 class MessageSpeech;
 class PreviewButtons;
 struct VoiceHandOver;
@@ -25,7 +26,7 @@ class Voice : public EditorWindow {
 public:
     // showWordDialog runs the word construction dialog on the hand-over values; speech and
     // audio: the spoken preview and where it plays.
-    Voice(Configuration& config, VoiceHandOver& handOver, std::function<void()> showWordDialog,
+    Voice(const Configuration& config, ConfigurationChanges& changes, VoiceHandOver& handOver, std::function<void()> showWordDialog,
           MessageSpeech& speech, AudioOutput& audio, QWidget* parent = nullptr);
 
     std::array<QRadioButton*, 2> groupOptions{};   // "Message 1 - 6", "Message 7 - 12"
@@ -55,7 +56,8 @@ private:
     [[nodiscard]] int Offset() const { return MessageGroup > 0 ? 6 : 0; }
     // Row index's length and its Play button's name, for the message stored there.
     void ShowLength(int index);
-    Configuration& config_;
+    const Configuration& config_;
+    ConfigurationChanges& changes_; // the one door for a change
     MessageSpeech& speech_;
     VoiceHandOver& handOver_;
     std::function<void()> showWordDialog_;

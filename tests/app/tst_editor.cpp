@@ -31,6 +31,7 @@
 #include "support/testmain.h"
 #include "upload/history.h"
 #include "upload/uploadimage.h"
+#include "upload/wire.h"
 #include "voice/frmvoice.h"
 #include "voice/voice.h"
 #include "widgets/accessibility.h"
@@ -154,11 +155,22 @@ struct Editor {
     // Whether Save is enabled; the File menu's Save and the button must agree on it.
     bool saveEnabled()
     {
-        main().refreshSaveButton();
         const bool button = main().Button("Save")->isEnabled();
         if (main().saveAction->isEnabled() != button)
             QTest::qFail("the File menu's Save and the toolbar's disagree", __FILE__, __LINE__);
         return button;
+    }
+    // Waits until the serial line is free again (the upload, the search or the cable test
+    // ended, its end shown).
+    void waitForLine()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!app->wire->busy(), 20000);
+    }
+    // The Upload command, as the toolbar's button gives it, to its end.
+    void upload()
+    {
+        main().Button("Upload")->trigger();
+        waitForLine();
     }
     QStringList messageTexts() const
     {
@@ -247,7 +259,6 @@ private slots:
         for (QAction* a : m.recentFileActions)
             QVERIFY(!a->isVisible());
         QVERIFY(!m.recentFilesSeparator->isVisible());
-        QVERIFY(!m.hiddenSeparator->isVisible());
         QVERIFY(EditingDisabled(m));
         for (const char* key : {"Setup", "File", "Exit"})
             QVERIFY(m.Button(QString::fromLatin1(key))->isEnabled());
@@ -287,7 +298,7 @@ private slots:
     {
         Editor e;
         MainForm& m = e.main();
-        e.app->config.ControllerData[20] = QStringLiteral("999"); // unsaved edits are dropped
+        e.main().document().change({{int(20), QStringLiteral("999")}}); // unsaved edits are dropped
         e.app->setup()->onLoadDefaultsClicked();
         QVERIFY(EditingEnabled(m));
         QCOMPARE(m.CurrentFileName(),
@@ -297,12 +308,12 @@ private slots:
         QVERIFY(!m.saveAction->isEnabled());
         for (QAction* a : m.recentFileActions)
             QVERIFY(!a->isVisible()); // the defaults do not enter the recent list
-        e.app->config.ControllerData[20] = QStringLiteral("181");
+        e.main().document().change({{int(20), QStringLiteral("181")}});
         QVERIFY(e.saveEnabled());
-        e.app->config.ControllerData[20] = QStringLiteral("180");
+        e.main().document().change({{int(20), QStringLiteral("180")}});
         QVERIFY(!e.saveEnabled());
         // The timer does it by itself within 100 ms.
-        e.app->config.ControllerData[21] = QStringLiteral("1");
+        e.main().document().change({{int(21), QStringLiteral("1")}});
         QTRY_VERIFY_WITH_TIMEOUT(m.Button("Save")->isEnabled(), 1000);
     }
 
@@ -337,10 +348,10 @@ private slots:
         const QString path = e.writeDefaults("site.410");
         if (loaded) {
             e.ui.files << path;
-            e.main().onToolbarButton("File");
+            e.main().Button("File")->trigger();
         }
         if (edited)
-            e.app->config.ControllerData[35] = QStringLiteral("N0CALL");
+            e.main().document().change({{int(35), QStringLiteral("N0CALL")}});
         if (asked)
             e.ui.answers << MsgAnswer(answer);
         QCOMPARE(e.main().close(), closes);
@@ -365,8 +376,8 @@ private slots:
         Editor e;
         e.app->setup()->onLoadDefaultsClicked();
         e.main().document().setFileName(e.dir.filePath("no/such/folder/site.410"));
-        e.app->config.ControllerData[20] = QStringLiteral("200");
-        e.main().onToolbarButton("Save");
+        e.main().document().change({{int(20), QStringLiteral("200")}});
+        e.main().Button("Save")->trigger();
         QCOMPARE(e.ui.messages.size(), 1);
         QCOMPARE(e.ui.messages[0].icon, MsgIcon::Critical);
         QVERIFY(e.ui.messages[0].text.contains(e.dir.filePath("no/such/folder/site.410")));
@@ -408,7 +419,7 @@ private slots:
         const QString previous = e.writeDefaults("previous.410");
         e.ui.files << previous;
         e.main().OpenFile();
-        e.app->config.ControllerData[20] = QStringLiteral("555");
+        e.main().document().change({{int(20), QStringLiteral("555")}});
         const Entries saved = e.app->config.SavedData;
         const Entries data = e.app->config.ControllerData;
 
@@ -491,7 +502,7 @@ private slots:
         Editor e;
         const QString path = e.writeDefaults("site.410");
         e.main().OpenConfigFile(path);
-        e.app->config.ControllerData[20] = QStringLiteral("240");
+        e.main().document().change({{int(20), QStringLiteral("240")}});
         if (meanwhile == "rewrite") {
             WriteConfig(path, Defaults({{20, "999"}}));
         } else if (meanwhile == "same") {
@@ -529,7 +540,7 @@ private slots:
         }
         if (!asked || MsgAnswer(answer) == MsgAnswer::Yes) {
             // Saved: the next Save asks nothing, as the file is the editor's own again.
-            e.app->config.ControllerData[20] = QStringLiteral("300");
+            e.main().document().change({{int(20), QStringLiteral("300")}});
             QVERIFY(e.main().Save());
             QCOMPARE(e.messageTexts().filter("changed by another program").size(), asked ? 1 : 0);
         }
@@ -540,7 +551,7 @@ private slots:
         Editor e;
         const QString path = e.writeDefaults("site.410");
         e.ui.files << path;
-        e.main().onToolbarButton("File");
+        e.main().Button("File")->trigger();
         QCOMPARE(e.ui.dialogs.size(), 1);
         QCOMPARE(e.ui.dialogs[0].filter, QStringLiteral("RPX-410 File(s) *.410)|*.410"));
         QCOMPARE(e.ui.dialogs[0].kind, FileDialogRequest::Kind::Open);
@@ -550,9 +561,9 @@ private slots:
         QVERIFY(e.ui.messages.isEmpty());
         QCOMPARE(e.ui.waitCursor, (QList<bool>{true, false}));
 
-        e.app->config.ControllerData[22] = QStringLiteral("300");
+        e.main().document().change({{int(22), QStringLiteral("300")}});
         QVERIFY(e.saveEnabled());
-        e.main().onToolbarButton("Save");
+        e.main().Button("Save")->trigger();
         QVERIFY(!e.saveEnabled());
         Entries back;
         QVERIFY(ReadConfigFile(path, back).ok);
@@ -577,7 +588,7 @@ private slots:
         QTest::keySequence(m.windowHandle(), QKeySequence::Save);
         QCOMPARE(e.bytesOf(path), own);
         QVERIFY(e.ui.messages.isEmpty());
-        e.app->config.ControllerData[22] = QStringLiteral("300");
+        e.main().document().change({{int(22), QStringLiteral("300")}});
         QVERIFY(e.saveEnabled());
         QTest::keySequence(m.windowHandle(), QKeySequence::Save);
         QVERIFY(e.bytesOf(path) != own);
@@ -585,6 +596,87 @@ private slots:
         QVERIFY(ReadConfigFile(path, back).ok);
         QCOMPARE(back[22], QStringLiteral("300"));
         QVERIFY(!e.saveEnabled());
+    }
+
+    void saveFollowsEachStepAsItComes()
+    {
+        // Save, Revert and the title's mark follow each step the moment it is made, with no
+        // pass of the event loop between: Ctrl+S right after a keypad's Enter saves it.
+        Editor e;
+        e.app->tip()->hide();
+        const QString path = e.writeDefaults("site.410");
+        MainForm& m = e.main();
+        m.OpenConfigFile(path);
+        m.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&m));
+        struct Step {
+            const char* what;
+            std::function<void()> act;
+            bool changes;
+        };
+        const QList<Step> steps{
+            {"a timer entered", [&] { m.document().change({{20, QStringLiteral("240")}}); },
+             true},
+            {"undone", [&] { QTest::keySequence(m.windowHandle(), QKeySequence::Undo); }, false},
+            {"redone", [&] { QTest::keySequence(m.windowHandle(), QKeySequence("Ctrl+Y")); },
+             true},
+            {"typed back to its saved value",
+             [&] { m.document().change({{20, QStringLiteral("180")}}); }, false},
+            {"another timer", [&] { m.document().change({{21, QStringLiteral("30")}}); }, true},
+        };
+        for (const Step& step : steps) {
+            step.act();
+            QVERIFY2(e.saveEnabled() == step.changes, step.what);
+            QVERIFY2(m.revertAction->isEnabled() == step.changes, step.what);
+            QVERIFY2(m.isWindowModified() == step.changes, step.what);
+            QVERIFY2(m.recoveryCopy().read().present == step.changes, step.what);
+        }
+        QTest::keySequence(m.windowHandle(), QKeySequence::Save); // in the same burst
+        Entries back;
+        QVERIFY(ReadConfigFile(path, back).ok);
+        QCOMPARE(back[21], QStringLiteral("30"));
+        QVERIFY(!e.saveEnabled());
+        QVERIFY(!m.isWindowModified());
+        QVERIFY(!m.recoveryCopy().read().present);
+    }
+
+    void idleWindowDoesNothing_data()
+    {
+        QTest::addColumn<bool>("withChange");
+        QTest::newRow("a file open") << false;
+        QTest::newRow("a file open with a change") << true;
+    }
+    void idleWindowDoesNothing()
+    {
+        // While nothing happens nothing is set again: not the title, not its mark, not a
+        // command's state, not the settings file.
+        QFETCH(bool, withChange);
+        Editor e;
+        e.app->tip()->hide();
+        MainForm& m = e.main();
+        m.OpenConfigFile(e.writeDefaults("site.410"));
+        if (withChange)
+            m.document().change({{20, QStringLiteral("240")}});
+        QTest::qWait(700); // what a change or an opening sets off has settled
+        struct Counter : QObject {
+            int events = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                const QEvent::Type t = event->type();
+                if (t == QEvent::WindowTitleChange || t == QEvent::ModifiedChange ||
+                    t == QEvent::Timer)
+                    ++events;
+                return false;
+            }
+        } counter;
+        m.installEventFilter(&counter);
+        for (QAction* a : m.findChildren<QAction*>())
+            connect(a, &QAction::changed, &counter, [&counter] { ++counter.events; });
+        const QDateTime settingsWritten = QFileInfo(e.store->fileName()).lastModified();
+        QTest::qWait(1500);
+        QCOMPARE(counter.events, 0);
+        QCOMPARE(QFileInfo(e.store->fileName()).lastModified(), settingsWritten);
+        QCOMPARE(m.isWindowModified(), withChange);
     }
 
     void cancelledDialogsChangeNothing()
@@ -609,7 +701,7 @@ private slots:
         const QString path = e.writeDefaults("site.410");
         e.ui.files << path;
         e.main().OpenFile();
-        e.app->config.ControllerData[24] = QStringLiteral("90");
+        e.main().document().change({{int(24), QStringLiteral("90")}});
 
         const QString wrong = e.dir.filePath("copy.txt");
         e.ui.files << wrong;
@@ -699,13 +791,13 @@ private slots:
         e.main().OpenConfigFile(site); // other is now the second recent file
         if (saveFails)
             e.main().document().setFileName(e.dir.filePath("gone/site.410"));
-        e.app->config.ControllerData[35] = QStringLiteral("N0CALL");
+        e.main().document().change({{int(35), QStringLiteral("N0CALL")}});
 
         e.ui.answers << MsgAnswer(answer);
         if (action == "File button") {
             if (replaced)
                 e.ui.files << other;
-            e.main().onToolbarButton("File");
+            e.main().Button("File")->trigger();
         } else if (action == "recent file") {
             e.main().onRecentFileChosen(1);
         } else {
@@ -753,12 +845,12 @@ private slots:
         e.app->setup()->onLoadDefaultsClicked();
         QCOMPARE(e.main().CurrentFileName(),
                  QDir::toNativeSeparators(e.dir.filePath("Default.410")));
-        e.app->config.ControllerData[35] = QStringLiteral("N0CALL");
+        e.main().document().change({{int(35), QStringLiteral("N0CALL")}});
         if (answer >= 0)
             e.ui.answers << MsgAnswer(answer);
         if (savedTo == "copy.410")
             e.ui.files << e.dir.filePath("copy.410");
-        e.main().onToolbarButton("Save");
+        e.main().Button("Save")->trigger();
 
         QCOMPARE(e.ui.messages.size(), answer >= 0 ? 1 : 0);
         if (answer >= 0) {
@@ -781,8 +873,8 @@ private slots:
         QCOMPARE(QDir::fromNativeSeparators(e.main().CurrentFileName()), e.dir.filePath(savedTo));
         // The question comes once: the next Save writes at once.
         const qsizetype asked = e.ui.messages.size();
-        e.app->config.ControllerData[35] = QStringLiteral("N1CALL");
-        e.main().onToolbarButton("Save");
+        e.main().document().change({{int(35), QStringLiteral("N1CALL")}});
+        e.main().Button("Save")->trigger();
         QCOMPARE(e.ui.messages.size(), asked);
         QVERIFY(e.app->config.DataUnchanged());
     }
@@ -862,7 +954,7 @@ private slots:
         const QString first = e.writeDefaults("first.410");
         const QString handed = WriteConfig(e.dir.filePath("handed.410"), Defaults({{20, "300"}}));
         e.main().OpenConfigFile(first);
-        e.app->config.ControllerData[20] = QStringLiteral("240"); // an unsaved edit
+        e.main().document().change({{int(20), QStringLiteral("240")}}); // an unsaved edit
         const QString folder = e.dir.filePath("run");
         QVERIFY(QDir().mkdir(folder));
         SingleInstance instance(folder);
@@ -1620,7 +1712,7 @@ private slots:
         QVERIFY(!m.printAction->isEnabled());
         QCOMPARE(m.printAction->toolTip(),
                  QStringLiteral("The program's sound and printing module is not installed."));
-        m.EnableEditing();
+        m.OpenConfigFile(e.writeDefaults("site.410")); // another configuration: still so
         QVERIFY(!m.printAction->isEnabled());
         QVERIFY(m.exportAction->isEnabled()); // the PDF needs no module
         QVERIFY(m.fileMenu->toolTipsVisible());
@@ -1656,7 +1748,7 @@ private slots:
         Editor e;
         e.main().setHistoryFolder(e.dir.filePath("uploads"));
         e.main().OpenConfigFile(e.writeDefaults("site.410"));
-        e.app->config.ControllerData[size_t(entry)] = value;
+        e.main().document().change({{int(size_t(entry)), value}});
         bool cancelIsDefault = false;
         int rows = 0;
         auto run = WhenModal(
@@ -1667,7 +1759,7 @@ private slots:
                 rows = report->list->topLevelItemCount();
                 (answer == "Cancel" ? report->closeButton : report->uploadButton)->click();
             });
-        e.main().onToolbarButton("Upload");
+        e.upload();
         QCOMPARE(run->ran, !answer.isEmpty());
         if (!answer.isEmpty()) {
             QVERIFY(!run->leftOpen);
@@ -1699,9 +1791,8 @@ private slots:
         e.main().setHistoryFolder(e.dir.filePath("uploads"));
         const QString site = e.writeDefaults("site.410");
         e.main().OpenConfigFile(site);
-        e.app->config.ControllerData[20] = QStringLiteral("240");
-        e.main().refreshSaveButton();
-        e.main().onToolbarButton("Upload");
+        e.main().document().change({{int(20), QStringLiteral("240")}});
+        e.upload();
         UploadHistory history = ReadUploadHistory(e.dir.filePath("uploads"));
         QCOMPARE(history.records.size(), 1);
         QCOMPARE(history.records[0].file, site);
@@ -1725,7 +1816,7 @@ private slots:
         // Saved, the next upload names the file as it is.
         QVERIFY(e.main().Save());
         e.ui.messages.clear();
-        e.main().onToolbarButton("Upload");
+        e.upload();
         history = ReadUploadHistory(e.dir.filePath("uploads"));
         QCOMPARE(history.records.size(), 2);
         QVERIFY(!history.records[0].unsaved); // newest first
@@ -1741,7 +1832,7 @@ private slots:
         blocker.close();
         e.main().setHistoryFolder(blocker.fileName() + "/uploads");
         e.main().OpenConfigFile(e.writeDefaults("site.410"));
-        e.main().onToolbarButton("Upload");
+        e.upload();
         QCOMPARE(e.ui.messages.size(), 2);
         QVERIFY(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."));
         QVERIFY(e.ui.messages[1].text.startsWith("The upload completed, but its record could not"));
@@ -1752,7 +1843,7 @@ private slots:
     {
         Editor e;
         e.app->setup()->onLoadDefaultsClicked();
-        e.app->config.ControllerData[22] = QStringLiteral("900"); // a warning on a timer
+        e.main().document().change({{int(22), QStringLiteral("900")}}); // a warning on a timer
         QString heading;
         bool timersShown = false;
         auto inner = std::make_shared<ModalRun>();
@@ -1804,9 +1895,9 @@ private slots:
         Editor e;
         e.app->tip()->hide();
         e.app->setup()->onLoadDefaultsClicked();
-        e.app->config.ControllerData[22] = QStringLiteral("900");  // a warning, first checked
-        e.app->config.ControllerData[24] = QStringLiteral("4000"); // an error
-        e.app->config.ControllerData[35] = QStringLiteral("<b>W1AW</b>");
+        e.main().document().change({{int(22), QStringLiteral("900")}});  // a warning, first checked
+        e.main().document().change({{int(24), QStringLiteral("4000")}}); // an error
+        e.main().document().change({{int(35), QStringLiteral("<b>W1AW</b>")}});
         QStringList levels;
         QStringList cut;
         QString longest;
@@ -1853,7 +1944,7 @@ private slots:
     {
         Editor e;
         e.main().OpenConfigFile(e.writeDefaults("site.410"));
-        e.app->config.ControllerData[20] = QStringLiteral("240");
+        e.main().document().change({{int(20), QStringLiteral("240")}});
         e.ui.files << e.dir.filePath("site.410");
         QStringList lines;
         QString header;
@@ -1885,9 +1976,9 @@ private slots:
         Editor e;
         e.main().setHistoryFolder(e.dir.filePath("uploads"));
         e.main().OpenConfigFile(e.writeDefaults("site.410"));
-        e.app->config.ControllerData[35] = QStringLiteral("W1AW");
+        e.main().document().change({{int(35), QStringLiteral("W1AW")}});
         e.main().Save();
-        e.main().onToolbarButton("Upload");
+        e.upload();
         e.main().OpenConfigFile(e.writeDefaults("other.410")); // something else in the editor
         int listed = 0;
         auto run = WhenModal(
@@ -1909,7 +2000,7 @@ private slots:
         const QString kept = e.dir.filePath("kept.410");
         e.ui.files << kept;
         const qsizetype dialogs = e.ui.dialogs.size();
-        e.main().onToolbarButton("Save");
+        e.main().Button("Save")->trigger();
         QCOMPARE(e.ui.dialogs.size(), dialogs + 1);
         QCOMPARE(e.ui.dialogs.last().kind, FileDialogRequest::Kind::Save);
         QCOMPARE(e.ui.dialogs.last().suggestedName, madeUp);
@@ -1928,8 +2019,8 @@ private slots:
         e.app->tip()->hide();
         e.main().setHistoryFolder(e.dir.filePath("uploads"));
         e.main().OpenConfigFile(e.writeDefaults("site.410"));
-        e.main().onToolbarButton("Upload");
-        e.app->config.ControllerData[20] = QStringLiteral("200");
+        e.upload();
+        e.main().document().change({{int(20), QStringLiteral("200")}});
         QStringList compared;
         bool historyBehind = false;
         bool historyAfter = false;
@@ -2024,7 +2115,7 @@ private slots:
         e.main().OpenConfigFile(e.writeDefaults("site.410"));
         e.port.answerSoh = nakPacket > 0;
         e.port.nakPacket = nakPacket;
-        e.main().onToolbarButton("Upload");
+        e.upload();
         QCOMPARE(e.ui.messages.size(), 1);
         QVERIFY2(e.ui.messages[0].details.contains(details), qPrintable(e.ui.messages[0].details));
         const UploadHistory history = ReadUploadHistory(e.dir.filePath("uploads"));
@@ -2128,6 +2219,7 @@ private slots:
         s.portOptions[2]->setChecked(true);
         e.ui.answers << MsgAnswer(answer);
         s.testCableButton->click();
+        e.waitForLine();
         QVERIFY(e.ui.messages[0].text.contains("join pins 2 and 3 at the controller's end"));
         QVERIFY(e.ui.messages[0].text.contains("Test serial port 3 now?"));
         if (says.isEmpty()) {
@@ -2480,7 +2572,7 @@ private slots:
         e.port.refusal = QStringLiteral("Permission denied. This account may not use this serial "
                                         "port: the device belongs to the group \"dialout\".");
         e.main().OpenConfigFile(e.writeDefaults("site.410"));
-        e.main().onToolbarButton("Upload");
+        e.upload();
         QCOMPARE(e.ui.messages.size(), 1);
         QVERIFY(e.ui.messages[0].text.startsWith("Serial Port 1 could not be opened.\r\n"
                                                  "/dev/fake1: Permission denied. This account"));
@@ -2495,24 +2587,40 @@ private slots:
         s.show();
         int during = 0;
         e.pacer.onPause = [&] {
-            // While the search runs it cannot be started again and the window stays open.
+            // While the search runs the window is live, but nothing starts more work on the
+            // line, and neither Setup nor the main window closes.
             if (e.pacer.pauses.size() == 2) {
+                QVERIFY(!s.findPortButton->isEnabled());
+                QVERIFY(!s.testCableButton->isEnabled());
+                QVERIFY(!s.okButton->isEnabled());
+                QVERIFY(!s.loadDefaultsButton->isEnabled());
                 s.onFindPortClicked();
+                s.reject();
+                QVERIFY(s.isVisible());
                 QVERIFY(!e.main().close());
+                QVERIFY(!e.main().Button("Setup")->isEnabled());
                 ++during;
             }
         };
         s.onFindPortClicked();
+        e.waitForLine();
         QCOMPARE(during, 1);
         QCOMPARE(e.messageTexts(), QStringList{"Serial port 2 found. Port set.  "});
         QVERIFY(s.portOptions[1]->isChecked());
         QCOMPARE(e.app->link->SerialPortNumber(), 2);
+        QCOMPARE(e.app->settings.SerialPortNumber, 2);
+        QCOMPARE(e.store->value("EDITOR", "SerialPort"), "2"); // kept at once
         QCOMPARE(e.port.opened, (QList<int>{4, 3, 2}));
+        QVERIFY(s.findPortButton->isEnabled());
+        QVERIFY(s.okButton->isEnabled());
+        QVERIFY(e.main().Button("Setup")->isEnabled());
+        s.reject();
     }
 
     void uploadFromToolbar()
     {
         Editor e;
+        e.app->tip()->hide();
         const QString path = e.writeDefaults("site.410");
         e.main().OpenConfigFile(path);
         MainForm& m = e.main();
@@ -2520,6 +2628,7 @@ private slots:
         QString progressSaid;
         QWidget* focusDuring = nullptr;
         QStringList said; // the status text as a screen reader reads it, at each pause
+        QStringList guideSections;
         m.toolbar->widgetForAction(m.Button("Upload"))->setFocus();
         e.pacer.onPause = [&] {
             if (said.isEmpty() || said.last() != AccessibleText(m.fileNamePanel))
@@ -2527,47 +2636,56 @@ private slots:
             if (e.pacer.pauses.size() != 60)
                 return;
             focusDuring = m.focusWidget();
-            QVERIFY(!m.fileMenu->menuAction()->isEnabled());
-            QVERIFY(!m.aboutMenu->isEnabled());
             QVERIFY(m.fileNamePanel->text().startsWith("Uploading Packet"));
-            QVERIFY(!m.controllerMenu->menuAction()->isEnabled());
             progressSaid = m.uploadProgress->accessibleDescription();
-            // The toolbar and every menu are shown disabled, and Stop is offered.
-            QVERIFY(!m.toolbar->widgetForAction(m.Button("File"))->isEnabled());
-            QVERIFY(!m.toolbar->widgetForAction(m.Button("Upload"))->isEnabled());
-            QVERIFY(!m.helpMenu->menuAction()->isEnabled());
-            QVERIFY(!m.editMenu->menuAction()->isEnabled());
+            // Every command that would change the configuration, its file or the port is
+            // shown disabled, and Stop is offered.
+            for (const char* key : {"Setup", "File", "Save", "Codes", "Timers", "Zones", "CWMess",
+                                    "Voice", "Upload", "Exit"})
+                QVERIFY2(!m.toolbar->widgetForAction(m.Button(key))->isEnabled(), key);
+            for (QAction* a : {m.openAction, m.saveAsAction, m.revertAction, m.undoAction,
+                               m.redoAction, m.recentFileActions[0]})
+                QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
             QVERIFY(m.stopUploadButton->isVisible());
             QVERIFY(m.stopUploadAction->isEnabled());
-            // Toolbar clicks, Exit included, and a menu command's keys do nothing during the
-            // upload.
+            // Those that only read stay: the guide opens in the middle of the upload.
+            for (QAction* a : {m.userGuideAction, m.checkAction, m.compareAction,
+                               m.historyAction, m.exportAction, m.aboutMenu})
+                QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+            QVERIFY(m.fileMenu->menuAction()->isEnabled());
+            QVERIFY(m.helpMenu->menuAction()->isEnabled());
+            auto run = WhenModal(
+                [] { return qobject_cast<UserGuide*>(QApplication::activeModalWidget()); },
+                [&] {
+                    auto* guide = qobject_cast<UserGuide*>(QApplication::activeModalWidget());
+                    guideSections << guide->windowTitle();
+                    guide->close();
+                });
+            m.userGuideAction->trigger();
+            QVERIFY(run->ran);
+            // The keys of a disabled command, and Exit, do nothing.
             const int dialogs = int(e.ui.dialogs.size());
             m.openAction->trigger();
-            m.userGuideAction->trigger(); // a guide shown would hold the transfer up
-            for (QWidget* w : QApplication::topLevelWidgets())
-                QVERIFY(!qobject_cast<UserGuide*>(w) || !w->isVisible());
-            m.onToolbarButton("File");
-            m.onToolbarButton("Setup");
-            m.onToolbarButton("Exit");
-            m.onToolbarButton("Upload");
+            m.Button("Setup")->trigger();
+            m.Button("Exit")->trigger();
+            m.Button("Upload")->trigger();
             QCOMPARE(int(e.ui.dialogs.size()), dialogs);
             QVERIFY(!e.app->setup()->isVisible());
             QVERIFY(m.isVisible());
             QVERIFY(!m.close());
             checked = true;
         };
-        m.onToolbarButton("Upload");
+        e.upload();
         QVERIFY(checked);
+        QCOMPARE(guideSections.size(), 1);
         QVERIFY2(QRegularExpression("^Packet \\d+ of 17$").match(progressSaid).hasMatch(),
                  qPrintable(progressSaid));
         QVERIFY(m.uploadProgress->accessibleDescription().isEmpty()); // back to 0
         QCOMPARE(e.ui.messages.size(), 1);
         QVERIFY(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."));
         QCOMPARE(m.fileNamePanel->text(), " " + path);
-        QVERIFY(m.fileMenu->menuAction()->isEnabled());
-        QVERIFY(m.aboutMenu->isEnabled());
-        QVERIFY(m.helpMenu->menuAction()->isEnabled());
-        QVERIFY(m.toolbar->widgetForAction(m.Button("File"))->isEnabled());
+        for (const char* key : {"Setup", "File", "Codes", "Upload", "Exit"})
+            QVERIFY2(m.toolbar->widgetForAction(m.Button(key))->isEnabled(), key);
         QVERIFY(!m.toolbar->widgetForAction(m.Button("Save"))->isEnabled()); // nothing changed
         QVERIFY(!m.stopUploadButton->isVisible());
         QVERIFY(!m.stopUploadAction->isEnabled());
@@ -2617,7 +2735,7 @@ private slots:
             else
                 QTest::mouseClick(m.stopUploadButton, Qt::LeftButton);
         };
-        m.onToolbarButton("Upload");
+        e.upload();
         QCOMPARE(e.port.wire.size(), sentAtStop);
         QVERIFY(!e.port.isOpen);
         QCOMPARE(e.ui.messages.size(), 1);
@@ -2650,7 +2768,7 @@ private slots:
         QCOMPARE(e.ui.messages.size(), 1);
         // And the next upload goes through whole.
         e.port.wire.clear();
-        m.onToolbarButton("Upload");
+        e.upload();
         QCOMPARE(e.port.wire.size(), 1 + 17 * 36);
     }
 
@@ -2664,6 +2782,7 @@ private slots:
         m.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m));
         QTest::keySequence(m.windowHandle(), QKeySequence("Ctrl+U"));
+        e.waitForLine();
         QCOMPARE(e.port.wire.size(), 1 + 17 * 36);
         QCOMPARE(e.ui.messages.size(), 1);
         QVERIFY(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."));
@@ -2687,7 +2806,7 @@ private slots:
                                      shown << w->windowTitle();
                                      w->close();
                                  });
-            e.main().onToolbarButton(QString::fromLatin1(key));
+            e.main().Button(QString::fromLatin1(key))->trigger();
             QVERIFY(run->ran);
             QVERIFY(!run->leftOpen);
         }
@@ -2734,7 +2853,7 @@ private slots:
         Editor e;
         e.app->tip()->hide();
         MainForm& m = e.main();
-        QAction* item = m.findChild<QAction*>("menu" + key);
+        QAction* item = m.Button(key);
         QVERIFY(item);
         QCOMPARE(item->text(), text);
         QCOMPARE(item->shortcut(), shortcut);
@@ -2969,8 +3088,7 @@ private slots:
         QVERIFY(!m.isWindowModified());
         m.Undo();
         QCOMPARE(heard.take(), QStringList());
-        e.app->config.ControllerData[20] = QStringLiteral("240");
-        m.refreshSaveButton();
+        e.main().document().change({{int(20), QStringLiteral("240")}});
         QVERIFY(m.isWindowModified());
         m.Undo();
         m.Redo();
@@ -2978,10 +3096,8 @@ private slots:
                                             "Redone: Repeater Time-Out Timer"}));
         QVERIFY(m.Save());
         QCOMPARE(heard.take(), QStringList{"Saved site.410"});
-        m.refreshSaveButton();
         QVERIFY(!m.isWindowModified());
-        e.app->config.ControllerData[20] = QStringLiteral("300");
-        m.refreshSaveButton();
+        e.main().document().change({{int(20), QStringLiteral("300")}});
         e.ui.answers << MsgAnswer::Yes;
         m.RevertToSaved();
         QCOMPARE(heard.take(), QStringList{"Back to site.410 as it was saved."});
@@ -3003,8 +3119,7 @@ private slots:
         QVERIFY(!m.undoAction->isEnabled());
         QVERIFY(!m.redoAction->isEnabled());
         QCOMPARE(m.undoAction->text(), QStringLiteral("&Undo"));
-        e.app->config.ControllerData[20] = QStringLiteral("240"); // the keypad's entry
-        m.refreshSaveButton(); // the window's next look
+        e.main().document().change({{int(20), QStringLiteral("240")}}); // the keypad's entry
         QVERIFY(m.undoAction->isEnabled());
         QCOMPARE(m.undoAction->text(), QStringLiteral("&Undo Repeater Time-Out Timer"));
         QVERIFY(e.saveEnabled());
@@ -3032,10 +3147,6 @@ private slots:
         m.OpenConfigFile(e.writeDefaults("other.410"));
         QVERIFY(!m.undoAction->isEnabled());
         QVERIFY(!m.redoAction->isEnabled());
-        // During an upload the Edit menu is closed, as File is.
-        m.setMenusEnabled(false);
-        QVERIFY(!m.editMenu->menuAction()->isEnabled());
-        m.setMenusEnabled(true);
         QVERIFY(m.editMenu->menuAction()->isEnabled());
         QCOMPARE(m.editMenu->title(), QStringLiteral("&Edit"));
     }
@@ -3049,8 +3160,7 @@ private slots:
         const RecoveryCopy& copy = m.recoveryCopy();
         m.OpenConfigFile(e.writeDefaults("site.410"));
         QVERIFY(!copy.read().present);
-        e.app->config.ControllerData[20] = QStringLiteral("240");
-        m.refreshSaveButton();
+        e.main().document().change({{int(20), QStringLiteral("240")}});
         RecoveryCopy::Found found = copy.read();
         QVERIFY(found.usable);
         QCOMPARE(found.entries[20], QStringLiteral("240"));
@@ -3062,8 +3172,7 @@ private slots:
         QVERIFY(m.Save());
         QVERIFY(!copy.read().present);
         // Discarded at the question before another file opens.
-        e.app->config.ControllerData[21] = QStringLiteral("30");
-        m.refreshSaveButton();
+        e.main().document().change({{int(21), QStringLiteral("30")}});
         QVERIFY(copy.read().usable);
         e.ui.answers << MsgAnswer::Cancel;
         QVERIFY(!m.SaveChangesFirst());
@@ -3074,8 +3183,7 @@ private slots:
         QVERIFY(!copy.read().present);
         // Changes to the defaults are kept too, and a clean exit removes them.
         e.app->setup()->onLoadDefaultsClicked();
-        e.app->config.ControllerData[24] = QStringLiteral("90");
-        m.refreshSaveButton();
+        e.main().document().change({{int(24), QStringLiteral("90")}});
         found = copy.read();
         QVERIFY(found.usable);
         QCOMPARE(found.origin, RecoveryCopy::Origin::Defaults);
@@ -3108,15 +3216,13 @@ private slots:
             }
         }
         m.OpenConfigFile(e.writeDefaults("site.410"));
-        e.app->config.ControllerData[20] = QStringLiteral("240");
-        m.refreshSaveButton();
+        e.main().document().change({{int(20), QStringLiteral("240")}});
         QVERIFY2(m.statusBar()->currentMessage().startsWith(
                      "The recovery copy of the unsaved changes cannot be kept: No space left on "
                      "device"),
                  qPrintable(m.statusBar()->currentMessage()));
         m.statusBar()->clearMessage();
-        e.app->config.ControllerData[21] = QStringLiteral("30");
-        m.refreshSaveButton();
+        e.main().document().change({{int(21), QStringLiteral("30")}});
         QCOMPARE(m.statusBar()->currentMessage(), QString()); // said once
         QCOMPARE(e.app->config.ControllerData[21], QStringLiteral("30")); // editing goes on
         QVERIFY(e.ui.messages.isEmpty());
@@ -3340,8 +3446,7 @@ private slots:
         Editor a({}, folder);
         a.app->tip()->hide();
         a.main().OpenConfigFile(WriteConfig(dir.filePath("a.410")));
-        a.app->config.ControllerData[20] = QStringLiteral("240");
-        a.main().refreshSaveButton();
+        a.main().document().change({{int(20), QStringLiteral("240")}});
         const QString aCopy = a.main().recoveryCopy().path();
         QVERIFY(RecoveryCopy::Read(aCopy).usable);
         Editor b({}, folder, {MsgAnswer::No}); // Discard, were anything offered
@@ -3349,8 +3454,7 @@ private slots:
         QVERIFY(b.ui.messages.isEmpty()); // A runs: nothing to offer
         b.ui.answers.clear();
         b.main().OpenConfigFile(WriteConfig(dir.filePath("b.410")));
-        b.app->config.ControllerData[20] = QStringLiteral("300");
-        b.main().refreshSaveButton();
+        b.main().document().change({{int(20), QStringLiteral("300")}});
         QVERIFY(b.main().recoveryCopy().path() != aCopy);
         QVERIFY(b.main().Save());
         QVERIFY(QFileInfo::exists(aCopy));
@@ -3408,10 +3512,8 @@ private slots:
         MainForm& m = e.main();
         QVERIFY(!m.revertAction->isEnabled()); // no file
         m.OpenConfigFile(e.writeDefaults("site.410"));
-        m.refreshSaveButton();
         QVERIFY(!m.revertAction->isEnabled()); // no changes
-        e.app->config.ControllerData[at] = changed;
-        m.refreshSaveButton();
+        e.main().document().change({{int(at), changed}});
         QVERIFY(m.revertAction->isEnabled());
         e.ui.answers << MsgAnswer(answer);
         m.revertAction->trigger();
@@ -3422,13 +3524,11 @@ private slots:
         QCOMPARE(e.app->config.ControllerData[at], answer == int(MsgAnswer::Yes) ? value : changed);
         QCOMPARE(m.undoAction->isEnabled(), answer != int(MsgAnswer::Yes)); // a new history
         QCOMPARE(m.recoveryCopy().read().present, answer != int(MsgAnswer::Yes));
-        m.refreshSaveButton();
         QCOMPARE(m.revertAction->isEnabled(), answer != int(MsgAnswer::Yes));
         // A configuration from the defaults has no saved file to go back to.
         if (answer == int(MsgAnswer::Yes)) {
             e.app->setup()->onLoadDefaultsClicked();
-            e.app->config.ControllerData[20] = QStringLiteral("300");
-            m.refreshSaveButton();
+            e.main().document().change({{int(20), QStringLiteral("300")}});
             QVERIFY(!m.revertAction->isEnabled());
         }
     }
@@ -3463,8 +3563,7 @@ private slots:
         MainForm& m = e.main();
         const QString site = e.writeDefaults("site.410");
         m.OpenConfigFile(site);
-        e.app->config.ControllerData[20] = QStringLiteral("240");
-        m.refreshSaveButton();
+        e.main().document().change({{int(20), QStringLiteral("240")}});
         if (kind == "pipe") {
             QVERIFY(QFile::remove(site));
             QCOMPARE(::mkfifo(QFile::encodeName(site).constData(), 0600), 0);
@@ -3627,7 +3726,7 @@ private slots:
             QVERIFY2(e.ui.messages.isEmpty(), qPrintable(e.messageTexts().join('\n')));
             QCOMPARE(m.CurrentFileName(), path);
             QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("300"));
-            e.app->config.ControllerData[20] = QStringLiteral("240");
+            e.main().document().change({{int(20), QStringLiteral("240")}});
             QVERIFY(m.Save());
             QTRY_VERIFY(onDisk(ini).contains("HoldFile1=file://"));
         }
@@ -3962,7 +4061,6 @@ private slots:
         }
         Editor e; // the editor starts on the desktop's colours
         MainForm& m = e.main();
-        m.setMenusEnabled(false); // as during an upload
         const QPalette bar = m.menuBar()->palette();
         QWidget* backspace = e.app->wordDialog()->backspaceButton;
         backspace->setEnabled(false);
@@ -3979,7 +4077,6 @@ private slots:
                                       palette.color(QPalette::Active, bg)),
                      what);
         }
-        m.setMenusEnabled(true);
     }
 
     void mnemonicsAreUnambiguous()
@@ -4051,24 +4148,14 @@ private slots:
             QVERIFY(!a->shortcut().isEmpty());
         }
         QCOMPARE(mnemonics.size(), 7); // each its own
-        auto same = [&] {
-            for (QAction* a : m.controllerActions) {
-                if (a->isEnabled() != m.Button(a->objectName().mid(4))->isEnabled())
-                    return false;
-            }
-            return true;
-        };
-        QVERIFY(same());
-        QVERIFY(m.findChild<QAction*>("menuSetup")->isEnabled());
-        QVERIFY(!m.findChild<QAction*>("menuUpload")->isEnabled()); // nothing to upload yet
+        // Each item is the toolbar button's own command: one action, one state.
+        const QStringList keys{"Setup", "Codes", "Timers", "Zones", "CWMess", "Voice", "Upload"};
+        for (qsizetype k = 0; k < keys.size(); ++k)
+            QCOMPARE(m.controllerActions[k], m.Button(keys[k]));
+        QVERIFY(m.Button("Setup")->isEnabled());
+        QVERIFY(!m.Button("Upload")->isEnabled()); // nothing to upload yet
         e.app->setup()->onLoadDefaultsClicked();
-        QVERIFY(same());
-        QVERIFY(m.findChild<QAction*>("menuUpload")->isEnabled());
-        m.DisableEditing();
-        QVERIFY(same());
-        m.setMenusEnabled(false); // during an upload
-        QVERIFY(!m.controllerMenu->menuAction()->isEnabled());
-        m.setMenusEnabled(true);
+        QVERIFY(m.Button("Upload")->isEnabled());
         QVERIFY(m.controllerMenu->menuAction()->isEnabled());
         // The File menu's standard keys.
         QCOMPARE(m.openAction->shortcut(), QKeySequence(QKeySequence::Open));

@@ -1,7 +1,7 @@
 // The undo history of the configuration being edited: each change a window makes is one step,
 // named for what changed, and undo and redo put back exactly its entries.
 #include "document/document.h"
-#include "document/edithistory.h"
+#include "document/editstep.h"
 #include "document/recovery.h"
 #include "config/configfile.h"
 #include "base/diskfile.h"
@@ -23,6 +23,7 @@
 #include <QScopeGuard>
 #include <functional>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #ifdef Q_OS_UNIX
 #include <algorithm>
@@ -103,70 +104,134 @@ private slots:
         QFETCH(QString, name);
         Configuration config;
         config.LoadDefaults();
-        EditHistory history(config);
+        Document doc(config);
+        doc.setRecoveryFolder({});
+        QSignalSpy changed(&doc, &Document::changed);
         const Entries before = config.ControllerData;
-        for (const auto& [entry, value] : changes)
-            config.ControllerData[size_t(entry)] = value;
-        const Entries after = config.ControllerData;
-        QCOMPARE(history.noteChanges(), !name.isEmpty());
-        QCOMPARE(history.canUndo(), !name.isEmpty());
-        QCOMPARE(history.undoName(), name);
-        QVERIFY(!history.noteChanges()); // looked at once: no second step
+        QList<EntryValue> values;
+        Entries after = before;
+        for (const auto& [entry, value] : changes) {
+            values << EntryValue{entry, value};
+            after[size_t(entry)] = value;
+        }
+        QCOMPARE(doc.change(values), !name.isEmpty());
+        QCOMPARE(config.ControllerData, after); // made through the door, at once
+        QCOMPARE(doc.canUndo(), !name.isEmpty());
+        QCOMPARE(doc.undoName(), name);
+        QCOMPARE(changed.size(), name.isEmpty() ? 0 : 1); // told as it happened, once
+        QVERIFY(!doc.change(values)); // the same values again: no second step
         if (name.isEmpty())
             return;
         // Undo puts back exactly those entries; redo makes the change again.
-        QVERIFY(history.undo());
+        QVERIFY(doc.undo());
         QCOMPARE(config.ControllerData, before);
-        QCOMPARE(history.redoName(), name);
-        QVERIFY(!history.canUndo());
-        QVERIFY(history.redo());
+        QCOMPARE(doc.redoName(), name);
+        QVERIFY(!doc.canUndo());
+        QVERIFY(doc.redo());
         QCOMPARE(config.ControllerData, after);
-        QVERIFY(!history.canRedo());
+        QVERIFY(!doc.canRedo());
+        QCOMPARE(changed.size(), 3);
+    }
+
+    void changesAtOnceAreStepsOfTheirOwn_data()
+    {
+        // Two owner's actions however close together: two steps, each named, each undone
+        // alone. Entries outside the configuration, or named twice, are no part of a step.
+        QTest::addColumn<Changes>("first");
+        QTest::addColumn<Changes>("second");
+        QTest::addColumn<QStringList>("names"); // the undo names, newest first
+        QTest::newRow("two timers")
+            << Changes{{20, "240"}} << Changes{{21, "30"}}
+            << QStringList{"Remote Base Time-Out Timer", "Repeater Time-Out Timer"};
+        QTest::newRow("the same timer twice") << Changes{{20, "240"}} << Changes{{20, "300"}}
+                                              << QStringList{"Repeater Time-Out Timer",
+                                                             "Repeater Time-Out Timer"};
+        QTest::newRow("a timer, then a message")
+            << Changes{{20, "240"}} << Changes{{36, "561"}}
+            << QStringList{"Voice Message 1", "Repeater Time-Out Timer"};
+        QTest::newRow("an entry past the last, and one named twice")
+            << Changes{{48, "x"}, {-1, "y"}, {20, "240"}} << Changes{{21, "30"}, {21, "45"}}
+            << QStringList{"Remote Base Time-Out Timer", "Repeater Time-Out Timer"};
+    }
+    void changesAtOnceAreStepsOfTheirOwn()
+    {
+        QFETCH(Changes, first);
+        QFETCH(Changes, second);
+        QFETCH(QStringList, names);
+        Configuration config;
+        config.LoadDefaults();
+        Document doc(config);
+        doc.setRecoveryFolder({});
+        const Entries before = config.ControllerData;
+        auto values = [](const Changes& changes) {
+            QList<EntryValue> out;
+            for (const auto& [entry, value] : changes)
+                out << EntryValue{entry, value};
+            return out;
+        };
+        QVERIFY(doc.change(values(first)));
+        const Entries middle = config.ControllerData;
+        QVERIFY(doc.change(values(second))); // within the same instant
+        QCOMPARE(doc.undoName(), names[0]);
+        QVERIFY(doc.undo());
+        QCOMPARE(config.ControllerData, middle);
+        QCOMPARE(doc.undoName(), names[1]);
+        QVERIFY(doc.undo());
+        QCOMPARE(config.ControllerData, before);
+        QVERIFY(!doc.undo());
     }
 
     void roundTripsOverSeveralSteps()
     {
         Configuration config;
         config.LoadDefaults();
-        EditHistory history(config);
+        Document doc(config);
+        doc.setRecoveryFolder({});
         QList<Entries> states{config.ControllerData};
         const Changes steps{{20, "240"}, {36, "561"}, {20, "300"}, {2, "00000001"}};
         for (const auto& [entry, value] : steps) {
-            config.ControllerData[size_t(entry)] = value;
-            QVERIFY(history.noteChanges());
+            QVERIFY(doc.change({{entry, value}}));
             states << config.ControllerData;
         }
-        QCOMPARE(history.undoName(), QStringLiteral("Zone 2"));
+        QCOMPARE(doc.undoName(), QStringLiteral("Zone 2"));
         for (qsizetype k = states.size() - 2; k >= 0; --k) {
-            QVERIFY(history.undo());
+            QVERIFY(doc.undo());
             QCOMPARE(config.ControllerData, states[k]);
         }
-        QVERIFY(!history.undo());
+        QVERIFY(!doc.undo());
         for (qsizetype k = 1; k < states.size(); ++k) {
-            QVERIFY(history.redo());
+            QVERIFY(doc.redo());
             QCOMPARE(config.ControllerData, states[k]);
         }
-        QVERIFY(!history.redo());
+        QVERIFY(!doc.redo());
         // Undo one step, then a new change: nothing is left to redo.
-        QVERIFY(history.undo());
-        config.ControllerData[24] = QStringLiteral("90");
-        QVERIFY(!history.redo()); // the new change is a step of its own
-        QVERIFY(!history.canRedo());
-        QCOMPARE(history.undoName(), QStringLiteral("Beacon Timer"));
+        QVERIFY(doc.undo());
+        QVERIFY(doc.change({{24, QStringLiteral("90")}}));
+        QVERIFY(!doc.redo());
+        QVERIFY(!doc.canRedo());
+        QCOMPARE(doc.undoName(), QStringLiteral("Beacon Timer"));
     }
 
-    void aChangeNotLookedAtIsUndoneFirst()
+    void changesFollowTheSavedState()
     {
+        // Whether the configuration differs from what was saved is known as each step arrives:
+        // a change undone, or a value typed back to its saved value, leaves nothing to save.
+        QTemporaryDir dir;
         Configuration config;
-        config.LoadDefaults();
-        EditHistory history(config);
-        config.ControllerData[20] = QStringLiteral("240");
-        QVERIFY(history.noteChanges());
-        config.ControllerData[21] = QStringLiteral("30"); // not looked at yet
-        QVERIFY(history.undo());
-        QCOMPARE(config.ControllerData[21], QStringLiteral("180")); // its default, back
-        QCOMPARE(config.ControllerData[20], QStringLiteral("240"));
-        QCOMPARE(history.undoName(), QStringLiteral("Repeater Time-Out Timer"));
+        Document doc(config);
+        doc.setRecoveryFolder(dir.filePath("recovery"));
+        QVERIFY(doc.open(WriteConfig(dir.filePath("site.410"))).ok);
+        QList<bool> seen;
+        connect(&doc, &Document::changed, &doc, [&] { seen << doc.hasChanges(); });
+        QVERIFY(doc.change({{20, QStringLiteral("240")}}));
+        QVERIFY(doc.recovery().read().usable); // the copy written with the step
+        QVERIFY(doc.undo());
+        QVERIFY(!doc.recovery().read().present); // ... and removed at clean
+        QVERIFY(doc.redo());
+        QVERIFY(doc.change({{20, QStringLiteral("180")}})); // typed back to its saved value
+        QVERIFY(!doc.recovery().read().present);
+        QCOMPARE(seen, (QList<bool>{true, false, true, false}));
+        QVERIFY(doc.canUndo()); // still a step the owner may take back
     }
 
     void recoveryCopyReadsBackAsWritten()
@@ -376,10 +441,9 @@ private slots:
         }
         QVERIFY(doc.open(site).ok);
         QCOMPARE(doc.fileName(), site);
-        config.ControllerData[20] = QStringLiteral("240");
-        QVERIFY(doc.noteChanges());
+        QVERIFY(doc.change({{20, QStringLiteral("240")}}));
         QVERIFY(doc.recovery().read().usable);
-        QVERIFY(doc.history().canUndo());
+        QVERIFY(doc.canUndo());
         if (flow == "open")
             QVERIFY(doc.open(WriteConfig(dir.filePath("other.410"))).ok);
         else if (flow.startsWith("revert"))
@@ -388,8 +452,8 @@ private slots:
             doc.loadDefaults("4826193", dir.filePath("Default.410"));
         else
             doc.openRecord(Defaults({{21, "30"}}), dir.filePath("Uploaded-1.410"));
-        QVERIFY(!doc.history().canUndo());
-        QVERIFY(!doc.history().canRedo());
+        QVERIFY(!doc.canUndo());
+        QVERIFY(!doc.canRedo());
         QVERIFY(!doc.hasChanges());
         QVERIFY(!doc.recovery().read().present);
         QCOMPARE(doc.nameMadeUp(), madeUp);
@@ -413,8 +477,7 @@ private slots:
         const QString site = WriteConfig(dir.filePath("site.410"), Defaults({{24, "90"}}));
         QVERIFY(doc.open(site).ok);
         QVERIFY(!doc.changedOnDisk());
-        config.ControllerData[20] = QStringLiteral("240");
-        QVERIFY(doc.noteChanges());
+        QVERIFY(doc.change({{20, QStringLiteral("240")}}));
         WriteConfig(site, Defaults({{24, "60"}}));
         QVERIFY(doc.changedOnDisk());
         doc.revert();
@@ -440,10 +503,8 @@ private slots:
         b.setRecoveryFolder(folder);
         QVERIFY(a->open(a410).ok);
         QVERIFY(b.open(b410).ok);
-        configA.ControllerData[20] = QStringLiteral("240");
-        QVERIFY(a->noteChanges());
-        configB.ControllerData[20] = QStringLiteral("300");
-        QVERIFY(b.noteChanges());
+        QVERIFY(a->change({{20, QStringLiteral("240")}}));
+        QVERIFY(b.change({{20, QStringLiteral("300")}}));
         QVERIFY(a->recovery().path() != b.recovery().path());
         QCOMPARE(a->recovery().read().entries[20], QStringLiteral("240"));
         QCOMPARE(b.recovery().read().entries[20], QStringLiteral("300"));
@@ -512,8 +573,7 @@ private slots:
         doc.recover(left[1], "4826193");
         QCOMPARE(config.ControllerData[24], QStringLiteral("90"));
         QCOMPARE(doc.recovery().path(), written[1]);
-        config.ControllerData[25] = QStringLiteral("7");
-        QVERIFY(doc.noteChanges());
+        QVERIFY(doc.change({{25, QStringLiteral("7")}}));
         QCOMPARE(RecoveryCopy::Read(written[1]).entries[25], QStringLiteral("7"));
         QVERIFY(doc.save(site).ok);
         QVERIFY(!QFileInfo::exists(written[1]));
@@ -582,8 +642,7 @@ private slots:
             QVERIFY(doc.save(site).ok);
             QCOMPARE(doc.origin(), RecoveryCopy::Origin::File);
             QVERIFY(!doc.nameMadeUp());
-            config.ControllerData[20] = QStringLiteral("240");
-            QVERIFY(doc.noteChanges());
+            QVERIFY(doc.change({{20, QStringLiteral("240")}}));
             const RecoveryCopy::Found copy = doc.recovery().read();
             QCOMPARE(copy.origin, RecoveryCopy::Origin::File);
             QCOMPARE(copy.file, site);
@@ -779,12 +838,10 @@ private slots:
         Configuration config;
         Document doc(config);
         QVERIFY(doc.open(WriteConfig(dir.filePath("site.410"))).ok);
-        config.ControllerData[20] = QStringLiteral("240");
-        QVERIFY(doc.noteChanges());
+        QVERIFY(doc.change({{20, QStringLiteral("240")}}));
         QVERIFY2(doc.takeRecoveryProblem().contains("open to other users (mode 0777)"),
                  "the folders' problem is said");
-        config.ControllerData[21] = QStringLiteral("30");
-        QVERIFY(doc.noteChanges());
+        QVERIFY(doc.change({{21, QStringLiteral("30")}}));
         QCOMPARE(doc.takeRecoveryProblem(), QString());
 #endif
     }
@@ -841,8 +898,7 @@ private slots:
         Document doc(config);
         doc.setRecoveryFolder(disk + "/recovery");
         doc.recover(left[0], "4826193");
-        config.ControllerData[22] = QStringLiteral("300");
-        QVERIFY(doc.noteChanges());
+        QVERIFY(doc.change({{22, QStringLiteral("300")}}));
         const RecoveryCopy::Found now = doc.recovery().read();
         QVERIFY(!now.behind);
         QCOMPARE(now.entries[22], QStringLiteral("300"));
@@ -1198,8 +1254,7 @@ private slots:
                 WriteConfig(path, Defaults({{21, "30"}}));
             doc.loadDefaults("4826193", path);
         }
-        config.ControllerData[20] = QStringLiteral("240");
-        QVERIFY(doc.noteChanges());
+        QVERIFY(doc.change({{20, QStringLiteral("240")}}));
         const std::optional<QString> question = doc.saveQuestion();
         QCOMPARE(question.has_value(), !asks.isEmpty());
         // The path as the owner reads it: the system's own separators, backslashes on Windows.
@@ -1215,35 +1270,71 @@ private slots:
         QVERIFY(!doc.nameMadeUp());
         QVERIFY(!doc.saveQuestion()); // saved: the file is the editor's now
         QVERIFY(!doc.recovery().read().present);
-        QVERIFY(doc.history().canUndo()); // undo after a save is allowed
+        QVERIFY(doc.canUndo()); // undo after a save is allowed
         Entries disk;
         QVERIFY(ReadConfigFile(path, disk).ok);
         QCOMPARE(disk[20], QStringLiteral("240"));
         // A failed save changes nothing: the name, the changes and the copy stay.
-        config.ControllerData[22] = QStringLiteral("300");
-        QVERIFY(doc.noteChanges());
+        QVERIFY(doc.change({{22, QStringLiteral("300")}}));
         QVERIFY(!doc.save(dir.filePath("no/such/folder/x.410")).ok);
         QCOMPARE(doc.fileName(), path);
         QVERIFY(doc.hasChanges());
         QVERIFY(doc.recovery().read().usable);
     }
 
-    void restartForgetsEverything()
+    void flowsLeaveNothingToUndo_data()
     {
-        // A file opened, the defaults loaded, a record opened, Revert: nothing to undo across.
+        QTest::addColumn<QString>("flow");
+        QTest::newRow("a file opened") << "open";
+        QTest::newRow("the defaults loaded") << "defaults";
+        QTest::newRow("a record opened") << "record";
+        QTest::newRow("reverted") << "revert";
+        QTest::newRow("changes recovered") << "recover";
+    }
+    void flowsLeaveNothingToUndo()
+    {
+        // A file opened, the defaults loaded, a record opened, Revert: nothing to undo across,
+        // and the window told.
+        QFETCH(QString, flow);
+        QTemporaryDir dir;
         Configuration config;
-        config.LoadDefaults();
-        EditHistory history(config);
-        config.ControllerData[20] = QStringLiteral("240");
-        QVERIFY(history.noteChanges());
-        QVERIFY(history.undo());
-        config.LoadDefaults();
-        config.ControllerData[9] = QStringLiteral("7654321"); // as a file read would
-        history.restart();
-        QVERIFY(!history.canUndo());
-        QVERIFY(!history.canRedo());
-        QVERIFY(!history.noteChanges()); // what was read is no change
-        QCOMPARE(history.undoName(), QString());
+        Document doc(config);
+        doc.setRecoveryFolder(dir.filePath("recovery"));
+        QVERIFY(doc.open(WriteConfig(dir.filePath("site.410"))).ok);
+        QVERIFY(doc.change({{20, QStringLiteral("240")}}));
+        QVERIFY(doc.change({{21, QStringLiteral("30")}}));
+        QVERIFY(doc.undo());
+        QSignalSpy changed(&doc, &Document::changed);
+        if (flow == "open")
+            QVERIFY(doc.open(WriteConfig(dir.filePath("other.410"))).ok);
+        else if (flow == "defaults")
+            doc.loadDefaults("4826193", dir.filePath("Default.410"));
+        else if (flow == "record")
+            doc.openRecord(Defaults({{21, "30"}}), dir.filePath("Uploaded-1.410"));
+        else if (flow == "revert")
+            doc.revert();
+        if (flow == "recover") {
+            // Another run's changes, left when it was killed.
+            Configuration other;
+            {
+                Document gone(other);
+                gone.setRecoveryFolder(dir.filePath("left"));
+                QVERIFY(gone.open(dir.filePath("site.410")).ok);
+                QVERIFY(gone.change({{22, QStringLiteral("300")}}));
+            }
+            doc.setRecoveryFolder(dir.filePath("left"));
+            std::vector<RecoveryCopy::Left> left = doc.recovery().takeLeftCopies();
+            QCOMPARE(left.size(), std::size_t(1));
+            changed.clear();
+            doc.recover(left[0], "4826193");
+            QCOMPARE(config.ControllerData[22], QStringLiteral("300"));
+        }
+        QVERIFY(!doc.canUndo());
+        QVERIFY(!doc.canRedo());
+        QCOMPARE(doc.undoName(), QString());
+        QVERIFY(doc.steps().isClean());
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(doc.hasChanges(), flow == "recover"); // the recovered changes, unsaved
     }
 };
 

@@ -4,6 +4,7 @@
 #include "app/frmtip.h"
 #include "app/mainform.h"
 #include "app/setup.h"
+#include "app/userguide.h"
 #include "base/pacer.h"
 #include "config/configfile.h"
 #include "config/settingsstore.h"
@@ -19,6 +20,7 @@
 #include "support/testmain.h"
 #include "support/tools.h"
 #include "upload/serialport.h"
+#include "upload/wire.h"
 #include "voice/frmvoice.h"
 #include "voice/voice.h"
 #include "widgets/clickablelabel.h"
@@ -30,6 +32,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -48,9 +51,19 @@ struct RealEditor {
     std::unique_ptr<SettingsStore> store = SettingsStore::AtFile(dir.filePath("settings.ini"));
     EventLog log;
     RecordingUi ui{log};
-    EventLoopPacer pacer;
+    SystemPacer pacer;
     SystemSerialPortControl port{[this](int n) { return SerialDeviceForPort(n, store.get()); }};
     std::unique_ptr<EditorApp> app;
+    // Waits until the serial line is free again (a real upload takes about 20 s).
+    void waitForLine()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!app->wire->busy(), 60000);
+    }
+    void upload()
+    {
+        app->mainForm->Button("Upload")->trigger();
+        waitForLine();
+    }
     QStringList messageTexts() const
     {
         QStringList out;
@@ -86,10 +99,29 @@ private slots:
         const QString file =
             WriteConfig(e.dir.filePath("hilltop.410"), Defaults({{20, "1799"}, {35, "W1AW/R"}}));
         e.ui.files << file;
-        e.app->mainForm->onToolbarButton("File");
+        e.app->mainForm->Button("File")->trigger();
         QCOMPARE(e.app->mainForm->CurrentFileName(), file);
 
-        e.app->mainForm->onToolbarButton("Upload");
+        // The guide opens in the middle of the upload, and the line goes on meanwhile.
+        QString guideTitle;
+        qsizetype sentWhileOpen = -1;
+        e.app->mainForm->Button("Upload")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            e.app->mainForm->fileNamePanel->text() == QStringLiteral("Uploading Packet 2"), 20000);
+        auto run = WhenModal(
+            [] { return qobject_cast<UserGuide*>(QApplication::activeModalWidget()); },
+            [&] {
+                QWidget* guide = QApplication::activeModalWidget();
+                guideTitle = guide->windowTitle();
+                QTest::qWait(1500); // the guide open: the packets go on
+                sentWhileOpen = e.app->mainForm->uploadProgress->value();
+                guide->close();
+            });
+        e.app->mainForm->userGuideAction->trigger();
+        QVERIFY(run->ran);
+        QVERIFY2(sentWhileOpen >= 3, qPrintable(QString::number(sentWhileOpen)));
+        QVERIFY(!guideTitle.isEmpty());
+        e.waitForLine();
         QCOMPARE(e.ui.messages.size(), 1);
         QVERIFY2(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."),
                  qPrintable(e.ui.messages[0].text));
@@ -123,7 +155,7 @@ private slots:
             e.app->mainForm->stopUploadButton->click();
         });
         clock.start();
-        e.app->mainForm->onToolbarButton("Upload");
+        e.upload();
         QVERIFY(stoppedAt > 0);
         QCOMPARE(e.ui.messages.size(), 1);
         QVERIFY2(e.ui.messages[0].text.startsWith("Upload stopped at the start of the upload"),
@@ -288,6 +320,7 @@ private slots:
         m.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m));
         QTest::keySequence(m.windowHandle(), QKeySequence("Ctrl+U"));
+        e.waitForLine();
         QVERIFY2(!e.ui.messages.isEmpty() &&
                      e.ui.messages.last().text.startsWith("Serial Data Upload Completed"),
                  qPrintable(e.messageTexts().join(" | ")));
@@ -328,7 +361,7 @@ private slots:
         RealEditor e;
         e.start({{1, device}});
         e.app->mainForm->LoadDefaults();
-        e.app->mainForm->onToolbarButton("Upload");
+        e.upload();
         QCOMPARE(e.ui.messages.size(), 1);
         const auto& m = e.ui.messages[0];
         QVERIFY2(m.text.startsWith("Serial Port 1 could not be opened.\r\n" + device + ": "),
@@ -377,6 +410,7 @@ private slots:
         Setup& s = *e.app->setup();
         s.show();
         s.onFindPortClicked();
+        e.waitForLine();
         QCOMPARE(e.ui.messages.size(), 1);
         QCOMPARE(e.ui.messages[0].text, QStringLiteral("Serial port 2 found. Port set.  "));
         QVERIFY(s.portOptions[1]->isChecked());

@@ -136,15 +136,22 @@ private slots:
     void messageBoxes()
     {
         // The internal-error box has no title of its own: the window system gets none.
-        QCOMPARE(MessageTitle([&] { app->link->ReportInternalError(13); }), QString());
+        QCOMPARE(MessageTitle([&] { TellOwner(ui, InternalErrorMessage(13)); }), QString());
         QCOMPARE(MessageTitle([&] { app->mainForm->OpenConfigFile(dir.filePath("x.txt")); }),
                  QStringLiteral("RPX-410 File Open"));
         app->mainForm->LoadDefaults();
-        app->config.ControllerData[0] = QStringLiteral("RPX-411");
-        QCOMPARE(MessageTitle([&] { app->link->UploadConfiguration(); }),
+        app->mainForm->document().change({{0, QStringLiteral("RPX-411")}});
+        // The link's outcome as the window tells it.
+        QCOMPARE(MessageTitle([&] {
+                     app->link->UploadConfiguration(app->config.ControllerData);
+                     TellOwner(ui, app->link->OutcomeMessage());
+                 }),
                  QStringLiteral(" RPX-410 Serial Upload"));
         port.openable.clear();
-        QCOMPARE(MessageTitle([&] { app->link->FindSerialPort({}); }),
+        QCOMPARE(MessageTitle([&] {
+                     app->link->FindSerialPort({});
+                     TellOwner(ui, app->link->OutcomeMessage());
+                 }),
                  QStringLiteral(" RPX-410 Serial Port Test"));
     }
 };

@@ -5,6 +5,7 @@
 #include "editors/keypadrules.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
+#include "document/document.h"
 #include "support/announcements.h"
 #include "support/fakes.h"
 #include "support/modal.h"
@@ -537,7 +538,8 @@ private slots:
         Configuration c;
         c.LoadDefaults();
         ScriptedKeypad keypad;
-        Timers w(c, keypad);
+        Document doc(c);
+        Timers w(c, doc, keypad);
         w.show();
         ClickableLabel* cell = w.longCells[0];
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(cell);
@@ -635,7 +637,8 @@ private slots:
         Configuration c;
         c.LoadDefaults();
         ScriptedKeypad keypad;
-        Codes w(c, keypad);
+        Document doc(c);
+        Codes w(c, doc, keypad);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Control Codes"));
         QCOMPARE(w.codeCaptions[6]->text(), QStringLiteral("Link Receive Only Code "));
@@ -683,7 +686,8 @@ private slots:
         Configuration c;
         c.LoadDefaults();
         ScriptedKeypad keypad;
-        Codes w(c, keypad);
+        Document doc(c);
+        Codes w(c, doc, keypad);
         w.show();
         w.hide();
         // Another configuration with values the keypad could not produce.
@@ -705,7 +709,8 @@ private slots:
         c.LoadDefaults();
         c.ControllerData[25] = "10 min"; // hand-edited
         ScriptedKeypad keypad;
-        Timers w(c, keypad);
+        Document doc(c);
+        Timers w(c, doc, keypad);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Timers"));
         QCOMPARE(w.longCells[0]->text(), QStringLiteral("180"));
@@ -735,6 +740,58 @@ private slots:
         QCOMPARE(Timers::TimersHeading(6), QString());
     }
 
+    void keypadEntriesAreStepsOfTheirOwn_data()
+    {
+        // Keypad entries one right after the other: each accepted entry is a step of its own,
+        // named for its field; one that changes nothing is none.
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QList<int>>("cells"); // the cells clicked (-1: the unlock number)
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("steps"); // the undo names, newest first
+        QTest::newRow("two timers") << "timers" << QList<int>{0, 1} << QStringList{"240", "30"}
+                                    << QStringList{"Remote Base Time-Out Timer",
+                                                   "Repeater Time-Out Timer"};
+        QTest::newRow("the same timer twice")
+            << "timers" << QList<int>{0, 0} << QStringList{"240", "300"}
+            << QStringList{"Repeater Time-Out Timer", "Repeater Time-Out Timer"};
+        QTest::newRow("a timer entered as it was") << "timers" << QList<int>{0, 1}
+                                                   << QStringList{"180", "30"}
+                                                   << QStringList{"Remote Base Time-Out Timer"};
+        QTest::newRow("a code, then the unlock number")
+            << "codes" << QList<int>{2, -1} << QStringList{"5555", "7654321"}
+            << QStringList{"Unlock Number", "Pad Test Code"};
+    }
+    void keypadEntriesAreStepsOfTheirOwn()
+    {
+        QFETCH(QString, window);
+        QFETCH(QList<int>, cells);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, steps);
+        Configuration c;
+        c.LoadDefaults();
+        const Entries before = c.ControllerData;
+        Document doc(c);
+        ScriptedKeypad keypad;
+        keypad.answers = answers;
+        Timers timers(c, doc, keypad);
+        Codes codes(c, doc, keypad);
+        (window == "timers" ? static_cast<QWidget&>(timers) : codes).show();
+        for (const int cell : cells) {
+            if (window == "timers")
+                timers.onLongTimerClicked(cell);
+            else if (cell < 0)
+                codes.onUnlockClicked();
+            else
+                codes.onCodeClicked(cell);
+        }
+        for (const QString& step : steps) {
+            QCOMPARE(doc.undoName(), step);
+            QVERIFY(doc.undo());
+        }
+        QVERIFY(!doc.canUndo());
+        QCOMPARE(c.ControllerData, before);
+    }
+
     void timersThroughTheRealKeypad()
     {
         // 1801 cannot be confirmed; after correcting it to 1800 it is stored.
@@ -745,7 +802,8 @@ private slots:
         VirtualPacer clock(log);
         QWidget parent;
         DialogKeypad keypad(ui, clock, &parent);
-        Timers w(c, keypad);
+        Document doc(c);
+        Timers w(c, doc, keypad);
         w.show();
         QList<bool> stillOpen;
         QString named, described, entryRead, shownForm;
@@ -805,7 +863,8 @@ private slots:
         c.LoadDefaults();
         c.ControllerData[3] = "101";      // short
         c.ControllerData[4] = "1x1?1111"; // other characters
-        Zones w(c);
+        Document doc(c);
+        Zones w(c, doc);
         w.zoneTabs->setCurrentIndex(3);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Zone Channels"));
@@ -854,7 +913,8 @@ private slots:
 
         Configuration c;
         c.LoadDefaults();
-        Zones w(c);
+        Document doc(c);
+        Zones w(c, doc);
         w.show();
         w.zoneTabs->setCurrentIndex(2);
         w.channelChecks[2][7]->setChecked(true);

@@ -10,6 +10,9 @@
 #include "voice/speech.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <QThread>
 #include <deque>
 #include <functional>
 #include <QList>
@@ -22,10 +25,15 @@
 
 namespace rpx::test {
 
-// The shared log: one line per call on a seam.
+// The shared log: one line per call on a seam (from the serial line's thread too).
 struct EventLog {
     QStringList lines;
-    void add(const QString& line) { lines << line; }
+    void add(const QString& line)
+    {
+        const std::lock_guard lock(mutex);
+        lines << line;
+    }
+    std::mutex mutex;
     // Lines that start with prefix, in order.
     [[nodiscard]] QStringList with(const QString& prefix) const
     {
@@ -39,7 +47,9 @@ struct EventLog {
 };
 
 // A clock that moves only when the code under test pauses or the test advances it. Delayed
-// calls run when the clock passes their time, in time order.
+// calls run when the clock passes their time, in time order, on the clock's own thread. A pause
+// on another thread (the serial line's, in the editor) moves the clock and runs onPause on the
+// clock's thread while the line waits, as if the window acted within that pause.
 class VirtualPacer : public Pacer {
 public:
     explicit VirtualPacer(EventLog& log) : log_(log) {}
@@ -48,11 +58,16 @@ public:
         log_.add(QStringLiteral("pause %1").arg(ms));
         pauses << ms;
         now += ms;
+        if (QThread::currentThread() != home_.thread()) {
+            if (onPause)
+                QMetaObject::invokeMethod(&home_, [this] { onPause(); },
+                                          Qt::BlockingQueuedConnection);
+            return;
+        }
         runDueCalls();
         if (onPause)
             onPause();
     }
-    void processEvents() override { ++eventPasses; }
     void callAfter(int ms, QObject* context, std::function<void()> done) override
     {
         delayed_.push_back(Delayed{now + ms, QPointer<QObject>(context), std::move(done)});
@@ -66,9 +81,8 @@ public:
     // Delayed calls not yet run.
     [[nodiscard]] int pendingCalls() const { return int(delayed_.size()); }
 
-    qint64 now = 0;
+    std::atomic<qint64> now = 0;
     QList<int> pauses;
-    int eventPasses = 0;
     std::function<void()> onPause;
 
 private:
@@ -93,6 +107,7 @@ private:
     }
     EventLog& log_;
     std::vector<Delayed> delayed_;
+    QObject home_; // on the thread the clock was made on
 };
 
 // A serial port with a scriptable controller behind it. Replies become readable at the
@@ -358,8 +373,6 @@ public:
     QString status;
     QStringList statuses;
     QList<int> progress;
-    QList<bool> menus;
-    QString statusText() const override { return status; }
     void setStatusText(const QString& text) override
     {
         log_.add(QStringLiteral("status %1").arg(text));
@@ -367,7 +380,6 @@ public:
         statuses << text;
     }
     void setProgress(int value) override { progress << value; }
-    void setMenusEnabled(bool enabled) override { menus << enabled; }
     QStringList announced;
     void announceStep(const QString& text) override { announced << text; }
 

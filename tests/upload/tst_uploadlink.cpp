@@ -9,6 +9,7 @@
 #include "upload/uploadlink.h"
 
 #include <cstdlib>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,12 +26,34 @@ struct Rig {
     RecordingView view{log};
     Configuration config;
     int portNumber = 1; // the editor's settings own it
-    UploadLink link{config, port, pacer, ui, view, portNumber};
+    UploadLink link{port, pacer, view, portNumber};
+    QList<UploadRecord> kept; // what the link gave for the upload history, as it gave it
 
     Rig()
     {
         config.LoadDefaults();
-        view.status = QStringLiteral(" /home/op/site.410");
+        link.setRecordKeeper([this](const UploadRecord& record) {
+            log.add(QStringLiteral("record %1").arg(record.failed ? QStringLiteral("failed")
+                                                                  : QStringLiteral("completed")));
+            kept << record;
+        });
+    }
+    // The upload of the configuration, then what the owner is told of it, as the editor and
+    // the command line do.
+    UploadOutcome upload()
+    {
+        const UploadOutcome outcome = link.UploadConfiguration(config.ControllerData);
+        TellOwner(ui, link.OutcomeMessage());
+        return outcome;
+    }
+    // The port search, its message, then the port found in use, as Setup does.
+    int findPort(const std::function<void(int)>& selectPort = {})
+    {
+        const int found = link.FindSerialPort(selectPort);
+        TellOwner(ui, link.OutcomeMessage());
+        if (found > 0)
+            link.SetSerialPortNumber(found);
+        return found;
     }
 };
 
@@ -83,7 +106,7 @@ private slots:
     {
         Rig r;
         r.link.SetSerialPortNumber(3);
-        QCOMPARE(r.link.UploadConfiguration(), UploadOutcome::Completed);
+        QCOMPARE(r.upload(), UploadOutcome::Completed);
 
         UploadImage image{};
         QVERIFY(BuildUploadImage(r.config.ControllerData, image).ok);
@@ -109,8 +132,7 @@ private slots:
             "Sending SOH...awaiting ACK return", "ACK received and verified"};
         for (int n = 1; n <= 17; ++n)
             statuses << QStringLiteral("Uploading Packet %1").arg(n);
-        statuses << "Upload Checksum Compare OK"
-                 << " /home/op/site.410";
+        statuses << "Upload Checksum Compare OK";
         QCOMPARE(r.view.statuses, statuses);
         // A screen reader hears each step, and of the packets the first, the last and each
         // that completes another tenth of the 17.
@@ -131,16 +153,20 @@ private slots:
             progress << n;
         progress << 0;
         QCOMPARE(r.view.progress, progress);
-        QCOMPARE(r.view.menus, (QList<bool>{false, true}));
-
         QCOMPARE(r.ui.messages.size(), 1);
         QCOMPARE(r.ui.messages[0].text, kCompleted);
         QCOMPARE(r.ui.messages[0].title, QStringLiteral(" RPX-410 Serial Upload"));
         QCOMPARE(r.ui.messages[0].icon, MsgIcon::Information);
 
-        // A reset after every acknowledged packet, and the port closed at the very end.
+        // A reset after every acknowledged packet; the port closed at the outcome, the record
+        // kept at once, and only then the last status and its pause, then the message.
         QCOMPARE(r.log.with("reset").size(), 1 + 17);
-        QCOMPARE(r.log.lines.last(), QStringLiteral("close"));
+        QCOMPARE(r.log.lines.mid(r.log.lines.size() - 5),
+                 (QStringList{"close", "record completed", "status Upload Checksum Compare OK",
+                              "pause 800", "message " + kCompleted}));
+        QCOMPARE(r.kept.size(), 1);
+        QCOMPARE(r.kept[0].entries, r.config.ControllerData);
+        QCOMPARE(r.kept[0].image.size(), 17 * 32);
         QVERIFY(!r.port.isOpen);
         QVERIFY(!r.link.UploadBusy());
         QCOMPARE(r.link.PortOpenStatus(), 0);
@@ -150,7 +176,7 @@ private slots:
     {
         Rig r;
         r.config.ControllerData[35].clear(); // packet 17 carries only the CW field
-        QCOMPARE(r.link.UploadConfiguration(), UploadOutcome::Completed);
+        QCOMPARE(r.upload(), UploadOutcome::Completed);
         const QByteArray last = r.port.wire.right(36);
         QCOMPARE(int(last[1]), 17);
         QCOMPARE(int(quint8(last[34])), 19);
@@ -346,7 +372,7 @@ private slots:
         r.port.silentPacket = silentPacket;
         r.port.goneAtWriteNumber = goneAtWrite;
 
-        QCOMPARE(int(r.link.UploadConfiguration()), outcome);
+        QCOMPARE(int(r.upload()), outcome);
         if (message.isEmpty()) {
             QVERIFY(r.ui.messages.isEmpty());
         } else {
@@ -359,18 +385,22 @@ private slots:
         QCOMPARE(r.link.FailedPacket(), failedPacket);
         if (failedPacket)
             QCOMPARE(r.link.FailedPacketReply(), failedReply);
-        QCOMPARE(r.view.statuses.size() >= 2, true);
-        QCOMPARE(r.view.statuses[r.view.statuses.size() - 2], lastStatus);
+        QVERIFY(!r.view.statuses.isEmpty());
+        QCOMPARE(r.view.statuses.last(), lastStatus);
 
-        // Every path restores the panel, clears the busy flag, enables the menus, and leaves
-        // the port closed.
-        QCOMPARE(r.view.status, QStringLiteral(" /home/op/site.410"));
+        // Every path clears the busy flag and leaves the port closed.
         QVERIFY(!r.link.UploadBusy());
-        QCOMPARE(r.view.menus, (QList<bool>{false, true}));
         QVERIFY(!r.port.isOpen);
         QCOMPARE(r.link.PortOpenStatus(), 0);
-        if (!r.port.opened.isEmpty())
-            QCOMPARE(r.log.lines.last(), QStringLiteral("close"));
+        if (!r.port.opened.isEmpty()) {
+            // Closed at the outcome: nothing went to the line after it, and the owner was told
+            // only after it.
+            const qsizetype closed = r.log.lines.lastIndexOf(QStringLiteral("close"));
+            QVERIFY(closed >= 0);
+            for (const QString& line : r.log.lines.mid(closed))
+                QVERIFY2(!line.startsWith("write") && !line.startsWith("open"), qPrintable(line));
+            QVERIFY(r.log.lines.indexOf(QRegularExpression("message .*")) > closed);
+        }
         if (!r.view.progress.isEmpty())
             QCOMPARE(r.view.progress.last(), 0);
     }
@@ -379,7 +409,7 @@ private slots:
     {
         Rig r;
         r.port.answerSoh = false;
-        r.link.UploadConfiguration();
+        r.upload();
         QCOMPARE(r.log.with("read").size(), 251);
         QCOMPARE(r.pacer.pauses.count(10), 251);
         QCOMPARE(r.port.wire, QByteArray(1, 0x01)); // nothing after the SOH
@@ -389,7 +419,7 @@ private slots:
     {
         Rig r;
         r.port.nakPacket = 5;
-        r.link.UploadConfiguration();
+        r.upload();
         QCOMPARE(r.view.progress, (QList<int>{1, 2, 3, 4, 0}));
     }
 
@@ -401,13 +431,13 @@ private slots:
             if (r.pacer.pauses.size() == 100) {
                 QVERIFY(r.link.UploadBusy());
                 const int before = int(r.port.wire.size());
-                QCOMPARE(r.link.UploadConfiguration(), UploadOutcome::Busy);
-                QCOMPARE(r.link.FindSerialPort({}), -1);
+                QCOMPARE(r.upload(), UploadOutcome::Busy);
+                QCOMPARE(r.findPort({}), -1);
                 QCOMPARE(int(r.port.wire.size()), before);
                 ++checked;
             }
         };
-        QCOMPARE(r.link.UploadConfiguration(), UploadOutcome::Completed);
+        QCOMPARE(r.upload(), UploadOutcome::Completed);
         QCOMPARE(checked, 1);
         QCOMPARE(r.ui.messages.size(), 1);
     }
@@ -478,7 +508,7 @@ private slots:
                 pausesAtStop = r.pacer.pauses.size();
             }
         };
-        QCOMPARE(int(r.link.UploadConfiguration()), outcome);
+        QCOMPARE(int(r.upload()), outcome);
         QCOMPARE(r.ui.messages.size(), 1);
         QVERIFY2(r.ui.messages[0].text.startsWith(message), qPrintable(r.ui.messages[0].text));
         QCOMPARE(r.ui.messages[0].title, QStringLiteral(" RPX-410 Serial Upload"));
@@ -496,10 +526,9 @@ private slots:
         QCOMPARE(r.port.wire.size(), qsizetype(stopAtByte));
         QVERIFY(!r.port.isOpen);
         QVERIFY(!r.link.UploadBusy());
-        QCOMPARE(r.view.menus, (QList<bool>{false, true}));
-        QCOMPARE(r.view.status, QStringLiteral(" /home/op/site.410"));
         QVERIFY(r.view.statuses.contains(message.section(QLatin1Char('\r'), 0, 0)));
         if (!onTheLine) {
+            QVERIFY(r.kept.isEmpty()); // the controller saw nothing: no record
             QVERIFY(r.port.opened.isEmpty());
             QCOMPARE(int(r.ui.messages[0].icon), int(MsgIcon::Information));
             return;
@@ -528,6 +557,12 @@ private slots:
         const UploadRecord record = r.link.FailedUpload();
         QVERIFY(record.failed);
         QVERIFY(record.stopped);
+        // Kept for the history once, as the port closed, before the owner is told.
+        QCOMPARE(r.kept.size(), 1);
+        QVERIFY(r.kept[0].stopped);
+        QCOMPARE(r.kept[0].step, record.step);
+        const qsizetype keptAt = r.log.lines.indexOf(QStringLiteral("record failed"));
+        QVERIFY(closed < keptAt && keptAt < said);
         QCOMPARE(record.step, message.mid(18).chopped(1)); // after "Upload stopped at "
         QTemporaryDir dir;
         QVERIFY(WriteUploadRecord(record, dir.path()).ok);
@@ -540,7 +575,7 @@ private slots:
         r.pacer.onPause = nullptr;
         r.port.answerSoh = true;
         r.port.silentPacket = -1;
-        QCOMPARE(r.link.UploadConfiguration(), UploadOutcome::Completed);
+        QCOMPARE(r.upload(), UploadOutcome::Completed);
         QVERIFY(!r.link.StopRequested());
         QVERIFY(!r.link.StoppedOnTheLine());
     }
@@ -550,7 +585,7 @@ private slots:
         Rig r;
         r.link.StopUpload();
         QVERIFY(!r.link.StopRequested());
-        QCOMPARE(r.link.UploadConfiguration(), UploadOutcome::Completed);
+        QCOMPARE(r.upload(), UploadOutcome::Completed);
     }
 
     void statusNumbers()
@@ -604,7 +639,7 @@ private slots:
         r.ui.onMessage = [&](const RecordingUi::Message&) {
             portSetBeforeMessage = r.link.SerialPortNumber() != 1 && found != 1;
         };
-        QCOMPARE(r.link.FindSerialPort([&](int p) { selections << p; }), found);
+        QCOMPARE(r.findPort([&](int p) { selections << p; }), found);
         QCOMPARE(selections, selected);
         QCOMPARE(r.port.opened, opened);
         QVERIFY(!r.port.isOpen);
@@ -726,7 +761,7 @@ private slots:
             r.port.nakPacket = 1;
             r.port.nakByte = 0xFF;
         }
-        const UploadOutcome outcome = r.link.UploadConfiguration();
+        const UploadOutcome outcome = r.upload();
         QVERIFY(outcome == UploadOutcome::NoAck || outcome == UploadOutcome::PacketRejected);
         const QString details = r.link.LastFailureDetails();
         QVERIFY2(details.contains(happened), qPrintable(details));
@@ -821,7 +856,7 @@ private slots:
         r.link.setPortLister(&none);
         r.port.answerSoh = answerSoh;
         r.port.nakPacket = nakPacket;
-        QVERIFY(r.link.UploadConfiguration() != UploadOutcome::Completed);
+        QVERIFY(r.upload() != UploadOutcome::Completed);
         QCOMPARE(r.ui.messages.size(), 1);
         QVERIFY(r.ui.messages[0].text.startsWith("Serial Data Upload Fail."));
         QVERIFY2(r.ui.messages[0].details.contains(saw), qPrintable(r.ui.messages[0].details));
@@ -834,7 +869,7 @@ private slots:
                              : QString()));
         // The search says what every port did.
         r.port.answeringPort = 9; // nobody answers the probe
-        QCOMPARE(r.link.FindSerialPort({}), -1);
+        QCOMPARE(r.findPort({}), -1);
         const QString search = r.ui.messages.last().details;
         for (int p = 1; p <= 4; ++p)
             QVERIFY2(search.contains(QStringLiteral("Serial port %1: ").arg(p)),
@@ -933,7 +968,7 @@ private slots:
         // configuration; it reads back as written.
         Rig r;
         r.port.answerSoh = false;
-        QCOMPARE(r.link.UploadConfiguration(), UploadOutcome::NoAck);
+        QCOMPARE(r.upload(), UploadOutcome::NoAck);
         r.ui.messages.clear();
         UploadRecord failed = r.link.FailedUpload();
         QVERIFY(failed.failed);

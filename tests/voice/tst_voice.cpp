@@ -6,6 +6,7 @@
 #include "cw/cwform.h"
 #include "cw/cwlists.h"
 #include "cw/sound.h"
+#include "document/document.h"
 #include "support/announcements.h"
 #include "support/fakes.h"
 #include "support/modal.h"
@@ -182,13 +183,14 @@ void Gesture(QListWidget* list, QListWidgetItem* item, const QString& gesture)
 // The CW window on the factory defaults, its lists filled as at start-up, shown.
 struct CwWindow {
     Configuration c;
+    Document doc{c};
     EditorSettings settings;
     NoAudioOutput noAudio;
     std::unique_ptr<CWForm> form;
     explicit CwWindow(AudioOutput* audio = nullptr)
     {
         c.LoadDefaults();
-        form = std::make_unique<CWForm>(c, settings, audio ? *audio : noAudio);
+        form = std::make_unique<CWForm>(c, doc, settings, audio ? *audio : noAudio);
         form->BuildCWCharacterList();
         form->BuildCourtesyBeepChoices();
         form->show();
@@ -334,8 +336,9 @@ private slots:
         FakeSpeechEngine engine;
         MessageSpeech speech(engine);
         NoAudioOutput audio;
+        Document doc(c);
         Voice w(
-            c, h,
+            c, doc, h,
             [&] {
                 ++dialogs;
                 h.NewMessageText = h.OldMessageText;
@@ -381,7 +384,8 @@ private slots:
         FakeSpeechEngine engine;
         MessageSpeech speech(engine);
         NoAudioOutput audio;
-        Voice w(c, h, [&] { h.NewMessageText = next; }, speech, audio);
+        Document doc(c);
+        Voice w(c, doc, h, [&] { h.NewMessageText = next; }, speech, audio);
         w.show();
         w.onGroupChosen(1);
         next = "Link Off Repeater";
@@ -925,7 +929,8 @@ private slots:
         VoiceHandOver h;
         MessageSpeech speech(engine);
         ListeningOutput listening;
-        Voice w(c, h, [] {}, speech, listening);
+        Document doc(c);
+        Voice w(c, doc, h, [] {}, speech, listening);
         w.show();
         if (speaks) {
             QVERIFY2(why.isEmpty(), qPrintable(why));
@@ -979,7 +984,8 @@ private slots:
         MessageSpeech speech(engine, [&] { return settings; });
         ListeningOutput audio;
         QString next;
-        Voice w(c, h, [&] { h.NewMessageText = next; }, speech, audio);
+        Document doc(c);
+        Voice w(c, doc, h, [&] { h.NewMessageText = next; }, speech, audio);
         w.show();
         // Each message's length is the length of what Play plays.
         const int id = FakeSamples({"Rpx", "4", "Hundred", "10", "Repeater"});
@@ -1066,6 +1072,7 @@ private slots:
         c.LoadDefaults();
         c.voiceMessage(1) = "960";
         VoiceHandOver h;
+        Document doc(c);
         FakeSpeechEngine engine(true);
         MessageSpeech speech(engine);
         std::unique_ptr<CwWindow> cw;
@@ -1082,7 +1089,7 @@ private slots:
             reason = cw->form->playReasonLabel;
             shown = cw->form.get();
         } else if (window == "Voice") {
-            voice = std::make_unique<Voice>(c, h, [] {}, speech, audio);
+            voice = std::make_unique<Voice>(c, doc, h, [] {}, speech, audio);
             voice->show();
             for (QPushButton* b : voice->playButtons)
                 buttons << b;
@@ -1347,7 +1354,8 @@ private slots:
         ListeningOutput listening;
         NoAudioOutput none;
         AudioOutput& audio = device ? static_cast<AudioOutput&>(listening) : none;
-        Voice w(c, h, [] {}, speech, audio);
+        Document doc(c);
+        Voice w(c, doc, h, [] {}, speech, audio);
         w.show();
         for (QPushButton* b : w.playButtons) {
             QVERIFY(!b->isEnabled());
@@ -1551,7 +1559,8 @@ private slots:
         c.ControllerData[32] = "x";
         EditorSettings settings;
         NoAudioOutput audio;
-        CWForm w(c, settings, audio);
+        Document doc(c);
+        CWForm w(c, doc, settings, audio);
         w.BuildCWCharacterList();
         w.BuildCourtesyBeepChoices();
         w.show();

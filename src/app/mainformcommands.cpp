@@ -1,0 +1,241 @@
+// The main window's commands: each one QAction, built here from one table (its name, text,
+// keys, when it is enabled and what it runs), and the state they follow.
+#include "mainform.h"
+
+#include "upload/wire.h"
+#include "widgets/announce.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace rpx {
+
+namespace {
+
+// The desktop's keys for a standard command, or these where the desktop has none (Windows
+// has no key for Save As or Quit).
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key, const QString& otherwise = {})
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    if (keys.isEmpty() && !otherwise.isEmpty())
+        keys << QKeySequence(otherwise);
+    return keys;
+}
+
+// The desktop's keys for Redo, and both of the usual ones wherever it has fewer.
+QList<QKeySequence> RedoKeys()
+{
+    QList<QKeySequence> keys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence& k :
+         {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}) {
+        if (!keys.contains(k))
+            keys << k;
+    }
+    return keys;
+}
+
+bool Always(const CommandState&)
+{
+    return true;
+}
+// Nothing that changes the configuration, its file or the port while the line is in use.
+bool LineFree(const CommandState& s)
+{
+    return !s.wireBusy;
+}
+bool Editing(const CommandState& s)
+{
+    return s.loaded && !s.wireBusy;
+}
+bool Loaded(const CommandState& s)
+{
+    return s.loaded;
+}
+
+} // namespace
+
+void MainForm::BuildCommands()
+{
+    struct Row {
+        const char* name; // the object's name; a toolbar button's key where it has one
+        const char* text; // in its menu
+        QList<QKeySequence> keys;
+        bool (*enabled)(const CommandState&);
+        void (*run)(MainForm&);
+    };
+    const QList<Row> table{
+        {"Setup", "&Setup...", {QKeySequence(QStringLiteral("Ctrl+1"))}, LineFree,
+         [](MainForm& m) { m.OpenWindow(QStringLiteral("Setup")); }},
+        {"File", "&Open RPX-410 File...", StandardKeys(QKeySequence::Open), LineFree,
+         [](MainForm& m) { m.OpenFile(); }},
+        {"Save", "Sa&ve RPX-410 File", StandardKeys(QKeySequence::Save),
+         // A record opened as a new configuration is there to be kept.
+         [](const CommandState& s) {
+             return s.loaded && (s.changes || s.recordNotSaved) && !s.wireBusy;
+         },
+         [](MainForm& m) { m.Save(); }},
+        {"SaveAs", "Save RPX-410 Fi&le As...",
+         StandardKeys(QKeySequence::SaveAs, QStringLiteral("Ctrl+Shift+S")), Editing,
+         [](MainForm& m) { m.SaveAs(); }},
+        {"Revert", "&Revert to Saved", {},
+         [](const CommandState& s) { return Editing(s) && !s.nameMadeUp && s.changes; },
+         [](MainForm& m) { m.RevertToSaved(); }},
+        // The owner's tools only read the configuration: there during an upload too.
+        {"Check", "Check Co&nfiguration...", {}, Loaded,
+         [](MainForm& m) { m.CheckConfigurationNow(); }},
+        {"Compare", "Co&mpare With File...", {}, Loaded,
+         [](MainForm& m) { m.CompareWithFile(); }},
+        {"History", "Upload Hi&story...", {}, Always,
+         [](MainForm& m) { m.ShowUploadHistory(); }},
+        {"Print", "&Print Settings Sheet...", {},
+         [](const CommandState& s) { return s.loaded && s.printing; },
+         [](MainForm& m) { m.PrintSheet(); }},
+        {"Export", "Export Settings Sheet as P&DF...", {}, Loaded,
+         [](MainForm& m) { m.ExportSheetPdf(); }},
+        {"Recent1", "", {}, LineFree, [](MainForm& m) { m.onRecentFileChosen(0); }},
+        {"Recent2", "", {}, LineFree, [](MainForm& m) { m.onRecentFileChosen(1); }},
+        {"Recent3", "", {}, LineFree, [](MainForm& m) { m.onRecentFileChosen(2); }},
+        {"Recent4", "", {}, LineFree, [](MainForm& m) { m.onRecentFileChosen(3); }},
+        {"Exit", "E&xit", StandardKeys(QKeySequence::Quit, QStringLiteral("Ctrl+Q")), LineFree,
+         [](MainForm& m) { m.close(); }},
+        {"Undo", "&Undo", StandardKeys(QKeySequence::Undo),
+         [](const CommandState& s) { return s.canUndo && !s.wireBusy; },
+         [](MainForm& m) { m.Undo(); }},
+        {"Redo", "&Redo", RedoKeys(),
+         [](const CommandState& s) { return s.canRedo && !s.wireBusy; },
+         [](MainForm& m) { m.Redo(); }},
+        {"Codes", "C&ontrol Codes...", {QKeySequence(QStringLiteral("Ctrl+2"))}, Editing,
+         [](MainForm& m) { m.OpenWindow(QStringLiteral("Codes")); }},
+        {"Timers", "&Timers...", {QKeySequence(QStringLiteral("Ctrl+3"))}, Editing,
+         [](MainForm& m) { m.OpenWindow(QStringLiteral("Timers")); }},
+        {"Zones", "&Zone Channels...", {QKeySequence(QStringLiteral("Ctrl+4"))}, Editing,
+         [](MainForm& m) { m.OpenWindow(QStringLiteral("Zones")); }},
+        {"CWMess", "C&W Message and Courtesy Beeps...", {QKeySequence(QStringLiteral("Ctrl+5"))},
+         Editing, [](MainForm& m) { m.OpenWindow(QStringLiteral("CWMess")); }},
+        {"Voice", "&Voice Messages...", {QKeySequence(QStringLiteral("Ctrl+6"))}, Editing,
+         [](MainForm& m) { m.OpenWindow(QStringLiteral("Voice")); }},
+        {"Upload", "&Upload to RPX-410", {QKeySequence(QStringLiteral("Ctrl+U"))}, Editing,
+         [](MainForm& m) { m.Upload(); }},
+        {"stopUploadAction", "Stop Upload", {QKeySequence(Qt::Key_Escape)},
+         [](const CommandState& s) { return s.uploading; }, [](MainForm& m) { m.StopUpload(); }},
+        {"UserGuide", "&User Guide", StandardKeys(QKeySequence::HelpContents), Always,
+         [](MainForm& m) { m.ShowUserGuide(QApplication::activeWindow()); }},
+        {"About", "&About", {}, Always,
+         [](MainForm& m) {
+             if (m.aboutAction_)
+                 m.aboutAction_();
+         }},
+    };
+    for (const Row& row : table) {
+        auto* action = new QAction(QString::fromLatin1(row.text), this);
+        action->setObjectName(QString::fromLatin1(row.name));
+        action->setShortcuts(row.keys);
+        connect(action, &QAction::triggered, this, [this, run = row.run] { run(*this); });
+        commands_ << Command{action, row.enabled};
+    }
+}
+
+CommandState MainForm::commandState() const
+{
+    CommandState s;
+    s.loaded = !document_.fileName().isEmpty();
+    s.changes = document_.hasChanges();
+    s.recordNotSaved = document_.recordNotSaved();
+    s.nameMadeUp = document_.nameMadeUp();
+    s.canUndo = document_.canUndo();
+    s.canRedo = document_.canRedo();
+    s.printing = printingMissing_.isEmpty();
+    s.wireBusy = wire_ && wire_->busy();
+    s.uploading = uploading_;
+    return s;
+}
+
+void MainForm::refreshState()
+{
+    refreshCommands(commandState(), document_.undoName(), document_.redoName());
+    RefreshTitle();
+    // Said once, in the status bar; editing goes on.
+    if (const QString why = document_.takeRecoveryProblem(); !why.isEmpty())
+        statusBar()->showMessage(
+            QStringLiteral("The recovery copy of the unsaved changes cannot be kept: %1").arg(why),
+            15000);
+}
+
+void MainForm::Undo()
+{
+    const QString undone = document_.undoName();
+    if (document_.undo())
+        Announce(QStringLiteral("Undone: %1").arg(undone));
+}
+
+void MainForm::Redo()
+{
+    const QString redone = document_.redoName();
+    if (document_.redo())
+        Announce(QStringLiteral("Redone: %1").arg(redone));
+}
+
+void MainForm::Upload()
+{
+    if (!wire_ || wire_->busy() || !tools_.ConfirmUpload())
+        return;
+    statusBeforeUpload_ = fileNamePanel->text();
+    // While an upload runs the keyboard stands on the status text, so that a screen reader
+    // says each step as it comes (Tab reaches Stop); afterwards it goes back where it was.
+    // The keyboard moves before the button it may be on is disabled, which would move it
+    // elsewhere first.
+    focusBeforeUpload_ = focusWidget();
+    uploading_ = true;
+    fileNamePanel->setFocus(Qt::OtherFocusReason);
+    const bool started = tools_.StartUpload([this] {
+        uploading_ = false;
+        stopUploadButton->setVisible(false);
+        setStatusText(statusBeforeUpload_);
+        refreshState();
+        if (QWidget* before = focusBeforeUpload_.data();
+            focusWidget() == fileNamePanel && before && before->isEnabled())
+            before->setFocus(Qt::OtherFocusReason);
+    });
+    if (!started) {
+        uploading_ = false;
+        if (QWidget* before = focusBeforeUpload_.data(); before && before->isEnabled())
+            before->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    stopUploadButton->setVisible(true);
+    refreshState();
+}
+
+void MainForm::StopUpload()
+{
+    if (uploading_ && link_)
+        link_->StopUpload();
+}
+
+void MainForm::onWireBusy(bool busy)
+{
+    refreshState();
+    if (!busy)
+        OpenPendingFiles(); // a file handed over meanwhile
+}
+
+void MainForm::setStatusText(const QString& text)
+{
+    if (fileNamePanel->text() != text)
+        fileNamePanel->setReadOut(text);
+}
+
+void MainForm::announceStep(const QString& text)
+{
+    Announce(text);
+}
+
+void MainForm::setProgress(int value)
+{
+    showProgress(value);
+}
+
+} // namespace rpx

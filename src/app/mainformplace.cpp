@@ -1,0 +1,118 @@
+// The main window's place on the screen and the editor's settings kept as they change.
+#include "mainform.h"
+
+#include "config/editorsettings.h"
+#include "config/settingsstore.h"
+#include "widgets/fitting.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace rpx {
+
+void MainForm::RestorePlace()
+{
+    const QByteArray saved = QByteArray::fromBase64(
+        store_.value(kEditorSection, QStringLiteral("WindowGeometry")).toLatin1());
+    // Qt puts a window whose screen is gone back on one that is there, but keeps its size and
+    // a place partly off that screen.
+    if (saved.isEmpty() || !restoreGeometry(saved)) {
+        // Placed by the window system; as tall as its button help, unless the screen is too
+        // small for it (large text), where the help scrolls.
+        if (auto* help = qobject_cast<ContentScrollArea*>(centralWidget()))
+            help->refreshSizeHint(); // the help was just shown or hidden
+        resize(QSize(640, 480).expandedTo(QSize(0, sizeHint().height())));
+        FitIntoScreen(this);
+    } else
+        FitOnScreen();
+    placeChanged_ = false;
+}
+
+void MainForm::FitOnScreen()
+{
+    if (isMaximized() || isFullScreen())
+        return;
+    QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // Never smaller than the layout allows (it would grow back once shown).
+    const QSize least = minimumSize().expandedTo(minimumSizeHint());
+    const QRect wanted(geometry().topLeft(), geometry().size().expandedTo(least));
+    if (room.contains(wanted) && wanted.top() >= room.top() + 8)
+        return; // on the screen as it is, room for its title bar included
+    // The frame (title bar and borders) is known only once the window is shown: leave room
+    // for a usual one until then.
+    const QMargins frame = isVisible() && frameGeometry() != geometry()
+                               ? QMargins(geometry().left() - frameGeometry().left(),
+                                          geometry().top() - frameGeometry().top(),
+                                          frameGeometry().right() - geometry().right(),
+                                          frameGeometry().bottom() - geometry().bottom())
+                               : QMargins(8, 32, 8, 8);
+    const QRect inside = room.marginsRemoved(frame);
+    const QSize size = geometry().size().expandedTo(least).boundedTo(inside.size()).expandedTo(least);
+    QRect place(geometry().topLeft(), size);
+    if (place.right() > inside.right())
+        place.moveRight(inside.right());
+    if (place.bottom() > inside.bottom())
+        place.moveBottom(inside.bottom());
+    if (place.left() < inside.left())
+        place.moveLeft(inside.left());
+    if (place.top() < inside.top())
+        place.moveTop(inside.top());
+    if (place != geometry())
+        setGeometry(place);
+}
+
+void MainForm::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    placeChanged_ = true;
+    placeAtRest_->start(); // written once it has rested
+}
+
+void MainForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    placeChanged_ = true;
+    placeAtRest_->start();
+}
+
+void MainForm::KeepSettings(bool everything)
+{
+    const QList<QPair<QString, QString>> values = EditorSettingsValues(settings_);
+    // The place once the window has rested (placeAtRest_): not at every step of a drag.
+    const bool place = placeChanged_ && (everything || !placeAtRest_->isActive());
+    if (values == writtenSettings_ && !place && !everything)
+        return;
+    QList<QPair<QString, QString>> more;
+    if (place || everything) {
+        more.append({QStringLiteral("WindowGeometry"),
+                     QString::fromLatin1(saveGeometry().toBase64())});
+        placeChanged_ = false;
+    }
+    const auto recent = settings_.HoldFile;
+    QString why;
+    const bool written = SaveEditorSettings(store_, settings_, &why, more);
+    // Another editor's recent files, merged in, show at once.
+    if (settings_.HoldFile != recent)
+        DisplayFileList();
+    writtenSettings_ = EditorSettingsValues(settings_);
+    if (written) {
+        settingsProblem_.clear();
+        return;
+    }
+    if (settingsProblemSaid_)
+        return;
+    settingsProblem_ = why;
+    settingsProblemSaid_ = true;
+    ui_.message(QStringLiteral("The editor's settings cannot be kept: %1. Settings changed now "
+                               "last only until the editor ends.")
+                    .arg(settingsProblem_),
+                windowTitle(), MsgIcon::Exclamation);
+}
+
+} // namespace rpx

@@ -1,0 +1,68 @@
+#include "wire.h"
+
+#include <utility>
+
+namespace rpx {
+
+Wire::Wire(QObject* parent) : QObject(parent), worker_(new QObject)
+{
+    thread_.setObjectName(QStringLiteral("serial line"));
+    worker_->moveToThread(&thread_);
+    thread_.start();
+}
+
+Wire::~Wire()
+{
+    if (busy_ && stop_)
+        stop_();
+    thread_.quit();
+    thread_.wait();
+    delete worker_;
+}
+
+bool Wire::run(std::function<void()> work, std::function<void()> done)
+{
+    if (busy_)
+        return false;
+    busy_ = true;
+    emit busyChanged(true);
+    QMetaObject::invokeMethod(
+        worker_,
+        [this, work = std::move(work), done = std::move(done)]() mutable {
+            work();
+            // Queued after everything the work posted to this thread, so done comes last.
+            QMetaObject::invokeMethod(
+                this,
+                [this, done = std::move(done)] {
+                    busy_ = false;
+                    emit busyChanged(false);
+                    if (done)
+                        done();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+void QueuedUploadView::post(std::function<void()> call)
+{
+    QMetaObject::invokeMethod(context_, std::move(call), Qt::QueuedConnection);
+}
+
+void QueuedUploadView::setStatusText(const QString& text)
+{
+    post([this, text] { view_.setStatusText(text); });
+}
+
+void QueuedUploadView::setProgress(int value)
+{
+    post([this, value] { view_.setProgress(value); });
+}
+
+void QueuedUploadView::announceStep(const QString& text)
+{
+    post([this, text] { view_.announceStep(text); });
+}
+
+} // namespace rpx

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "upload/uploadlink.h"
+
+#include <functional>
+#include <QObject>
+#include <QThread>
+
+namespace rpx {
+
+// The serial line's own thread: the upload, the port search and the cable test run there as
+// the straight-line work they are, paced by sleeps that nothing in the windows can lengthen,
+// while the windows stay live. One piece of work at a time; while it runs busy() is true, and
+// the windows disable by that state every command that would change the configuration or the
+// port. What the work shows as it goes comes back to the window's thread through a
+// QueuedUploadView, in order, and its end (done) comes after all of it.
+class Wire : public QObject {
+    Q_OBJECT
+public:
+    explicit Wire(QObject* parent = nullptr);
+    // Asks the running work to stop (the stopper) and waits for it to end.
+    ~Wire() override;
+    Wire(const Wire&) = delete;
+    Wire& operator=(const Wire&) = delete;
+
+    [[nodiscard]] bool busy() const { return busy_; }
+    // Runs work on the wire's thread, then done on this object's thread. False (nothing runs)
+    // while other work runs.
+    bool run(std::function<void()> work, std::function<void()> done = {});
+    // What asks running work to end at once (the upload's Stop), for the program's end.
+    void setStopper(std::function<void()> stop) { stop_ = std::move(stop); }
+
+signals:
+    // The wire took up work (true) or is free again (false), before done runs.
+    void busyChanged(bool busy);
+
+private:
+    QThread thread_;
+    QObject* worker_; // lives on thread_
+    bool busy_ = false;
+    std::function<void()> stop_;
+};
+
+// Hands each of the link's calls to view on the thread of context, in the order they came.
+class QueuedUploadView : public UploadView {
+public:
+    QueuedUploadView(UploadView& view, QObject* context) : view_(view), context_(context) {}
+    void setStatusText(const QString& text) override;
+    void setProgress(int value) override;
+    void announceStep(const QString& text) override;
+
+private:
+    void post(std::function<void()> call);
+    UploadView& view_;
+    QObject* context_; // outlives the link's work (the main window)
+};
+
+} // namespace rpx
