@@ -101,7 +101,7 @@ EditorApp::~EditorApp()
 {
     // The line's work ends first (an upload is stopped; a search ends within seconds): it
     // shows its progress in the windows.
-    wire.reset();
+    wire->shutDown();
     // The windows are children of the main window; release them first.
     voice_.reset();
     wordDialog_.reset();

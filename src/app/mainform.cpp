@@ -142,14 +142,18 @@ void MainForm::RefreshTitle()
     // The program's title, then the file's name and whether it holds unsaved changes: what
     // every desktop shows, and what a screen reader says when asked where the keyboard is.
     const QString path = CurrentFileName();
-    setWindowFilePath(path);
+    if (windowFilePath() != path)
+        setWindowFilePath(path);
     QString name = ShownName(path);
     name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")); // a name's own "[*]" stays
     const QString title =
         path.isEmpty() ? kTitle : QStringLiteral("%1 - %2[*]").arg(kTitle, name);
     if (windowTitle() != title)
         setWindowTitle(title);
-    setWindowModified(!path.isEmpty() && document_.hasChanges());
+    // Set only when it changes: each setting sends the title to the window system again.
+    if (const bool modified = !path.isEmpty() && document_.hasChanges();
+        isWindowModified() != modified)
+        setWindowModified(modified);
 }
 
 

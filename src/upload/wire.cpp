@@ -13,16 +13,24 @@ Wire::Wire(QObject* parent) : QObject(parent), worker_(new QObject)
 
 Wire::~Wire()
 {
+    shutDown();
+    delete worker_;
+}
+
+void Wire::shutDown()
+{
+    if (shutDown_)
+        return;
+    shutDown_ = true;
     if (busy_ && stop_)
         stop_();
     thread_.quit();
     thread_.wait();
-    delete worker_;
 }
 
 bool Wire::run(std::function<void()> work, std::function<void()> done)
 {
-    if (busy_)
+    if (busy_ || shutDown_)
         return false;
     busy_ = true;
     emit busyChanged(true);

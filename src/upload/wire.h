@@ -20,6 +20,9 @@ public:
     explicit Wire(QObject* parent = nullptr);
     // Asks the running work to stop (the stopper) and waits for it to end.
     ~Wire() override;
+    // The same, for the program's end: the line's thread ends, and no work runs after it
+    // (run refuses); what the work would have shown afterwards is dropped.
+    void shutDown();
     Wire(const Wire&) = delete;
     Wire& operator=(const Wire&) = delete;
 
@@ -38,6 +41,7 @@ private:
     QThread thread_;
     QObject* worker_; // lives on thread_
     bool busy_ = false;
+    bool shutDown_ = false;
     std::function<void()> stop_;
 };
 

@@ -1271,12 +1271,15 @@ private slots:
         QVERIFY(!doc.saveQuestion()); // saved: the file is the editor's now
         QVERIFY(!doc.recovery().read().present);
         QVERIFY(doc.canUndo()); // undo after a save is allowed
+        QVERIFY(doc.steps().isClean()); // the stack knows where the file stands
         Entries disk;
         QVERIFY(ReadConfigFile(path, disk).ok);
         QCOMPARE(disk[20], QStringLiteral("240"));
         // A failed save changes nothing: the name, the changes and the copy stay.
         QVERIFY(doc.change({{22, QStringLiteral("300")}}));
+        QVERIFY(!doc.steps().isClean());
         QVERIFY(!doc.save(dir.filePath("no/such/folder/x.410")).ok);
+        QVERIFY(!doc.steps().isClean());
         QCOMPARE(doc.fileName(), path);
         QVERIFY(doc.hasChanges());
         QVERIFY(doc.recovery().read().usable);

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <memory>
 #include <vector>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -463,6 +464,52 @@ private slots:
         QCOMPARE(history.records[0].step, QStringLiteral("packet %1 of 17").arg(packet));
         QCOMPARE(history.records[0].device, sim.device);
         QCOMPARE(e.terminate(), 0);
+    }
+
+    void recordKeptBeforeTheMessage_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("an upload stopped by Escape") << true;
+        QTest::newRow("an upload completed") << false;
+    }
+    void recordKeptBeforeTheMessage()
+    {
+        // The editor killed (a dying battery) while the upload's message waits for the owner:
+        // the record is in the history all the same, timed before the message showed.
+        QFETCH(bool, stopped);
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool (Debian package xdotool) to press keys");
+        Simulator sim({});
+        QVERIFY(!sim.device.isEmpty());
+        EditorProcess e;
+        {
+            QFile ini(e.settingsFile());
+            QVERIFY(ini.open(QIODevice::Append));
+            ini.write(("SerialPortDevice1=" + sim.device + "\n").toUtf8());
+        }
+        const QString site = WriteConfig(e.home.filePath("site.410"));
+        e.start({site});
+        QVERIFY(e.process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!e.mainWindow().isEmpty(), 20000);
+        const QDateTime began = QDateTime::currentDateTime().addSecs(-1);
+        QVERIFY(EditorProcess::keys(e.mainWindow(), {"ctrl+u"}));
+        QByteArray seen;
+        if (stopped) {
+            QTRY_VERIFY_WITH_TIMEOUT((seen += sim.log()).contains("packet 3 OK"), 20000);
+            QVERIFY(EditorProcess::keys(e.mainWindow(), {"Escape"}));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!e.windowNamed(" RPX-410 Serial Upload").isEmpty(), 40000);
+        const QDateTime shown = QDateTime::currentDateTime();
+        e.process.kill(); // no clean-up of any kind
+        QVERIFY(e.process.waitForFinished(5000));
+        const UploadHistory history = ReadUploadHistory(e.home.filePath("data/RPX410/uploads"));
+        QCOMPARE(history.records.size(), 1);
+        QCOMPARE(history.records[0].failed, stopped);
+        QCOMPARE(history.records[0].stopped, stopped);
+        QCOMPARE(history.records[0].file, site);
+        QVERIFY2(history.records[0].time >= began && history.records[0].time <= shown,
+                 qPrintable(history.records[0].time.toString(Qt::ISODateWithMs) + " shown " +
+                            shown.toString(Qt::ISODateWithMs)));
     }
 
     void handedFileAnsweredLate()
