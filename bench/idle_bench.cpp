@@ -4,9 +4,10 @@
 // settle, then prints over 30 s of idleness its voluntary context switches (every thread of
 // the process) and the X requests it sent.
 //
-// Needs Xvfb (Debian package xvfb). Usage: idle_bench [SECONDS [EDITOR]]
+// Needs Xvfb and xdotool (Debian packages xvfb, xdotool). Usage: idle_bench [SECONDS [EDITOR]]
 #include "config/configfile.h"
 #include "document/recovery.h"
+#include "freshhome.h"
 
 #include <chrono>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QLocalSocket>
+#include <QMap>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -121,10 +123,10 @@ private:
     QTcpServer listener_;
 };
 
-// Voluntary context switches of every thread of a process.
-qint64 VoluntarySwitches(qint64 pid)
+// Voluntary context switches of each thread of a process, by thread.
+QMap<QString, qint64> VoluntarySwitches(qint64 pid)
 {
-    qint64 total = 0;
+    QMap<QString, qint64> threads;
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(tasks.filePath(task + QStringLiteral("/status")));
@@ -132,9 +134,19 @@ qint64 VoluntarySwitches(qint64 pid)
             continue;
         for (const QByteArray& line : status.readAll().split('\n')) {
             if (line.startsWith("voluntary_ctxt_switches:"))
-                total += line.mid(24).trimmed().toLongLong();
+                threads[task] = line.mid(24).trimmed().toLongLong();
         }
     }
+    return threads;
+}
+
+// The switches between two looks: each thread's since the first look (a thread that began
+// meanwhile, all of its own).
+qint64 SwitchesBetween(const QMap<QString, qint64>& before, const QMap<QString, qint64>& after)
+{
+    qint64 total = 0;
+    for (auto it = after.begin(); it != after.end(); ++it)
+        total += it.value() - before.value(it.key(), 0);
     return total;
 }
 
@@ -146,61 +158,68 @@ void Run(int ms)
     loop.exec();
 }
 
-// A home of its own: settings, data, cache and a private runtime folder.
-QProcessEnvironment FreshHome(const QTemporaryDir& home, const QString& display)
+// A home of its own, on the X server reached through display.
+QProcessEnvironment HomeOn(const QTemporaryDir& home, const QString& display)
 {
-    QDir(home.path()).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QProcessEnvironment env = FreshHome(home);
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("XAUTHORITY"), home.filePath(QStringLiteral("no-xauthority")));
     env.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // Through a TCP display, shared memory images do not reach the screen: plain requests.
+    env.insert(QStringLiteral("QT_XCB_NO_MITSHM"), QStringLiteral("1"));
     return env;
 }
 
-// Presses and releases Return in the window that has the keyboard (the X server's own
-// display, not the proxy: the bench's requests are not counted).
+// Presses and releases Return in the window that has the keyboard, as a person does (xdotool,
+// through the X server's own display, not the proxy: the bench's requests are not counted).
 bool PressReturn(const QByteArray& display)
 {
+    QProcess xdotool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+    xdotool.setProcessEnvironment(env);
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    return xdotool.waitForFinished(5000) && xdotool.exitStatus() == QProcess::NormalExit &&
+           xdotool.exitCode() == 0;
+}
+
+// The title of the top-level window whose title starts with prefix, or empty.
+QString TitleStartingWith(const QByteArray& display, const QByteArray& prefix)
+{
     xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return false;
+    QString found;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+        const int n = tree ? xcb_query_tree_children_length(tree) : 0;
+        const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
+        for (int i = 0; i < n && found.isEmpty(); ++i) {
+            xcb_get_property_reply_t* name = xcb_get_property_reply(
+                c,
+                xcb_get_property(c, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY,
+                                 0, 256),
+                nullptr);
+            if (name) {
+                const QByteArray text(static_cast<const char*>(xcb_get_property_value(name)),
+                                      xcb_get_property_value_length(name));
+                if (text.startsWith(prefix))
+                    found = QString::fromUtf8(text);
+            }
+            std::free(name);
+        }
+        std::free(tree);
     }
-    xcb_get_input_focus_reply_t* focus =
-        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const xcb_window_t window = focus ? focus->focus : 0;
-    std::free(focus);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
-        xcb_key_press_event_t key{};
-        key.response_type = type;
-        key.detail = 36; // Return on the X server's standard keyboard
-        key.root = root;
-        key.event = window;
-        key.same_screen = 1;
-        char event[32] = {};
-        std::memcpy(event, &key, sizeof key);
-        xcb_send_event(c, 1, window, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE,
-                       event);
-    }
-    xcb_flush(c);
     xcb_disconnect(c);
-    return window > 1;
+    return found;
 }
 
 struct Figures {
+    qint64 startRequests = 0; // while it started and settled
     qint64 switches = 0;
     qint64 requests = 0;
     qint64 bytes = 0;
+    QString title; // its main window's title once settled
 };
 
 // One program: started with args, settled, one key given where asked, then measured.
@@ -210,24 +229,31 @@ std::optional<Figures> Measure(CountingProxy& proxy, const QString& proxied,
                                int seconds)
 {
     QProcess process;
-    process.setProcessEnvironment(FreshHome(home, proxied));
+    process.setProcessEnvironment(HomeOn(home, proxied));
+    const qint64 before = proxy.requests;
     process.start(program, args);
     if (!process.waitForStarted(10000))
         return std::nullopt;
     Run(4000); // its window up and settled
     if (pressReturn) {
         if (!PressReturn(direct))
-            std::fprintf(stderr, "idle_bench: no window had the keyboard for Return\n");
+            std::fprintf(stderr, "idle_bench: Return not pressed (Debian package xdotool)\n");
         Run(3000);
     }
     Figures f;
-    const qint64 switches = VoluntarySwitches(process.processId());
+    f.startRequests = proxy.requests - before;
+    f.title = TitleStartingWith(direct, program.endsWith(QLatin1String("rpx410-editor"))
+                                            ? QByteArrayLiteral("RPX-410 Repeater")
+                                            : QByteArrayLiteral("Text"));
+    const QMap<QString, qint64> switches = VoluntarySwitches(process.processId());
     const qint64 requests = proxy.requests;
     const qint64 bytes = proxy.bytes;
     Run(seconds * 1000);
-    f.switches = VoluntarySwitches(process.processId()) - switches;
+    f.switches = SwitchesBetween(switches, VoluntarySwitches(process.processId()));
     f.requests = proxy.requests - requests;
     f.bytes = proxy.bytes - bytes;
+    if (process.state() != QProcess::Running)
+        return std::nullopt; // it did not last: no figures
     process.kill();
     process.waitForFinished(5000);
     return f;
@@ -235,9 +261,30 @@ std::optional<Figures> Measure(CountingProxy& proxy, const QString& proxied,
 
 } // namespace
 
+// The changes an editor left when it was killed: a recovery copy of site with one timer changed,
+// written by this process, which then ends without a word (its lock stays, naming it).
+[[noreturn]] void LeaveCopy(const QString& folder, const QString& site)
+{
+    rpx::Entries read{};
+    const rpx::FileResult opened = rpx::ReadConfigFile(site, read);
+    rpx::Entries changed = read;
+    changed[20] = QStringLiteral("240");
+    rpx::RecoveryCopy copy(folder);
+    QString why;
+    const bool written =
+        opened.ok &&
+        copy.write(changed, site, rpx::RecoveryCopy::Origin::File, opened.digest, &why);
+    if (!written)
+        std::fprintf(stderr, "idle_bench: no recovery copy: %s\n", qPrintable(why));
+    std::fflush(stderr);
+    std::_Exit(written ? 0 : 1);
+}
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--leave-copy") == 0)
+        LeaveCopy(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     const QString text = QStringLiteral(RPX410_TEXT_WINDOW);
     const QString editor =
@@ -292,30 +339,26 @@ int main(int argc, char* argv[])
         {"editor, a file with a change", editor, {}, true},
     };
     std::printf("over %d s idle, after settling\n", seconds);
-    std::printf("%-30s %14s %12s %12s\n", "", "ctx switches", "X requests", "X bytes");
+    std::printf("%-30s %10s %14s %12s %10s  %s\n", "", "start req", "ctx switches", "X requests",
+                "X bytes", "its window");
     for (const Row& row : rows) {
         QTemporaryDir home;
-        if (row.recovered) {
-            rpx::Entries changed = config.ControllerData;
-            changed[20] = QStringLiteral("240");
-            rpx::Entries read{};
-            const rpx::FileResult opened = rpx::ReadConfigFile(site, read);
-            rpx::RecoveryCopy copy(home.filePath(QStringLiteral("data/RPX410/recovery")));
-            QString why;
-            if (!opened.ok ||
-                !copy.write(changed, site, rpx::RecoveryCopy::Origin::File, opened.digest, &why)) {
-                std::fprintf(stderr, "idle_bench: no recovery copy: %s\n", qPrintable(why));
-                return 1;
-            }
-        }
+        if (row.recovered &&
+            QProcess::execute(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("--leave-copy"),
+                               home.filePath(QStringLiteral("data/RPX410/recovery")), site}) != 0)
+            return 1;
         const std::optional<Figures> f = Measure(proxy, proxied, direct, row.program, row.args,
                                                  home, row.recovered, seconds);
         if (!f) {
-            std::fprintf(stderr, "idle_bench: %s did not start\n", qPrintable(row.program));
+            std::fprintf(stderr, "idle_bench: %s did not start or did not last\n",
+                         qPrintable(row.program));
             return 1;
         }
-        std::printf("%-30s %14lld %12lld %12lld\n", row.what, static_cast<long long>(f->switches),
-                    static_cast<long long>(f->requests), static_cast<long long>(f->bytes));
+        std::printf("%-30s %10lld %14lld %12lld %10lld  \"%s\"\n", row.what,
+                    static_cast<long long>(f->startRequests), static_cast<long long>(f->switches),
+                    static_cast<long long>(f->requests), static_cast<long long>(f->bytes),
+                    qPrintable(f->title));
         std::fflush(stdout);
     }
     xvfb.terminate();

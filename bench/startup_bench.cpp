@@ -29,6 +29,8 @@
 #include <vector>
 #include <xcb/xcb.h>
 
+#include "freshhome.h"
+
 namespace {
 
 struct Sample {
@@ -130,22 +132,6 @@ private:
     xcb_atom_t pidAtom_ = XCB_ATOM_NONE;
     bool ok_ = false;
 };
-
-// A home of its own for one start: settings, data, cache and a private runtime folder.
-QProcessEnvironment FreshHome(const QTemporaryDir& home)
-{
-    QDir(home.path()).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    return env;
-}
 
 void Stop(QProcess& process)
 {

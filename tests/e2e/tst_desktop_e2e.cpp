@@ -63,6 +63,13 @@ struct EditorProcess {
         if (ini.open(QIODevice::WriteOnly))
             ini.write("[EDITOR]\nShowTipsAtStartup=False\n");
     }
+    // Serial port 1 names device in the settings.
+    bool portOn(const QString& device)
+    {
+        QFile ini(settingsFile());
+        return ini.open(QIODevice::Append) &&
+               ini.write(("SerialPortDevice1=" + device + "\n").toUtf8()) > 0;
+    }
     void start(const QStringList& args)
     {
         process.setProcessEnvironment(env());
@@ -431,11 +438,7 @@ private slots:
         Simulator sim({});
         QVERIFY(!sim.device.isEmpty());
         EditorProcess e;
-        {
-            QFile ini(e.settingsFile());
-            QVERIFY(ini.open(QIODevice::Append));
-            ini.write(("SerialPortDevice1=" + sim.device + "\n").toUtf8());
-        }
+        QVERIFY(e.portOn(sim.device));
         const QString site = WriteConfig(e.home.filePath("site.410"));
         e.start({site});
         QVERIFY(e.process.waitForStarted(10000));
@@ -482,11 +485,7 @@ private slots:
         Simulator sim({});
         QVERIFY(!sim.device.isEmpty());
         EditorProcess e;
-        {
-            QFile ini(e.settingsFile());
-            QVERIFY(ini.open(QIODevice::Append));
-            ini.write(("SerialPortDevice1=" + sim.device + "\n").toUtf8());
-        }
+        QVERIFY(e.portOn(sim.device));
         const QString site = WriteConfig(e.home.filePath("site.410"));
         e.start({site});
         QVERIFY(e.process.waitForStarted(10000));
