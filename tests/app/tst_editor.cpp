@@ -623,7 +623,19 @@ private slots:
             {"typed back to its saved value",
              [&] { m.document().change({{20, QStringLiteral("180")}}); }, false},
             {"another timer", [&] { m.document().change({{21, QStringLiteral("30")}}); }, true},
+            {"a third, still changed", [&] { m.document().change({{22, QStringLiteral("300")}}); },
+             true},
         };
+        // The title's mark is set when it changes, not again at each step.
+        struct Marks : QObject {
+            int set = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                set += event->type() == QEvent::ModifiedChange ? 1 : 0;
+                return false;
+            }
+        } marks;
+        m.installEventFilter(&marks);
         for (const Step& step : steps) {
             step.act();
             QVERIFY2(e.saveEnabled() == step.changes, step.what);
@@ -631,10 +643,13 @@ private slots:
             QVERIFY2(m.isWindowModified() == step.changes, step.what);
             QVERIFY2(m.recoveryCopy().read().present == step.changes, step.what);
         }
+        QCOMPARE(marks.set, 5); // on, off, on, off, on
         QTest::keySequence(m.windowHandle(), QKeySequence::Save); // in the same burst
+        QCOMPARE(marks.set, 6);
         Entries back;
         QVERIFY(ReadConfigFile(path, back).ok);
         QCOMPARE(back[21], QStringLiteral("30"));
+        QCOMPARE(back[22], QStringLiteral("300"));
         QVERIFY(!e.saveEnabled());
         QVERIFY(!m.isWindowModified());
         QVERIFY(!m.recoveryCopy().read().present);
@@ -2702,6 +2717,47 @@ private slots:
             QVERIFY2(said.contains(QLatin1String(step)),
                      qPrintable(QLatin1String(step) + " not in " + said.join('|')));
         QCOMPARE(said.last(), " " + path);
+    }
+
+    void historyDuringAnUpload()
+    {
+        // Upload History opens in the middle of an upload and compares, but offers no record
+        // as a new configuration until the upload has ended.
+        Editor e;
+        e.app->tip()->hide();
+        e.main().setHistoryFolder(e.dir.filePath("uploads"));
+        MainForm& m = e.main();
+        m.OpenConfigFile(e.writeDefaults("site.410"));
+        e.upload(); // a completed upload: a record that could be opened
+        e.ui.messages.clear();
+        auto buttonsOfTheHistory = [&] {
+            QPair<bool, bool> shown{false, false};
+            auto run = WhenModal(
+                [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
+                [&] {
+                    auto* h = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
+                    shown = {h->compareButton->isEnabled(), h->openButton->isEnabled()};
+                    h->closeButton->click();
+                });
+            m.historyAction->trigger();
+            if (!run->ran)
+                QTest::qFail("the history did not open", __FILE__, __LINE__);
+            return shown;
+        };
+        QPair<bool, bool> during{false, false};
+        int looked = 0;
+        const qsizetype before = e.pacer.pauses.size();
+        e.pacer.onPause = [&] {
+            if (e.pacer.pauses.size() == before + 60) {
+                during = buttonsOfTheHistory();
+                ++looked;
+            }
+        };
+        e.upload();
+        QCOMPARE(looked, 1);
+        QCOMPARE(during, qMakePair(true, false));
+        e.pacer.onPause = nullptr;
+        QCOMPARE(buttonsOfTheHistory(), qMakePair(true, true));
     }
 
     // Stop, by its button or by Escape, in the middle of the packets: the transfer ends at

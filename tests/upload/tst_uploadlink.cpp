@@ -472,6 +472,10 @@ private slots:
         QTest::newRow("between packets 5 and 6")
             << -(1 + 5 * 36) << true << -1 << int(UploadOutcome::Stopped)
             << "Upload stopped at packet 6 of 17." << true << 6 << "sent nothing;" << 5;
+        // The answer comes as Stop is pressed: no pause after it, and packet 6 never begins.
+        QTest::newRow("packet 5 answered as Stop is pressed")
+            << 1 + 5 * 36 << true << -1 << int(UploadOutcome::Stopped)
+            << "Upload stopped at packet 6 of 17." << true << 6 << "sent nothing;" << 5;
         QTest::newRow("waiting for the answer to packet 17")
             << 1 + 17 * 36 << true << 17 << int(UploadOutcome::Stopped)
             << "Upload stopped at packet 17 of 17." << true << 17 << "sent 02 11 " << 17;
