@@ -132,8 +132,9 @@ void MainFormControls::BuildControls(QMainWindow& window)
     userGuideAction = command("UserGuide");
     aboutMenu = command("About");
     stopUploadAction = command("stopUploadAction");
-    for (int i = 0; i < 4; ++i)
-        recentFileActions[size_t(i)] = Button(QStringLiteral("Recent%1").arg(i + 1));
+    int number = 0;
+    for (QAction*& action : recentFileActions)
+        action = Button(QStringLiteral("Recent%1").arg(++number));
 
     fileMenu = window.menuBar()->addMenu(QStringLiteral("&File"));
     fileMenu->setToolTipsVisible(true); // a command that cannot be used says why

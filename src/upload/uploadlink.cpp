@@ -489,6 +489,7 @@ CableTest UploadLink::TestCable(int portNumber)
     if (searchBusy_ || uploadBusy_)
         return result;
     searchBusy_ = true;
+    pacer_.clearCut(); // a Stop of an earlier upload cuts none of these pauses
     ClosePort();
     if (!TestOpenPort(portNumber)) {
         result.device = port_.device();
@@ -535,6 +536,7 @@ int UploadLink::FindSerialPort(const std::function<void(int port)>& selectPort)
         return -1;
     searchBusy_ = true;
     message_ = {};
+    pacer_.clearCut(); // a Stop of an earlier upload cuts none of these pauses
     pacer_.pause(kSearchStartMs);
     const int found = TestSerial(selectPort);
     if (found < 1 || found > 4)

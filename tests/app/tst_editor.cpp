@@ -2616,12 +2616,23 @@ private slots:
                 QVERIFY(!e.main().Button("Setup")->isEnabled());
                 ++during;
             }
+            // The owner picks another port while port 2 is probed: the port found shows.
+            if (e.port.currentPort == 2 && !s.portOptions[3]->isChecked() && during == 1) {
+                s.portOptions[3]->click();
+                ++during;
+            }
+        };
+        int portWhenTold = 0;
+        e.ui.onMessage = [&](const RecordingUi::Message&) {
+            portWhenTold = e.app->link->SerialPortNumber();
         };
         s.onFindPortClicked();
         e.waitForLine();
-        QCOMPARE(during, 1);
+        QCOMPARE(during, 2);
         QCOMPARE(e.messageTexts(), QStringList{"Serial port 2 found. Port set.  "});
+        QCOMPARE(portWhenTold, 1); // in use once the owner has read it
         QVERIFY(s.portOptions[1]->isChecked());
+        QVERIFY(!s.portOptions[3]->isChecked());
         QCOMPARE(e.app->link->SerialPortNumber(), 2);
         QCOMPARE(e.app->settings.SerialPortNumber, 2);
         QCOMPARE(e.store->value("EDITOR", "SerialPort"), "2"); // kept at once

@@ -55,6 +55,10 @@ public:
     explicit VirtualPacer(EventLog& log) : log_(log) {}
     void pause(int ms) override
     {
+        if (cut_) { // ends at once, as a cut pause does
+            log_.add(QStringLiteral("pause %1 cut").arg(ms));
+            return;
+        }
         log_.add(QStringLiteral("pause %1").arg(ms));
         pauses << ms;
         now += ms;
@@ -68,6 +72,8 @@ public:
         if (onPause)
             onPause();
     }
+    void cutPauseShort() override { cut_ = true; }
+    void clearCut() override { cut_ = false; }
     void callAfter(int ms, QObject* context, std::function<void()> done) override
     {
         delayed_.push_back(Delayed{now + ms, QPointer<QObject>(context), std::move(done)});
@@ -108,6 +114,7 @@ private:
     EventLog& log_;
     std::vector<Delayed> delayed_;
     QObject home_; // on the thread the clock was made on
+    std::atomic<bool> cut_ = false;
 };
 
 // A serial port with a scriptable controller behind it. Replies become readable at the

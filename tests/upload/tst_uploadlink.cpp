@@ -584,6 +584,40 @@ private slots:
         QVERIFY(!r.link.StoppedOnTheLine());
     }
 
+    void workAfterAStopPausesInFull_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::newRow("the port search") << "search";
+        QTest::newRow("the cable test") << "cable";
+        QTest::newRow("the next upload") << "upload";
+    }
+    void workAfterAStopPausesInFull()
+    {
+        // A Stop cuts the pauses of the upload it stops, and none of the work that follows.
+        QFETCH(QString, work);
+        Rig r;
+        r.pacer.onPause = [&] {
+            if (r.port.wire.size() >= 1 + 36)
+                r.link.StopUpload();
+        };
+        QCOMPARE(r.upload(), UploadOutcome::Stopped);
+        r.pacer.onPause = nullptr;
+        r.port.answeringPort = 2;
+        r.port.probeDelayMs = 300; // the answer comes only within a whole pause
+        r.port.loopback = work == "cable";
+        r.log.lines.clear();
+        if (work == "search") {
+            QCOMPARE(r.findPort(), 2);
+        } else if (work == "cable") {
+            QCOMPARE(r.link.TestCable(1).outcome, CableTest::Outcome::Passed);
+        } else {
+            r.port.answeringPort = -1;
+            QCOMPARE(r.upload(), UploadOutcome::Completed);
+        }
+        QVERIFY(!r.log.lines.isEmpty());
+        QCOMPARE(r.log.with("pause").filter(" cut").size(), 0);
+    }
+
     void stopWithoutAnUploadDoesNothing()
     {
         Rig r;
