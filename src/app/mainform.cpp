@@ -48,7 +48,7 @@ const QString kTitle = QStringLiteral("RPX-410 Repeater Controller Editor");
 
 MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStore& store,
                    UiServices& ui, QWidget* parent)
-    : QMainWindow(parent), config_(config), settings_(settings), store_(store), ui_(ui),
+    : QMainWindow(parent), settings_(settings), store_(store), ui_(ui),
       dialogFolder_{DialogFolder::Browsable(QDir::currentPath(), QDir::homePath())},
       document_(config), tools_(document_, settings, ui, this)
 {
@@ -375,11 +375,12 @@ void MainForm::closeEvent(QCloseEvent* event)
     // Never end the program in the middle of the line's work: the window's close button says
     // how it ends.
     if (wire_ && wire_->busy()) {
-        statusBar()->showMessage(uploading_ ? QStringLiteral("An upload is running: Stop (Esc) "
-                                                             "ends it, then Exit.")
-                                            : QStringLiteral("The serial port is being tested: "
-                                                             "it ends within a few seconds."),
-                                 10000);
+        const QString why = uploading_ ? QStringLiteral("An upload is running: Stop (Esc) ends "
+                                                        "it, then Exit.")
+                                       : QStringLiteral("The serial port is being tested: it "
+                                                        "ends within a few seconds.");
+        statusBar()->showMessage(why, 10000);
+        Announce(why);
         event->ignore();
         return;
     }

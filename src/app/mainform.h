@@ -175,7 +175,6 @@ private:
     // The serial line took up work or is free again.
     void onWireBusy(bool busy);
 
-    Configuration& config_;
     EditorSettings& settings_;
     SettingsStore& store_;
     UiServices& ui_;

@@ -88,16 +88,15 @@ bool OwnerTools::StartUpload(std::function<void()> ended)
         *kept = WriteUploadRecord(record, folder);
     });
     UploadLink* link = link_;
-    auto outcome = std::make_shared<UploadOutcome>(UploadOutcome::Busy);
-    return wire_->run([link, entries, outcome] { *outcome = link->UploadConfiguration(entries); },
-                      [this, link, kept, outcome, ended = std::move(ended)] {
+    return wire_->run([link, entries] { link->UploadConfiguration(entries); },
+                      [this, link, kept, ended = std::move(ended)] {
                           link->setRecordKeeper({});
                           if (ended)
                               ended();
                           TellOwner(ui_, link->OutcomeMessage());
                           // A failure has been told; a record that cannot be kept is not
                           // told again.
-                          if (*outcome == UploadOutcome::Completed && !kept->ok)
+                          if (link->LastOutcome() == UploadOutcome::Completed && !kept->ok)
                               ui_.message(
                                   QStringLiteral("The upload completed, but its record could "
                                                  "not be kept in the upload history:\r\n%1")

@@ -125,8 +125,8 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, Wire& wire, SettingsSto
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &Setup::onOkClicked);
     // While the line is in use the window waits for it: nothing here may start more work on
-    // it, change the port under it or load other values.
-    // The keyboard stays where it was (a button disabled would send it elsewhere).
+    // it, change the port under it or load other values. The keyboard comes back where it was
+    // (a button disabled sends it elsewhere).
     connect(&wire_, &Wire::busyChanged, this, [this](bool busy) {
         QWidget* focus = busy ? focusWidget() : nullptr;
         for (QPushButton* b : {findPortButton, testCableButton, loadDefaultsButton, okButton})
@@ -216,8 +216,6 @@ void Setup::StartTips()
 
 void Setup::onOkClicked()
 {
-    if (wire_.busy())
-        return;
     SaveSettings();
     StartTips();
     accept();
@@ -227,14 +225,12 @@ void Setup::onOkClicked()
 
 void Setup::onLoadDefaultsClicked()
 {
-    if (loadDefaults_ && !wire_.busy())
+    if (loadDefaults_)
         loadDefaults_();
 }
 
 void Setup::onTestCableClicked()
 {
-    if (wire_.busy())
-        return;
     int port = link_.SerialPortNumber();
     for (int k = 0; k < 4; ++k) {
         if (portOptions[size_t(k)]->isChecked())
@@ -256,8 +252,6 @@ void Setup::onTestCableClicked()
 
 void Setup::onFindPortClicked()
 {
-    if (wire_.busy())
-        return;
     auto found = std::make_shared<int>(-1);
     wire_.run(
         [this, found] {

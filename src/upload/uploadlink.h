@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <functional>
-#include <optional>
 #include <utility>
 #include <QString>
 
@@ -134,6 +133,8 @@ public:
     {
         keepRecord_ = std::move(keep);
     }
+    // How the last upload ended.
+    [[nodiscard]] UploadOutcome LastOutcome() const { return lastOutcome_; }
     // What the owner is to be told of the last piece of work (upload or port search).
     [[nodiscard]] const LinkMessage& OutcomeMessage() const { return message_; }
 

@@ -2613,6 +2613,8 @@ private slots:
                 s.reject();
                 QVERIFY(s.isVisible());
                 QVERIFY(!e.main().close());
+                QCOMPARE(e.main().statusBar()->currentMessage(),
+                         "The serial port is being tested: it ends within a few seconds.");
                 QVERIFY(!e.main().Button("Setup")->isEnabled());
                 ++during;
             }
@@ -2698,7 +2700,12 @@ private slots:
             QCOMPARE(int(e.ui.dialogs.size()), dialogs);
             QVERIFY(!e.app->setup()->isVisible());
             QVERIFY(m.isVisible());
+            // The window's close refused, saying why, on the screen and to a screen reader.
+            HeardAnnouncements heard;
             QVERIFY(!m.close());
+            const QString why = "An upload is running: Stop (Esc) ends it, then Exit.";
+            QCOMPARE(m.statusBar()->currentMessage(), why);
+            QCOMPARE(heard.take(), QStringList{why});
             checked = true;
         };
         e.upload();

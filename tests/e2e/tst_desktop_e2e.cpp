@@ -63,6 +63,13 @@ struct EditorProcess {
         if (ini.open(QIODevice::WriteOnly))
             ini.write("[EDITOR]\nShowTipsAtStartup=False\n");
     }
+    // Starts the editor; true once the X server shows its main window.
+    bool startShown(const QStringList& args)
+    {
+        start(args);
+        return process.waitForStarted(10000) &&
+               QTest::qWaitFor([this] { return !mainWindow().isEmpty(); }, 20000);
+    }
     // Serial port 1 names device in the settings.
     bool portOn(const QString& device)
     {
@@ -440,9 +447,7 @@ private slots:
         EditorProcess e;
         QVERIFY(e.portOn(sim.device));
         const QString site = WriteConfig(e.home.filePath("site.410"));
-        e.start({site});
-        QVERIFY(e.process.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(!e.mainWindow().isEmpty(), 20000);
+        QVERIFY(e.startShown({site}));
         QVERIFY(EditorProcess::keys(e.mainWindow(), {"ctrl+u"}));
         QByteArray seen;
         QTRY_VERIFY_WITH_TIMEOUT((seen += sim.log()).contains("packet 3 OK"), 20000);
@@ -487,9 +492,7 @@ private slots:
         EditorProcess e;
         QVERIFY(e.portOn(sim.device));
         const QString site = WriteConfig(e.home.filePath("site.410"));
-        e.start({site});
-        QVERIFY(e.process.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(!e.mainWindow().isEmpty(), 20000);
+        QVERIFY(e.startShown({site}));
         const QDateTime began = QDateTime::currentDateTime().addSecs(-1);
         QVERIFY(EditorProcess::keys(e.mainWindow(), {"ctrl+u"}));
         QByteArray seen;
