@@ -137,6 +137,16 @@ struct Editor {
         ui.answers << answers;
         app->Start();
     }
+    // A test that failed in the middle of the line's work leaves it to end here: the test's
+    // own steps are no longer run, and the pauses the line waits in are answered meanwhile.
+    ~Editor()
+    {
+        pacer.onPause = nullptr;
+        if (app && !QTest::qWaitFor([this] { return !app->wire->busy(); }, 30000))
+            qWarning("the serial line's work did not end within 30 s");
+    }
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
     MainForm& main() { return *app->mainForm; }
     QString write(const QString& name, const QByteArray& content)
     {

@@ -63,9 +63,14 @@ public:
         pauses << ms;
         now += ms;
         if (QThread::currentThread() != home_.thread()) {
-            if (onPause)
-                QMetaObject::invokeMethod(&home_, [this] { onPause(); },
-                                          Qt::BlockingQueuedConnection);
+            // onPause is read and run on the clock's thread only.
+            QMetaObject::invokeMethod(
+                &home_,
+                [this] {
+                    if (onPause)
+                        onPause();
+                },
+                Qt::BlockingQueuedConnection);
             return;
         }
         runDueCalls();
