@@ -3,6 +3,7 @@
 #include "base/diskfile.h"
 #include "widgets/accessibility.h"
 #include "widgets/plaintext.h"
+#include "widgets/wrappingcolumns.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -23,6 +24,8 @@ HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
     list = new QTreeWidget;
     list->setAccessibleName(QStringLiteral("Uploads"));
     list->setRootIsDecorated(false);
+    // A long file name wraps within its column, whole, as it does in Check and Compare.
+    list->setItemDelegate(new WrappingDelegate(list));
     list->setHeaderLabels(
         {QStringLiteral("Uploaded"), QStringLiteral("Device"), QStringLiteral("File")});
     list->setMinimumSize(640, 240);
@@ -72,6 +75,7 @@ void HistoryDialog::showRecords(const UploadHistory& history)
                                                              : QStringLiteral("FAILED"),
                                                    r.step, file)
                                         : file});
+        WholeTextsInTooltips(item);
         if (r.failed)
             item->setToolTip(2, PlainToolTip(r.seen)); // what the link saw
         failed_ << r.failed;
@@ -84,7 +88,9 @@ void HistoryDialog::showRecords(const UploadHistory& history)
         item->setToolTip(2, QStringLiteral("This record cannot be read: it is cut short or was "
                                            "changed by hand."));
     }
-    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    list->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     QString text = records.isEmpty()
                        ? QStringLiteral("No upload has been recorded yet.")
                        : QStringLiteral("%1 upload(s), newest first. What the controller holds "

@@ -5,6 +5,7 @@
 #include "config/settingsstore.h"
 #include "widgets/fitting.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
@@ -24,6 +25,16 @@ void MainForm::RestorePlace()
             help->refreshSizeHint(); // the help was just shown or hidden
         resize(QSize(640, 480).expandedTo(QSize(0, sizeHint().height())));
         FitIntoScreen(this);
+        // In the middle of the screen, placed here rather than by the window manager, which
+        // may put it below a window opened with it (the start tip) and partly off the screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect room = screen->availableGeometry();
+            // Where the inside goes, a usual frame around it (the frame is not known yet).
+            const QMargins frame(8, 32, 8, 8);
+            const QSize outer = size().grownBy(frame);
+            move(room.left() + std::max(0, (room.width() - outer.width()) / 2) + frame.left(),
+                 room.top() + std::max(0, (room.height() - outer.height()) / 2) + frame.top());
+        }
     } else
         FitOnScreen();
     placeChanged_ = false;

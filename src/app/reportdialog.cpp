@@ -3,16 +3,15 @@
 #include "report/check.h"
 #include "report/describe.h"
 #include "widgets/accessibility.h"
+#include "widgets/wrappingcolumns.h"
 
 #include <algorithm>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include "widgets/plaintext.h"
 #include <QPushButton>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -40,43 +39,6 @@ QString WindowKey(const Field* field)
         break;
     }
     return {};
-}
-
-// Texts that wrap within their column, each row as tall as its longest text: a tree view asks
-// its delegate for a row's height without the column's width, and so would cut a long text
-// ("most licences requi...") on one line. Columns sized to their contents are not wrapped.
-class WrappingDelegate : public QStyledItemDelegate {
-public:
-    explicit WrappingDelegate(QTreeView* view) : QStyledItemDelegate(view), view_(view)
-    {
-        view->setTextElideMode(Qt::ElideNone);
-        view->setWordWrap(true);
-        // A column that changes width changes the rows' heights.
-        connect(view->header(), &QHeaderView::sectionResized, view,
-                [view] { view->doItemsLayout(); });
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const int column = index.column();
-        const int width = view_->columnWidth(column);
-        if (width <= 0 ||
-            view_->header()->sectionResizeMode(column) == QHeaderView::ResizeToContents)
-            return QStyledItemDelegate::sizeHint(option, index);
-        QStyleOptionViewItem wrapped = option;
-        initStyleOption(&wrapped, index);
-        wrapped.rect = QRect(0, 0, width, 1); // the view's option wraps (setWordWrap)
-        return view_->style()->sizeFromContents(QStyle::CT_ItemViewItem, &wrapped, QSize(), view_);
-    }
-
-private:
-    QTreeView* view_;
-};
-
-// Each text of a row whole in its tooltip, as it is (a value from a file is plain text).
-void WholeTextsInTooltips(QTreeWidgetItem* item)
-{
-    for (int column = 0; column < item->columnCount(); ++column)
-        item->setToolTip(column, PlainToolTip(item->text(column)));
 }
 
 } // namespace

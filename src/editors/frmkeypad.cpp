@@ -146,6 +146,7 @@ void frmKeyPad::Activate()
             Arm();
     });
 
+    headingLabel->setText(KeyPadHeading); // measured with the pad
     KeyLayout layout{};
     if (KeyLayoutFor(KeyPadLayout, layout)) {
         for (const QChar letter : {u'A', u'B', u'C'})
@@ -154,11 +155,12 @@ void frmKeyPad::Activate()
         KeyFor(u'*')->setVisible(layout.star);
         KeyFor(u'#')->setVisible(layout.pound);
         delayButton->setVisible(layout.delay);
-        if (baseHeight_ == 0) {
-            formLabel->setVisible(false);
-            baseWidth_ = sizeHint().width();
-            baseHeight_ = sizeHint().height();
-        }
+        // Measured at each showing: the keys shown, and so the pad's width, differ from one
+        // kind of entry to the next.
+        formLabel->setVisible(false);
+        this->layout()->invalidate();
+        const int baseWidth = sizeHint().width(); // without the line of values
+        const int baseHeight = sizeHint().height();
         // The line of values wraps within the pad's width, and the pad grows by its height.
         formLabel->setText(KeyPadForm);
         formLabel->setVisible(!KeyPadForm.isEmpty());
@@ -166,16 +168,15 @@ void frmKeyPad::Activate()
         const int formHeight =
             KeyPadForm.isEmpty()
                 ? 0
-                : formLabel->heightForWidth(baseWidth_ - margins.left() - margins.right()) +
+                : formLabel->heightForWidth(baseWidth - margins.left() - margins.right()) +
                       static_cast<QGridLayout*>(this->layout())->verticalSpacing();
-        const int height = (layout.tall ? baseHeight_ * 4400 / 2700 : baseHeight_) + formHeight;
-        setFixedSize(baseWidth_, height);
+        const int height = (layout.tall ? baseHeight * 4400 / 2700 : baseHeight) + formHeight;
+        setFixedSize(baseWidth, height);
         if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
             const QRect area = s->availableGeometry();
             move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height) / 2);
         }
     }
-    headingLabel->setText(KeyPadHeading);
     // A screen reader says what is being entered, and what it may be, as the dialog opens.
     const QString field = KeyPadField.isEmpty() ? KeyPadHeading : KeyPadField;
     setAccessibleName(QStringLiteral("%1 keypad: %2").arg(windowTitle(), field));

@@ -94,8 +94,6 @@ private:
     std::shared_ptr<void> keysToThis_;
     // Keys typed before the arming ended (key, text), taken when it ends.
     QList<std::pair<int, QString>> typedWhileArming_;
-    int baseHeight_ = 0;
-    int baseWidth_ = 0; // the pad's size without the line of values, measured once
 };
 
 // Shows the keypad dialog modally; the real keypad of the editor.

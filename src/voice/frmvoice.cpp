@@ -7,6 +7,7 @@
 #include "voice/vocabulary.h"
 #include "widgets/accessibility.h"
 #include "widgets/announce.h"
+#include "widgets/fitting.h"
 #include "widgets/picklist.h"
 #include "widgets/previewbuttons.h"
 
@@ -60,7 +61,9 @@ PickList* WordList()
 {
     auto* list = new PickList;
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setMinimumHeight(220);
+    // A few rows at the least, where the screen is short (large text); more where there is
+    // room, which the dialog takes as it opens.
+    list->setMinimumHeight(6 * list->fontMetrics().lineSpacing() + 2 * list->frameWidth());
     return list;
 }
 
@@ -256,6 +259,7 @@ void frmVoice::MoveWordCursor(int n, bool heard)
                           .arg(words.size());
     cursorNote->setText(where);
     cursorNote->setVisible(!where.isEmpty());
+    KeepWhole();
     if (heard)
         Announce(where.isEmpty() ? QStringLiteral("At the end of the message.") : where);
 }
@@ -330,6 +334,20 @@ void frmVoice::SetEditing(bool enabled)
     backspaceButton->setEnabled(enabled);
     backspaceButton->setToolTip(enabled ? QString() : kWaitingForClear);
     backspaceButton->setAccessibleDescription(enabled ? QString() : kWaitingForClear);
+    KeepWhole();
+}
+
+void frmVoice::KeepWhole()
+{
+    QLayout* grid = layout();
+    if (!isVisible() || !grid)
+        return; // measured as it is shown
+    grid->activate();
+    const int needed = std::max(grid->totalHeightForWidth(width()), minimumSizeHint().height());
+    if (height() < needed) {
+        resize(width(), needed);
+        FitIntoScreen(this);
+    }
 }
 
 void frmVoice::Activate()
@@ -523,6 +541,10 @@ void frmVoice::showEvent(QShowEvent* event)
     if (!event->spontaneous())
         Activate();
     QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        KeepWhole();
+        FitIntoScreen(this);
+    }
 }
 
 void frmVoice::closeEvent(QCloseEvent* event)

@@ -99,6 +99,9 @@ protected:
 private:
     void SetEditing(bool enabled);
     void ShowLength();
+    // As tall as its contents need at its width (a note shown, a message wrapped on more
+    // lines), within the screen.
+    void KeepWhole();
     // The message being built as a screen reader hears it: "Message 1: Rpx 4, about 1.1 s".
     [[nodiscard]] QString SpokenMessage() const;
     VoiceHandOver& handOver_;

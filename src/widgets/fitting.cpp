@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 namespace rpx {
 
@@ -73,6 +74,18 @@ bool ContentScrollArea::eventFilter(QObject* watched, QEvent* event)
 
 namespace {
 
+// The room the window system's frame takes around a window: known once it has framed it, a
+// usual frame's until then.
+QMargins FrameOf(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    if (window->isVisible() && frame != inner)
+        return {inner.left() - frame.left(), inner.top() - frame.top(),
+                frame.right() - inner.right(), frame.bottom() - inner.bottom()};
+    return {kFrameSides, kTitleBar, kFrameSides, kFrameSides};
+}
+
 void FitNow(QWidget* window)
 {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -82,23 +95,56 @@ void FitNow(QWidget* window)
     for (ContentScrollArea* contents : window->findChildren<ContentScrollArea*>())
         contents->refreshSizeHint();
     const QRect area = screen->availableGeometry();
-    const int width = area.width() - 2 * kFrameSides;
-    const int height = area.height() - kTitleBar - kFrameSides;
+    const QMargins frame = FrameOf(window);
+    const int width = area.width() - frame.left() - frame.right();
+    const int height = area.height() - frame.top() - frame.bottom();
     // As large as its contents (Qt opens a window at two thirds of the screen at most), and no
     // larger than the area; a larger size the owner gave it is kept when it fits.
     const QSize limit(width, height);
     const QSize natural = window->sizeHint().expandedTo(window->minimumSizeHint());
     const QSize size =
         window->size().expandedTo(natural).boundedTo(limit).expandedTo(window->minimumSize());
-    if (size == window->size() && window->width() <= width && window->height() <= height)
-        return;
-    window->resize(size);
-    // A window's position is its frame's.
-    const int right = area.right() + 1 - size.width() - 2 * kFrameSides;
-    const int bottom = area.bottom() + 1 - size.height() - kTitleBar - kFrameSides;
-    window->move(std::clamp(window->x(), area.left(), std::max(area.left(), right)),
-                 std::clamp(window->y(), area.top(), std::max(area.top(), bottom)));
+    if (size != window->size())
+        window->resize(size);
+    // Its frame within the area. Qt centres a dialog on the window it belongs to, which may put
+    // a taller dialog's title bar above the screen. A window not yet framed is placed by where
+    // its inside goes (the window manager puts the frame around it); once framed, by its frame.
+    const bool framed = window->isVisible() && window->frameGeometry() != window->geometry();
+    const QPoint at = framed ? window->pos() : window->geometry().topLeft();
+    const QPoint corner = framed ? at : at - QPoint(frame.left(), frame.top());
+    const QSize outer = size.grownBy(frame);
+    const QPoint inside(std::clamp(corner.x(), area.left(),
+                                   std::max(area.left(), area.right() + 1 - outer.width())),
+                        std::clamp(corner.y(), area.top(),
+                                   std::max(area.top(), area.bottom() + 1 - outer.height())));
+    if (inside != corner)
+        window->move(framed ? inside : inside + QPoint(frame.left(), frame.top()));
 }
+
+// Fits the window once more when it is first on the screen: the window manager has framed
+// and placed it then, and the frame's real size is known.
+class FitWhenShown : public QObject {
+public:
+    explicit FitWhenShown(QWidget* window) : QObject(window), window_(window)
+    {
+        setObjectName(QStringLiteral("fitWhenShown"));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && window_->windowHandle() &&
+            window_->windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            FitNow(window_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
 
 } // namespace
 
@@ -108,6 +154,11 @@ void FitIntoScreen(QWidget* window)
     // Some controls take their size only as they are first shown (a combo box's list of
     // devices): the contents are measured again once the window is up.
     QTimer::singleShot(0, window, [window] { FitNow(window); });
+    if (QWindow* handle = window->windowHandle();
+        handle && !handle->isExposed() &&
+        !window->findChild<QObject*>(QStringLiteral("fitWhenShown"), Qt::FindDirectChildrenOnly)) {
+        handle->installEventFilter(new FitWhenShown(window));
+    }
 }
 
 } // namespace rpx

@@ -81,6 +81,7 @@
 #include <QUrl>
 #include <QMimeData>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QMessageBox>
 #include <QTextBlock>
@@ -2162,6 +2163,69 @@ private slots:
         QVERIFY2(row.startsWith(step), qPrintable(row));
         QVERIFY(!usable);
         QCOMPARE(e.main().CurrentFileName(), e.dir.filePath("site.410"));
+    }
+
+    void historyShowsLongNamesWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a long name") << QStringLiteral(
+            "/home/owner/Repeater sites of the northern ridge/North ridge repeater with the new "
+            "link radio and the winter timers, as uploaded after the storm.410");
+        QTest::newRow("one long word") << QStringLiteral("/srv/") + QString(120, QLatin1Char('x')) +
+                                              QStringLiteral(".410");
+        QTest::newRow("markup") << QStringLiteral("/srv/<b>North</b> ridge <font color=red>site"
+                                                  "</font> of the club, kept since 1998.410");
+    }
+
+    void historyShowsLongNamesWhole()
+    {
+        // A file name longer than the list is wide wraps within its column and stands whole in
+        // its tooltip, as it is; the list never scrolls sideways.
+        QFETCH(QString, name);
+        Editor e;
+        e.app->tip()->hide();
+        const QString folder = e.dir.filePath("uploads");
+        e.main().setHistoryFolder(folder);
+        QVERIFY(WriteUploadRecord(UploadedRecord(Defaults(), name), folder).ok);
+        QStringList cut;
+        QString text;
+        QString tooltip;
+        auto run = WhenModal(
+            [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
+            [&] {
+                auto* dialog = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
+                QTreeWidget* list = dialog->list;
+                QTreeWidgetItem* item = list->topLevelItem(0);
+                text = item->text(2);
+                tooltip = item->toolTip(2);
+                const QRect shown = list->visualRect(list->indexFromItem(item, 2));
+                const QRect needed = list->fontMetrics().boundingRect(
+                    QRect(0, 0, shown.width() - 8, 10000), Qt::TextWordWrap | Qt::TextWrapAnywhere,
+                    text);
+                if (needed.height() > shown.height() || shown.right() > list->viewport()->width())
+                    cut << QStringLiteral("%1 x %2 shown, %3 x %4 needed")
+                               .arg(shown.width())
+                               .arg(shown.height())
+                               .arg(needed.width())
+                               .arg(needed.height());
+                if (list->horizontalScrollBar()->isVisible())
+                    cut << QStringLiteral("a sideways scroll bar");
+                for (int c = 0; c < 2; ++c) {
+                    const QRect cell = list->visualRect(list->indexFromItem(item, c));
+                    if (list->fontMetrics().horizontalAdvance(item->text(c)) > cell.width())
+                        cut << item->text(c);
+                }
+                dialog->closeButton->click();
+            });
+        e.main().ShowUploadHistory();
+        QVERIFY(run->ran);
+        QCOMPARE(text, name);
+        QTextDocument whole;
+        whole.setHtml(tooltip);
+        QCOMPARE(Qt::mightBeRichText(tooltip) ? whole.toPlainText().replace(QChar::Nbsp, ' ')
+                                              : tooltip,
+                 name);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     }
 
     void historyOffersOnlyWhatReachedTheController()

@@ -19,24 +19,16 @@
 #include "report/describe.h"
 #include "support/fakes.h"
 #include "support/files.h"
+#include "support/layout.h"
 #include "support/records.h"
 #include "support/testmain.h"
 #include "voice/frmvoice.h"
 #include "voice/voice.h"
 
-#include <QAbstractButton>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QScrollBar>
-#include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
-#include <QToolButton>
 
 using namespace rpx;
 using namespace rpx::test;
@@ -159,82 +151,7 @@ private slots:
             app.voice()->LoadMessages();
             QCoreApplication::processEvents();
         }
-        QStringList cut;
-        for (QWidget* child : w->findChildren<QWidget*>()) {
-            if (!child->isVisible() || child->isWindow())
-                continue;
-            const QFontMetrics fm = child->fontMetrics();
-            const int textHeight = fm.height();
-            if (auto* label = qobject_cast<QLabel*>(child)) {
-                if (label->text().isEmpty() || !label->pixmap().isNull())
-                    continue;
-                const QRect room = label->contentsRect();
-                const int needed = label->wordWrap() ? label->heightForWidth(label->width())
-                                                     : label->sizeHint().height();
-                if (label->height() + 1 < needed)
-                    cut << QStringLiteral("label \"%1\": %2 px high, needs %3")
-                               .arg(label->text().left(30))
-                               .arg(label->height())
-                               .arg(needed);
-                if (!label->wordWrap() && label->textFormat() != Qt::RichText &&
-                    room.width() + 1 < fm.horizontalAdvance(label->text().split('\n').first()))
-                    cut << QStringLiteral("label \"%1\": %2 px wide, needs %3")
-                               .arg(label->text().left(30))
-                               .arg(room.width())
-                               .arg(fm.horizontalAdvance(label->text()));
-            } else if (auto* button = qobject_cast<QAbstractButton*>(child)) {
-                QString text = button->text();
-                text.remove('&');
-                const auto* tool = qobject_cast<QToolButton*>(button);
-                const bool beside =
-                    !button->icon().isNull() &&
-                    (!tool || tool->toolButtonStyle() == Qt::ToolButtonTextBesideIcon);
-                const int iconWidth = beside ? button->iconSize().width() + 4 : 0;
-                const int needed = text.isEmpty() ? 0 : fm.horizontalAdvance(text) + iconWidth + 6;
-                if (button->width() < needed || button->height() < textHeight + 4)
-                    cut << QStringLiteral("button \"%1\": %2 x %3 px, needs %4 x %5")
-                               .arg(text)
-                               .arg(button->width())
-                               .arg(button->height())
-                               .arg(needed)
-                               .arg(textHeight + 4);
-            } else if ((qobject_cast<QLineEdit*>(child) &&
-                        // the text field of a spin or combo box: the box itself is measured
-                        !qobject_cast<QAbstractSpinBox*>(child->parentWidget()) &&
-                        !qobject_cast<QComboBox*>(child->parentWidget())) ||
-                       qobject_cast<QComboBox*>(child) || qobject_cast<QAbstractSpinBox*>(child)) {
-                if (child->height() < textHeight + 4)
-                    cut << QStringLiteral("%1: %2 px high for text %3 px")
-                               .arg(QString::fromLatin1(child->metaObject()->className()))
-                               .arg(child->height())
-                               .arg(textHeight);
-            } else if (auto* list = qobject_cast<QListWidget*>(child)) {
-                if (list->horizontalScrollBar()->isVisible())
-                    cut << list->accessibleName() + ": a horizontal scroll bar";
-            }
-        }
-        // Nothing lies over another control of the same box (a word-wrapped message under the
-        // next one, say), except the pages of a stack, which take turns.
-        for (QWidget* child : w->findChildren<QWidget*>()) {
-            if (!child->isVisible() || child->isWindow() ||
-                qobject_cast<QStackedLayout*>(child->parentWidget()->layout()) ||
-                !child->parentWidget()->layout())
-                continue;
-            for (QObject* o : child->parentWidget()->children()) {
-                auto* other = qobject_cast<QWidget*>(o);
-                if (!other || other <= child || !other->isVisible() || other->isWindow())
-                    continue;
-                const QRect both = child->geometry().intersected(other->geometry());
-                if (both.width() > 1 && both.height() > 1)
-                    cut << QStringLiteral("%1 \"%2\" and %3 \"%4\" overlap by %5 x %6 px")
-                               .arg(QString::fromLatin1(child->metaObject()->className()),
-                                    child->accessibleName(),
-                                    QString::fromLatin1(other->metaObject()->className()),
-                                    other->accessibleName())
-                               .arg(both.width())
-                               .arg(both.height());
-            }
-        }
+        const QStringList cut = CutControls(w) + OverlappingControls(w);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
     }
 };
