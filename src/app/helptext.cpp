@@ -84,7 +84,7 @@ QString BuildHelpText(int n)
                  "The RPX-410 timer window displays the current settings of the timers.  To "
                  "change a timer, place your mouse over the timer cell of interest and click.  "
                  "Use the key pad to enter a new timer setting then click OK.  There are two "
-                 "timer ranges: 1-1799 seconds (Long timers) and 0.1-9.9 seconds (Short timers). "
+                 "timer ranges: 1-1800 seconds (Long timers) and 0.1-9.9 seconds (Short timers). "
                  "The short timer is entered in double digit numbers."),
              QString(),
              QStringLiteral("Example: To set a long timer for three (3) minutes, enter 180. To "

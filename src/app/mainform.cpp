@@ -1,6 +1,5 @@
 #include "mainform.h"
 
-#include "widgets/announce.h"
 #include "widgets/fitting.h"
 
 #include "app/recoveryquestion.h"
@@ -65,6 +64,11 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
         if (chosen && !chosen->isEmpty())
             dialogFolder_.remember(*chosen);
         return chosen;
+    };
+    // Where the sheet went: in the status line, and said.
+    tools_.tell = [this](const QString& text) {
+        setStatusText(text);
+        Announce(text);
     };
     tools_.openRecord = [this](const Entries& received, const QDateTime& time) {
         if (!SaveChangesFirst())
@@ -417,7 +421,7 @@ bool MainForm::RevertToSaved()
                                        "changes and go back to the configuration as the editor "
                                        "opened or saved it?")
                             .arg(ShownPath(path), unreadable),
-                        title, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+                        title, MsgIcon::Question, MsgButtons::YesNoSafeNo) != MsgAnswer::Yes)
             return false;
     } else if (document_.changedOnDisk()) {
         // What the editor saved is no longer what the file holds: the owner chooses which.
@@ -438,7 +442,7 @@ bool MainForm::RevertToSaved()
     } else if (ui_.message(QStringLiteral("Discard the unsaved changes and go back to %1 as it is "
                                           "saved?")
                                .arg(ShownPath(path)),
-                           title, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes) {
+                           title, MsgIcon::Question, MsgButtons::YesNoSafeNo) != MsgAnswer::Yes) {
         return false;
     }
     if (!fromDisk) {

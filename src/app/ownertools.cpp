@@ -121,6 +121,7 @@ void OwnerTools::CompareWithFile()
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Open;
     request.filter = kConfigFileFilter;
+    request.title = QStringLiteral("Compare With File");
     const std::optional<QString> chosen = chooseFile ? chooseFile(request) : std::nullopt;
     if (!chosen)
         return;
@@ -202,8 +203,10 @@ void OwnerTools::PrintSheet()
     const std::optional<SpokenLengths> lengths = Lengths();
     BuildSettingsSheet(document, document_.config().ControllerData, SheetFileName(),
                        lengths ? &*lengths : nullptr);
-    module->printDocument(document, QStringLiteral("Print Settings Sheet"), SheetPdfName(),
-                          window_);
+    const QString where = module->printDocument(document, QStringLiteral("Print Settings Sheet"),
+                                                SheetPdfName(), window_);
+    if (!where.isEmpty() && tell)
+        tell(QStringLiteral("The settings sheet was printed to %1.").arg(where));
 }
 
 void OwnerTools::ExportSheetPdf()
@@ -212,6 +215,7 @@ void OwnerTools::ExportSheetPdf()
     request.kind = FileDialogRequest::Kind::Save;
     request.filter = QStringLiteral("PDF Document|*.pdf");
     request.confirmOverwrite = true;
+    request.title = QStringLiteral("Export Settings Sheet as PDF");
     const QFileInfo offered(SheetPdfName());
     request.startFolder = offered.absolutePath();
     request.suggestedName = offered.fileName();
@@ -224,11 +228,15 @@ void OwnerTools::ExportSheetPdf()
     QString problem;
     const std::optional<SpokenLengths> lengths = Lengths();
     if (!WriteSettingsSheetPdf(path, document_.config().ControllerData, SheetFileName(), &problem,
-                               lengths ? &*lengths : nullptr))
+                               lengths ? &*lengths : nullptr)) {
         ui_.message(
             QStringLiteral("The settings sheet %1 could not be written.\r\n%2")
                 .arg(ShownPath(path), problem),
             QStringLiteral("RPX-410 Settings Sheet"), MsgIcon::Critical);
+        return;
+    }
+    if (tell)
+        tell(QStringLiteral("The settings sheet was saved as %1.").arg(ShownPath(path)));
 }
 
 } // namespace rpx

@@ -52,6 +52,8 @@ public:
     std::function<void(const QString& key)> openWindow;
     std::function<std::optional<QString>(const FileDialogRequest& request)> chooseFile;
     std::function<void(const Entries& received, const QDateTime& time)> openRecord;
+    // Says where a tool's work went ("The settings sheet was saved as /srv/site.pdf.").
+    std::function<void(const QString& text)> tell;
 
     // The checks of the configuration being edited, with the editor's settings.
     [[nodiscard]] QList<Finding> CheckCurrent() const;

@@ -9,7 +9,8 @@ namespace rpx {
 enum class MsgIcon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
 // YesNoCancel: Escape and the window's close button answer Cancel. RecoverDiscard: "Recover"
 // (the default, Yes) and "Discard" (No); Escape and the close button answer Cancel (neither).
-enum class MsgButtons { Ok, YesNo, YesNoCancel, RecoverDiscard };
+// YesNoSafeNo: Yes and No where Yes throws something away: No is the default answer (Enter).
+enum class MsgButtons { Ok, YesNo, YesNoSafeNo, YesNoCancel, RecoverDiscard };
 enum class MsgAnswer { Ok, Yes, No, Cancel };
 
 // How a file dialog is to be set up.
@@ -20,6 +21,7 @@ struct FileDialogRequest {
     QString startFolder; // the folder the dialog opens in
     QString suggestedName; // the file name offered in it (Save), or empty
     bool confirmOverwrite = false;
+    QString title; // the dialog's title, for what it is for; empty: the system's ("Open")
 };
 
 // Everything the program asks of the person at the screen: message boxes, the system beep,

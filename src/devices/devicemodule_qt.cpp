@@ -6,6 +6,7 @@
 #include "widgets/devicemodule.h"
 
 #include <QPrintDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -31,8 +32,8 @@ public:
 #endif
         return {};
     }
-    bool printDocument(QTextDocument& document, const QString& title, const QString& pdf,
-                       QWidget* parent) override
+    QString printDocument(QTextDocument& document, const QString& title, const QString& pdf,
+                          QWidget* parent) override
     {
         QPrinter printer;
         // The job's name, and the name a print to a file is offered under (the dialog takes
@@ -45,9 +46,12 @@ public:
         QPrintDialog dialog(&printer, parent);
         dialog.setWindowTitle(title);
         if (dialog.exec() != QDialog::Accepted)
-            return false;
+            return {};
         document.print(&printer);
-        return true;
+        if (printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty())
+            return QStringLiteral("the file %1")
+                .arg(QDir::toNativeSeparators(printer.outputFileName()));
+        return QStringLiteral("the printer %1").arg(printer.printerName());
     }
 };
 

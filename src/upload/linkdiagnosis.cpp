@@ -74,7 +74,7 @@ LineBehaviour BehaviourOf(const PortTrial& trial)
     return LineBehaviour::Other;
 }
 
-QStringList LikelyCauses(const QList<PortTrial>& trials)
+QStringList LikelyCauses(const QList<PortTrial>& trials, bool answeredStart)
 {
     bool echo = false;
     bool other = false;
@@ -124,6 +124,15 @@ QStringList LikelyCauses(const QList<PortTrial>& trials)
                 QStringLiteral("The wrong speed: the adapter or the controller is not at 4800 "
                                "bit/s, 8 data bits, no parity, 1 stop bit."),
                 QStringLiteral("A noisy or faulty cable.")};
+    // The controller answered the start, so it was there and in programming mode: it, or the
+    // line to it, went quiet during the upload.
+    if (silent && answeredStart)
+        return {QStringLiteral("The controller answered the start of the upload and then went "
+                               "quiet: it lost power or was reset during the upload."),
+                QStringLiteral("The cable came loose or was pulled at either end during the "
+                               "upload, or the interface module lost power."),
+                QStringLiteral("Noise on the line (a long or unshielded cable, a transmitter "
+                               "keyed nearby) lost an answer: upload again.")};
     if (silent)
         return {QStringLiteral("The controller is not in programming mode: set DIP switch 8 on, "
                                "then recycle the controller's power."),
@@ -156,7 +165,7 @@ QString DescribeLinkFailure(const LinkFailure& failure, const PortLister& ports)
         return lines.join(QLatin1Char('\n'));
     }
     lines << QString() << QStringLiteral("Likely causes, most likely first:");
-    const QStringList causes = LikelyCauses(failure.trials);
+    const QStringList causes = LikelyCauses(failure.trials, failure.answeredStart);
     for (qsizetype i = 0; i < causes.size(); ++i)
         lines << QStringLiteral("%1. %2").arg(i + 1).arg(causes[i]);
     return lines.join(QLatin1Char('\n'));

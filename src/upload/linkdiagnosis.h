@@ -28,6 +28,8 @@ struct LinkFailure {
     QString step;            // "the start of the upload (SOH)", "packet 5 of 17", "the port search"
     QList<PortTrial> trials; // one for an upload, one per port for the search
     bool stopped = false;    // the owner stopped the upload at step: nothing went wrong
+    bool answeredStart = false; // the controller acknowledged the start of the upload: it is
+                                // there and in programming mode
 };
 
 // What a line can do instead of answering ACK.
@@ -45,6 +47,7 @@ LineBehaviour BehaviourOf(const PortTrial& trial);
 // owner stopped, that it was stopped instead).
 QString DescribeLinkFailure(const LinkFailure& failure, const PortLister& ports);
 // The likely causes for what the trials saw, most likely first.
-QStringList LikelyCauses(const QList<PortTrial>& trials);
+// answeredStart: the controller acknowledged the start of the upload before the line failed.
+QStringList LikelyCauses(const QList<PortTrial>& trials, bool answeredStart = false);
 
 } // namespace rpx

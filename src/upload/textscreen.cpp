@@ -18,6 +18,7 @@ MsgAnswer TextScreen::message(const QString& text, const QString&, MsgIcon, MsgB
     case MsgButtons::Ok:
         return MsgAnswer::Ok;
     case MsgButtons::YesNo:
+    case MsgButtons::YesNoSafeNo:
         return MsgAnswer::No;
     case MsgButtons::YesNoCancel:
     case MsgButtons::RecoverDiscard:

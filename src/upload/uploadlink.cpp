@@ -201,6 +201,7 @@ void UploadLink::NoteUploadFailure(const QString& step, const QByteArray& sent,
     // A port that failed after it was opened has said why (the control closed it then).
     trial.lineError = opened ? port_.lastError() : QString();
     lastFailure_ = LinkFailure{step, {trial}};
+    lastFailure_.answeredStart = startAnswered_;
 }
 
 void UploadLink::RecordFailure(const Entries& entries)
@@ -273,6 +274,7 @@ UploadOutcome UploadLink::UploadConfiguration(const Entries& entries)
     stopRequested_ = false;
     uploadBusy_ = true;
     stoppedOnTheLine_ = false;
+    startAnswered_ = false;
     message_ = {};
     failedPacket_ = 0;
     failedPacketAnswered_ = false;
@@ -312,8 +314,10 @@ UploadOutcome UploadLink::EndStopped(const Entries& entries, bool portOpened, in
     const QString text = QStringLiteral("Upload stopped at %1.").arg(where);
     view_.setStatusText(text);
     view_.announceStep(text);
-    Tell(text + kCrLf + kCrLf + kPartUploadAdvice, MsgIcon::Exclamation, true,
-         LastFailureDetails());
+    // Advice for what the link saw: a controller that never answered may not be in
+    // programming mode at all.
+    Tell(text + kCrLf + kCrLf + (startAnswered_ ? kPartUploadAdvice : kUnansweredStartAdvice),
+         MsgIcon::Exclamation, true, LastFailureDetails());
     return UploadOutcome::Stopped;
 }
 
@@ -353,6 +357,7 @@ UploadOutcome UploadLink::UploadSteps(const Entries& entries)
     port_.write(wire::SOH);
     Pause(kBytePauseMs);
     const int reply = WaitForReply();
+    startAnswered_ = reply == wire::ACK;
     if (stopRequested_)
         return EndStopped(entries, true, 0, soh);
     ShowUploadStatus(5);

@@ -47,6 +47,11 @@ inline const QString kPartUploadAdvice = QStringLiteral(
     "The controller is still in programming mode and did not receive the whole configuration: "
     "upload again, then return DIP switch 8 to the OFF position and recycle power to the "
     "controller.");
+// A stop before the controller answered the start: it may not be in programming mode at all.
+inline const QString kUnansweredStartAdvice = QStringLiteral(
+    "The controller had not answered the start of the upload and received none of the "
+    "configuration. Upload again when it is ready; if DIP switch 8 is on, return it to the OFF "
+    "position afterwards and recycle power to the controller.");
 inline const QString kPortTestTitle = QStringLiteral(" RPX-410 Serial Port Test");
 inline const QString kCableTestTitle = QStringLiteral("RPX-410 Cable Test");
 // How to make the loopback the cable test needs.
@@ -221,6 +226,7 @@ private:
     bool failedPacketAnswered_ = false;
     bool replyCame_ = false;
     bool stoppedOnTheLine_ = false;
+    bool startAnswered_ = false; // the controller acknowledged this upload's start
     UploadOutcome lastOutcome_ = UploadOutcome::Busy;
     QByteArray packetSent_; // the bytes of the packet being sent, as far as they went
     UploadRecord completed_;

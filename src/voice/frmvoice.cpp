@@ -42,7 +42,10 @@ namespace rpx {
 namespace {
 
 const QString kWaitingForClear =
-    QStringLiteral("Waiting: press Clear to build a new message from these words.");
+    QStringLiteral("Waiting: press Clear to build a new message from these words, or move the "
+                   "cursor into the message to change it word by word.");
+const QString kChangingInPlace =
+    QStringLiteral("Changing this message word by word; Clear starts it anew.");
 
 // Where each word of a message stands in its text: its start and its end.
 QList<std::pair<int, int>> WordSpans(const QString& text)
@@ -244,6 +247,13 @@ void frmVoice::MoveWordCursor(int n, bool heard)
     const QList<std::pair<int, int>> spans = WordSpans(text);
     const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     WordCursor = std::clamp(n, 0, int(spans.size()));
+    // The owner moved the cursor into a message that waits for Clear: it is changed where it
+    // stands, word by word, up to the limit of words in all.
+    if (heard && allWordsList->waiting() && WordCursor < words.size()) {
+        ChangingInPlace = true;
+        ConstructionWordCount = int(words.size());
+        SetEditing(true);
+    }
     // The caret stands right after the last word before it.
     QTextCursor caret = wordBox->textCursor();
     caret.setPosition(WordCursor == 0 ? 0 : spans[WordCursor - 1].second);
@@ -257,6 +267,10 @@ void frmVoice::MoveWordCursor(int n, bool heard)
                           .arg(words[WordCursor - 1])
                           .arg(WordCursor)
                           .arg(words.size());
+    if (where.isEmpty() && ChangingInPlace)
+        where = QStringLiteral("New words go at the end.");
+    if (ChangingInPlace)
+        where = kChangingInPlace + QLatin1Char(' ') + where;
     cursorNote->setText(where);
     cursorNote->setVisible(!where.isEmpty());
     KeepWhole();
@@ -280,6 +294,8 @@ void frmVoice::FindWord(const QString& text)
         if (!shown)
             continue;
         ++found;
+        if (wanted.isEmpty())
+            continue; // nothing sought: no word is current until the owner moves to one
         if (!best || (!best->text().startsWith(wanted, Qt::CaseInsensitive) &&
                       item->text().startsWith(wanted, Qt::CaseInsensitive)))
             best = item;
@@ -358,6 +374,7 @@ void frmVoice::Activate()
         if (round == armingRound_)
             Arm();
     });
+    ChangingInPlace = false;
     SetWords(handOver_.OldMessageText);
     headings[0]->setText(
         QStringLiteral("Word Construction For Message %1").arg(handOver_.EditMessageNumber));
@@ -438,6 +455,16 @@ void frmVoice::keyPressEvent(QKeyEvent* event)
             onBackspaceClicked();
         return;
     }
+    // Enter anywhere but on OK is OK too, except where it would store an emptied message: a
+    // stray Enter after Clear does not throw the message's words away; OK itself does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        focusWidget() != okButton && Words().isEmpty() &&
+        !handOver_.OldMessageText.trimmed().isEmpty()) {
+        ui_.beep();
+        Announce(QStringLiteral("The message has no words. Pick words for it, or press OK "
+                                "itself to store it empty."));
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 
@@ -491,7 +518,12 @@ bool frmVoice::eventFilter(QObject* watched, QEvent* event)
                 searchField->clear(); // ready for the next word
                 FindWord(QString());
             } else {
-                ui_.beep(); // no word found
+                ui_.beep(); // no word found, or none sought
+                const QString typed = searchField->text().trimmed();
+                Announce(typed.isEmpty()
+                             ? QStringLiteral("No word chosen: type part of a word, or Down to "
+                                              "go through the words.")
+                             : QStringLiteral("No word holds %1").arg(typed));
             }
             return true;
         case Qt::Key_Up:
@@ -512,9 +544,15 @@ void frmVoice::onClearClicked()
 {
     if (!ClicksReady)
         return;
+    ChangingInPlace = false;
     SetWords(QString());
     ConstructionWordCount = 0;
     SetEditing(true);
+    // The keyboard goes where the next word is picked: Enter there picks, it is not OK.
+    if (allWordsOption->isChecked())
+        searchField->setFocus(Qt::OtherFocusReason);
+    else if (PickList* list = callLettersOption->isChecked() ? callLettersList : specialList)
+        list->setFocus(Qt::OtherFocusReason);
     Announce(QStringLiteral("Cleared. ") + SpokenMessage());
 }
 

@@ -60,6 +60,8 @@ public:
 
     int ConstructionWordCount = 0; // words added in this showing (at most 15)
     int WordCursor = 0;            // words before the cursor: where the next word goes
+    bool ChangingInPlace = false;  // the owner moved the cursor into a message that waited
+                                   // for Clear: it is changed word by word where it stands
     bool ClicksReady = false;      // false for the first 500 ms after each showing
     QString HelpFile;              // the program's help file, set when the dialog is created
 

@@ -40,10 +40,11 @@ public:
     // dialog would close at once as if cancelled), or empty.
     [[nodiscard]] virtual QString cannotPrint() = 0;
     // The system's print dialog (titled title), then document printed on the printer chosen.
-    // pdf: the file a print to a file is offered ("/srv/site.pdf" for /srv/site.410). False
-    // when the user cancelled.
-    virtual bool printDocument(QTextDocument& document, const QString& title, const QString& pdf,
-                               QWidget* parent) = 0;
+    // pdf: the file a print to a file is offered ("/srv/site.pdf" for /srv/site.410). Where it
+    // went, in words ("the printer Office", "the file /srv/site.pdf"); empty when the user
+    // cancelled.
+    virtual QString printDocument(QTextDocument& document, const QString& title,
+                                  const QString& pdf, QWidget* parent) = 0;
 };
 
 // The module's file, where the program looks for it (next to the program, or in its library

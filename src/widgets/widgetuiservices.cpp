@@ -142,6 +142,11 @@ MsgAnswer WidgetUiServices::show(const QString& text, const QString& title, MsgI
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
         break;
+    case MsgButtons::YesNoSafeNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No); // a stray Enter throws nothing away
+        box.setEscapeButton(QMessageBox::No);
+        break;
     case MsgButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);
@@ -184,7 +189,8 @@ MsgAnswer WidgetUiServices::show(const QString& text, const QString& title, MsgI
         return MsgAnswer::Cancel;
     default:
         return buttons == MsgButtons::Ok      ? MsgAnswer::Ok
-               : buttons == MsgButtons::YesNo ? MsgAnswer::No
+               : buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoSafeNo
+                   ? MsgAnswer::No
                                               : MsgAnswer::Cancel;
     }
 }
@@ -213,10 +219,11 @@ std::optional<QString> WidgetUiServices::fileDialog(const FileDialogRequest& req
                               ? request.startFolder
                               : QDir(request.startFolder).filePath(request.suggestedName);
     const QString name = request.kind == FileDialogRequest::Kind::Open
-                             ? QFileDialog::getOpenFileName(parent_, QString(), request.startFolder,
-                                                            filter, nullptr, options)
-                             : QFileDialog::getSaveFileName(parent_, QString(), start,
-                                                            filter, nullptr, options);
+                             ? QFileDialog::getOpenFileName(parent_, request.title,
+                                                            request.startFolder, filter, nullptr,
+                                                            options)
+                             : QFileDialog::getSaveFileName(parent_, request.title, start, filter,
+                                                            nullptr, options);
     if (name.isEmpty())
         return std::nullopt;
     return name;

@@ -1992,6 +1992,8 @@ private slots:
                 report->closeButton->click();
             });
         e.main().CompareWithFile();
+        // The file dialog is titled for what it does.
+        QCOMPARE(e.ui.dialogs.last().title, QStringLiteral("Compare With File"));
         QVERIFY(run->ran);
         QCOMPARE(header, QStringLiteral("Field | Before | After"));
         QCOMPARE(lines, QStringList{"Repeater Time-Out Timer | 180 s | 240 s"});
@@ -2330,12 +2332,19 @@ private slots:
         Editor e;
         e.main().OpenConfigFile(e.writeDefaults("site.410"));
         e.ui.files << e.dir.filePath("sheet"); // ".pdf" is added
+        HeardAnnouncements heard;
         e.main().ExportSheetPdf();
         QCOMPARE(e.ui.dialogs.last().filter, QStringLiteral("PDF Document|*.pdf"));
         // The configuration's own name is offered, in its folder.
         QCOMPARE(e.ui.dialogs.last().startFolder, e.dir.path());
         QCOMPARE(e.ui.dialogs.last().suggestedName, QStringLiteral("site.pdf"));
+        QCOMPARE(e.ui.dialogs.last().title, QStringLiteral("Export Settings Sheet as PDF"));
         QVERIFY(e.ui.messages.isEmpty());
+        // Where the sheet went: in the status line, and said.
+        QCOMPARE(e.main().fileNamePanel->text(),
+                 "The settings sheet was saved as " + e.dir.filePath("sheet.pdf") + ".");
+        QCOMPARE(heard.take(),
+                 QStringList{"The settings sheet was saved as " + e.dir.filePath("sheet.pdf") + "."});
         QProcess text;
         text.start("pdftotext", {e.dir.filePath("sheet.pdf"), "-"});
         QVERIFY(text.waitForFinished(30000));
@@ -2348,8 +2357,12 @@ private slots:
         QVERIFY(QDir(e.dir.path()).mkpath("sites"));
         const QString hill = WriteConfig(e.dir.filePath("sites/hill top.410"));
         e.main().OpenConfigFile(hill);
+        const QString before = e.main().fileNamePanel->text();
+        heard.take(); // the file opened
         e.ui.files << std::nullopt;
         e.main().ExportSheetPdf();
+        QCOMPARE(e.main().fileNamePanel->text(), before); // cancelled: nothing went anywhere
+        QVERIFY(heard.take().isEmpty());
         QCOMPARE(e.ui.dialogs.last().startFolder, e.dir.filePath("sites"));
         QCOMPARE(e.ui.dialogs.last().suggestedName, QStringLiteral("hill top.pdf"));
     }
@@ -3140,6 +3153,55 @@ private slots:
         QVERIFY(detailsRead);
     }
 
+    // Which answer Enter gives, and which Escape, in each kind of question: where Yes throws
+    // something away (Revert's), Enter is No.
+    void questionsAnswerEnterAndEscape_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes or No: Enter") << int(MsgButtons::YesNo) << int(Qt::Key_Return)
+                                          << int(MsgAnswer::Yes);
+        QTest::newRow("Yes or No: Escape") << int(MsgButtons::YesNo) << int(Qt::Key_Escape)
+                                           << int(MsgAnswer::No);
+        QTest::newRow("throwing away: Enter") << int(MsgButtons::YesNoSafeNo)
+                                              << int(Qt::Key_Return) << int(MsgAnswer::No);
+        QTest::newRow("throwing away: Escape") << int(MsgButtons::YesNoSafeNo)
+                                               << int(Qt::Key_Escape) << int(MsgAnswer::No);
+        QTest::newRow("throwing away: Tab to Yes, Enter")
+            << int(MsgButtons::YesNoSafeNo) << int(Qt::Key_Tab) << int(MsgAnswer::Yes);
+        QTest::newRow("save first: Enter") << int(MsgButtons::YesNoCancel) << int(Qt::Key_Return)
+                                           << int(MsgAnswer::Yes);
+        QTest::newRow("save first: Escape") << int(MsgButtons::YesNoCancel)
+                                            << int(Qt::Key_Escape) << int(MsgAnswer::Cancel);
+    }
+    void questionsAnswerEnterAndEscape()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, key);
+        QFETCH(int, answer);
+        WidgetUiServices ui;
+        auto run = WhenModal(
+            [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (key == Qt::Key_Tab) { // Yes chosen deliberately: the other button
+                    QWidget* other = box->button(QMessageBox::Yes);
+                    other->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(other, Qt::Key_Return);
+                    return;
+                }
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(key));
+            });
+        const MsgAnswer given =
+            ui.message(QStringLiteral("Discard the unsaved changes and go back to /srv/site.410 as "
+                                      "it is saved?"),
+                       QStringLiteral("RPX-410 Repeater Controller Editor"), MsgIcon::Question,
+                       MsgButtons(buttons));
+        QVERIFY(run->ran);
+        QVERIFY(!run->leftOpen);
+        QCOMPARE(int(given), answer);
+    }
+
     // A message box is wide enough for its title in a window manager's title bar (bold, with
     // its icon and buttons), however short its text; a title longer than the screen is not
     // made wider than the screen.
@@ -3669,6 +3731,7 @@ private slots:
         QCOMPARE(e.ui.messages[0].text,
                  "Discard the unsaved changes and go back to " + e.dir.filePath("site.410") +
                      " as it is saved?");
+        QCOMPARE(e.ui.messages[0].buttons, MsgButtons::YesNoSafeNo); // Enter keeps them
         QCOMPARE(e.app->config.ControllerData[at], answer == int(MsgAnswer::Yes) ? value : changed);
         QCOMPARE(m.undoAction->isEnabled(), answer != int(MsgAnswer::Yes)); // a new history
         QCOMPARE(m.recoveryCopy().read().present, answer != int(MsgAnswer::Yes));
@@ -3732,7 +3795,7 @@ private slots:
                      : "The file " + site + " " + says +
                            "\r\nDiscard the unsaved changes and go back to the configuration "
                            "as the editor opened or saved it?");
-        QCOMPARE(e.ui.messages[0].buttons, MsgButtons::YesNo);
+        QCOMPARE(e.ui.messages[0].buttons, MsgButtons::YesNoSafeNo); // Enter keeps them
         QCOMPARE(e.app->config.ControllerData[20],
                  answer == int(MsgAnswer::Yes) ? QStringLiteral("180") : QStringLiteral("240"));
         QCOMPARE(m.CurrentFileName(), site);

@@ -1,5 +1,6 @@
 // The keypad dialog, and the control codes, timers and zone windows.
 #include "config/configuration.h"
+#include "app/helptext.h"
 #include "editors/codes.h"
 #include "editors/frmkeypad.h"
 #include "editors/keypadrules.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -84,6 +86,29 @@ class TestEditors : public QObject {
     Q_OBJECT
 
 private slots:
+    // The Timers window's help names the long timers' range the keypad takes: its ends
+    // accepted, one past them refused.
+    void timersHelpSaysTheRangeTheKeypadTakes()
+    {
+        const QString help = HelpPaneText(4);
+        const QRegularExpressionMatch range =
+            QRegularExpression(QStringLiteral("(\\d+)-(\\d+) seconds \\(Long timers\\)")).match(help);
+        QVERIFY2(range.hasMatch(), qPrintable(help));
+        const int low = range.captured(1).toInt();
+        const int high = range.captured(2).toInt();
+        QCOMPARE(low, 1);
+        QCOMPARE(high, 1800);
+        const int rule = FieldOf(FieldKind::LongTimer).keypad.rule;
+        for (const auto& [entry, accepted] : {std::pair{low, true}, std::pair{high, true},
+                                              std::pair{low - 1, false},
+                                              std::pair{high + 1, false}}) {
+            bool valid = false;
+            QVERIFY2(CheckKeypadRule(rule, QString::number(entry), &valid).accepted == accepted,
+                     qPrintable(QString::number(entry)));
+            QVERIFY(valid);
+        }
+    }
+
     void firstKeyReplacesAndLengthLimit()
     {
         Pad p;

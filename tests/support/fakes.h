@@ -347,7 +347,9 @@ public:
         if (answers.isEmpty()) {
             QTest::qFail(qPrintable(QStringLiteral("a question nobody scripted: ") + text),
                          __FILE__, __LINE__);
-            return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+            return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoSafeNo
+                       ? MsgAnswer::No
+                       : MsgAnswer::Cancel;
         }
         return answers.takeFirst();
     }

@@ -537,11 +537,18 @@ private slots:
             QCOMPARE(int(r.ui.messages[0].icon), int(MsgIcon::Information));
             return;
         }
-        // What the controller needs now, and what the link saw: a stop, not a fault.
+        // What the controller needs now, and what the link saw: a stop, not a fault. A
+        // controller that never answered the start may not be in programming mode at all.
         QCOMPARE(r.ui.messages[0].text,
-                 message + "\r\n\r\nThe controller is still in programming mode and did not "
-                           "receive the whole configuration: upload again, then return DIP "
-                           "switch 8 to the OFF position and recycle power to the controller.");
+                 message + (answerSoh
+                                ? "\r\n\r\nThe controller is still in programming mode and did "
+                                  "not receive the whole configuration: upload again, then "
+                                  "return DIP switch 8 to the OFF position and recycle power to "
+                                  "the controller."
+                                : "\r\n\r\nThe controller had not answered the start of the "
+                                  "upload and received none of the configuration. Upload again "
+                                  "when it is ready; if DIP switch 8 is on, return it to the OFF "
+                                  "position afterwards and recycle power to the controller."));
         QCOMPARE(int(r.ui.messages[0].icon), int(MsgIcon::Exclamation));
         QCOMPARE(r.view.announced.last(), message);
         // The port is closed before the message waits for the owner.
@@ -815,6 +822,51 @@ private slots:
             QVERIFY(r.link.FailedPacketAnswered());
             QCOMPARE(r.link.FailedPacketReply(), answerEvery);
         }
+    }
+
+    // The causes a failed upload's details give first follow what the link saw: a controller
+    // that answered the start is in programming mode, whatever went wrong after.
+    void causesFollowWhatTheLinkSaw_data()
+    {
+        QTest::addColumn<bool>("answerSoh");
+        QTest::addColumn<int>("silentPacket");
+        QTest::addColumn<int>("nakPacket");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("no answer to the start")
+            << false << -1 << -1 << "The controller is not in programming mode";
+        QTest::newRow("the start answered, packet 3 unanswered")
+            << true << 3 << -1 << "answered the start of the upload and then went quiet";
+        QTest::newRow("the start answered, packet 17 unanswered")
+            << true << 17 << -1 << "answered the start of the upload and then went quiet";
+        QTest::newRow("the start answered, packet 3 refused")
+            << true << -1 << 3 << "arrived damaged";
+    }
+    void causesFollowWhatTheLinkSaw()
+    {
+        QFETCH(bool, answerSoh);
+        QFETCH(int, silentPacket);
+        QFETCH(int, nakPacket);
+        QFETCH(QString, first);
+        Rig r;
+        FakePortLister none;
+        r.link.setPortLister(&none);
+        r.port.answerSoh = answerSoh;
+        r.port.silentPacket = silentPacket;
+        r.port.nakPacket = nakPacket;
+        QVERIFY(r.upload() != UploadOutcome::Completed);
+        const QString details = r.ui.messages.value(0).details;
+        QVERIFY2(details.section("\n1. ", 1).section('\n', 0, 0).contains(first),
+                 qPrintable(details));
+        if (answerSoh) // it is in programming mode: nothing says otherwise
+            QVERIFY2(!details.contains("not in programming mode"), qPrintable(details));
+        // Another upload, its start unanswered, does not inherit the answer.
+        r.port.answerSoh = false;
+        r.port.silentPacket = -1;
+        r.port.nakPacket = -1;
+        QVERIFY(r.upload() != UploadOutcome::Completed);
+        QVERIFY2(r.ui.messages.last().details.contains("1. The controller is not in programming "
+                                                       "mode"),
+                 qPrintable(r.ui.messages.last().details));
     }
 
     void likelyCauses()

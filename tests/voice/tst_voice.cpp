@@ -25,7 +25,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFileInfo>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QListWidget>
@@ -509,7 +511,9 @@ private slots:
         d.dialog.show();
         QVERIFY(d.dialog.waitingNote->isVisible());
         QCOMPARE(d.dialog.waitingNote->text(),
-                 QStringLiteral("Waiting: press Clear to build a new message from these words."));
+                 QStringLiteral("Waiting: press Clear to build a new message from these words, "
+                                "or move the cursor into the message to change it word by "
+                                "word."));
         QCOMPARE(d.dialog.backspaceButton->toolTip(), d.dialog.waitingNote->text());
         QVERIFY(!d.dialog.backspaceButton->isEnabled());
         // Enter on a word while waiting: refused, with a beep, the message unchanged.
@@ -804,6 +808,30 @@ private slots:
         QVERIFY(!finished);
     }
 
+    void printSaysWhereTheSheetWent()
+    {
+        // Printed: the module says where the sheet went, for the window to tell the owner.
+        QString why;
+        DeviceModule* module = LoadDeviceModuleFrom(RPX410_DEVICES, &why);
+        QVERIFY2(module, qPrintable(why));
+        if (!module->cannotPrint().isEmpty())
+            QSKIP("nothing can be printed here");
+        QPrinter probe;
+        if (probe.outputFormat() != QPrinter::PdfFormat)
+            QSKIP("this machine has a printer: a test does not print on it");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("hill site.pdf");
+        QTextDocument document;
+        document.setPlainText("sheet");
+        auto run = WhenModal([] { return QApplication::activeModalWidget(); }, [&] {
+            qobject_cast<QDialog*>(QApplication::activeModalWidget())->accept();
+        });
+        const QString where = module->printDocument(document, "Print Settings Sheet", pdf, nullptr);
+        QVERIFY(run->ran);
+        QCOMPARE(where, "the file " + QDir::toNativeSeparators(pdf));
+        QVERIFY(QFileInfo(pdf).size() > 0);
+    }
+
     void printOffersTheSheetsOwnName()
     {
         // The print dialog as the module shows it: where printing can only go to a file (no
@@ -828,7 +856,7 @@ private slots:
             }
             dialog->close();
         });
-        QVERIFY(!module->printDocument(document, "Print Settings Sheet", pdf, nullptr));
+        QVERIFY(module->printDocument(document, "Print Settings Sheet", pdf, nullptr).isEmpty());
         QVERIFY(run->ran);
         if (!fileField)
             QSKIP("this print dialog has no field for a file");
@@ -1252,15 +1280,170 @@ private slots:
                  (QStringList{"New words go after \u201cRpx\u201d (word 1 of 2).",
                               "New words go at the start, before \u201cRpx\u201d.",
                               "At the end of the message."}));
-        // Before Clear the words wait: the cursor moves, a pick is refused and changes nothing.
+        // Before Clear, with the cursor never moved, the words wait: a pick is refused and
+        // changes nothing.
         WordDialog old;
         old.open(3, "Rpx 4");
-        QTest::keyClick(old.dialog.wordBox, Qt::Key_Home);
         emit old.dialog.allWordsList->refused();
         QCOMPARE(old.dialog.Words(), QStringLiteral("Rpx 4"));
         old.dialog.allWordsList->setCurrentRow(0);
         QVERIFY(old.dialog.allWordsList->pickCurrent()); // refused, not added
         QCOMPARE(old.dialog.Words(), QStringLiteral("Rpx 4"));
+        heard.take();
+        // Moved into them, the message is changed where it stands, and that is said.
+        QTest::keyClick(old.dialog.wordBox, Qt::Key_Home);
+        QCOMPARE(heard.take(),
+                 QStringList{"Changing this message word by word; Clear starts it anew. New "
+                             "words go at the start, before \u201cRpx\u201d."});
+    }
+
+    // A message that is there when the dialog opens waits for Clear, as long as the owner
+    // leaves the cursor at its end. Moved into it (Left, Home, a click between words), the
+    // message is changed where it stands: a pick goes in at the cursor, Backspace takes the
+    // word before it, within 15 words in all; the note says so. Clear still starts over.
+    void changingAMessageInPlace_data()
+    {
+        QTest::addColumn<QString>("steps"); // keys, "+Word" picks, "click:N", "Clear"
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("note"); // empty: none shown
+        QTest::addColumn<int>("beeps");
+        QTest::addColumn<bool>("waiting"); // the lists still wait for Clear
+        const QString changing = "Changing this message word by word; Clear starts it anew. ";
+        QTest::newRow("untouched: a pick waits for Clear")
+            << "+Repeater" << "Rpx 4 Hundred 10" << "" << 1 << true;
+        QTest::newRow("untouched: Backspace takes nothing")
+            << "Backspace" << "Rpx 4 Hundred 10" << "" << 0 << true;
+        QTest::newRow("End at the end, Right, Up, Down: still waiting")
+            << "End Right Up Down +Repeater" << "Rpx 4 Hundred 10" << "" << 1 << true;
+        QTest::newRow("a click after the last word: still waiting")
+            << "click:16 +Repeater" << "Rpx 4 Hundred 10" << "" << 1 << true;
+        QTest::newRow("Home, a word at the start")
+            << "Home +Repeater" << "Repeater Rpx 4 Hundred 10"
+            << changing + "New words go after \u201cRepeater\u201d (word 1 of 5)." << 0 << false;
+        QTest::newRow("Left twice, a word in the middle")
+            << "Left Left +Repeater" << "Rpx 4 Repeater Hundred 10"
+            << changing + "New words go after \u201cRepeater\u201d (word 3 of 5)." << 0 << false;
+        QTest::newRow("Left then End, a word at the end")
+            << "Left End +Repeater" << "Rpx 4 Hundred 10 Repeater"
+            << changing + "New words go at the end." << 0 << false;
+        QTest::newRow("a click between words, a word there")
+            << "click:7 +Repeater" << "Rpx 4 Repeater Hundred 10"
+            << changing + "New words go after \u201cRepeater\u201d (word 3 of 5)." << 0 << false;
+        QTest::newRow("Left, Backspace takes the word before the cursor")
+            << "Left Backspace" << "Rpx 4 10"
+            << changing + "New words go after \u201c4\u201d (word 2 of 3)." << 0 << false;
+        QTest::newRow("Left, Backspace to the start; the last word goes with Clear")
+            << "Left Backspace Backspace Backspace Backspace" << "10"
+            << changing + "New words go at the start, before \u201c10\u201d." << 0 << false;
+        QTest::newRow("the limit counts the words already there")
+            << "Home +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Repeater"
+            << "Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx 4 Hundred 10"
+            << changing + "New words go after \u201cRpx\u201d (word 11 of 15)." << 1 << false;
+        QTest::newRow("Clear still starts over")
+            << "Home +Repeater Clear +Hundred" << "Hundred" << "" << 0 << false;
+    }
+    void changingAMessageInPlace()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, message);
+        QFETCH(QString, note);
+        QFETCH(int, beeps);
+        QFETCH(bool, waiting);
+        WordDialog d;
+        d.open(1, "Rpx 4 Hundred 10");
+        d.dialog.wordBox->setFocus();
+        for (const QString& step : steps.split(' ')) {
+            if (step.startsWith('+')) {
+                const auto items = d.dialog.allWordsList->findItems(step.mid(1), Qt::MatchExactly);
+                QCOMPARE(items.size(), 1);
+                d.dialog.allWordsList->setCurrentItem(items[0]);
+                d.dialog.allWordsList->setFocus();
+                QTest::keyClick(d.dialog.allWordsList, Qt::Key_Return); // refused while waiting
+                d.dialog.wordBox->setFocus();
+            } else if (step == "Clear") {
+                d.dialog.clearButton->click();
+            } else if (step.startsWith("click:")) {
+                QTextCursor at = d.dialog.wordBox->textCursor();
+                at.setPosition(step.mid(6).toInt());
+                const QRect r = d.dialog.wordBox->cursorRect(at);
+                QTest::mouseClick(d.dialog.wordBox->viewport(), Qt::LeftButton, {},
+                                  r.center() + QPoint(1, 0));
+                QCoreApplication::processEvents();
+            } else {
+                const int key = step == "Left"        ? Qt::Key_Left
+                                : step == "Right"     ? Qt::Key_Right
+                                : step == "Home"      ? Qt::Key_Home
+                                : step == "End"       ? Qt::Key_End
+                                : step == "Backspace" ? Qt::Key_Backspace
+                                : step == "Up"        ? Qt::Key_Up
+                                : step == "Down"      ? Qt::Key_Down
+                                                      : 0;
+                QVERIFY2(key, qPrintable(step));
+                QTest::keyClick(d.dialog.wordBox, Qt::Key(key));
+            }
+        }
+        QCOMPARE(d.dialog.Words(), message);
+        QCOMPARE(d.dialog.cursorNote->isVisible(), !note.isEmpty());
+        if (!note.isEmpty())
+            QCOMPARE(d.dialog.cursorNote->text(), note);
+        QCOMPARE(d.ui.beeps, beeps);
+        QCOMPARE(d.dialog.allWordsList->waiting(), waiting);
+        QCOMPARE(d.dialog.waitingNote->isVisible(), waiting);
+        QCOMPARE(d.dialog.backspaceButton->isEnabled(), !waiting);
+        d.dialog.okButton->click();
+        QCOMPARE(d.handOver.NewMessageText, message);
+        // The next opening, on a message again, waits for Clear again.
+        d.open(1, "Rpx 4");
+        QVERIFY(d.dialog.allWordsList->waiting());
+        QVERIFY(d.dialog.cursorNote->isHidden());
+    }
+
+    // After Clear the keyboard is where the next word is picked, and a stray Enter does not
+    // store the emptied message: OK itself does.
+    void enterAfterClear_data()
+    {
+        QTest::addColumn<QString>("old");
+        QTest::addColumn<QString>("focus"); // where Enter is pressed: "after Clear" or a button
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("stored"); // what OK stored; "-": nothing
+        QTest::addColumn<int>("beeps");
+        QTest::newRow("Enter after Clear") << "Rpx 4" << "after Clear" << false << "-" << 1;
+        QTest::newRow("Enter on Cancel's neighbour, Backspace")
+            << "Rpx 4" << "Backspace" << false << "-" << 1;
+        QTest::newRow("Enter on Clear itself") << "Rpx 4" << "Clear" << false << "-" << 1;
+        QTest::newRow("Enter on OK stores it empty") << "Rpx 4" << "OK" << true << "" << 0;
+        QTest::newRow("a new message left empty: Enter is OK")
+            << "" << "Clear" << true << "" << 0;
+    }
+    void enterAfterClear()
+    {
+        QFETCH(QString, old);
+        QFETCH(QString, focus);
+        QFETCH(bool, closed);
+        QFETCH(QString, stored);
+        QFETCH(int, beeps);
+        WordDialog d;
+        d.open(4, old);
+        d.handOver.NewMessageText = "-";
+        d.dialog.clearButton->setFocus();
+        QTest::keyClick(d.dialog.clearButton, Qt::Key_Space);
+        QCOMPARE(d.dialog.Words(), QString());
+        // The keyboard went to "Find a word": typing there finds, Enter there picks.
+        QCOMPARE(d.dialog.focusWidget(), d.dialog.searchField);
+        HeardAnnouncements heard;
+        QWidget* target = focus == "after Clear" ? d.dialog.focusWidget()
+                          : focus == "Backspace" ? d.dialog.backspaceButton
+                          : focus == "Clear"     ? d.dialog.clearButton
+                                                 : d.dialog.okButton;
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(!d.dialog.isVisible(), closed);
+        QCOMPARE(d.handOver.NewMessageText, stored);
+        QCOMPARE(d.ui.beeps, beeps);
+        if (!closed) {
+            QCOMPARE(d.dialog.Words(), QString());
+            QVERIFY(!heard.take().isEmpty()); // why, not silence
+        }
     }
 
     // The search field over the 343 words: typing shows the words that hold the text, the
@@ -1418,7 +1601,8 @@ private slots:
         QTest::keyClick(d.dialog.allWordsList, Qt::Key_Return);
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx Repeater"));
         QCOMPARE(heard.take(),
-                 QStringList{"Waiting: press Clear to build a new message from these words."});
+                 QStringList{"Waiting: press Clear to build a new message from these words, or "
+                             "move the cursor into the message to change it word by word."});
         d.dialog.clearButton->click();
         d.add({"Rpx", "Hundred"});
         d.dialog.backspaceButton->click();
