@@ -196,7 +196,10 @@ private slots:
             << QStringList{"--no-answer-packet", "7"} << "Upload Checksum Does Not Compare"
             << "Serial Data Upload Fail.  "
             << "packet 7 of 17 was not acknowledged"
-            << QStringList{"Step: packet 7 of 17.", "nothing came back", "programming mode"};
+            << QStringList{"Step: packet 7 of 17.", "nothing came back",
+                           "1. The controller answered the start of the upload and then went "
+                           "quiet",
+                           "still in programming mode"};
         QTest::newRow("silent controller")
             << QStringList{"--silent"} << "ACK not received" << noAck << soh
             << QStringList{"Step: the start of the upload (SOH).", "sent 01; nothing came back",
