@@ -1,6 +1,7 @@
 #include "fitting.h"
 
 #include <algorithm>
+#include <optional>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
@@ -74,16 +75,21 @@ bool ContentScrollArea::eventFilter(QObject* watched, QEvent* event)
 
 namespace {
 
-// The room the window system's frame takes around a window: known once it has framed it, a
-// usual frame's until then.
-QMargins FrameOf(const QWidget* window)
+// The room the window system's frame takes around a window, once it has framed it; nothing
+// before.
+std::optional<QMargins> KnownFrame(const QWidget* window)
 {
     const QRect frame = window->frameGeometry();
     const QRect inner = window->geometry();
-    if (window->isVisible() && frame != inner)
-        return {inner.left() - frame.left(), inner.top() - frame.top(),
-                frame.right() - inner.right(), frame.bottom() - inner.bottom()};
-    return {kFrameSides, kTitleBar, kFrameSides, kFrameSides};
+    const QMargins known(inner.left() - frame.left(), inner.top() - frame.top(),
+                         frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    // While the window manager is still framing the window, Qt's two rectangles can disagree
+    // for a moment (a frame inside the window): not known yet then.
+    const auto plausible = [](int side) { return side >= 0 && side <= 4 * kTitleBar; };
+    if (window->isVisible() && frame != inner && plausible(known.left()) &&
+        plausible(known.top()) && plausible(known.right()) && plausible(known.bottom()))
+        return known;
+    return std::nullopt;
 }
 
 void FitNow(QWidget* window)
@@ -95,7 +101,10 @@ void FitNow(QWidget* window)
     for (ContentScrollArea* contents : window->findChildren<ContentScrollArea*>())
         contents->refreshSizeHint();
     const QRect area = screen->availableGeometry();
-    const QMargins frame = FrameOf(window);
+    const std::optional<QMargins> known = KnownFrame(window);
+    const bool framed = known.has_value();
+    const QMargins frame =
+        known.value_or(QMargins(kFrameSides, kTitleBar, kFrameSides, kFrameSides));
     const int width = area.width() - frame.left() - frame.right();
     const int height = area.height() - frame.top() - frame.bottom();
     // As large as its contents (Qt opens a window at two thirds of the screen at most), and no
@@ -109,7 +118,6 @@ void FitNow(QWidget* window)
     // Its frame within the area. Qt centres a dialog on the window it belongs to, which may put
     // a taller dialog's title bar above the screen. A window not yet framed is placed by where
     // its inside goes (the window manager puts the frame around it); once framed, by its frame.
-    const bool framed = window->isVisible() && window->frameGeometry() != window->geometry();
     const QPoint at = framed ? window->pos() : window->geometry().topLeft();
     const QPoint corner = framed ? at : at - QPoint(frame.left(), frame.top());
     const QSize outer = size.grownBy(frame);

@@ -104,7 +104,8 @@ private slots:
 
         // The guide opens in the middle of the upload, and the line goes on meanwhile.
         QString guideTitle;
-        qsizetype sentWhileOpen = -1;
+        int atOpening = -1;
+        int sentWhileOpen = -1;
         e.app->mainForm->Button("Upload")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(
             e.app->mainForm->fileNamePanel->text() == QStringLiteral("Uploading Packet 2"), 20000);
@@ -113,13 +114,21 @@ private slots:
             [&] {
                 QWidget* guide = QApplication::activeModalWidget();
                 guideTitle = guide->windowTitle();
-                QTest::qWait(1500); // the guide open: the packets go on
+                // The guide open: the packets go on, two more at least (however busy the
+                // machine, within the upload's own time).
+                atOpening = e.app->mainForm->uploadProgress->value();
+                (void)QTest::qWaitFor(
+                    [&] { return e.app->mainForm->uploadProgress->value() >= atOpening + 2; },
+                    15000);
                 sentWhileOpen = e.app->mainForm->uploadProgress->value();
                 guide->close();
             });
         e.app->mainForm->userGuideAction->trigger();
         QVERIFY(run->ran);
-        QVERIFY2(sentWhileOpen >= 3, qPrintable(QString::number(sentWhileOpen)));
+        QVERIFY2(atOpening < 17 && sentWhileOpen >= atOpening + 2,
+                 qPrintable(QStringLiteral("%1 when the guide opened, %2 when it closed")
+                                .arg(atOpening)
+                                .arg(sentWhileOpen)));
         QVERIFY(!guideTitle.isEmpty());
         e.waitForLine();
         QCOMPARE(e.ui.messages.size(), 1);

@@ -126,7 +126,7 @@ STEPS = [
     ("Clear in the word dialog", ["wait:1", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space"],
      ["Cleared. Message 1: no words"], [], 15),
     ("a word added says the message and its length",
-     ["shift+Tab", "shift+Tab", "Home", "Return"],
+     ["Tab", "Home", "Return"],
      ["Added", "Message 1:", ", about"], [], 15),
     ("Enter on a button is OK, and the help is not read again", ["Tab", "Return"],
      ["RPX-410 Voice Messages dialog", "Message 1, Repeater ID Message push button"],
