@@ -1398,6 +1398,43 @@ private slots:
         QVERIFY(d.dialog.cursorNote->isHidden());
     }
 
+    // The dialog grows with what shows under the message (the waiting note, the cursor's
+    // note, a message on more lines) where the screen has room: the word list keeps the
+    // height it asks for instead of being squeezed to a few rows.
+    void wordListKeepsItsRoom_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<bool>("moveCursor");
+        QTest::newRow("a new message") << "" << false;
+        QTest::newRow("a message waiting for Clear") << "Rpx 4 Hundred 10" << false;
+        QTest::newRow("the cursor moved into it") << "Rpx 4 Hundred 10" << true;
+        QTest::newRow("fifteen words, the cursor moved")
+            << "Repeater Thunderstorm Eight Hundred Repeater Thunderstorm Eight Hundred "
+               "Repeater Thunderstorm Eight Hundred Repeater Thunderstorm Eight"
+            << true;
+    }
+    void wordListKeepsItsRoom()
+    {
+        QFETCH(QString, words);
+        QFETCH(bool, moveCursor);
+        WordDialog d;
+        d.open(1, words);
+        QVERIFY(QTest::qWaitForWindowExposed(&d.dialog));
+        if (moveCursor) {
+            d.dialog.wordBox->setFocus();
+            QTest::keyClick(d.dialog.wordBox, Qt::Key_Home);
+            QVERIFY(d.dialog.cursorNote->isVisible());
+        }
+        QCoreApplication::processEvents();
+        QTRY_VERIFY2(d.dialog.allWordsList->height() >= d.dialog.allWordsList->sizeHint().height(),
+                     qPrintable(QStringLiteral("the list is %1 px high, asks for %2; the dialog "
+                                               "%3 px")
+                                    .arg(d.dialog.allWordsList->height())
+                                    .arg(d.dialog.allWordsList->sizeHint().height())
+                                    .arg(d.dialog.height())));
+        QVERIFY(d.dialog.height() <= d.dialog.screen()->availableGeometry().height());
+    }
+
     // After Clear the keyboard is where the next word is picked, and a stray Enter does not
     // store the emptied message: OK itself does.
     void enterAfterClear_data()
