@@ -132,6 +132,43 @@ struct WordDialog {
         if (arm)
             clock.advance(500);
     }
+    // The owner's steps, space separated: keys in the message ("Left", "Home", "Backspace"),
+    // "+Word" (the word made current in All Words and Enter pressed there), "click:N" (a click
+    // at character N of the message), "Clear".
+    void perform(const QString& steps)
+    {
+        dialog.wordBox->setFocus();
+        for (const QString& step : steps.split(' ')) {
+            if (step.startsWith('+')) {
+                const auto items = dialog.allWordsList->findItems(step.mid(1), Qt::MatchExactly);
+                QCOMPARE(items.size(), 1);
+                dialog.allWordsList->setCurrentItem(items[0]);
+                dialog.allWordsList->setFocus();
+                QTest::keyClick(dialog.allWordsList, Qt::Key_Return);
+                dialog.wordBox->setFocus();
+            } else if (step == "Clear") {
+                dialog.clearButton->click();
+            } else if (step.startsWith("click:")) {
+                QTextCursor at = dialog.wordBox->textCursor();
+                at.setPosition(step.mid(6).toInt());
+                const QRect r = dialog.wordBox->cursorRect(at);
+                QTest::mouseClick(dialog.wordBox->viewport(), Qt::LeftButton, {},
+                                  r.center() + QPoint(1, 0));
+                QCoreApplication::processEvents();
+            } else {
+                const int key = step == "Left"        ? Qt::Key_Left
+                                : step == "Right"     ? Qt::Key_Right
+                                : step == "Home"      ? Qt::Key_Home
+                                : step == "End"       ? Qt::Key_End
+                                : step == "Backspace" ? Qt::Key_Backspace
+                                : step == "Up"        ? Qt::Key_Up
+                                : step == "Down"      ? Qt::Key_Down
+                                                      : 0;
+                QVERIFY2(key, qPrintable(step));
+                QTest::keyClick(dialog.wordBox, Qt::Key(key));
+            }
+        }
+    }
     void add(const QStringList& words)
     {
         for (const QString& w : words) {
@@ -1224,34 +1261,7 @@ private slots:
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx 4 Hundred 10"));
         QCOMPARE(d.dialog.WordCursor, 4);
         QVERIFY(d.dialog.cursorNote->isHidden());
-        d.dialog.wordBox->setFocus();
-        for (const QString& step : steps.split(' ')) {
-            if (step.startsWith('+')) {
-                // The 15th word: once the limit is reached the next is refused.
-                const auto items = d.dialog.allWordsList->findItems(step.mid(1), Qt::MatchExactly);
-                QCOMPARE(items.size(), 1);
-                emit d.dialog.allWordsList->picked(items[0]);
-            } else if (step.startsWith("click:")) {
-                // A click at a character of the message.
-                QTextCursor at = d.dialog.wordBox->textCursor();
-                at.setPosition(step.mid(6).toInt());
-                const QRect r = d.dialog.wordBox->cursorRect(at);
-                QTest::mouseClick(d.dialog.wordBox->viewport(), Qt::LeftButton, {},
-                                  r.center() + QPoint(1, 0));
-                QCoreApplication::processEvents();
-            } else {
-                const int key = step == "Left"        ? Qt::Key_Left
-                                : step == "Right"     ? Qt::Key_Right
-                                : step == "Home"      ? Qt::Key_Home
-                                : step == "End"       ? Qt::Key_End
-                                : step == "Backspace" ? Qt::Key_Backspace
-                                : step == "Up"        ? Qt::Key_Up
-                                : step == "Down"      ? Qt::Key_Down
-                                                      : 0;
-                QVERIFY2(key, qPrintable(step));
-                QTest::keyClick(d.dialog.wordBox, Qt::Key(key));
-            }
-        }
+        d.perform(steps);
         QCOMPARE(d.dialog.Words(), message);
         QCOMPARE(d.dialog.cursorNote->isVisible(), !note.isEmpty());
         if (!note.isEmpty())
@@ -1351,37 +1361,7 @@ private slots:
         QFETCH(bool, waiting);
         WordDialog d;
         d.open(1, "Rpx 4 Hundred 10");
-        d.dialog.wordBox->setFocus();
-        for (const QString& step : steps.split(' ')) {
-            if (step.startsWith('+')) {
-                const auto items = d.dialog.allWordsList->findItems(step.mid(1), Qt::MatchExactly);
-                QCOMPARE(items.size(), 1);
-                d.dialog.allWordsList->setCurrentItem(items[0]);
-                d.dialog.allWordsList->setFocus();
-                QTest::keyClick(d.dialog.allWordsList, Qt::Key_Return); // refused while waiting
-                d.dialog.wordBox->setFocus();
-            } else if (step == "Clear") {
-                d.dialog.clearButton->click();
-            } else if (step.startsWith("click:")) {
-                QTextCursor at = d.dialog.wordBox->textCursor();
-                at.setPosition(step.mid(6).toInt());
-                const QRect r = d.dialog.wordBox->cursorRect(at);
-                QTest::mouseClick(d.dialog.wordBox->viewport(), Qt::LeftButton, {},
-                                  r.center() + QPoint(1, 0));
-                QCoreApplication::processEvents();
-            } else {
-                const int key = step == "Left"        ? Qt::Key_Left
-                                : step == "Right"     ? Qt::Key_Right
-                                : step == "Home"      ? Qt::Key_Home
-                                : step == "End"       ? Qt::Key_End
-                                : step == "Backspace" ? Qt::Key_Backspace
-                                : step == "Up"        ? Qt::Key_Up
-                                : step == "Down"      ? Qt::Key_Down
-                                                      : 0;
-                QVERIFY2(key, qPrintable(step));
-                QTest::keyClick(d.dialog.wordBox, Qt::Key(key));
-            }
-        }
+        d.perform(steps);
         QCOMPARE(d.dialog.Words(), message);
         QCOMPARE(d.dialog.cursorNote->isVisible(), !note.isEmpty());
         if (!note.isEmpty())
