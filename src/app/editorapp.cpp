@@ -156,7 +156,7 @@ Codes* EditorApp::codes()
 {
     if (!codes_) {
         codes_ = std::make_unique<Codes>(config, mainForm->document(), *keypad(), mainForm.get());
-        codes_->helpText->setPlainText(HelpPaneText(3));
+        codes_->setHelp(HelpPaneText(3), WindowPurpose(3));
     }
     return codes_.get();
 }
@@ -165,7 +165,7 @@ Timers* EditorApp::timers()
 {
     if (!timers_) {
         timers_ = std::make_unique<Timers>(config, mainForm->document(), *keypad(), mainForm.get());
-        timers_->helpText->setPlainText(HelpPaneText(4));
+        timers_->setHelp(HelpPaneText(4), WindowPurpose(4));
     }
     return timers_.get();
 }
@@ -174,7 +174,7 @@ Zones* EditorApp::zones()
 {
     if (!zones_) {
         zones_ = std::make_unique<Zones>(config, mainForm->document(), mainForm.get());
-        zones_->helpText->setPlainText(HelpPaneText(5));
+        zones_->setHelp(HelpPaneText(5), WindowPurpose(5));
     }
     return zones_.get();
 }
@@ -183,7 +183,7 @@ CWForm* EditorApp::cw()
 {
     if (!cw_) {
         cw_ = std::make_unique<CWForm>(config, mainForm->document(), settings, *audio_, mainForm.get());
-        cw_->helpText->setPlainText(HelpPaneText(6));
+        cw_->setHelp(HelpPaneText(6), WindowPurpose(6));
         cw_->BuildCWCharacterList();
         cw_->BuildCourtesyBeepChoices();
     }
@@ -206,7 +206,7 @@ Voice* EditorApp::voice()
         voice_ = std::make_unique<Voice>(
             config, mainForm->document(), voiceHandOver, [this] { wordDialog()->exec(); }, *speech, *audio_,
             mainForm.get());
-        voice_->helpText->setPlainText(HelpPaneText(7));
+        voice_->setHelp(HelpPaneText(7), WindowPurpose(7));
     }
     return voice_.get();
 }

@@ -165,6 +165,29 @@ QString KeyboardHelpText(int n)
     }
 }
 
+QString WindowPurpose(int n)
+{
+    switch (n) {
+    case 3:
+        return QStringLiteral("The control codes and the unlock number: Tab to a code and press "
+                              "Space to enter it.");
+    case 4:
+        return QStringLiteral("The controller's timers: Tab to a timer and press Space to enter "
+                              "its setting.");
+    case 5:
+        return QStringLiteral("The control channels of the four zones: Ctrl+Tab goes to the next "
+                              "zone, Space turns a channel on or off.");
+    case 6:
+        return QStringLiteral("The CW identification and the four courtesy beeps: Clear, then add "
+                              "characters from the list with Enter.");
+    case 7:
+        return QStringLiteral("The twelve voice messages: Tab to a message and press Space to "
+                              "build it word by word.");
+    default:
+        return {};
+    }
+}
+
 QString HelpPaneText(int n)
 {
     const QString keys = KeyboardHelpText(n);

@@ -12,6 +12,10 @@ QString BuildHelpText(int n);
 // cells and open the keypad. Empty for the other windows.
 QString KeyboardHelpText(int n);
 
+// What window n (3 to 7) is for, in a sentence: what a screen reader says as it opens, before
+// where its help is. Empty for the other windows.
+QString WindowPurpose(int n);
+
 // Window n's help pane: its help text, then the keyboard's way through it.
 QString HelpPaneText(int n);
 

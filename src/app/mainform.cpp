@@ -11,6 +11,7 @@
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
 #include "widgets/announce.h"
+#include "widgets/spokenprogress.h"
 #include "widgets/pictures.h"
 #include "widgets/plaintext.h"
 
@@ -85,6 +86,7 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     setWindowIcon(ButtonPicture(9));
     setAcceptDrops(true);
 
+    uploadSpeech_ = new SpokenProgress(this);
     BuildCommands();
     BuildControls(*this);
     qApp->installEventFilter(this); // F1 in every window

@@ -30,6 +30,7 @@ namespace rpx {
 class Configuration;
 struct EditorSettings;
 class SettingsStore;
+class SpokenProgress;
 class Wire;
 
 // The main window: toolbar, File, Edit, Controller and Help menus, the status bar whose first
@@ -182,6 +183,7 @@ private:
     Wire* wire_ = nullptr;
     bool uploading_ = false; // an upload runs on the line (not the search or the cable test)
     QString statusBeforeUpload_; // the status text when the upload began, shown again after
+    SpokenProgress* uploadSpeech_; // what a screen reader hears of the upload's steps
     std::map<QString, std::function<void()>> windowActions_;
     DialogFolder dialogFolder_; // where the next file dialog opens and "Default.410" goes
     QStringList pendingFiles_; // files handed over while a dialog or the line was busy

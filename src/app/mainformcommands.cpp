@@ -4,6 +4,7 @@
 
 #include "upload/wire.h"
 #include "widgets/announce.h"
+#include "widgets/spokenprogress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,13 +85,13 @@ void MainForm::BuildCommands()
          [](const CommandState& s) { return Editing(s) && !s.nameMadeUp && s.changes; },
          [](MainForm& m) { m.RevertToSaved(); }},
         // The owner's tools only read the configuration: there during an upload too.
-        {"Check", "Check Co&nfiguration...", {}, Loaded,
+        {"Check", "Check Co&nfiguration...", {QKeySequence(QStringLiteral("Ctrl+K"))}, Loaded,
          [](MainForm& m) { m.CheckConfigurationNow(); }},
-        {"Compare", "Co&mpare With File...", {}, Loaded,
+        {"Compare", "Co&mpare With File...", {QKeySequence(QStringLiteral("Ctrl+M"))}, Loaded,
          [](MainForm& m) { m.CompareWithFile(); }},
-        {"History", "Upload Hi&story...", {}, Always,
+        {"History", "Upload Hi&story...", {QKeySequence(QStringLiteral("Ctrl+H"))}, Always,
          [](MainForm& m) { m.ShowUploadHistory(); }},
-        {"Print", "&Print Settings Sheet...", {},
+        {"Print", "&Print Settings Sheet...", StandardKeys(QKeySequence::Print),
          [](const CommandState& s) { return s.loaded && s.printing; },
          [](MainForm& m) { m.PrintSheet(); }},
         {"Export", "Export Settings Sheet as P&DF...", {}, Loaded,
@@ -190,7 +191,9 @@ void MainForm::Upload()
     focusBeforeUpload_ = focusWidget();
     uploading_ = true;
     fileNamePanel->setFocus(Qt::OtherFocusReason);
+    uploadSpeech_->begin();
     const bool started = tools_.StartUpload([this] {
+        uploadSpeech_->end();
         uploading_ = false;
         stopUploadButton->setVisible(false);
         setStatusText(statusBeforeUpload_);
@@ -200,6 +203,7 @@ void MainForm::Upload()
             before->setFocus(Qt::OtherFocusReason);
     });
     if (!started) {
+        uploadSpeech_->end();
         uploading_ = false;
         if (QWidget* before = focusBeforeUpload_.data(); before && before->isEnabled())
             before->setFocus(Qt::OtherFocusReason);
@@ -230,7 +234,7 @@ void MainForm::setStatusText(const QString& text)
 
 void MainForm::announceStep(const QString& text)
 {
-    Announce(text);
+    uploadSpeech_->step(text);
 }
 
 void MainForm::setProgress(int value)

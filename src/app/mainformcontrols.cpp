@@ -1,6 +1,7 @@
 #include "mainformcontrols.h"
 
 #include "config/editorsettings.h"
+#include "widgets/announce.h"
 #include "widgets/fitting.h"
 #include "widgets/pictures.h"
 #include "widgets/plaintext.h"
@@ -163,6 +164,14 @@ void MainFormControls::BuildControls(QMainWindow& window)
     helpMenu = window.menuBar()->addMenu(QStringLiteral("&Help"));
     helpMenu->addAction(userGuideAction);
     window.menuBar()->addAction(aboutMenu);
+    // A screen reader reads a menu item by its name (Qt hands the item's key over in a form
+    // Orca takes for none): the key is said after it.
+    for (QMenu* menu : {fileMenu, editMenu, controllerMenu, helpMenu})
+        QObject::connect(menu, &QMenu::hovered, menu, [menu](QAction* action) {
+            if (!action->shortcut().isEmpty())
+                AnnounceFrom(menu, int(menu->actions().indexOf(action)),
+                             action->shortcut().toString(QKeySequence::NativeText));
+        });
 
     // Toolbar: a separator at every odd position, a button at every even one, each the
     // command's own action with the button's picture, word and tip.

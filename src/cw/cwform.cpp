@@ -207,6 +207,8 @@ void CWForm::onClearClicked()
     waitingNote->hide();
     lengthLabel->setText(QStringLiteral("0"));
     RefreshLength();
+    // The keyboard goes where the next character is picked.
+    characterList->setFocus(Qt::OtherFocusReason);
     Announce(QStringLiteral("Cleared. ") + SpokenMessage());
 }
 
@@ -227,18 +229,22 @@ QString CWForm::SpokenMessage() const
 void CWForm::RemoveLastCharacter()
 {
     QString text = messageDisplay->text();
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        Announce(SpokenMessage());
         return;
+    }
     // A group ("[AR]") counts as one character and goes as one.
     const qsizetype group = text.size() >= 4 && text.endsWith(QLatin1Char(']'))
                                 ? text.lastIndexOf(QLatin1Char('['))
                                 : -1;
-    text.chop(group >= 0 && group == text.size() - 4 ? 4 : 1);
+    const qsizetype chopped = group >= 0 && group == text.size() - 4 ? 4 : 1;
+    const QString removed = text.right(chopped);
+    text.chop(chopped);
     ShowMessage(text);
     CWCharCount = std::max(0, CWCharCount - 1);
     lengthLabel->setText(QString::number(text.size()));
     RefreshLength();
-    Announce(SpokenMessage());
+    Announce(QStringLiteral("Removed %1. %2").arg(removed, SpokenMessage()));
 }
 
 void CWForm::keyPressEvent(QKeyEvent* event)
@@ -254,8 +260,12 @@ void CWForm::keyPressEvent(QKeyEvent* event)
 
 void CWForm::AddCharacter(const QString& character)
 {
-    if (CWCharCount >= kMaxCwCharacters)
+    if (CWCharCount >= kMaxCwCharacters) {
+        QApplication::beep();
+        Announce(QStringLiteral("The CW message is full: %1 characters at the most.")
+                     .arg(kMaxCwCharacters));
         return;
+    }
     ShowMessage(messageDisplay->text() + character);
     ++CWCharCount;
     lengthLabel->setText(QString::number(messageDisplay->text().size()));

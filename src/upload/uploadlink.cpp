@@ -89,7 +89,9 @@ QString UploadLink::ShowUploadStatus(int n)
 {
     const QString text = StatusText(n, serialPortNumber_);
     view_.setStatusText(text);
-    view_.announceStep(text);
+    // The steps on the way; an outcome (7 to 9) is said by the message that follows it.
+    if (n <= 6)
+        view_.announceStep(text);
     Pause(kStatusPauseMs);
     return text;
 }
@@ -235,8 +237,7 @@ bool UploadLink::SendAllPackets()
         }
         const QString status = QStringLiteral("Uploading Packet %1").arg(n);
         view_.setStatusText(status);
-        if (n == 1 || n * 10 / kPacketCount > (n - 1) * 10 / kPacketCount)
-            view_.announceStep(QStringLiteral("%1 of %2").arg(status).arg(kPacketCount));
+        view_.announceStep(QStringLiteral("%1 of %2").arg(status).arg(kPacketCount));
         SendPacket(n);
         const int reply = WaitForReply();
         if (stopRequested_ && reply != wire::ACK) {
@@ -312,8 +313,7 @@ UploadOutcome UploadLink::EndStopped(const Entries& entries, bool portOpened, in
     ClosePort(); // at once: the controller must see the transfer end
     RecordFailure(entries);
     const QString text = QStringLiteral("Upload stopped at %1.").arg(where);
-    view_.setStatusText(text);
-    view_.announceStep(text);
+    view_.setStatusText(text); // said by the message that follows
     // Advice for what the link saw: a controller that never answered may not be in
     // programming mode at all.
     Tell(text + kCrLf + kCrLf + (startAnswered_ ? kPartUploadAdvice : kUnansweredStartAdvice),

@@ -22,8 +22,9 @@ public:
     virtual ~UploadView() = default;
     virtual void setStatusText(const QString& text) = 0;
     virtual void setProgress(int value) = 0;
-    // A step worth saying to a screen reader as it comes: each step of the upload, and of the
-    // packets the first, the last and each that completes another tenth (not one per packet).
+    // A step on the way, which a screen reader may be told of ("Uploading Packet 3 of 17"):
+    // each step before the packets and each packet. The outcome is not one: the message that
+    // ends the upload says it. The view decides how often a screen reader hears of them.
     virtual void announceStep(const QString& text) { (void)text; }
 };
 

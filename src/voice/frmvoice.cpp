@@ -309,6 +309,23 @@ void frmVoice::FindWord(const QString& text)
                   : QStringLiteral("No word holds %1").arg(wanted));
 }
 
+QString frmVoice::FoundWordText() const
+{
+    const QListWidgetItem* current = allWordsList->currentItem();
+    if (!current || current->isHidden())
+        return QStringLiteral("No word chosen");
+    int place = 0;
+    int shown = 0;
+    for (int row = 0; row < allWordsList->count(); ++row) {
+        if (allWordsList->item(row)->isHidden())
+            continue;
+        ++shown;
+        if (allWordsList->item(row) == current)
+            place = shown;
+    }
+    return QStringLiteral("%1, %2 of %3").arg(current->text()).arg(place).arg(shown);
+}
+
 QString frmVoice::Codes() const
 {
     QStringList codes;
@@ -431,21 +448,27 @@ void frmVoice::onBackspaceClicked()
         return;
     if (Words().isEmpty()) {
         ui_.beep();
+        Announce(QStringLiteral("The message has no words to take away."));
         return;
     }
     QStringList words = TrimBlanks(Words()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (words.size() < 2)
-        return; // a single word goes with Clear
+    if (words.size() < 2) {
+        // A single word goes with Clear.
+        ui_.beep();
+        Announce(QStringLiteral("Backspace keeps the message's only word; Clear takes it."));
+        return;
+    }
     if (WordCursor <= 0) {
-        ui_.beep(); // no word before the cursor
+        ui_.beep();
+        Announce(QStringLiteral("No word before the cursor."));
         return;
     }
     // The word before the cursor.
     const int at = std::min(WordCursor, int(words.size())) - 1;
-    words.removeAt(at);
+    const QString removed = words.takeAt(at);
     SetWords(words.join(QLatin1Char(' ')), at);
     --ConstructionWordCount;
-    Announce(SpokenMessage());
+    Announce(QStringLiteral("Removed %1. %2").arg(removed, SpokenMessage()));
 }
 
 void frmVoice::keyPressEvent(QKeyEvent* event)
@@ -530,8 +553,9 @@ bool frmVoice::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_Down:
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
-            // Through the words found, as in the list.
+            // Through the words found, as in the list; the word said is the word Enter adds.
             QCoreApplication::sendEvent(allWordsList, event);
+            Announce(FoundWordText());
             return true;
         default:
             break;

@@ -104,6 +104,8 @@ private:
     // As tall as its contents need at its width (a note shown, a message wrapped on more
     // lines), within the screen.
     void KeepWhole();
+    // The current word found, as a screen reader hears it: "Hundred, 2 of 4".
+    [[nodiscard]] QString FoundWordText() const;
     // The message being built as a screen reader hears it: "Message 1: Rpx 4, about 1.1 s".
     [[nodiscard]] QString SpokenMessage() const;
     VoiceHandOver& handOver_;

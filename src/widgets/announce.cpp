@@ -17,4 +17,13 @@ void Announce(const QString& text)
     SendAnnouncement(said);
 }
 
+void AnnounceFrom(QObject* control, int child, const QString& text)
+{
+    const QString said = text.simplified();
+    if (said.isEmpty() || !control)
+        return;
+    emit Announcements::instance().announced(said);
+    SendAnnouncementFrom(control, child, said);
+}
+
 } // namespace rpx

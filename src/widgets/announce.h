@@ -11,6 +11,11 @@ namespace rpx {
 // still being spoken, as any new speech does; the same text twice in a row is spoken twice.
 void Announce(const QString& text);
 
+// Says a short text as the given item of a control says it (a menu's item, which a screen reader
+// follows while the menu is open and no control has the keyboard): child is the item's place
+// among the control's accessible children.
+void AnnounceFrom(QObject* control, int child, const QString& text);
+
 // Every announcement, as it is made: what the tests listen to, and where a platform without a
 // screen reader connection lets it go.
 class Announcements : public QObject {
@@ -25,5 +30,6 @@ signals:
 // The platform's part: hands text to the screen reader, as said by the accessible object that
 // has the focus. Does nothing where no screen reader listens.
 void SendAnnouncement(const QString& text);
+void SendAnnouncementFrom(QObject* control, int child, const QString& text);
 
 } // namespace rpx

@@ -5,6 +5,7 @@
 // Qt's bridge exports for the focused control.
 #include "announce.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QDBusConnection>
@@ -20,17 +21,24 @@ namespace rpx {
 
 namespace {
 
-// The accessible object a screen reader follows: the control with the keyboard, else the
+// The accessible object a screen reader follows: the control with the keyboard (in a list or
+// a table, its current item, which the screen reader has been told has the focus), else the
 // active window.
 QAccessibleInterface* FocusedAccessible()
 {
-    QObject* focused = QApplication::focusWidget();
+    QWidget* focused = QApplication::focusWidget();
     if (!focused)
         focused = QApplication::activeWindow();
-    return focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+    QAccessibleInterface* iface = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+    if (const auto* view = qobject_cast<QAbstractItemView*>(focused);
+        iface && view && view->currentIndex().isValid()) {
+        if (QAccessibleInterface* item = iface->focusChild())
+            return item;
+    }
+    return iface;
 }
 
-void SendNow(const QString& text)
+void SendNow(const QString& text, QAccessibleInterface* iface)
 {
     // The connection Qt's bridge opened to the accessibility bus.
     QDBusConnection bus(QStringLiteral("a11y"));
@@ -41,7 +49,6 @@ void SendNow(const QString& text)
     // new without changing what is said, so that Delete twice says "Entry: empty" twice.
     static bool blank = false;
     blank = !blank;
-    QAccessibleInterface* iface = FocusedAccessible();
     if (!iface)
         return;
     const QString path =
@@ -84,7 +91,7 @@ public:
         timer_.stop();
         const QStringList texts = std::exchange(texts_, {});
         for (const QString& t : texts)
-            SendNow(t);
+            SendNow(t, FocusedAccessible());
     }
 
 private:
@@ -126,7 +133,19 @@ void SendAnnouncement(const QString& text)
         if (pending.unsettled() || pending.waiting())
             pending.add(text);
         else
-            SendNow(text);
+            SendNow(text, FocusedAccessible());
+    });
+}
+
+void SendAnnouncementFrom(QObject* control, int child, const QString& text)
+{
+    if (!QAccessible::isActive())
+        return;
+    // After the item's own news (it has just become current) has gone out.
+    QTimer::singleShot(0, control, [control, child, text] {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+        if (iface && child >= 0 && child < iface->childCount())
+            SendNow(text, iface->child(child));
     });
 }
 

@@ -5,5 +5,6 @@
 namespace rpx {
 
 void SendAnnouncement(const QString&) {}
+void SendAnnouncementFrom(QObject*, int, const QString&) {}
 
 } // namespace rpx

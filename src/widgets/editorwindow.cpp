@@ -1,5 +1,6 @@
 #include "editorwindow.h"
 
+#include "widgets/announce.h"
 #include "widgets/fitting.h"
 #include "widgets/pictures.h"
 
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -37,6 +39,9 @@ EditorWindow::EditorWindow(const QString& title, int pictureNumber, QWidget* par
     okButton = new QPushButton(QStringLiteral("OK"));
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, [this] { onOkClicked(); });
+    // Shift+F1 (the platform's key for help on what is in front of the owner) reads the help.
+    auto* helpKey = new QShortcut(QKeySequence::WhatsThis, this);
+    connect(helpKey, &QShortcut::activated, this, &EditorWindow::readHelp);
     // Another window (a dialog of its own, the keypad) took the keyboard: the help is not said
     // again when the keyboard comes back.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focused) {
@@ -106,7 +111,7 @@ void EditorWindow::showEvent(QShowEvent* event)
     // The help is said as the window opens, as its description; once the window has handed
     // the keyboard to a dialog of its own (the keypad, the word dialog) it is gone, so that the
     // window is not read out again each time the keyboard comes back.
-    setAccessibleDescription(helpText->toPlainText());
+    setAccessibleDescription(spokenDescription());
     hadKeyboard_ = false;
     // The window's own controls come after OK in the focus chain (they are made after it):
     // OK goes to the end.
@@ -127,6 +132,24 @@ void EditorWindow::showEvent(QShowEvent* event)
         setTabOrder(last, okButton);
     if (QWidget* start = firstCell ? firstCell : first)
         start->setFocus(Qt::OtherFocusReason);
+}
+
+void EditorWindow::setHelp(const QString& help, const QString& purpose)
+{
+    helpText->setPlainText(help);
+    purpose_ = purpose;
+}
+
+QString EditorWindow::spokenDescription() const
+{
+    if (purpose_.isEmpty())
+        return helpText->toPlainText();
+    return purpose_ + QStringLiteral(" Shift+F1 reads this window's help; F1 opens the guide.");
+}
+
+void EditorWindow::readHelp()
+{
+    Announce(helpText->toPlainText());
 }
 
 void EditorWindow::onOkClicked()

@@ -28,6 +28,15 @@ public:
     // The OK button: hides the window. A window that stores on OK does so first.
     virtual void onOkClicked();
 
+    // The help panel's text, and what a screen reader says of the window as it opens: its
+    // purpose in a sentence and where its help is (Shift+F1 reads the help panel, F1 opens the
+    // guide). Without a purpose the whole help is said.
+    void setHelp(const QString& help, const QString& purpose);
+    // What a screen reader says of the window as it opens.
+    [[nodiscard]] QString spokenDescription() const;
+    // Says the whole help to a screen reader (Shift+F1).
+    void readHelp();
+
 protected:
     // Where the window's own contents go.
     QVBoxLayout* contents() const { return contents_; }
@@ -44,6 +53,7 @@ private:
     QWidget* scrolled_; // the help and the contents, which scroll when the screen is small
     ContentScrollArea* scrollArea_;
     bool hadKeyboard_ = false; // the window has had the keyboard since it opened
+    QString purpose_;          // the window's purpose in a sentence
     // Keeps the window at least as tall as its wrapped texts need at its narrowest: a window's
     // least size takes no account of text that wraps, so a long voice message would otherwise
     // lie over the next one.

@@ -1,7 +1,9 @@
 #include "picklist.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace rpx {
 
@@ -81,6 +83,45 @@ void PickList::keyPressEvent(QKeyEvent* event)
         return;
     }
     QListWidget::keyPressEvent(event);
+}
+
+// Qt's list names its current item to a screen reader by the item's place among the rows
+// shown, which is another item's once rows are hidden (Find a word shows only the words found):
+// the screen reader would name one word while Enter adds another. A screen reader knows each
+// item by its row, and is told so here. And it is told only while the list has the keyboard:
+// the current item moved from the search field (Down there) would otherwise take the screen
+// reader's attention away from the field the owner types in, and what the field says of the
+// word found would go unheard.
+void PickList::TellItem(QAccessible::Event kind, const QModelIndex& index)
+{
+    if (!QAccessible::isActive() || !index.isValid() || !hasFocus())
+        return;
+    QAccessibleEvent event(this, kind);
+    event.setChild(index.row());
+    QAccessible::updateAccessibility(&event);
+}
+
+void PickList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // Past QListView's own, which tells the wrong item.
+    QAbstractItemView::currentChanged(current, previous);
+    TellItem(QAccessible::Focus, current);
+}
+
+void PickList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    TellItem(QAccessible::SelectionAdd, selected.indexes().value(0));
+    TellItem(QAccessible::SelectionRemove, deselected.indexes().value(0));
+    // Past QListView's own, which tells the wrong item.
+    QAbstractItemView::selectionChanged(selected, deselected);
+}
+
+void PickList::focusInEvent(QFocusEvent* event)
+{
+    QListWidget::focusInEvent(event);
+    // The list is said as it takes the keyboard, then its current item (which is where a pick
+    // and what is said of it go): once the list's own news has gone out.
+    QTimer::singleShot(0, this, [this] { TellItem(QAccessible::Focus, currentIndex()); });
 }
 
 } // namespace rpx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QListWidget>
 #include <QPersistentModelIndex>
 
@@ -32,12 +33,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // A screen reader is told of the current and the selected item by its row, and only while
+    // the list has the keyboard (see picklist.cpp).
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QPersistentModelIndex pressed_; // the item under the left button's press
     bool doubleClicking_ = false;   // the press in progress is a double click's second one
     bool waiting_ = false;
     void pickItem(QListWidgetItem* item);
+    void TellItem(QAccessible::Event kind, const QModelIndex& index);
 };
 
 } // namespace rpx
