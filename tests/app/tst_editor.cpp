@@ -23,6 +23,7 @@
 #include "report/check.h"
 #include "report/describe.h"
 #include "support/announcements.h"
+#include "widgets/spokenprogress.h"
 #include "support/fakes.h"
 #include "support/files.h"
 #include "support/smalldisk.h"
@@ -1746,6 +1747,87 @@ private slots:
         QCOMPARE(m.exportAction->text(), QStringLiteral("Export Settings Sheet as P&DF..."));
     }
 
+    void everyKeyIsInItsMenuItemAndTheGuide_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("guideRow"); // the guide's keyboard table says so
+        QTest::newRow("Check") << "Check" << "Ctrl+K" << "| Ctrl+K | Check Configuration |";
+        QTest::newRow("Compare") << "Compare" << "Ctrl+M" << "| Ctrl+M | Compare With File |";
+        QTest::newRow("History") << "History" << "Ctrl+H" << "| Ctrl+H | Upload History |";
+        QTest::newRow("Print") << "Print" << "Ctrl+P" << "| Ctrl+P | Print Settings Sheet |";
+        QTest::newRow("Open") << "File" << "Ctrl+O" << "| Ctrl+O | Open RPX-410 File |";
+        QTest::newRow("Save") << "Save" << "Ctrl+S" << "| Ctrl+S | Save RPX-410 File |";
+        QTest::newRow("Save As") << "SaveAs" << "Ctrl+Shift+S"
+                                 << "| Ctrl+Shift+S | Save RPX-410 File As |";
+        QTest::newRow("Exit") << "Exit" << "Ctrl+Q" << "| Ctrl+Q | Exit |";
+        QTest::newRow("Undo") << "Undo" << "Ctrl+Z" << "| Ctrl+Z | Undo |";
+        QTest::newRow("Setup") << "Setup" << "Ctrl+1" << "| Ctrl+1 | Setup |";
+        QTest::newRow("Voice") << "Voice" << "Ctrl+6" << "| Ctrl+6 | Voice Messages |";
+        QTest::newRow("Upload") << "Upload" << "Ctrl+U" << "| Ctrl+U | Upload to RPX-410 |";
+        QTest::newRow("User Guide") << "UserGuide" << "F1"
+                                    << "| F1 | User Guide, at the part about the window in front |";
+    }
+    void everyKeyIsInItsMenuItemAndTheGuide()
+    {
+        // Each command's key is its action's (shown in its menu item, said after the item by
+        // a screen reader), it runs the command, and the guide's table lists it.
+        QFETCH(QString, command);
+        QFETCH(QString, key);
+        QFETCH(QString, guideRow);
+        Editor e;
+        MainForm& m = e.main();
+        QAction* action = m.Button(command);
+        QVERIFY(action);
+        QCOMPARE(action->shortcut().toString(QKeySequence::NativeText), key);
+        QVERIFY2(UserGuide::Markdown().contains(guideRow), qPrintable(guideRow));
+        // The item says its key as it becomes current in its menu; an item without one says
+        // nothing more.
+        QMenu* menu = nullptr;
+        for (QMenu* each : {m.fileMenu, m.editMenu, m.controllerMenu, m.helpMenu}) {
+            if (each->actions().contains(action))
+                menu = each;
+        }
+        QVERIFY(menu);
+        HeardAnnouncements heard;
+        emit menu->hovered(action);
+        QCOMPARE(heard.take(), QStringList{key});
+        emit m.fileMenu->hovered(m.revertAction);
+        QCOMPARE(heard.take(), QStringList());
+    }
+
+    void stepsAreSaidAtAPace()
+    {
+        // The first step of an operation is said at once; a later one that comes sooner than
+        // the interval waits, and only the latest waiting one is said when the interval is up;
+        // one that comes after the interval is said at once; nothing is said outside an
+        // operation or after its end.
+        SpokenProgress progress(nullptr, 1500);
+        HeardAnnouncements heard;
+        progress.step("before any operation");
+        QCOMPARE(heard.take(), QStringList());
+        progress.begin();
+        progress.step("Preparing");
+        progress.step("Sending");
+        progress.step("Packet 1");
+        QCOMPARE(heard.take(), QStringList{"Preparing"});
+        QTRY_COMPARE_WITH_TIMEOUT(heard.said, QStringList{"Packet 1"}, 10000);
+        heard.take();
+        QTest::qWait(1700); // the interval has passed since
+        progress.step("Packet 9");
+        QCOMPARE(heard.take(), QStringList{"Packet 9"});
+        progress.step("Packet 10"); // waits
+        progress.end();
+        QTest::qWait(1800);
+        QCOMPARE(heard.take(), QStringList());
+        progress.step("after the end");
+        QCOMPARE(heard.take(), QStringList());
+        progress.begin(); // the next operation's first step: at once
+        progress.step("Preparing again");
+        QCOMPARE(heard.take(), QStringList{"Preparing again"});
+        progress.end();
+    }
+
     void checkBeforeUpload_data()
     {
         QTest::addColumn<int>("entry");
@@ -2795,8 +2877,14 @@ private slots:
             QCOMPARE(heard.take(), QStringList{why});
             checked = true;
         };
+        HeardAnnouncements heardDuring;
         e.upload();
         QVERIFY(checked);
+        // A screen reader heard the start at once, and no outcome: the message says it.
+        QCOMPARE(heardDuring.said.value(0), QStringLiteral("Preparing for data upload"));
+        for (const QString& heard : heardDuring.said)
+            QVERIFY2(!heard.contains("Checksum") && !heard.contains("Completed"),
+                     qPrintable(heard));
         QCOMPARE(guideSections.size(), 1);
         QVERIFY2(QRegularExpression("^Packet \\d+ of 17$").match(progressSaid).hasMatch(),
                  qPrintable(progressSaid));
@@ -3255,8 +3343,9 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w));
         QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
-        const QString help = w->helpText->toPlainText();
-        QVERIFY(help.size() > 200);
+        const QString help = QStringLiteral(
+            "The twelve voice messages: Tab to a message and press Space to build it word by "
+            "word. Shift+F1 reads this window's help; F1 opens the guide.");
         QCOMPARE(w->accessibleDescription(), help);
         QDialog other(w);
         other.show();
@@ -4062,11 +4151,29 @@ private slots:
     void editorWindowsOpenOnTheirFirstCell_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::newRow("Timers") << "Timers";
-        QTest::newRow("Control Codes") << "Codes";
-        QTest::newRow("Voice Messages") << "Voice";
-        QTest::newRow("Zone Channels") << "Zones";
-        QTest::newRow("CW") << "CWMess";
+        QTest::addColumn<QString>("purpose"); // what a screen reader says of it as it opens
+        QTest::addColumn<QString>("helpStart"); // what Shift+F1 reads: the whole help
+        QTest::newRow("Timers") << "Timers"
+                                << "The controller's timers: Tab to a timer and press Space to "
+                                   "enter its setting."
+                                << "Timer Settings The RPX-410 timer window displays";
+        QTest::newRow("Control Codes") << "Codes"
+                                       << "The control codes and the unlock number: Tab to a "
+                                          "code and press Space to enter it."
+                                       << "Control Code And Prefix Number To change a code";
+        QTest::newRow("Voice Messages") << "Voice"
+                                        << "The twelve voice messages: Tab to a message and "
+                                           "press Space to build it word by word."
+                                        << "The controller supports 12 voice messages";
+        QTest::newRow("Zone Channels") << "Zones"
+                                       << "The control channels of the four zones: Ctrl+Tab "
+                                          "goes to the next zone, Space turns a channel on or "
+                                          "off."
+                                       << "Zone Channels The RPX-410 has four (4) zones";
+        QTest::newRow("CW") << "CWMess"
+                            << "The CW identification and the four courtesy beeps: Clear, then "
+                               "add characters from the list with Enter."
+                            << "CW Message Memory space is provided for a CW identification.";
     }
 
     void editorWindowsOpenOnTheirFirstCell()
@@ -4097,7 +4204,21 @@ private slots:
             QTest::keyClick(w->okButton, Qt::Key_Tab); // from OK on to the window's controls
         }
         QVERIFY(QApplication::focusWidget() != w->okButton);
-        QCOMPARE(w->accessibleDescription(), w->helpText->toPlainText());
+        // Said as it opens: what it is for, and where its help is, not the whole help.
+        QFETCH(QString, purpose);
+        QFETCH(QString, helpStart);
+        QCOMPARE(w->accessibleDescription(),
+                 purpose + " Shift+F1 reads this window's help; F1 opens the guide.");
+        // Shift+F1 reads the whole help, wherever the keyboard is in the window.
+        {
+            HeardAnnouncements heard;
+            QTest::keySequence(w->windowHandle(), QKeySequence(Qt::SHIFT | Qt::Key_F1));
+            const QStringList said = heard.take();
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said[0].startsWith(helpStart), qPrintable(said[0].left(80)));
+            QCOMPARE(said[0], w->helpText->toPlainText().simplified());
+            QVERIFY(said[0].contains("By keyboard:"));
+        }
         // Tab walks the controls to OK: the help is never reached, and OK comes last.
         QList<QWidget*> walked{QApplication::focusWidget()};
         for (int n = 0; n < 200 && QApplication::focusWidget() != w->okButton; ++n) {

@@ -134,19 +134,15 @@ private slots:
             statuses << QStringLiteral("Uploading Packet %1").arg(n);
         statuses << "Upload Checksum Compare OK";
         QCOMPARE(r.view.statuses, statuses);
-        // A screen reader hears each step, and of the packets the first, the last and each
-        // that completes another tenth of the 17.
-        QCOMPARE(r.view.announced,
-                 (QStringList{"Preparing for data upload",
-                              "Populating and converting upload BYTE buffer",
-                              "Upload BYTE buffer populated OK", "Attempting to open Serial Port 3",
-                              "Sending SOH...awaiting ACK return", "ACK received and verified",
-                              "Uploading Packet 1 of 17", "Uploading Packet 2 of 17",
-                              "Uploading Packet 4 of 17", "Uploading Packet 6 of 17",
-                              "Uploading Packet 7 of 17", "Uploading Packet 9 of 17",
-                              "Uploading Packet 11 of 17", "Uploading Packet 12 of 17",
-                              "Uploading Packet 14 of 17", "Uploading Packet 16 of 17",
-                              "Uploading Packet 17 of 17", "Upload Checksum Compare OK"}));
+        // A screen reader may hear of each step on the way and of each packet (the window says
+        // them at its own pace); the outcome is the message's to say.
+        QStringList steps{"Preparing for data upload",
+                          "Populating and converting upload BYTE buffer",
+                          "Upload BYTE buffer populated OK", "Attempting to open Serial Port 3",
+                          "Sending SOH...awaiting ACK return", "ACK received and verified"};
+        for (int n = 1; n <= 17; ++n)
+            steps << QStringLiteral("Uploading Packet %1 of 17").arg(n);
+        QCOMPARE(r.view.announced, steps);
 
         QList<int> progress;
         for (int n = 1; n <= 17; ++n)
@@ -550,7 +546,9 @@ private slots:
                                   "when it is ready; if DIP switch 8 is on, return it to the OFF "
                                   "position afterwards and recycle power to the controller."));
         QCOMPARE(int(r.ui.messages[0].icon), int(MsgIcon::Exclamation));
-        QCOMPARE(r.view.announced.last(), message);
+        // The stop is said by its message, not as a step as well.
+        QVERIFY(!r.view.announced.isEmpty());
+        QVERIFY2(!r.view.announced.last().contains("stopped"), qPrintable(r.view.announced.last()));
         // The port is closed before the message waits for the owner.
         const qsizetype closed = r.log.lines.indexOf(QStringLiteral("close"));
         QVERIFY(closed >= 0);

@@ -484,14 +484,19 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("beeps");
         QTest::addColumn<bool>("byKey"); // the Backspace key in the list, not the button
+        QTest::addColumn<QString>("said"); // what a screen reader hears (its start)
         for (const bool key : {false, true}) {
             const char* how = key ? "key" : "button";
             QTest::addRow("three words, %s", how) << "A B C"
-                                                  << "A B" << 0 << key;
-            QTest::addRow("one word, %s", how) << "A"
-                                               << "A" << 0 << key;
+                                                  << "A B" << 0 << key
+                                                  << "Removed C. Message 1: A B, ";
+            QTest::addRow("one word, %s", how)
+                << "A"
+                << "A" << 1 << key
+                << "Backspace keeps the message's only word; Clear takes it.";
             QTest::addRow("empty, %s", how) << ""
-                                            << "" << 1 << key;
+                                            << "" << 1 << key
+                                            << "The message has no words to take away.";
         }
     }
 
@@ -501,9 +506,11 @@ private slots:
         QFETCH(QString, after);
         QFETCH(int, beeps);
         QFETCH(bool, byKey);
+        QFETCH(QString, said);
         WordDialog d;
         d.open(1, "");
         d.dialog.SetWords(words);
+        HeardAnnouncements heard;
         if (byKey) {
             d.dialog.allWordsList->setFocus();
             QTest::keyClick(d.dialog.allWordsList, Qt::Key_Backspace);
@@ -512,6 +519,9 @@ private slots:
         }
         QCOMPARE(d.dialog.Words(), after);
         QCOMPARE(d.ui.beeps, beeps);
+        const QStringList heardNow = heard.take();
+        QCOMPARE(heardNow.size(), 1);
+        QVERIFY2(heardNow[0].startsWith(said), qPrintable(heardNow[0]));
     }
 
     void listsWaitingForClearStayReadable()
@@ -1344,7 +1354,7 @@ private slots:
             << changing + "New words go after \u201c4\u201d (word 2 of 3)." << 0 << false;
         QTest::newRow("Left, Backspace to the start; the last word goes with Clear")
             << "Left Backspace Backspace Backspace Backspace" << "10"
-            << changing + "New words go at the start, before \u201c10\u201d." << 0 << false;
+            << changing + "New words go at the start, before \u201c10\u201d." << 1 << false;
         QTest::newRow("the limit counts the words already there")
             << "Home +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Repeater"
             << "Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx 4 Hundred 10"
@@ -1628,12 +1638,64 @@ private slots:
         QCOMPARE(heard.take(), (QStringList{"Cleared. Message 2: no words",
                                             "Added Rpx. Message 2: Rpx, " + one,
                                             "Added Hundred. Message 2: Rpx Hundred, " + two,
-                                            "Message 2: Rpx, " + one}));
+                                            "Removed Hundred. Message 2: Rpx, " + one}));
         // Enter, wherever the keyboard is but in a list (where it picks), is OK.
         d.dialog.clearButton->setFocus();
         QTest::keyClick(d.dialog.clearButton, Qt::Key_Return);
         QVERIFY(!d.dialog.isVisible());
         QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Rpx"));
+    }
+
+    void foundWordsSayTheWordEnterAdds_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("keys"); // moved through the words found, in Find a word
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QString>("added"); // what Enter then puts in the message
+        QTest::newRow("typed") << "hun" << ""
+                               << QStringList{"H, 44 found", "Hundred, 4 found", "Hundred, 2 found"}
+                               << "Hundred";
+        QTest::newRow("Down twice") << "1" << "Down Down"
+                                    << QStringList{"1, 15 found", "10, 6 of 15", "11, 7 of 15"}
+                                    << "11";
+        QTest::newRow("Down, Up") << "1" << "Down Up"
+                                  << QStringList{"1, 15 found", "10, 6 of 15", "1, 5 of 15"}
+                                  << "1";
+        QTest::newRow("Page Down, Page Up")
+            << "e" << "PageDown PageUp" << QStringList{"E, 148 found"} << "";
+        QTest::newRow("nothing found") << "xyz" << "" << QStringList{"X, 8 found"} << "";
+    }
+    void foundWordsSayTheWordEnterAdds()
+    {
+        // What is said of the word found, however it became current, is the word Enter adds.
+        QFETCH(QString, typed);
+        QFETCH(QString, keys);
+        QFETCH(QStringList, said);
+        QFETCH(QString, added);
+        WordDialog d;
+        d.open(1, "");
+        HeardAnnouncements heard;
+        d.dialog.searchField->setFocus();
+        QTest::keyClicks(d.dialog.searchField, typed);
+        for (const QString& key : keys.split(' ', Qt::SkipEmptyParts)) {
+            const int k = key == "Down"       ? Qt::Key_Down
+                          : key == "Up"       ? Qt::Key_Up
+                          : key == "PageDown" ? Qt::Key_PageDown
+                                              : Qt::Key_PageUp;
+            QTest::keyClick(d.dialog.searchField, Qt::Key(k));
+        }
+        const QStringList heardNow = heard.take();
+        QCOMPARE(heardNow.mid(0, said.size()), said);
+        // The last word said is the current one, and Enter adds it.
+        const QString last = heardNow.last();
+        const QString word = last.startsWith("No word") ? QString() : last.section(", ", 0, 0);
+        if (!added.isEmpty())
+            QCOMPARE(word, added);
+        QTest::keyClick(d.dialog.searchField, Qt::Key_Return);
+        QCOMPARE(d.dialog.Words(), word);
+        if (!word.isEmpty())
+            QVERIFY2(heard.take().value(0).startsWith("Added " + word + ". Message 1: " + word),
+                     qPrintable(word));
     }
 
     void playBecomesStop()
@@ -1730,10 +1792,25 @@ private slots:
         pick("Q");
         QTest::keyClick(&w, Qt::Key_Backspace);
         QCOMPARE(heard.take(), (QStringList{"Cleared. CW message: empty", "Added C. CW message: C",
-                                            "Added Q. CW message: CQ", "CW message: C"}));
+                                            "Added Q. CW message: CQ",
+                                            "Removed Q. CW message: C"}));
+        // After Clear the keyboard is where the characters are picked.
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.characterList));
         // The message can be reached by Tab and is read as what it is.
         QVERIFY(w.messageDisplay->focusPolicy() & Qt::TabFocus);
         QCOMPARE(w.messageDisplay->accessibleName(), QStringLiteral("CW message: C"));
+        // A full message refuses the next character, saying why.
+        for (int n = 1; n < 16; ++n)
+            pick("E");
+        heard.take();
+        pick("E");
+        QCOMPARE(w.messageDisplay->text(), QStringLiteral("CEEEEEEEEEEEEEEE"));
+        QCOMPARE(heard.take(),
+                 QStringList{"The CW message is full: 16 characters at the most."});
+        // Backspace on an empty message says it is empty.
+        w.clearButton->click();
+        QTest::keyClick(&w, Qt::Key_Backspace);
+        QCOMPARE(heard.take(), (QStringList{"Cleared. CW message: empty", "CW message: empty"}));
 
         QComboBox* beep = w.beepChoices[0];
         beep->setFocus();
