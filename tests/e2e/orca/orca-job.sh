@@ -5,6 +5,7 @@
 # keys and checks what Orca sent to speech. Exit 77 (skipped, with the reason) where a part is
 # missing.
 # Usage: orca-job.sh EDITOR [KEYS...]   (with keys: only press them and print what was said)
+#        orca-job.sh EDITOR --day      (the day's job as a benchmark: keys, words, steps unheard)
 set -uo pipefail
 editor=$1
 shift

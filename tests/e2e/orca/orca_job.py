@@ -72,13 +72,19 @@ def explore(keys):
     return 0
 
 
-# The words of each window's help that only its first announcement holds.
+# The words of each window's help, which Shift+F1 reads and opening the window does not.
 TIMERS_HELP = "timer window displays the current settings"
 VOICE_HELP = "The controller supports 12 voice messages"
 CW_HELP = "CW Message Memory space is provided"
+# What each window says it is for as it opens.
+TIMERS_PURPOSE = "The controller's timers"
+VOICE_PURPOSE = "The twelve voice messages"
+CW_PURPOSE = "The CW identification and the four courtesy beeps"
+WHERE_HELP = "Shift+F1 reads this window's help; F1 opens the guide."
 
 # Each step of the job: what it is, the keys, the words Orca must say (in any order, each a
-# part of what was said), the words it must not say, and how long the step may take.
+# part of what was said), the words it must not say, and how long the step may take. Where a
+# step expects "Added W." (a word or a character added), no other item is said to be added.
 STEPS = [
     ("the editor starts with its file", [],
      ["RPX-410 Repeater Controller Editor - site.410 frame"], [], 40),
@@ -90,77 +96,124 @@ STEPS = [
     ("another file opened says which", ["wait:1", "type:~/other.410", "wait:2", "Escape",
                                         "Return"],
      ["Opened other.410", "other.410 frame"], [], 20),
-    ("Timers opens with its help and its first cell", ["ctrl+3"],
-     ["RPX-410 Timers dialog", TIMERS_HELP, "Repeater Time-Out Timer, seconds push button",
-      "180"], [], 15),
+    ("Timers opens saying what it is for, and its first cell", ["ctrl+3"],
+     ["RPX-410 Timers dialog", TIMERS_PURPOSE, WHERE_HELP,
+      "Repeater Time-Out Timer, seconds push button", "180"], [TIMERS_HELP], 15),
+    ("Shift+F1 reads the window's whole help", ["shift+F1"], [TIMERS_HELP, "By keyboard"], [],
+     15),
     ("the keypad says what it enters", ["space"],
      ["Entering Repeater Time-Out Timer: whole seconds, 1 to 1800, or empty", "Entry: 180"],
      [], 10),
     ("each key says the entry", ["wait:1", "type:24"], ["Entry: 2", "Entry: 24"], [], 10),
     ("Backspace says the entry", ["BackSpace"], ["Entry: 2"], [], 10),
     ("and the next key", ["type:5"], ["Entry: 25"], [], 10),
-    ("Enter stores it, and the help is not read again", ["Return"],
+    ("Enter stores it, and the window is not read again", ["Return"],
      ["RPX-410 Timers dialog", "Repeater Time-Out Timer, seconds push button", "25"],
-     [TIMERS_HELP], 10),
+     [TIMERS_HELP, TIMERS_PURPOSE], 10),
     ("the title marks the change", ["Escape"], ["other.410* frame"], [], 10),
     ("Undo names the field", ["ctrl+z"], ["Undone: Repeater Time-Out Timer"], [], 10),
     ("Redo names the field", ["ctrl+y"], ["Redone: Repeater Time-Out Timer"], [], 10),
-    ("the CW window opens with its help", ["ctrl+5"],
-     ["RPX-410 CW Message and Courtesy Beep dialog", CW_HELP], [], 15),
+    ("the CW window opens saying what it is for", ["ctrl+5"],
+     ["RPX-410 CW Message and Courtesy Beep dialog", CW_PURPOSE, WHERE_HELP], [CW_HELP], 15),
     ("the CW message can be read", ["Tab"], ["CW message: RPX410/R"], [], 10),
-    ("Clear says the message is empty", ["Tab", "space"], ["Cleared. CW message: empty"], [],
-     10),
-    ("a character added says the message", ["shift+Tab", "shift+Tab", "shift+Tab", "Home",
-                                            "space"],
-     ["CW characters", "Added 0. CW message: 0"], [], 15),
+    ("Clear says the message is empty, and the keyboard goes to the characters",
+     ["Tab", "space"], ["Cleared. CW message: empty", "CW characters"], [], 10),
+    ("a character by its letter and Enter", ["type:k", "Return"],
+     ["K.", "Added K. CW message: K"], [], 15),
+    ("a character by Down and Space", ["Down", "space"], ["L.", "Added L. CW message: KL"],
+     [], 15),
+    ("Backspace says the character taken away", ["BackSpace"],
+     ["Removed L. CW message: K"], [], 10),
     ("a courtesy beep changed with Down is said",
      ["Tab", "Tab", "Tab", "Tab", "Tab", "wait:1", "Down"],
      ["Repeater when not Linked combo box", "1000 - 800"], [], 15),
     ("OK keeps the CW window's changes", ["Return"], ["other.410* frame"], [], 10),
-    ("Voice Messages opens with its help and the words of each message", ["ctrl+6"],
-     ["RPX-410 Voice Messages dialog", VOICE_HELP,
+    ("Voice Messages opens saying what it is for, and the words of each message", ["ctrl+6"],
+     ["RPX-410 Voice Messages dialog", VOICE_PURPOSE,
       "Message 1, Repeater ID Message push button", "Rpx 4 Hundred 10 Repeater, about"],
-     [], 15),
+     [VOICE_HELP], 15),
     ("the word dialog opens", ["space"], ["Voice Synthesizer Editor Dialog Box dialog"], [],
      10),
-    ("Clear in the word dialog", ["wait:1", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "space"],
-     ["Cleared. Message 1: no words"], [], 15),
-    ("a word added says the message and its length",
-     ["Tab", "Home", "Return"],
-     ["Added", "Message 1:", ", about"], [], 15),
-    ("Enter on a button is OK, and the help is not read again", ["Tab", "Return"],
+    ("Clear in the word dialog, and the keyboard goes to Find a word",
+     ["wait:1", "shift+Tab", "shift+Tab", "space"],
+     ["Cleared. Message 1: no words", "Find a word"], [], 15),
+    ("a word by Find a word and Enter", ["type:hun", "Return"],
+     ["Hundred, 2 found", "Added Hundred. Message 1: Hundred, about"], [], 15),
+    ("typing and Down in the found words say the word Enter adds",
+     ["type:1", "Down", "Down", "Return"],
+     ["1, 15 found", "10, 6 of 15", "11, 7 of 15", "Added 11. Message 1: Hundred 11, about"],
+     ["Again", "Alert", "Advise", "All words"], 20),
+    ("type-ahead and Space in a list", ["Tab", "type:9", "space"],
+     ["All words", "9.", "Added 9. Message 1: Hundred 11 9, about"], [], 15),
+    ("Backspace in the list says the word taken away", ["BackSpace"],
+     ["Removed 9. Message 1: Hundred 11, about"], [], 10),
+    ("Enter on a button is OK, and the window is not read again", ["Tab", "Return"],
      ["RPX-410 Voice Messages dialog", "Message 1, Repeater ID Message push button"],
-     [VOICE_HELP], 10),
+     [VOICE_HELP, VOICE_PURPOSE], 10),
     ("back in the main window, changed", ["Escape"], ["other.410* frame"], [], 10),
     ("Save names the file", ["ctrl+s"], ["Saved other.410"], [], 10),
-    ("an upload says its steps, some packets and the result", ["ctrl+u"],
-     ["Sending SOH...awaiting ACK return", "ACK received and verified",
-      "Uploading Packet 1 of 17", "Uploading Packet 9 of 17", "Uploading Packet 17 of 17",
-      "Upload Checksum Compare OK", "Serial Data Upload Completed with no errors"],
-     ["Uploading Packet 3 of 17", "Uploading Packet 8 of 17"], 60),
+    ("an upload says its start, a step now and then, and its result once", ["ctrl+u"],
+     ["Preparing for data upload", "Uploading Packet",
+      "Serial Data Upload Completed with no errors"],
+     ["Upload Checksum Compare OK"], 60),
     ("the result is closed", ["Return"], ["other.410 frame"], [], 10),
-    ("Escape stops an upload and says what the controller needs",
+    ("Escape stops an upload and says what the controller needs, once",
      ["ctrl+u", "wait:6", "Escape"],
      ["Upload stopped at packet", "still in programming mode"], [], 30),
     ("the stop's message is closed", ["Return", "wait:3"], ["other.410 frame"], [], 10),
     ("a failed upload says why, and that details exist",
      ["simulator:STOP", "ctrl+u"],
-     ["ACK not received", "Serial Data Upload Fail. No ACK received.",
-      "Details are available"], [], 60),
+     ["Serial Data Upload Fail. No ACK received.", "Details are available"], [], 60),
     ("the details take the keyboard", ["Tab", "space"],
      ["Details read only text", "Step: the start of the upload (SOH)"], [], 10),
     ("the details close", ["simulator:CONT", "Escape"], ["other.410 frame"], [], 10),
-    ("Upload History says its summary", ["alt+f", "s"],
+    ("Upload History opens by its key and says its summary", ["ctrl+h"],
      ["RPX-410 Upload History dialog", "3 upload(s), newest first"], [], 15),
     ("the list says its current row", ["Tab", "Tab", "Tab", "Tab"], ["FAILED at"], [], 15),
     ("back in the main window, saved", ["Escape"], ["other.410 frame"], [], 10),
-    ("Check says its summary", ["alt+f", "n"],
+    ("Check opens by its key and says its summary", ["ctrl+k"],
      ["RPX-410 Configuration Check dialog", "No problems found."], [], 15),
     ("back in the main window once more", ["Escape"], ["other.410 frame"], [], 10),
+    ("a menu item says its key", ["alt+f", "Down", "Down"],
+     ["Check Configuration...", "Ctrl+K"], [], 10),
+    ("the menu closes", ["Escape", "Escape", "wait:1"], [], [], 5),
     ("the guide can be read line by line", ["F1"],
      ["RPX-410 User Guide dialog", "User guide read only text", "The main window"], [], 15),
     ("Down reads the next line", ["Down"], ["toolbar"], [], 10),
 ]
+
+# How many times at most a text may be said in a step: the upload's steps at a pace, its
+# outcome once.
+AT_MOST = {
+    "an upload says its start, a step now and then, and its result once":
+        {"Uploading Packet": 4, "Serial Data Upload Completed with no errors": 1},
+    "Escape stops an upload and says what the controller needs, once":
+        {"Upload stopped at packet": 1},
+}
+
+ADDED = re.compile(r"(Added|Removed) (\S+)\. ")
+
+
+def step_problems(name, expect, absent, said):
+    heard = " | ".join(said)
+    problems = []
+    missing = [e for e in expect if e not in heard]
+    if missing:
+        problems.append("%s: not said: %s" % (name, missing))
+    repeated = [a for a in absent if a in heard]
+    if repeated:
+        problems.append("%s: said, and must not be: %s" % (name, repeated))
+    for text, most in AT_MOST.get(name, {}).items():
+        times = sum(u.count(text) for u in said)
+        if times > most:
+            problems.append("%s: %r said %d times (at most %d)" % (name, text, times, most))
+    # Only the item expected is said to be added or taken away: never another item's name.
+    wanted = {m.group(0) for e in expect for m in ADDED.finditer(e + " ")}
+    if wanted:
+        others = {m.group(0) for u in said for m in ADDED.finditer(u + " ")} - wanted
+        if others:
+            problems.append("%s: another item said: %s" % (name, sorted(others)))
+    return problems
 
 
 def run_job():
@@ -171,15 +224,11 @@ def run_job():
         wait_for_speech(start, expect, seconds)
         time.sleep(1.0)  # what follows the awaited words belongs to this step too
         said = spoken()[start:]
-        heard = " | ".join(said)
-        missing = [e for e in expect if e not in heard]
-        repeated = [a for a in absent if a in heard]
-        status = "ok" if not missing and not repeated else "FAILED"
-        print("%-6s %s\n       keys: %s\n       said: %s" % (status, name, " ".join(keys), heard))
-        if missing:
-            problems.append("%s: not said: %s" % (name, missing))
-        if repeated:
-            problems.append("%s: said, and must not be: %s" % (name, repeated))
+        found = step_problems(name, expect, absent, said)
+        status = "ok" if not found else "FAILED"
+        print("%-6s %s\n       keys: %s\n       said: %s" % (status, name, " ".join(keys),
+                                                            " | ".join(said)))
+        problems += found
     # No window's long description twice in a row: each long text (a window's help) is said
     # once, as its window opens.
     long_texts = [u for u in spoken() if len(u.split()) > 25]
@@ -193,7 +242,95 @@ def run_job():
     return 1 if problems else 0
 
 
+# A whole day's job as an owner who has read the guide does it, by the shortest keys: each step
+# with what must be heard of its outcome. Run with --day (the benchmark), on site.410.
+DAY = [
+    ("Timers", ["ctrl+3"], ["Timers dialog", TIMERS_PURPOSE]),
+    ("a long timer typed on the keypad", ["space", "type:25", "Return"],
+     ["Entry: 25", "Repeater Time-Out Timer"]),
+    ("back to the main window", ["Escape"], ["site.410* frame"]),
+    ("Control Codes", ["ctrl+2"], ["Control Codes dialog"]),
+    ("a code typed on the keypad", ["space", "type:123", "Return"], ["Entry: 123"]),
+    ("back to the main window", ["Escape"], ["site.410* frame"]),
+    ("Voice Messages", ["ctrl+6"], ["Voice Messages dialog", VOICE_PURPOSE]),
+    ("the first message's word dialog", ["space"], ["Voice Synthesizer Editor"]),
+    ("Clear", ["shift+Tab", "shift+Tab", "space"], ["Cleared. Message 1: no words"]),
+    ("a word found and added", ["type:rep", "Return"], ["Added Repeat. Message 1: Repeat"]),
+    ("a word chosen among those found", ["type:1", "Down", "Return"],
+     ["10, 6 of 15", "Added 10. Message 1: Repeat 10"]),
+    ("OK", ["Tab", "Tab", "Return"], ["Voice Messages dialog", "Repeat 10, about"]),
+    ("back to the main window", ["Escape"], ["site.410* frame"]),
+    ("the CW window", ["ctrl+5"], ["CW Message and Courtesy Beep dialog", CW_PURPOSE]),
+    ("Clear", ["Tab", "Tab", "space"], ["Cleared. CW message: empty"]),
+    ("the identification typed letter by letter",
+     ["type:w", "Return", "type:1", "Return", "type:a", "Return", "type:w", "Return"],
+     ["Added W. CW message: W1AW"]),
+    ("a courtesy beep changed with Down", ["Tab", "Tab", "Tab", "Tab", "Tab", "Down"],
+     ["1000 - 800"]),
+    ("OK", ["Return"], ["site.410* frame"]),
+    ("Save", ["ctrl+s"], ["Saved site.410"]),
+    ("Check", ["ctrl+k"], ["Configuration Check dialog"]),
+    ("back to the main window", ["Escape"], ["site.410 frame"]),
+    ("an upload", ["ctrl+u"], ["Serial Data Upload Completed with no errors"]),
+    ("its message closed", ["Return"], ["site.410 frame"]),
+    ("a second upload, stopped", ["ctrl+u", "wait:6", "Escape"],
+     ["Upload stopped at packet"]),
+    ("its message closed", ["Return", "wait:2"], ["site.410 frame"]),
+    ("Undo", ["ctrl+z"], ["Undone: CW Message and Courtesy Beeps"]),
+    ("Upload History", ["ctrl+h"], ["2 upload(s), newest first"]),
+    ("back to the main window", ["Escape"], ["site.410* frame"]),
+    ("Exit, which asks about the change undone", ["ctrl+q"], ["Do you want to save any changes?"]),
+    ("No: the editor ends", ["n"], []),
+]
+
+ECHO = {"left control", "left shift", "left alt", "tab", "space", "return", "escape",
+        "backspace", "down", "up", "page down", "page up", "home", "end", "left", "right",
+        "shift", "control", "alt"}
+
+
+def is_echo(utterance):
+    """Orca's echo of a key pressed (its name, or the character typed)."""
+    u = utterance.strip().rstrip(".").lower()
+    return u in ECHO or len(u) == 1
+
+
+def run_day():
+    wait_for_speech(0, ["site.410 frame"], 40)
+    time.sleep(2)
+    keys = words = twice = 0
+    unheard = []
+    for name, step_keys, outcome in DAY:
+        start = len(spoken())
+        press(step_keys)
+        wait_for_speech(start, outcome, 60)
+        time.sleep(1.0)
+        said = [u for u in spoken()[start:] if not is_echo(u)]
+        keys += sum(len(k) - 5 if k.startswith("type:") else 1 for k in step_keys
+                    if not k.startswith(("wait:", "simulator:")))
+        step_words = sum(len(u.split()) for u in said)
+        words += step_words
+        seen = []
+        for u in said:
+            if any(u in earlier for earlier in seen):
+                twice += len(u.split())
+            seen.append(u)
+        heard = " | ".join(said)
+        missing = [o for o in outcome if o not in heard]
+        if missing:
+            unheard.append(name)
+        print("%-7s %3d words  %s\n        %s" % ("UNHEARD" if missing else "ok", step_words,
+                                                 name, heard))
+    print("Keys pressed:                 %d (goal: at most 80)" % keys)
+    print("Words spoken (no key echo):   %d (goal: at most 500)" % words)
+    print("Words said twice in a step:   %d" % twice)
+    print("Steps whose outcome was not said: %d%s" % (len(unheard),
+                                                     (": " + "; ".join(unheard)) if unheard else ""))
+    return 0 if keys <= 80 and words <= 500 and not unheard else 1
+
+
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--day"]:
+        sys.exit(run_day())
     if len(sys.argv) > 1:
         sys.exit(explore(sys.argv[1:]))
     sys.exit(run_job())
