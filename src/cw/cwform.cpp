@@ -73,7 +73,9 @@ CWForm::CWForm(const Configuration& config, ConfigurationChanges& changes, const
         Announce(kWaitingForClear);
     });
     // Why a pick is refused, where the owner looks: shown while the list waits for Clear.
-    waitingNote = new QLabel(kWaitingForClear);
+    // Read where it matters (as a list is reached, and with a pick refused), not with the
+    // window as it opens.
+    waitingNote = new NoteLabel(kWaitingForClear);
     waitingNote->setObjectName(QStringLiteral("waitingNote"));
     waitingNote->setWordWrap(true);
     waitingNote->setTextFormat(Qt::PlainText);

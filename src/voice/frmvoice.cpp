@@ -139,7 +139,9 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
     searchField->setClearButtonEnabled(true);
     searchField->installEventFilter(this);
     connect(searchField, &QLineEdit::textEdited, this, &frmVoice::FindWord);
-    waitingNote = new QLabel(kWaitingForClear);
+    // Read where it matters (as a list is reached, and with a pick refused), not with the
+    // window as it opens.
+    waitingNote = new NoteLabel(kWaitingForClear);
     waitingNote->setWordWrap(true);
     waitingNote->setTextFormat(Qt::PlainText);
     stack->setStackingMode(QStackedLayout::StackAll);

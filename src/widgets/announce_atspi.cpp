@@ -5,7 +5,8 @@
 // Qt's bridge exports for the focused control.
 #include "announce.h"
 
-#include <QAbstractItemView>
+#include "widgets/picklist.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QDBusConnection>
@@ -21,17 +22,17 @@ namespace rpx {
 
 namespace {
 
-// The accessible object a screen reader follows: the control with the keyboard (in a list or
-// a table, its current item, which the screen reader has been told has the focus), else the
-// active window.
+// The accessible object a screen reader follows: the control with the keyboard (in a pick
+// list, its current item, which the list tells the screen reader has the focus as it takes the
+// keyboard and at each move), else the active window.
 QAccessibleInterface* FocusedAccessible()
 {
     QWidget* focused = QApplication::focusWidget();
     if (!focused)
         focused = QApplication::activeWindow();
     QAccessibleInterface* iface = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
-    if (const auto* view = qobject_cast<QAbstractItemView*>(focused);
-        iface && view && view->currentIndex().isValid()) {
+    if (const auto* list = qobject_cast<PickList*>(focused);
+        iface && list && list->currentIndex().isValid()) {
         if (QAccessibleInterface* item = iface->focusChild())
             return item;
     }

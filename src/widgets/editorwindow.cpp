@@ -144,7 +144,7 @@ QString EditorWindow::spokenDescription() const
 {
     if (purpose_.isEmpty())
         return helpText->toPlainText();
-    return purpose_ + QStringLiteral(" Shift+F1 reads this window's help; F1 opens the guide.");
+    return purpose_ + QStringLiteral(" Help: Shift+F1; guide: F1.");
 }
 
 void EditorWindow::readHelp()

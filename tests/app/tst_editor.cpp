@@ -3345,7 +3345,7 @@ private slots:
         QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
         const QString help = QStringLiteral(
             "The twelve voice messages: Tab to a message and press Space to build it word by "
-            "word. Shift+F1 reads this window's help; F1 opens the guide.");
+            "word. Help: Shift+F1; guide: F1.");
         QCOMPARE(w->accessibleDescription(), help);
         QDialog other(w);
         other.show();
@@ -4208,7 +4208,7 @@ private slots:
         QFETCH(QString, purpose);
         QFETCH(QString, helpStart);
         QCOMPARE(w->accessibleDescription(),
-                 purpose + " Shift+F1 reads this window's help; F1 opens the guide.");
+                 purpose + " Help: Shift+F1; guide: F1.");
         // Shift+F1 reads the whole help, wherever the keyboard is in the window.
         {
             HeardAnnouncements heard;

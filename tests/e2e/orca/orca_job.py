@@ -80,7 +80,7 @@ CW_HELP = "CW Message Memory space is provided"
 TIMERS_PURPOSE = "The controller's timers"
 VOICE_PURPOSE = "The twelve voice messages"
 CW_PURPOSE = "The CW identification and the four courtesy beeps"
-WHERE_HELP = "Shift+F1 reads this window's help; F1 opens the guide."
+WHERE_HELP = "Help: Shift+F1; guide: F1."
 
 # Each step of the job: what it is, the keys, the words Orca must say (in any order, each a
 # part of what was said), the words it must not say, and how long the step may take. Where a
