@@ -32,10 +32,6 @@ public:
     // purpose in a sentence and where its help is (Shift+F1 reads the help panel, F1 opens the
     // guide: "Help: Shift+F1; guide: F1."). Without a purpose the whole help is said.
     void setHelp(const QString& help, const QString& purpose);
-    // What a screen reader says of the window as it opens.
-    [[nodiscard]] QString spokenDescription() const;
-    // Says the whole help to a screen reader (Shift+F1).
-    void readHelp();
 
 protected:
     // Where the window's own contents go.
@@ -54,6 +50,10 @@ private:
     ContentScrollArea* scrollArea_;
     bool hadKeyboard_ = false; // the window has had the keyboard since it opened
     QString purpose_;          // the window's purpose in a sentence
+    // What a screen reader says of the window as it opens.
+    [[nodiscard]] QString spokenDescription() const;
+    // Says the whole help to a screen reader (Shift+F1).
+    void readHelp();
     // Keeps the window at least as tall as its wrapped texts need at its narrowest: a window's
     // least size takes no account of text that wraps, so a long voice message would otherwise
     // lie over the next one.
