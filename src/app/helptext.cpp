@@ -169,20 +169,16 @@ QString WindowPurpose(int n)
 {
     switch (n) {
     case 3:
-        return QStringLiteral("The control codes and the unlock number: Tab to a code and press "
-                              "Space to enter it.");
+        return QStringLiteral("Codes and unlock number: Space on a code enters it.");
     case 4:
-        return QStringLiteral("The controller's timers: Tab to a timer and press Space to enter "
-                              "its setting.");
+        return QStringLiteral("Timers: Space on a timer enters it.");
     case 5:
-        return QStringLiteral("The control channels of the four zones: Ctrl+Tab goes to the next "
-                              "zone, Space turns a channel on or off.");
+        return QStringLiteral("Zones: Ctrl+Tab to the next zone, Space turns a channel on or off.");
     case 6:
-        return QStringLiteral("The CW identification and the four courtesy beeps: Clear, then add "
-                              "characters from the list with Enter.");
+        return QStringLiteral("CW identification and courtesy beeps: Clear, then Enter on each "
+                              "character.");
     case 7:
-        return QStringLiteral("The twelve voice messages: Tab to a message and press Space to "
-                              "build it word by word.");
+        return QStringLiteral("Voice messages: Space on a message builds it word by word.");
     default:
         return {};
     }

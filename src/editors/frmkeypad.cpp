@@ -2,6 +2,7 @@
 
 #include "base/pacer.h"
 #include "base/uiservices.h"
+#include "widgets/accessibility.h"
 #include "widgets/announce.h"
 #include "widgets/keysforwindow.h"
 #include "widgets/pictures.h"
@@ -50,7 +51,8 @@ frmKeyPad::frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent)
     setWindowTitle(QStringLiteral("RPX-410"));
     setModal(true);
 
-    headingLabel = new QLabel;
+    // Read as the dialog's name (which holds the field), not again as a loose label.
+    headingLabel = new NoteLabel;
     headingLabel->setAutoFillBackground(true);
     QPalette headingPalette = headingLabel->palette();
     headingPalette.setColor(QPalette::Window, QColor(0xE0, 0xFF, 0xFF)); // light cyan
@@ -180,9 +182,8 @@ void frmKeyPad::Activate()
     // A screen reader says what is being entered, and what it may be, as the dialog opens.
     const QString field = KeyPadField.isEmpty() ? KeyPadHeading : KeyPadField;
     setAccessibleName(QStringLiteral("%1 keypad: %2").arg(windowTitle(), field));
-    setAccessibleDescription(KeyPadForm.isEmpty()
-                                 ? QStringLiteral("Entering %1").arg(field)
-                                 : QStringLiteral("Entering %1: %2").arg(field, KeyPadForm));
+    // The name says the field; the description what it takes.
+    setAccessibleDescription(KeyPadForm);
     ShowEntry(KeyPadValue);
     OpeningValue = KeyPadValue;
     okButton->setFocus();

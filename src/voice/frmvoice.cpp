@@ -135,7 +135,7 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
     searchField->setPlaceholderText(QStringLiteral("Find a word"));
     searchField->setAccessibleName(QStringLiteral("Find a word"));
     searchField->setAccessibleDescription(
-        QStringLiteral("Type part of a word; Enter puts the first word found in the message."));
+        QStringLiteral("Enter adds the word found."));
     searchField->setClearButtonEnabled(true);
     searchField->installEventFilter(this);
     connect(searchField, &QLineEdit::textEdited, this, &frmVoice::FindWord);

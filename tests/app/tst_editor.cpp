@@ -3344,8 +3344,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
         const QString help = QStringLiteral(
-            "The twelve voice messages: Tab to a message and press Space to build it word by "
-            "word. Help: Shift+F1; guide: F1.");
+            "Voice messages: Space on a message builds it word by word. Help: Shift+F1; "
+            "guide: F1.");
         QCOMPARE(w->accessibleDescription(), help);
         QDialog other(w);
         other.show();
@@ -4153,26 +4153,20 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("purpose"); // what a screen reader says of it as it opens
         QTest::addColumn<QString>("helpStart"); // what Shift+F1 reads: the whole help
-        QTest::newRow("Timers") << "Timers"
-                                << "The controller's timers: Tab to a timer and press Space to "
-                                   "enter its setting."
+        QTest::newRow("Timers") << "Timers" << "Timers: Space on a timer enters it."
                                 << "Timer Settings The RPX-410 timer window displays";
         QTest::newRow("Control Codes") << "Codes"
-                                       << "The control codes and the unlock number: Tab to a "
-                                          "code and press Space to enter it."
+                                       << "Codes and unlock number: Space on a code enters it."
                                        << "Control Code And Prefix Number To change a code";
-        QTest::newRow("Voice Messages") << "Voice"
-                                        << "The twelve voice messages: Tab to a message and "
-                                           "press Space to build it word by word."
-                                        << "The controller supports 12 voice messages";
-        QTest::newRow("Zone Channels") << "Zones"
-                                       << "The control channels of the four zones: Ctrl+Tab "
-                                          "goes to the next zone, Space turns a channel on or "
-                                          "off."
-                                       << "Zone Channels The RPX-410 has four (4) zones";
+        QTest::newRow("Voice Messages")
+            << "Voice" << "Voice messages: Space on a message builds it word by word."
+            << "The controller supports 12 voice messages";
+        QTest::newRow("Zone Channels")
+            << "Zones" << "Zones: Ctrl+Tab to the next zone, Space turns a channel on or off."
+            << "Zone Channels The RPX-410 has four (4) zones";
         QTest::newRow("CW") << "CWMess"
-                            << "The CW identification and the four courtesy beeps: Clear, then "
-                               "add characters from the list with Enter."
+                            << "CW identification and courtesy beeps: Clear, then Enter on each "
+                               "character."
                             << "CW Message Memory space is provided for a CW identification.";
     }
 

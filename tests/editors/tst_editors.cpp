@@ -466,7 +466,9 @@ private slots:
         QAccessible::setActive(true);
         Pad p;
         p.open(3, 7, "362", 0);
-        QCOMPARE(p.pad.accessibleDescription(), QStringLiteral("Entering Heading"));
+        // The name says the field (here the heading); without a form nothing more is said.
+        QCOMPARE(p.pad.accessibleName(), p.pad.windowTitle() + QStringLiteral(" keypad: Heading"));
+        QCOMPARE(p.pad.accessibleDescription(), QString());
         QCOMPARE(p.pad.okButton->accessibleDescription(), QStringLiteral("Entry: 362"));
         QCOMPARE(QAccessible::queryAccessibleInterface(p.pad.display)->text(QAccessible::Name),
                  QStringLiteral("Entry"));
@@ -869,16 +871,18 @@ private slots:
         QCOMPARE(ui.messages.size(), 2);
         QCOMPARE(ui.messages[0].text, QStringLiteral("Error! Entry must be between 1 and 1800"));
         QCOMPARE(named, QStringLiteral("RPX-410 keypad: Repeater Time-Out Timer"));
-        QCOMPARE(described, QStringLiteral("Entering Repeater Time-Out Timer: whole seconds, 1 to "
-                                           "1800, or empty"));
+        QCOMPARE(described, QStringLiteral("whole seconds, 1 to 1800, or empty"));
         QCOMPARE(entryRead, QStringLiteral("180|Entry"));
         QCOMPARE(shownForm, QStringLiteral("whole seconds, 1 to 1800, or empty"));
         QCOMPARE(keypad.Dialog().windowTitle(), QStringLiteral("RPX-410")); // as it was
-        // The next keypad, asked for without a field, says only its heading.
-        auto plain = WhenModal([&] { return &keypad.Dialog(); },
-                               [&] { described = keypad.Dialog().accessibleDescription(); });
+        // The next keypad, asked for without a field, says only its heading, in its name.
+        auto plain = WhenModal([&] { return &keypad.Dialog(); }, [&] {
+            named = keypad.Dialog().accessibleName();
+            described = keypad.Dialog().accessibleDescription();
+        });
         keypad.GetKeyPadValue(1, 4, "Beacon Timer", "60", 2);
-        QCOMPARE(described, QStringLiteral("Entering Beacon Timer"));
+        QCOMPARE(named, QStringLiteral("RPX-410 keypad: Beacon Timer"));
+        QCOMPARE(described, QString());
         QVERIFY(keypad.Dialog().formLabel->isHidden());
     }
 

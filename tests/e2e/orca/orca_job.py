@@ -77,9 +77,9 @@ TIMERS_HELP = "timer window displays the current settings"
 VOICE_HELP = "The controller supports 12 voice messages"
 CW_HELP = "CW Message Memory space is provided"
 # What each window says it is for as it opens.
-TIMERS_PURPOSE = "The controller's timers"
-VOICE_PURPOSE = "The twelve voice messages"
-CW_PURPOSE = "The CW identification and the four courtesy beeps"
+TIMERS_PURPOSE = "Timers: Space on a timer enters it."
+VOICE_PURPOSE = "Voice messages: Space on a message builds it word by word."
+CW_PURPOSE = "CW identification and courtesy beeps: Clear, then Enter on each character."
 WHERE_HELP = "Help: Shift+F1; guide: F1."
 
 # Each step of the job: what it is, the keys, the words Orca must say (in any order, each a
@@ -102,7 +102,7 @@ STEPS = [
     ("Shift+F1 reads the window's whole help", ["shift+F1"], [TIMERS_HELP, "By keyboard"], [],
      15),
     ("the keypad says what it enters", ["space"],
-     ["Entering Repeater Time-Out Timer: whole seconds, 1 to 1800, or empty", "Entry: 180"],
+     ["keypad: Repeater Time-Out Timer", "whole seconds, 1 to 1800, or empty", "Entry: 180"],
      [], 10),
     ("each key says the entry", ["wait:1", "type:24"], ["Entry: 2", "Entry: 24"], [], 10),
     ("Backspace says the entry", ["BackSpace"], ["Entry: 2"], [], 10),
