@@ -168,9 +168,9 @@ void MainFormControls::BuildControls(QMainWindow& window)
     // Orca takes for none): the key is said after it.
     for (QMenu* menu : {fileMenu, editMenu, controllerMenu, helpMenu})
         QObject::connect(menu, &QMenu::hovered, menu, [menu](QAction* action) {
-            if (!action->shortcut().isEmpty())
-                AnnounceFrom(menu, int(menu->actions().indexOf(action)),
-                             action->shortcut().toString(QKeySequence::NativeText));
+            // An item without a key says nothing more (nothing is announced for no text).
+            AnnounceFrom(menu, int(menu->actions().indexOf(action)),
+                         action->shortcut().toString(QKeySequence::NativeText));
         });
 
     // Toolbar: a separator at every odd position, a button at every even one, each the

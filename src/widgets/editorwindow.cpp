@@ -142,8 +142,6 @@ void EditorWindow::setHelp(const QString& help, const QString& purpose)
 
 QString EditorWindow::spokenDescription() const
 {
-    if (purpose_.isEmpty())
-        return helpText->toPlainText();
     return purpose_ + QStringLiteral(" Help: Shift+F1; guide: F1.");
 }
 

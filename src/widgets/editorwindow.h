@@ -30,7 +30,7 @@ public:
 
     // The help panel's text, and what a screen reader says of the window as it opens: its
     // purpose in a sentence and where its help is (Shift+F1 reads the help panel, F1 opens the
-    // guide: "Help: Shift+F1; guide: F1."). Without a purpose the whole help is said.
+    // guide: "Help: Shift+F1; guide: F1.").
     void setHelp(const QString& help, const QString& purpose);
 
 protected:

@@ -31,8 +31,7 @@ void SpokenProgress::step(const QString& text)
         sayWaiting();
         return;
     }
-    if (!due_.isActive())
-        due_.start(int(std::max<qint64>(0, intervalMs_ - lastSaid_.elapsed())));
+    due_.start(int(std::max<qint64>(0, intervalMs_ - lastSaid_.elapsed())));
 }
 
 void SpokenProgress::end()
@@ -44,8 +43,6 @@ void SpokenProgress::end()
 
 void SpokenProgress::sayWaiting()
 {
-    if (!running_ || waiting_.isEmpty())
-        return;
     due_.stop();
     lastSaid_.start();
     Announce(std::exchange(waiting_, {}));
