@@ -1826,6 +1826,10 @@ private slots:
         progress.step("Preparing again");
         QCOMPARE(heard.take(), QStringList{"Preparing again"});
         progress.end();
+        progress.begin(); // at once too, however soon after the last step said
+        progress.step("Preparing a third time");
+        QCOMPARE(heard.take(), QStringList{"Preparing a third time"});
+        progress.end();
     }
 
     void checkBeforeUpload_data()
