@@ -30,6 +30,7 @@
 #include "support/modal.h"
 #include "support/records.h"
 #include "support/testmain.h"
+#include "support/wait.h"
 #include "upload/history.h"
 #include "upload/uploadimage.h"
 #include "upload/wire.h"
@@ -144,7 +145,7 @@ struct Editor {
     ~Editor()
     {
         pacer.onPause = nullptr;
-        if (app && !QTest::qWaitFor([this] { return !app->wire->busy(); }, 30000))
+        if (app && !WaitUntil([this] { return !app->wire->busy(); }, 30000))
             qWarning("the serial line's work did not end within 30 s");
     }
     Editor(const Editor&) = delete;
@@ -176,7 +177,8 @@ struct Editor {
     // ended, its end shown).
     void waitForLine()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!app->wire->busy(), 20000);
+        QVERIFY2(WaitUntil([this] { return !app->wire->busy(); }, 20000),
+                 "the serial line's work did not end within 20 s");
     }
     // The Upload command, as the toolbar's button gives it, to its end.
     void upload()
