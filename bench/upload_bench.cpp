@@ -87,7 +87,7 @@ int main(int argc, char* argv[])
 
     Configuration config;
     config.LoadDefaults();
-    SystemSerialPortControl real([&](int) { return device; });
+    SystemSerialPortControl real;
     TimingPort port(real);
     MeasuringPacer pacer;
     TextScreen screen;
@@ -116,7 +116,8 @@ int main(int argc, char* argv[])
     double totalMs = 0;
     wire.run(
         [&] {
-            outcome = link.UploadConfiguration(config.ControllerData);
+            outcome = link.UploadConfiguration(config.ControllerData,
+                                               SameDeviceForEveryPort(device));
             totalMs = double(total.nsecsElapsed()) / 1e6;
         },
         [&] { app.quit(); });
@@ -176,14 +177,17 @@ int main(int argc, char* argv[])
         devices << QString::fromLocal8Bit(quiet->readLine()).trimmed();
         silent.push_back(std::move(quiet));
     }
-    SystemSerialPortControl searched([&](int n) { return devices.value(n - 1); });
+    SystemSerialPortControl searched;
+    PortDevices searchedDevices;
+    for (int n = 0; n < int(searchedDevices.size()); ++n)
+        searchedDevices[size_t(n)] = devices.value(n);
     MeasuringPacer searchPacer;
     TextScreen searchScreen;
     int searchedPort = 1;
     UploadLink finder(searched, searchPacer, searchScreen, searchedPort);
     QElapsedTimer search;
     search.start();
-    const int found = finder.FindSerialPort({});
+    const int found = finder.FindSerialPort(searchedDevices, {});
     const double searchMs = double(search.nsecsElapsed()) / 1e6;
     for (auto& quiet : silent) {
         quiet->terminate();

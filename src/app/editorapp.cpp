@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace rpx {
 
@@ -81,7 +82,12 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
     linkView = std::make_unique<QueuedUploadView>(*mainForm, mainForm.get());
     link = std::make_unique<UploadLink>(port, pacer, *linkView, settings.SerialPortNumber);
     wire->setStopper([l = link.get()] { l->StopUpload(); });
-    mainForm->setUploadLink(link.get(), wire.get());
+    // A session's end that waited for the line goes on after the work's end has been shown.
+    QObject::connect(wire.get(), &Wire::busyChanged, mainForm.get(), [this](bool busy) {
+        if (!busy && endAfterLine_)
+            QTimer::singleShot(0, mainForm.get(), [this] { EndSession(); });
+    });
+    mainForm->setUploadLink(link.get(), wire.get(), [this] { return devicesNow(); });
     mainForm->setPrintingMissing(DeviceModuleMissing()); // a look for its file, no loading
     mainForm->setSpokenLengths([this](const Entries& data) {
         return MeasureSpokenLengths(data, *speech, settings.CwSpeedWpm);
@@ -95,6 +101,11 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
     mainForm->setWindowAction(QStringLiteral("Voice"), [this] { voice()->exec(); });
     mainForm->setAboutAction([this] { about()->exec(); });
     mainForm->DisplayFileList();
+}
+
+PortDevices EditorApp::devicesNow() const
+{
+    return SerialDevicesNow(&store_, ports_ ? *ports_ : SystemPorts());
 }
 
 EditorApp::~EditorApp()
@@ -239,6 +250,15 @@ void EditorApp::Start(const QString& file)
 
 void EditorApp::EndSession()
 {
+    if (wire->busy()) {
+        if (!endAfterLine_) {
+            endAfterLine_ = true;
+            mainForm->sessionEnding(); // nothing more is said of the work that ends
+            link->StopUpload();
+        }
+        return; // goes on once the line is free
+    }
+    endAfterLine_ = false;
     mainForm->close();
     if (mainForm->isVisible())
         return; // the owner chose to stay (Cancel at the save question)

@@ -2,6 +2,7 @@
 
 #include "config/configuration.h"
 #include "config/editorsettings.h"
+#include "upload/serialport.h"
 #include "voice/frmvoice.h"
 
 #include <memory>
@@ -50,10 +51,12 @@ public:
     // shows the start-up tip when the settings ask for it.
     void Start(const QString& file = {});
 
-    // The session asks the editor to end (SIGTERM): handled as Exit (settings kept, unsaved
-    // changes asked about). Once the main window has closed, the program ends, also from
-    // inside a question still open (the recovery question at start: its copies stay for the
-    // next start).
+    // The session asks the editor to end (SIGTERM, SIGHUP, SIGINT): handled as Exit (settings
+    // kept, unsaved changes asked about). Once the main window has closed, the program ends,
+    // also from inside a question still open (the recovery question at start: its copies stay
+    // for the next start). During the line's work the end waits for it: an upload is stopped
+    // as Stop stops it (its record kept as stopped, the port closed, no message), a port
+    // search or cable test ends within seconds; then the end goes on as above.
     void EndSession();
     // True once the session's end closed the main window: nothing more is shown.
     [[nodiscard]] bool ending() const { return ending_; }
@@ -85,6 +88,9 @@ public:
     CWForm* cw(); // its character list and beep choices are filled before it shows
 
 private:
+    // The devices the port numbers name in the settings now, for the line's next piece of work.
+    [[nodiscard]] PortDevices devicesNow() const;
+
     SettingsStore& store_;
     UiServices& ui_;
     Pacer& pacer_;
@@ -94,6 +100,7 @@ private:
     std::unique_ptr<AudioOutput> noAudio_; // used when no audio output was given
     QString settingsProblem_;              // told the user once the main window is up
     bool ending_ = false;
+    bool endAfterLine_ = false; // the session asked to end while the line was busy
     std::unique_ptr<frmTip> tip_;
     std::unique_ptr<frmAbout> about_;
     std::unique_ptr<Setup> setup_;

@@ -72,8 +72,7 @@ int main(int argc, char* argv[])
 
     rpx::SettingsStore store;
     rpx::WidgetUiServices ui;
-    rpx::SystemSerialPortControl port(
-        [&store](int n) { return rpx::SerialDeviceForPort(n, &store); });
+    rpx::SystemSerialPortControl port; // told its devices as each piece of the line's work starts
     rpx::SystemPacer pacer;
     rpx::ModuleAudioOutput audio; // loads the sound module when something first plays
     rpx::EditorApp editor(store, ui, port, pacer, &audio);

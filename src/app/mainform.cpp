@@ -110,11 +110,12 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     writtenSettings_ = EditorSettingsValues(settings_); // as read
 }
 
-void MainForm::setUploadLink(UploadLink* link, Wire* wire)
+void MainForm::setUploadLink(UploadLink* link, Wire* wire,
+                             std::function<PortDevices()> devicesNow)
 {
     link_ = link;
     wire_ = wire;
-    tools_.setUploadLink(link, wire);
+    tools_.setUploadLink(link, wire, std::move(devicesNow));
     connect(wire, &Wire::busyChanged, this, &MainForm::onWireBusy);
     refreshState();
 }

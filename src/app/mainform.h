@@ -44,7 +44,11 @@ public:
              QWidget* parent = nullptr);
 
     // Wiring done once by the program at start-up: the link and the serial line's thread.
-    void setUploadLink(UploadLink* link, Wire* wire);
+    // devicesNow: the devices the port numbers name, asked as each upload starts.
+    void setUploadLink(UploadLink* link, Wire* wire, std::function<PortDevices()> devicesNow);
+    // The session is ending: the line's work that ends meanwhile tells the owner nothing
+    // (its record is kept all the same).
+    void sessionEnding() { tools_.tellNothingMore(); }
     // What a toolbar key shows: the Setup dialog, the editor windows, the About box.
     void setWindowAction(const QString& key, std::function<void()> action);
     void setAboutAction(std::function<void()> action) { aboutAction_ = std::move(action); }

@@ -87,12 +87,15 @@ bool OwnerTools::StartUpload(std::function<void()> ended)
         record.unsaved = unsaved;
         *kept = WriteUploadRecord(record, folder);
     });
+    const PortDevices devices = devicesNow_ ? devicesNow_() : PortDevices{};
     UploadLink* link = link_;
-    return wire_->run([link, entries] { link->UploadConfiguration(entries); },
+    return wire_->run([link, entries, devices] { link->UploadConfiguration(entries, devices); },
                       [this, link, kept, ended = std::move(ended)] {
                           link->setRecordKeeper({});
                           if (ended)
                               ended();
+                          if (quiet_)
+                              return; // the session ends: the record is all that is kept
                           TellOwner(ui_, link->OutcomeMessage());
                           // A failure has been told; a record that cannot be kept is not
                           // told again.

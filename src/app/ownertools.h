@@ -4,6 +4,7 @@
 #include "report/check.h"
 #include "report/spokenlength.h"
 #include "upload/history.h"
+#include "upload/serialport.h"
 
 #include <functional>
 #include <optional>
@@ -32,12 +33,16 @@ class OwnerTools {
 public:
     OwnerTools(Document& document, EditorSettings& settings, UiServices& ui, QWidget* window);
 
-    // The link, and the wire's thread it runs on.
-    void setUploadLink(UploadLink* link, Wire* wire)
+    // The link, the wire's thread it runs on, and the devices the port numbers name (asked on
+    // the window's thread as each upload starts, and handed to the line as a value).
+    void setUploadLink(UploadLink* link, Wire* wire, std::function<PortDevices()> devicesNow)
     {
         link_ = link;
         wire_ = wire;
+        devicesNow_ = std::move(devicesNow);
     }
+    // The session is ending: an upload that ends from now on shows no message.
+    void tellNothingMore() { quiet_ = true; }
     // Where upload records are kept (the program's data folder unless a test says otherwise).
     void setHistoryFolder(const QString& folder) { historyFolder_ = folder; }
     // How long a configuration's messages take to say, for the checks and the sheet.
@@ -91,6 +96,8 @@ private:
     UploadLink* link_ = nullptr;
     Wire* wire_ = nullptr;
     QString historyFolder_ = UploadHistoryFolder();
+    std::function<PortDevices()> devicesNow_;
+    bool quiet_ = false;
     std::function<SpokenLengths(const Entries&)> spokenLengths_;
 };
 

@@ -33,8 +33,9 @@ void CloseOnSessionEnd(QCoreApplication& app, std::function<void()> close)
     });
     struct sigaction action {};
     action.sa_handler = OnTerminate;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    // SIGHUP: the terminal or the session that started the editor is gone.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
 }
 
 } // namespace rpx

@@ -240,7 +240,8 @@ void Setup::onTestCableClicked()
                     kCableTestTitle, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
     auto result = std::make_shared<CableTest>();
-    wire_.run([this, port, result] { *result = link_.TestCable(port); },
+    const PortDevices devices = SerialDevicesNow(&store_, ports_);
+    wire_.run([this, port, devices, result] { *result = link_.TestCable(port, devices); },
               [this, result] {
                   ui_.messageWithDetails(result->text(), kCableTestTitle,
                                          result->outcome == CableTest::Outcome::Passed
@@ -253,9 +254,10 @@ void Setup::onTestCableClicked()
 void Setup::onFindPortClicked()
 {
     auto found = std::make_shared<int>(-1);
+    const PortDevices devices = SerialDevicesNow(&store_, ports_);
     wire_.run(
-        [this, found] {
-            *found = link_.FindSerialPort([this](int p) {
+        [this, devices, found] {
+            *found = link_.FindSerialPort(devices, [this](int p) {
                 // Shown as it is tried, on the window's thread.
                 QMetaObject::invokeMethod(
                     this, [this, p] { portOptions[size_t(p - 1)]->setChecked(true); },

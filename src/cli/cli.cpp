@@ -1,4 +1,5 @@
 #include "cli.h"
+#include "cli/interrupt.h"
 
 #include "base/diskfile.h"
 #include "base/errors.h"
@@ -264,8 +265,9 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
     }
     SettingsStore settings;
     const QString device = devices.value(0);
-    SystemSerialPortControl port(
-        [&](int n) { return device.isEmpty() ? SerialDeviceForPort(n, &settings) : device; });
+    const PortDevices portDevices =
+        device.isEmpty() ? SerialDevicesNow(&settings) : SameDeviceForEveryPort(device);
+    SystemSerialPortControl port;
     SystemPacer pacer;
     TextScreen screen(&out, &err); // a failure's details go to standard error
     UploadLink link(port, pacer, screen, portNumber);
@@ -278,7 +280,12 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
         record.file = file;
         kept = WriteUploadRecord(record);
     });
-    const UploadOutcome outcome = link.UploadConfiguration(config.ControllerData);
+    UploadOutcome outcome = UploadOutcome::Busy;
+    {
+        // Ctrl+C stops the upload as the editor's Stop does: the port closed, the record kept.
+        StopOnInterrupt interrupt([&link] { link.StopUpload(); });
+        outcome = link.UploadConfiguration(config.ControllerData, portDevices);
+    }
     TellOwner(screen, link.OutcomeMessage());
     const QString where =
         QStringLiteral("serial port %1 (%2)")
@@ -321,8 +328,13 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
             err << ": " << TerminalSafe(port.lastError());
         err << '\n';
         return 1;
+    case UploadOutcome::Stopped: // Ctrl+C, SIGTERM or SIGHUP
+        err << "rpx410: upload stopped on " << where << '\n';
+        if (!kept.ok)
+            err << "rpx410: its record could not be kept in the upload history: " << kept.error
+                << '\n';
+        return kInterruptedStatus;
     case UploadOutcome::Busy:
-    case UploadOutcome::Stopped: // only a window has Stop
         break;
     }
     err << "rpx410: upload failed\n";
@@ -342,12 +354,12 @@ int TestCableCommand(QStringList args, QTextStream& out, QTextStream& err)
         return Usage(err, QStringLiteral("--port takes a number from 1 to 4"));
     SettingsStore settings;
     const QString device = devices.value(0);
-    SystemSerialPortControl port(
-        [&](int n) { return device.isEmpty() ? SerialDeviceForPort(n, &settings) : device; });
+    SystemSerialPortControl port;
     SystemPacer pacer;
     TextScreen screen(&out, &err);
     UploadLink link(port, pacer, screen, portNumber);
-    const CableTest result = link.TestCable(portNumber);
+    const CableTest result = link.TestCable(
+        portNumber, device.isEmpty() ? SerialDevicesNow(&settings) : SameDeviceForEveryPort(device));
     out << result.text() << '\n';
     if (result.outcome == CableTest::Outcome::Passed)
         return 0;
@@ -372,16 +384,16 @@ int FindPort(QStringList args, QTextStream& out, QTextStream& err)
         overrides[n] = m.mid(eq + 1);
     }
     SettingsStore settings;
-    auto deviceOf = [&](int n) {
-        return overrides.contains(n) ? overrides[n] : SerialDeviceForPort(n, &settings);
-    };
-    SystemSerialPortControl port(deviceOf);
+    PortDevices portDevices = SerialDevicesNow(&settings);
+    for (auto it = overrides.cbegin(); it != overrides.cend(); ++it)
+        portDevices[size_t(it.key() - 1)] = it.value();
+    SystemSerialPortControl port;
     SystemPacer pacer;
     TextScreen screen(&out, &err); // a failure's details go to standard error
     int portNumber = 1;
     UploadLink link(port, pacer, screen, portNumber);
-    const int found = link.FindSerialPort([&](int n) {
-        const QString device = deviceOf(n);
+    const int found = link.FindSerialPort(portDevices, [&](int n) {
+        const QString device = portDevices[size_t(n - 1)];
         out << "Trying Serial Port " << n << " ("
             << (device.isEmpty() ? QStringLiteral("no device") : TerminalName(device)) << ")\n";
         out.flush();

@@ -521,19 +521,28 @@ SettingsStore::~SettingsStore()
     sync(); // what is still to be written, as the store ends (a failure was said at a sync)
 }
 
+void SettingsStore::onOwnThread() const
+{
+    Q_ASSERT_X(std::this_thread::get_id() == ownThread_, "SettingsStore",
+               "the settings are read or changed on a thread that is not theirs");
+}
+
 QString SettingsStore::value(const QString& section, const QString& key,
                              const QString& fallback) const
 {
+    onOwnThread();
     return values_.value(FullKey(section, key), fallback);
 }
 
 bool SettingsStore::contains(const QString& section, const QString& key) const
 {
+    onOwnThread();
     return values_.contains(FullKey(section, key));
 }
 
 void SettingsStore::setValue(const QString& section, const QString& key, const QString& value)
 {
+    onOwnThread();
     const QString name = FullKey(section, key);
     values_.insert(name, value);
     const auto known = known_.constFind(name);
@@ -550,6 +559,7 @@ bool SettingsStore::sync(QString* why)
 
 bool SettingsStore::update(const std::function<void(SettingsStore&)>& change, QString* why)
 {
+    onOwnThread();
     if (!usable_) {
         if (change)
             change(*this); // in memory, as every value of this run

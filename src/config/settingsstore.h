@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <QByteArray>
 #include <QMap>
 #include <QSet>
@@ -19,6 +20,10 @@ namespace rpx {
 // (read, change, write, under the file's lock), so that one editor never puts back what another
 // changed. Every write goes through the program's whole-or-nothing writer: a write that fails
 // (a full disk) leaves the old file exactly as it was, and says so.
+//
+// A store belongs to the thread that made it (the window's, in the editor): the serial line's
+// work is handed what it needs of the settings as values when it starts. A debug build stops
+// at once when another thread reads or changes the store.
 class SettingsStore {
 public:
     // The platform's per-user store for the application (on Linux an INI file under
@@ -71,6 +76,10 @@ private:
     // The file's bytes as they are now, or nothing (with the reason in *why) when they cannot
     // be read; a missing file is empty.
     [[nodiscard]] std::optional<QByteArray> fileBytes(QString* why) const;
+    // Stops a debug build when called on a thread other than the store's own.
+    void onOwnThread() const;
+
+    std::thread::id ownThread_ = std::this_thread::get_id();
 
     QString fileName_;
     QString problem_;

@@ -151,6 +151,21 @@ QString SerialDeviceForPort(int port, const SettingsStore* settings, const PortL
     return port <= defaults.size() ? defaults[port - 1] : QString();
 }
 
+PortDevices SerialDevicesNow(const SettingsStore* settings, const PortLister& lister)
+{
+    PortDevices devices;
+    for (int n = 1; n <= int(devices.size()); ++n)
+        devices[size_t(n - 1)] = SerialDeviceForPort(n, settings, lister);
+    return devices;
+}
+
+PortDevices SameDeviceForEveryPort(const QString& device)
+{
+    PortDevices devices;
+    devices.fill(device);
+    return devices;
+}
+
 std::optional<PortDescription> FindPort(const QString& nameOrDevice, const PortLister& lister)
 {
     for (const PortDescription& p : lister.ports()) {
@@ -238,7 +253,8 @@ void SystemSerialPortControl::setLineSetting(int)
 
 QString SystemSerialPortControl::device() const
 {
-    return resolveDevice_ ? resolveDevice_(portNumber_) : QString();
+    return portNumber_ >= 1 && portNumber_ <= int(devices_.size()) ? devices_[size_t(portNumber_ - 1)]
+                                                                  : QString();
 }
 
 void SystemSerialPortControl::failed(const QString& what)

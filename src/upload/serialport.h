@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include <array>
 #include <memory>
 #include <optional>
 #include <QList>
@@ -11,12 +11,20 @@ namespace rpx {
 
 class SettingsStore;
 
+// The devices that serial port numbers 1 to 4 name (an empty name: none), taken as a value on
+// the thread that starts a piece of the line's work, so that the line never reads the
+// settings another thread changes.
+using PortDevices = std::array<QString, 4>;
+
 // The controller's serial port, with exactly the operations the upload and the port finder
 // use. A port that fails or goes away is not an error of the operations: reads give -1 and
 // writes are dropped, so the controller's answer simply does not come.
 class SerialPortControl {
 public:
     virtual ~SerialPortControl() = default;
+    // The devices the port numbers name for the piece of work that follows (the real port's
+    // only way to learn them); a test's port may ignore them.
+    virtual void setDevices(const PortDevices& devices) { (void)devices; }
     virtual void setPortNumber(int number) = 0; // 1 to 4: the port opened next
     virtual void setSpeed(int bitsPerSecond) = 0;
     virtual void setLineSetting(int setting) = 0; // 0: 8 data bits, no parity, one stop bit
@@ -98,6 +106,11 @@ QStringList DefaultSerialDevices(const PortLister& lister = SystemPorts());
 // Empty when there is none.
 QString SerialDeviceForPort(int port, const SettingsStore* settings,
                             const PortLister& lister = SystemPorts());
+// The devices of ports 1 to 4 as SerialDeviceForPort gives them now.
+PortDevices SerialDevicesNow(const SettingsStore* settings,
+                             const PortLister& lister = SystemPorts());
+// One device for every port number (a device given on the command line).
+PortDevices SameDeviceForEveryPort(const QString& device);
 // The description of a device or a remembered name among the system's ports (matched by path
 // or stable name), or nothing.
 std::optional<PortDescription> FindPort(const QString& nameOrDevice,
@@ -132,15 +145,18 @@ DeviceAccess ProbeDeviceAccess(const QString& device);
 
 // The system's serial port: QSerialPort where there is QtSerialPort (serialport_qt.cpp), the
 // Win32 communications functions on Windows (serialport_win.cpp); CMake builds the one for the
-// platform. A port number names a device through resolveDevice; a full device path (a
+// platform. A port number names the device setDevices gave it; a full device path (a
 // pseudo-terminal included) or a COM port name works. The control closes the port by itself
-// when the device fails or goes away; afterwards reads give -1 and writes are dropped.
+// when the device fails or goes away; afterwards reads give -1 and writes are dropped. It
+// belongs to the thread that does the line's work: nothing else touches it while work runs.
 class SystemSerialPortControl : public SerialPortControl {
 public:
-    using DeviceResolver = std::function<QString(int port)>;
-    explicit SystemSerialPortControl(DeviceResolver resolveDevice);
+    SystemSerialPortControl();
     ~SystemSerialPortControl() override;
+    SystemSerialPortControl(const SystemSerialPortControl&) = delete;
+    SystemSerialPortControl& operator=(const SystemSerialPortControl&) = delete;
 
+    void setDevices(const PortDevices& devices) override { devices_ = devices; }
     void setPortNumber(int number) override;
     void setSpeed(int bitsPerSecond) override;
     void setLineSetting(int setting) override;
@@ -159,7 +175,7 @@ private:
     struct Port; // the platform's open port
     void failed(const QString& what);
 
-    DeviceResolver resolveDevice_;
+    PortDevices devices_;
     std::unique_ptr<Port> port_;
     int portNumber_ = 1;
     int speed_ = 4800;

@@ -129,10 +129,7 @@ QList<PortDescription> SystemPortLister::ports() const
     return out;
 }
 
-SystemSerialPortControl::SystemSerialPortControl(DeviceResolver resolveDevice)
-    : resolveDevice_(std::move(resolveDevice))
-{
-}
+SystemSerialPortControl::SystemSerialPortControl() = default;
 
 SystemSerialPortControl::~SystemSerialPortControl()
 {

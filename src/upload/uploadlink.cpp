@@ -267,10 +267,11 @@ bool UploadLink::SendAllPackets()
     return true;
 }
 
-UploadOutcome UploadLink::UploadConfiguration(const Entries& entries)
+UploadOutcome UploadLink::UploadConfiguration(const Entries& entries, const PortDevices& devices)
 {
     if (uploadBusy_ || searchBusy_)
         return UploadOutcome::Busy;
+    port_.setDevices(devices);
     pacer_.clearCut();
     stopRequested_ = false;
     uploadBusy_ = true;
@@ -488,11 +489,12 @@ QString CableTest::details() const
                                 : QString::fromLatin1(received.toHex(' ')));
 }
 
-CableTest UploadLink::TestCable(int portNumber)
+CableTest UploadLink::TestCable(int portNumber, const PortDevices& devices)
 {
     CableTest result;
     if (searchBusy_ || uploadBusy_)
         return result;
+    port_.setDevices(devices);
     searchBusy_ = true;
     pacer_.clearCut(); // a Stop of an earlier upload cuts none of these pauses
     ClosePort();
@@ -535,10 +537,12 @@ CableTest UploadLink::TestCable(int portNumber)
     return result;
 }
 
-int UploadLink::FindSerialPort(const std::function<void(int port)>& selectPort)
+int UploadLink::FindSerialPort(const PortDevices& devices,
+                               const std::function<void(int port)>& selectPort)
 {
     if (searchBusy_ || uploadBusy_)
         return -1;
+    port_.setDevices(devices);
     searchBusy_ = true;
     message_ = {};
     pacer_.clearCut(); // a Stop of an earlier upload cuts none of these pauses

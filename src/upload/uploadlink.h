@@ -2,6 +2,7 @@
 
 #include "upload/history.h"
 #include "upload/linkdiagnosis.h"
+#include "upload/serialport.h"
 #include "upload/uploadimage.h"
 #include "base/uiservices.h"
 
@@ -144,9 +145,10 @@ public:
     // What the owner is to be told of the last piece of work (upload or port search).
     [[nodiscard]] const LinkMessage& OutcomeMessage() const { return message_; }
 
-    // The whole upload of entries. Returns how it ended; its record and message wait for the
+    // The whole upload of entries through the devices the port numbers name (taken by the
+    // caller as the work starts). Returns how it ended; its record and message wait for the
     // caller.
-    UploadOutcome UploadConfiguration(const Entries& entries);
+    UploadOutcome UploadConfiguration(const Entries& entries, const PortDevices& devices);
     // Asks the running upload to stop (the owner's Stop), from any thread: it ends before its
     // next byte or within the pause it is in, and closes the port. Does nothing when no upload
     // runs.
@@ -177,11 +179,11 @@ public:
     // The "Find Serial Port" action: a short pause, then TestSerial; its message waits in
     // OutcomeMessage. Returns the port found (the caller makes it the port in use), or -1.
     // Does nothing (returns -1) while a search or an upload runs.
-    int FindSerialPort(const std::function<void(int port)>& selectPort);
+    int FindSerialPort(const PortDevices& devices, const std::function<void(int port)>& selectPort);
     // The cable test on port portNumber (a loopback at the far end): 64 bytes of a known
     // pattern sent and read back. Does nothing (NotOpened, no device) while a search or an
     // upload runs.
-    CableTest TestCable(int portNumber);
+    CableTest TestCable(int portNumber, const PortDevices& devices);
 
     static QString StatusText(int n, int portNumber);
 

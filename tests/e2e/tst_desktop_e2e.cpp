@@ -474,6 +474,43 @@ private slots:
         QCOMPARE(e.terminate(), 0);
     }
 
+    void sessionEndDuringAnUpload_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM (log-out)") << int(SIGTERM);
+        QTest::newRow("SIGHUP (the terminal gone)") << int(SIGHUP);
+    }
+    void sessionEndDuringAnUpload()
+    {
+        // The session ends in the middle of the packets: the upload stops as Stop stops it
+        // (the controller sees the transfer end, the port is closed, the history keeps the
+        // attempt as stopped), no message waits for anyone, and the program ends by itself,
+        // long before the session would kill it.
+        QFETCH(int, signal);
+        if (QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs xdotool (Debian package xdotool) to press keys");
+        Simulator sim({});
+        QVERIFY(!sim.device.isEmpty());
+        EditorProcess e;
+        QVERIFY(e.portOn(sim.device));
+        const QString site = WriteConfig(e.home.filePath("site.410"));
+        QVERIFY(e.startShown({site}));
+        QVERIFY(EditorProcess::keys(e.mainWindow(), {"ctrl+u"}));
+        QByteArray seen;
+        QTRY_VERIFY_WITH_TIMEOUT((seen += sim.log()).contains("packet 3 OK"), 20000);
+        QCOMPARE(::kill(pid_t(e.process.processId()), signal), 0);
+        QVERIFY2(e.process.waitForFinished(15000), "the editor did not end after the upload stopped");
+        QCOMPARE(e.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(e.process.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT((seen += sim.log()).contains("transfer ended at packet "), 10000);
+        QVERIFY2(!seen.contains("upload complete"), seen.constData());
+        const UploadHistory history = ReadUploadHistory(e.home.filePath("data/RPX410/uploads"));
+        QCOMPARE(history.records.size(), 1);
+        QVERIFY(history.records[0].failed);
+        QVERIFY(history.records[0].stopped);
+        QCOMPARE(history.records[0].file, site);
+    }
+
     void recordKeptBeforeTheMessage_data()
     {
         QTest::addColumn<bool>("stopped");

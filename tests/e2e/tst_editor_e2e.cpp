@@ -27,6 +27,8 @@
 #include "widgets/picklist.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,7 +54,7 @@ struct RealEditor {
     EventLog log;
     RecordingUi ui{log};
     SystemPacer pacer;
-    SystemSerialPortControl port{[this](int n) { return SerialDeviceForPort(n, store.get()); }};
+    SystemSerialPortControl port; // its devices come from the settings as each upload starts
     std::unique_ptr<EditorApp> app;
     // Waits until the serial line is free again (a real upload takes about 20 s).
     void waitForLine()
@@ -143,6 +145,81 @@ private slots:
         image.start(Tool("rpx410"), {QStringLiteral("image"), file});
         QVERIFY(image.waitForFinished(10000));
         QCOMPARE(got.readAll(), image.readAllStandardOutput());
+    }
+
+    // The window's thread goes on with everything the owner may do while the line works (the
+    // window moved and resized, which keeps its place in the settings; Setup's device boxes
+    // changed, which writes the settings; files handed over): the line keeps the devices it
+    // was given when its work began, and nothing it does touches what the window changes
+    // (the ThreadSanitizer build runs this row too).
+    void windowBusyWhileTheLineWorks_data()
+    {
+        QTest::addColumn<bool>("search");
+        QTest::newRow("an upload") << false;
+        QTest::newRow("the port search") << true;
+    }
+    void windowBusyWhileTheLineWorks()
+    {
+        QFETCH(bool, search);
+        RealEditor e;
+        const QString received = e.dir.filePath("received.hex");
+        Simulator answering({QStringLiteral("--out"), received});
+        Simulator silent1({QStringLiteral("--silent")});
+        Simulator silent3({QStringLiteral("--silent")});
+        Simulator silent4({QStringLiteral("--silent")});
+        QVERIFY(!answering.device.isEmpty() && !silent1.device.isEmpty() &&
+                !silent3.device.isEmpty() && !silent4.device.isEmpty());
+        // The port search tries 4 to 1: the answering controller is on port 2.
+        e.start({{1, search ? silent1.device : answering.device},
+                 {2, search ? answering.device : silent1.device},
+                 {3, silent3.device},
+                 {4, silent4.device}});
+        MainForm& m = *e.app->mainForm;
+        if (QWidget* tip = QApplication::activeModalWidget())
+            tip->close(); // the start-up tip
+        const QString file = WriteConfig(e.dir.filePath("site.410"), Defaults({{20, "240"}}));
+        m.OpenConfigFile(file);
+        const QString handed = WriteConfig(e.dir.filePath("handed.410"));
+        Setup* setup = e.app->setup(); // its controls, as the owner would use them
+
+        int ticks = 0;
+        QTimer busy;
+        QObject::connect(&busy, &QTimer::timeout, &m, [&] {
+            ++ticks;
+            if (ticks % 60 == 0) { // its place is kept once it has rested 500 ms
+                m.move(100 + ticks % 50, 80 + ticks % 30);
+                m.resize(700 + ticks % 40, 500 + ticks % 20);
+            }
+            const int k = ticks % 4;
+            QComboBox* box = setup->portDevices[size_t(k)];
+            box->setEditText(e.dir.filePath(QStringLiteral("gone-%1-%2").arg(k + 1).arg(ticks)));
+            emit box->lineEdit()->editingFinished();
+            if (ticks % 25 == 0)
+                m.OpenHandedFile(handed);
+        });
+        busy.start(10);
+        if (search)
+            setup->findPortButton->click();
+        else
+            m.Button("Upload")->trigger();
+        QVERIFY(e.app->wire->busy());
+        e.waitForLine();
+        busy.stop();
+        QVERIFY2(ticks > 50, qPrintable(QStringLiteral("%1 ticks while the line worked").arg(ticks)));
+        QCOMPARE(e.ui.messages.size(), 1);
+        if (search) {
+            QCOMPARE(e.ui.messages[0].text, QStringLiteral("Serial port 2 found. Port set.  "));
+            QVERIFY(setup->portOptions[1]->isChecked());
+        } else {
+            QVERIFY2(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."),
+                     qPrintable(e.ui.messages[0].text));
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 5000);
+        }
+        // What the window changed meanwhile took: the settings name the last devices typed.
+        QVERIFY(e.store->value("EDITOR", SerialPortDeviceKey(1 + ticks % 4))
+                    .endsWith(QStringLiteral("gone-%1-%2").arg(1 + ticks % 4).arg(ticks)));
+        // The files handed over meanwhile open once the line is free.
+        QTRY_COMPARE(m.CurrentFileName(), handed);
     }
 
     // Stop during one of the upload's status pauses (800 ms each) ends it at once: the pause

@@ -6,6 +6,7 @@
 #include "support/testmain.h"
 #include "support/tools.h"
 
+#include <csignal>
 #include <grp.h>
 #include <QDir>
 #include <QElapsedTimer>
@@ -317,6 +318,47 @@ private slots:
             const Result found = Rpx410({"find-port", "--device", "1=" + sim.device});
             QVERIFY2(found.status == 0, qPrintable(found.lines.join('\n') + found.err));
         }
+    }
+
+    void interruptedUploadStops_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Ctrl+C (SIGINT)") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void interruptedUploadStops()
+    {
+        // Ctrl+C in the middle of the packets stops the upload as the editor's Stop does: the
+        // controller sees the transfer end, the owner reads why, the history keeps the attempt
+        // as stopped, and the status is the shell's for an interrupt (130).
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        Simulator sim({});
+        QVERIFY(!sim.device.isEmpty());
+        QProcess up;
+        up.setProcessEnvironment(env);
+        up.start(Tool("rpx410"), {"upload", DefaultsFile(dir), "--device", sim.device});
+        QVERIFY(up.waitForStarted(5000));
+        QByteArray seen;
+        QTRY_VERIFY_WITH_TIMEOUT((seen += sim.log()).contains("packet 2 OK"), 30000);
+        QCOMPARE(::kill(pid_t(up.processId()), signal), 0);
+        QVERIFY(up.waitForFinished(10000));
+        QCOMPARE(up.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(up.exitCode(), 130);
+        const QByteArray err = up.readAllStandardError();
+        QVERIFY2(err.contains("rpx410: upload stopped on serial port 1 (" + sim.device.toUtf8() +
+                              ")\n"),
+                 err.constData());
+        QTRY_VERIFY_WITH_TIMEOUT((seen += sim.log()).contains("transfer ended at packet "), 10000);
+        QVERIFY2(!seen.contains("upload complete"), seen.constData());
+        const Result list = Rpx410({"history"}, 60000, env);
+        QCOMPARE(list.status, 0);
+        QCOMPARE(list.lines.size(), 1);
+        QVERIFY2(list.lines[0].contains(sim.device) && list.lines[0].contains("STOPPED"),
+                 qPrintable(list.lines[0]));
     }
 
     void failedUploadIsRemembered()

@@ -143,13 +143,13 @@ private slots:
         app->mainForm->document().change({{0, QStringLiteral("RPX-411")}});
         // The link's outcome as the window tells it.
         QCOMPARE(MessageTitle([&] {
-                     app->link->UploadConfiguration(app->config.ControllerData);
+                     app->link->UploadConfiguration(app->config.ControllerData, {});
                      TellOwner(ui, app->link->OutcomeMessage());
                  }),
                  QStringLiteral(" RPX-410 Serial Upload"));
         port.openable.clear();
         QCOMPARE(MessageTitle([&] {
-                     app->link->FindSerialPort({});
+                     app->link->FindSerialPort({}, {});
                      TellOwner(ui, app->link->OutcomeMessage());
                  }),
                  QStringLiteral(" RPX-410 Serial Port Test"));

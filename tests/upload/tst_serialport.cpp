@@ -97,7 +97,9 @@ int ReadWithin(SerialPortControl& port, int ms)
 
 std::unique_ptr<SystemSerialPortControl> ControlOn(const QString& device)
 {
-    return std::make_unique<SystemSerialPortControl>([device](int) { return device; });
+    auto control = std::make_unique<SystemSerialPortControl>();
+    control->setDevices(SameDeviceForEveryPort(device));
+    return control;
 }
 
 } // namespace
@@ -180,7 +182,7 @@ private slots:
         missing->write(0x55); // harmless on a closed port
         QCOMPARE(missing->read(), -1);
 
-        auto none = std::make_unique<SystemSerialPortControl>([](int) { return QString(); });
+        auto none = std::make_unique<SystemSerialPortControl>();
         QCOMPARE(none->open(), 0);
 
         // A port in use by another program does not open.

@@ -42,14 +42,14 @@ struct Rig {
     // the command line do.
     UploadOutcome upload()
     {
-        const UploadOutcome outcome = link.UploadConfiguration(config.ControllerData);
+        const UploadOutcome outcome = link.UploadConfiguration(config.ControllerData, {});
         TellOwner(ui, link.OutcomeMessage());
         return outcome;
     }
     // The port search, its message, then the port found in use, as Setup does.
     int findPort(const std::function<void(int)>& selectPort = {})
     {
-        const int found = link.FindSerialPort(selectPort);
+        const int found = link.FindSerialPort({}, selectPort);
         TellOwner(ui, link.OutcomeMessage());
         if (found > 0)
             link.SetSerialPortNumber(found);
@@ -614,7 +614,7 @@ private slots:
         if (work == "search") {
             QCOMPARE(r.findPort(), 2);
         } else if (work == "cable") {
-            QCOMPARE(r.link.TestCable(1).outcome, CableTest::Outcome::Passed);
+            QCOMPARE(r.link.TestCable(1, {}).outcome, CableTest::Outcome::Passed);
         } else {
             r.port.answeringPort = -1;
             QCOMPARE(r.upload(), UploadOutcome::Completed);
@@ -1004,7 +1004,7 @@ private slots:
         r.port.answeringPort = 9;
         r.port.loopback = true;
         r.port.loopbackDelayMs = delayMs;
-        const CableTest t = r.link.TestCable(2);
+        const CableTest t = r.link.TestCable(2, {});
         QCOMPARE(int(t.outcome), outcome);
     }
 
@@ -1023,7 +1023,7 @@ private slots:
             r.port.answeringPort = 2; // the controller itself on the port tested
         if (!opens)
             r.port.openable.remove(2);
-        const CableTest t = r.link.TestCable(2);
+        const CableTest t = r.link.TestCable(2, {});
         QCOMPARE(int(t.outcome), outcome);
         QVERIFY2(t.text().contains(says), qPrintable(t.text()));
         // Only what happened: a port that did not open had nothing sent.
