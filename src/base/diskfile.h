@@ -68,8 +68,12 @@ bool OpenRegularFile(QFile& file, const QString& path, QString* why);
 
 // Writes bytes to path through a temporary file of the program's own naming in the same folder
 // ("<name>.rpx410-XXXXXX.tmp"), written, flushed and synced before it takes the old file's place
-// in one step. A file that stood there keeps its mode; permissions, when given, replace it (else
-// a new file takes the system's default). A link is followed only as RefusedLink allows. False
+// in one step. A file that stood there keeps its mode, and on POSIX systems its owner, group,
+// access control list and extended attributes; where those cannot be given to a new file, or
+// the file has other names (hard links), it is written in place instead (room reserved first,
+// the old contents put back after a failed write), so that it stays the same file. Permissions,
+// when given, replace the mode (else a new file takes the system's default). A link is
+// followed only as RefusedLink allows. False
 // with the reason in *why (the system's own words: "No space left on device"); the old file is
 // then unchanged and the temporary file gone.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* why,

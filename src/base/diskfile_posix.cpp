@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 // The file rules as POSIX systems decide them: through the descriptor that was opened, the
@@ -231,6 +232,116 @@ bool IsPrivateFolder(const QString& path, QString* why)
     return true;
 }
 
+namespace {
+
+// Writes all of bytes at offset 0 of fd; 0 or the system's error.
+int WriteAllAt(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    off_t at = 0;
+    while (left > 0) {
+        const ssize_t n = ::pwrite(fd, data, std::size_t(left), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        data += n;
+        left -= n;
+        at += n;
+    }
+    return 0;
+}
+
+// Gives the new file at fd what the old file (st, its extended attributes at old) has that a
+// new file does not: its owner and group, and its extended attributes, the access control
+// list (system.posix_acl_access) among them. 0, or the system's error of the first that could
+// not be given.
+int KeepOwnerAndAttributes(int fd, const QByteArray& old, const struct stat& st)
+{
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return errno;
+    if ((now.st_uid != st.st_uid || now.st_gid != st.st_gid) &&
+        ::fchown(fd, st.st_uid, st.st_gid) != 0)
+        return errno;
+    const ssize_t listed = ::listxattr(old.constData(), nullptr, 0);
+    if (listed < 0)
+        return errno == ENOTSUP ? 0 : errno; // a file system without them: nothing to keep
+    QByteArray names(qsizetype(listed), '\0');
+    const ssize_t length = ::listxattr(old.constData(), names.data(), std::size_t(names.size()));
+    if (length < 0)
+        return errno;
+    names.truncate(qsizetype(length));
+    for (const QByteArray& name : names.split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t size = ::getxattr(old.constData(), name.constData(), nullptr, 0);
+        if (size < 0)
+            return errno;
+        QByteArray value(qsizetype(size), '\0');
+        const ssize_t got = ::getxattr(old.constData(), name.constData(), value.data(),
+                                       std::size_t(value.size()));
+        if (got < 0)
+            return errno;
+        if (::fsetxattr(fd, name.constData(), value.constData(), std::size_t(got), 0) != 0)
+            return errno;
+    }
+    return 0;
+}
+
+// Writes bytes into the file at target itself, so that it stays the same file: its other
+// names (hard links), its owner, group, access control list and attributes are all kept. The
+// room is reserved first (a full disk changes nothing); a write that fails all the same puts
+// the old contents back. 0, or the system's error.
+int WriteInPlace(const QByteArray& target, const QByteArray& bytes, const struct stat& st)
+{
+    const int fd = ::open(target.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    struct stat opened {};
+    int error = ::fstat(fd, &opened) != 0 ? errno : 0;
+    if (error == 0 && (!S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino ||
+                       opened.st_dev != st.st_dev))
+        error = EAGAIN; // replaced meanwhile: not the file that was asked about
+    QByteArray old;
+    if (error == 0) {
+        old.resize(qsizetype(opened.st_size));
+        qsizetype got = 0;
+        while (got < old.size()) {
+            const ssize_t n = ::pread(fd, old.data() + got, std::size_t(old.size() - got), got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : EIO;
+                break;
+            }
+            got += n;
+        }
+    }
+    if (error == 0 && bytes.size() > old.size()) {
+        const int reserved = ::posix_fallocate(fd, 0, off_t(bytes.size()));
+        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
+            error = reserved;
+    }
+    if (error == 0) {
+        error = WriteAllAt(fd, bytes);
+        if (error == 0 && ::ftruncate(fd, off_t(bytes.size())) != 0)
+            error = errno;
+        if (error == 0 && ::fsync(fd) != 0)
+            error = errno;
+        if (error != 0) { // the old contents back, as far as the system lets them
+            if (WriteAllAt(fd, old) == 0 && ::ftruncate(fd, off_t(old.size())) == 0)
+                ::fsync(fd);
+        }
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    return error;
+}
+
+} // namespace
+
 bool WriteThroughTemporary(const QString& path, const QByteArray& bytes, QString* why,
                            QFileDevice::Permissions permissions,
                            const std::function<QString()>& refusedNow)
@@ -257,6 +368,16 @@ bool WriteThroughTemporary(const QString& path, const QByteArray& bytes, QString
         if (existed)
             mode = st.st_mode & 07777;
     }
+    // A file with other names stays one file: written in place, or its other names would
+    // keep the old contents without a word.
+    if (existed && S_ISREG(st.st_mode) && st.st_nlink > 1 && !permissions) {
+        if (refusedNow) {
+            if (const QString refused = refusedNow(); !refused.isEmpty())
+                return fail(refused);
+        }
+        const int error = WriteInPlace(target, bytes, st);
+        return error == 0 ? true : fail(QString::fromLocal8Bit(std::strerror(error)));
+    }
     const bool modeGiven = existed || permissions;
     if (permissions)
         mode = (permissions & QFileDevice::ReadOwner ? S_IRUSR : 0) |
@@ -275,6 +396,19 @@ bool WriteThroughTemporary(const QString& path, const QByteArray& bytes, QString
         if (fd < 0)
             return fail(QString::fromLocal8Bit(std::strerror(errno)));
         int error = 0;
+        // The new file is the old one's in all but its contents: its owner, group and
+        // attributes (root saving a user's file leaves it the user's). Where they cannot be
+        // given, the old file is written in place instead, which keeps them.
+        if (existed && !permissions && KeepOwnerAndAttributes(fd, target, st) != 0) {
+            ::close(fd);
+            ::unlink(temporary.constData());
+            if (refusedNow) {
+                if (const QString refused = refusedNow(); !refused.isEmpty())
+                    return fail(refused);
+            }
+            const int inPlace = WriteInPlace(target, bytes, st);
+            return inPlace == 0 ? true : fail(QString::fromLocal8Bit(std::strerror(inPlace)));
+        }
         if (modeGiven && ::fchmod(fd, mode) != 0)
             error = errno;
         const char* data = bytes.constData();

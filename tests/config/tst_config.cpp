@@ -12,12 +12,15 @@
 #include "support/testmain.h"
 
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #ifdef Q_OS_UNIX
@@ -26,6 +29,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
@@ -575,6 +579,106 @@ private slots:
         const FileResult r = WriteConfigFile(device, c.ControllerData);
         QVERIFY(!r.ok);
         QVERIFY(!r.reason.isEmpty());
+    }
+
+    // What a file is besides its contents survives a save: its owner and group (root saving
+    // a user's file), its access control list and attributes, and its other names (a hard
+    // link), also when the disk is full.
+    void saveKeepsWhatTheFileIs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("another user's file, saved by root") << QStringLiteral("owner");
+        QTest::newRow("an access control list and a user attribute") << QStringLiteral("acl");
+        QTest::newRow("a second name (hard link)") << QStringLiteral("link");
+        QTest::newRow("a second name on a full disk") << QStringLiteral("link, full");
+    }
+    void saveKeepsWhatTheFileIs()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("owners, access control lists and hard links as POSIX systems have them");
+#else
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        std::unique_ptr<rpx::test::SmallDisk> disk;
+        if (kind == "link, full") {
+            disk = std::make_unique<rpx::test::SmallDisk>(dir.filePath("disk"), QStringLiteral("64k"));
+            if (!disk->whyNot().isEmpty())
+                QSKIP(qPrintable(disk->whyNot()));
+            folder = dir.filePath("disk");
+        }
+        const QString path = folder + "/site.410";
+        const QString other = folder + "/hilltop.410";
+        const QByteArray old = "RPX-410\r\nold\r\n";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        const QByteArray path8 = QFile::encodeName(path);
+        QVERIFY(::chmod(path8.constData(), 0640) == 0);
+        auto run = [](const QString& program, const QStringList& args) {
+            QProcess p;
+            p.start(program, args);
+            p.waitForFinished(10000);
+            return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+                       ? std::optional<QString>(QString::fromLocal8Bit(p.readAllStandardOutput()))
+                       : std::nullopt;
+        };
+        if (kind == "owner") {
+            if (::geteuid() != 0)
+                QSKIP("giving a file to another user needs root");
+            QVERIFY(::chown(path8.constData(), 65534, 65534) == 0);
+            QVERIFY(::chmod(path8.constData(), 0600) == 0);
+        } else if (kind == "acl") {
+            if (QStandardPaths::findExecutable("setfacl").isEmpty())
+                QSKIP("needs setfacl (Debian package acl)");
+            if (!run("setfacl", {"-m", "u:65534:rw-", path}))
+                QSKIP("this file system keeps no access control lists");
+            QVERIFY(::setxattr(path8.constData(), "user.site", "hilltop", 7, 0) == 0);
+        } else {
+            QVERIFY(::link(path8.constData(), QFile::encodeName(other).constData()) == 0);
+        }
+        struct stat before {};
+        QVERIFY(::stat(path8.constData(), &before) == 0);
+        const QString aclBefore = kind == "acl" ? run("getfacl", {"-cp", path}).value_or("?") : QString();
+
+        QByteArray bytes = "RPX-410\r\nnew\r\n";
+        if (kind == "link, full") {
+            disk->fill();
+            bytes = QByteArray(200 * 1024, '1'); // more than the disk holds
+        }
+        QString why;
+        const bool written = WriteWholeFile(path, bytes, &why);
+        struct stat after {};
+        QVERIFY(::stat(path8.constData(), &after) == 0);
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
+        if (kind == "link, full") {
+            QVERIFY(!written);
+            QVERIFY2(why.contains("No space left on device"), qPrintable(why));
+            QCOMPARE(onDisk(path), old);
+            QCOMPARE(onDisk(other), old);
+            QCOMPARE(after.st_ino, before.st_ino);
+            return;
+        }
+        QVERIFY2(written, qPrintable(why));
+        QCOMPARE(onDisk(path), bytes);
+        if (kind == "acl") {
+            QCOMPARE(run("getfacl", {"-cp", path}).value_or("none"), aclBefore);
+            QVERIFY(aclBefore.contains("user:65534:rw-") || aclBefore.contains("user:nobody:rw-"));
+            char value[16] = {};
+            QCOMPARE(::getxattr(path8.constData(), "user.site", value, sizeof value), ssize_t(7));
+            QCOMPARE(QByteArray(value), QByteArray("hilltop"));
+        }
+        if (kind == "link") {
+            QCOMPARE(onDisk(other), bytes); // one file under two names still
+            QCOMPARE(after.st_ino, before.st_ino);
+            QCOMPARE(after.st_nlink, nlink_t(2));
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(".tmp"), QStringList());
+#endif
     }
 
     void writeFailureKeepsOldFile()

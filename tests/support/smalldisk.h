@@ -34,8 +34,11 @@ public:
     }
     ~SmallDisk()
     {
-        if (mounted_)
-            QProcess::execute(QStringLiteral("umount"), {folder_});
+        // A file still held open there (a lock of an editor not yet gone) keeps it busy: it
+        // is then taken away from the tree at once and freed once the last holder lets go,
+        // so that a test leaves no mount behind.
+        if (mounted_ && QProcess::execute(QStringLiteral("umount"), {folder_}) != 0)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), folder_});
     }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
