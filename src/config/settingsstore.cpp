@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QLockFile>
 #include <QSet>
@@ -101,11 +102,18 @@ struct IniLine {
     bool unreadable = false;
 };
 
+// The length of the UTF-8 byte-order mark data begins with (Notepad writes one), which
+// QSettings skips; 0 when there is none.
+qsizetype ByteOrderMark(const QByteArray& data)
+{
+    return data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+}
+
 QList<IniLine> IniLines(const QByteArray& data)
 {
     QList<IniLine> lines;
     const qsizetype n = data.size();
-    qsizetype pos = 0;
+    qsizetype pos = ByteOrderMark(data);
     QString section;
     while (pos < n) {
         while (pos < n && IsBlank(data[pos]))
@@ -325,11 +333,18 @@ QString FullKey(const QString& section, const QString& key)
     return section.isEmpty() ? key : section + QLatin1Char('/') + key;
 }
 
+// A key as keys are told apart: as it is, or on Windows in one case.
+QString Folded(const QString& key)
+{
+    return kKeyCase == Qt::CaseSensitive ? key : key.toCaseFolded();
+}
+
 } // namespace
 
 QMap<QString, QString> ReadIniValues(const QByteArray& data, bool* formatError)
 {
     QMap<QString, QString> values;
+    QHash<QString, QString> spelled; // a key as told apart: its spelling in values
     bool unreadable = false;
     for (const IniLine& line : IniLines(data)) {
         unreadable = unreadable || line.unreadable;
@@ -337,12 +352,10 @@ QMap<QString, QString> ReadIniValues(const QByteArray& data, bool* formatError)
             continue;
         const QString key = FullKey(line.section, line.key);
         // QSettings keeps the last of a key written twice, and on Windows any case of it.
-        for (auto it = values.begin(); it != values.end();) {
-            if (it.key().compare(key, kKeyCase) == 0)
-                it = values.erase(it);
-            else
-                ++it;
-        }
+        QString& before = spelled[Folded(key)];
+        if (!before.isNull())
+            values.remove(before);
+        before = key;
         values.insert(key, IniValue(QByteArrayView(data).sliced(line.equals + 1,
                                                                  line.end - line.equals - 1)));
     }
@@ -377,6 +390,9 @@ QByteArray WithIniValues(const QByteArray& data, const QMap<QString, QString>& v
             ++e;
         return e;
     };
+    QHash<QString, QString> wanted; // a key as told apart: its spelling in values
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        wanted.insert(Folded(it.key()), it.key());
     QString current;
     bool firstPart = true;
     QSet<QString> seen;
@@ -395,11 +411,7 @@ QByteArray WithIniValues(const QByteArray& data, const QMap<QString, QString>& v
         }
         if (line.header)
             continue;
-        QString match;
-        for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            if (it.key().compare(FullKey(line.section, line.key), kKeyCase) == 0)
-                match = it.key();
-        }
+        const QString match = wanted.value(Folded(FullKey(line.section, line.key)));
         if (match.isEmpty())
             continue;
         const qsizetype keyEnd = line.start + line.key.toUtf8().size();
@@ -431,7 +443,9 @@ QByteArray WithIniValues(const QByteArray& data, const QMap<QString, QString>& v
                 text.prepend(lineEnd);
             edits.append({at, at, text});
         } else if (it.key().isEmpty()) {
-            edits.prepend({0, 0, it.value()}); // keys of no section come before the first one
+            // Keys of no section come before the first one (after a byte-order mark).
+            const qsizetype at = ByteOrderMark(data);
+            edits.prepend({at, at, it.value()});
         } else {
             appended += '[' + it.key().toUtf8() + ']' + lineEnd + it.value();
         }
@@ -569,24 +583,44 @@ bool SettingsStore::update(const std::function<void(SettingsStore&)>& change, QS
         return true; // nothing of this editor's to write
     const QFileInfo info(fileName_);
     QDir().mkpath(info.absolutePath());
-    // The lock QSettings takes too, so that two editors (of this version or an earlier one)
-    // write one after the other. A lock that cannot be made (a full disk, a read-only folder)
-    // does not stop the write, which then says why it failed.
-    QLockFile lock(fileName_ + QStringLiteral(".lock"));
-    lock.tryLock(2000);
     auto fail = [&](const QString& reason) {
         if (why)
             *why = reason;
         return false;
     };
+    // The lock QSettings takes too, so that two editors (of this version or an earlier one)
+    // write one after the other. What stands at its name is looked at before Qt opens it: a
+    // named pipe would block the window for ever, and a folder or a link would have it wait
+    // and then give up. Nothing is ever written without the lock: the values then stay to be
+    // written at the next change, and the write says why.
+    const QString lockName = fileName_ + QStringLiteral(".lock");
+    if (const QString unusable = NotOwnFile(lockName); !unusable.isEmpty())
+        return fail(QStringLiteral("%1 cannot be written: its lock %2 %3")
+                        .arg(ShownPath(fileName_), ShownPath(lockName),
+                             unusable.startsWith(QLatin1String("it ")) ? unusable.mid(3)
+                                                                       : unusable));
+    QLockFile lock(lockName);
+    // A lock that cannot be made at all (a full disk, a folder that cannot be written) means
+    // the file cannot be written either: the write is tried, and its failure says the system's
+    // reason.
+    if (!lock.tryLock(kLockWaitMs) && lock.error() == QLockFile::LockFailedError)
+        return fail(QStringLiteral("%1 was not written: another editor held its lock %2 for %3 s; "
+                                   "the changes are written at the next one")
+                        .arg(ShownPath(fileName_), ShownPath(lockName))
+                        .arg(kLockWaitMs / 1000));
     if (const QString unusable = Unusable(fileName_); !unusable.isEmpty())
         return fail(unusable);
     QString problem;
     const std::optional<QByteArray> before = fileBytes(&problem);
     if (!before)
         return fail(problem);
-    // The file's values now, with this store's own on top.
+    // The file's values now, with this store's own on top. A key of this run's that the file no
+    // longer holds (the file removed or emptied by hand) is written again.
     QMap<QString, QString> values = ReadIniValues(*before);
+    for (auto it = values_.cbegin(); it != values_.cend(); ++it) {
+        if (!values.contains(it.key()))
+            pending_.insert(it.key());
+    }
     for (const QString& name : std::as_const(pending_))
         values.insert(name, values_.value(name));
     values_ = values;
@@ -597,7 +631,30 @@ bool SettingsStore::update(const std::function<void(SettingsStore&)>& change, QS
         changes.insert(name, values_.value(name));
     if (changes.isEmpty())
         return true;
-    const QByteArray after = WithIniValues(*before, changes);
+    QByteArray after = WithIniValues(*before, changes);
+    // What is written reads back as written: a line the owner left open (a quote never closed)
+    // would take in the keys added after it. The file is then written anew from its values,
+    // as QSettings writes it.
+    auto readsBack = [&changes](const QByteArray& bytes) {
+        QHash<QString, QString> back;
+        const QMap<QString, QString> read = ReadIniValues(bytes);
+        for (auto it = read.cbegin(); it != read.cend(); ++it)
+            back.insert(Folded(it.key()), it.value());
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+            const auto found = back.constFind(Folded(it.key()));
+            if (found == back.cend() || *found != it.value())
+                return false;
+        }
+        return true;
+    };
+    if (!readsBack(after)) {
+        after = WithIniValues(ByteOrderMark(*before) ? QByteArray("\xEF\xBB\xBF") : QByteArray(),
+                              values_);
+        if (!readsBack(after))
+            return fail(QStringLiteral("%1 was not written: the values would not read back as "
+                                       "they were written")
+                            .arg(ShownPath(fileName_)));
+    }
     if (!WriteWholeFile(fileName_, after, &problem,
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return fail(QStringLiteral("%1 cannot be written: %2").arg(ShownPath(fileName_), problem));

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QLockFile>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
@@ -909,6 +910,148 @@ private slots:
         QVERIFY(!store->hasFormatError());
         QCOMPARE(store->value("EDITOR", "HoldFile1"), value);
         QCOMPARE(store->value("EDITOR", "ShowTipsAtStartup"), QStringLiteral("False"));
+    }
+
+    // Files as owners and other programs leave them: each is read as QSettings reads it, and
+    // after a write every value reads back as written, the owner's other lines kept.
+    void settingsFilesAsOthersLeaveThem_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("port");  // SerialPort as read
+        QTest::addColumn<QByteArray>("after"); // the file once SerialPort=2 and Tip=False are set
+        QTest::newRow("a byte-order mark (Notepad)")
+            << QByteArray("\xEF\xBB\xBF[EDITOR]\r\nSerialPort=3\r\nFactoryUnlockNumber=7654321\r\n")
+            << "3"
+            << QByteArray("\xEF\xBB\xBF[EDITOR]\r\nSerialPort=2\r\nFactoryUnlockNumber=7654321\r\n"
+                          "ShowTipsAtStartup=False\r\n");
+        QTest::newRow("a byte-order mark, keys of no section")
+            << QByteArray("\xEF\xBB\xBFx=1\n[EDITOR]\nSerialPort=3\n") << "3"
+            << QByteArray("\xEF\xBB\xBFx=1\n[EDITOR]\nSerialPort=2\nShowTipsAtStartup=False\n");
+        QTest::newRow("the section's last line without a line break")
+            << QByteArray("[EDITOR]\nSerialPort=3") << "3"
+            << QByteArray("[EDITOR]\nSerialPort=2\nShowTipsAtStartup=False\n");
+        QTest::newRow("a key written twice: the second wins, the first takes the new value")
+            << QByteArray("[EDITOR]\nSerialPort=1\nSerialPort=3\n") << "3"
+            << QByteArray("[EDITOR]\nSerialPort=2\nShowTipsAtStartup=False\n");
+        QTest::newRow("a quote left open swallows what follows, as QSettings reads it")
+            << QByteArray("[EDITOR]\nSerialPort=3\nNote=\"the van\nOther=1\n") << "3"
+            << QByteArray("[EDITOR]\nNote=\"the van\\nOther=1\\n\"\nSerialPort=2\n"
+                          "ShowTipsAtStartup=False\n");
+        QTest::newRow("line ends of CR alone")
+            << QByteArray("[EDITOR]\rSerialPort=3\rX=1\r") << "3"
+            << QByteArray("[EDITOR]\rSerialPort=2\rX=1\rShowTipsAtStartup=False\n");
+    }
+    void settingsFilesAsOthersLeaveThem()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, port);
+        QFETCH(QByteArray, after);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("RPX410.ini");
+        QVERIFY(WriteWholeFile(ini, before, nullptr));
+        {
+            QSettings qt(ini, QSettings::IniFormat);
+            QCOMPARE(qt.value("EDITOR/SerialPort").toString(), port);
+        }
+        {
+            auto store = SettingsStore::AtFile(ini);
+            QCOMPARE(store->value("EDITOR", "SerialPort"), port);
+            store->setValue("EDITOR", "SerialPort", "2");
+            store->setValue("EDITOR", "ShowTipsAtStartup", "False");
+            QString why;
+            QVERIFY2(store->sync(&why), qPrintable(why));
+        }
+        QCOMPARE(onDisk(ini), after);
+        QSettings qt(ini, QSettings::IniFormat);
+        QCOMPARE(qt.value("EDITOR/SerialPort").toString(), QStringLiteral("2"));
+        QCOMPARE(qt.value("EDITOR/ShowTipsAtStartup").toString(), QStringLiteral("False"));
+        // Written again and again (an editor opened twenty times), the file stays as it is.
+        for (int k = 0; k < 20; ++k) {
+            auto store = SettingsStore::AtFile(ini);
+            store->setValue("EDITOR", "SerialPort", k % 2 ? "2" : "4");
+            QVERIFY(store->sync());
+        }
+        QCOMPARE(onDisk(ini), after);
+    }
+
+    // What may stand at the settings' lock: the user's own lock file, or nothing. Anything else
+    // is refused at once, saying so, and nothing is written without the lock.
+    void settingsLockThatCannotBeUsed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a named pipe") << "fifo" << "named pipe";
+        QTest::newRow("a folder") << "folder" << "folder";
+        QTest::newRow("a dangling link") << "link" << "link";
+        QTest::newRow("another editor's lock, held") << "held" << "another editor held its lock";
+    }
+    void settingsLockThatCannotBeUsed()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("named pipes and links as POSIX systems have them");
+#else
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("RPX410.ini");
+        const QByteArray before = "[EDITOR]\nSerialPort=3\n";
+        QVERIFY(WriteWholeFile(ini, before, nullptr));
+        const QString lock = ini + ".lock";
+        const QByteArray lock8 = QFile::encodeName(lock);
+        std::unique_ptr<QLockFile> held;
+        if (kind == "fifo")
+            QVERIFY(::mkfifo(lock8.constData(), 0600) == 0);
+        else if (kind == "folder")
+            QVERIFY(QDir().mkdir(lock));
+        else if (kind == "link")
+            QVERIFY(::symlink(QFile::encodeName(dir.filePath("gone")).constData(), lock8.constData()) == 0);
+        else {
+            held = std::make_unique<QLockFile>(lock);
+            QVERIFY(held->tryLock(0));
+        }
+        auto store = SettingsStore::AtFile(ini);
+        QCOMPARE(store->value("EDITOR", "SerialPort"), QStringLiteral("3"));
+        store->setValue("EDITOR", "SerialPort", "2");
+        QString why;
+        QVERIFY(!store->sync(&why));
+        QVERIFY2(why.contains(said) && why.contains(lock), qPrintable(why));
+        QCOMPARE(onDisk(ini), before); // never written without the lock
+        QVERIFY(!QFileInfo::exists(dir.filePath("gone")));
+        if (held) { // once the other editor is done, the change is written
+            held.reset();
+            QVERIFY2(store->sync(&why), qPrintable(why));
+            QCOMPARE(onDisk(ini), QByteArray("[EDITOR]\nSerialPort=2\n"));
+        }
+#endif
+    }
+
+    // The file removed or emptied while the editor runs: the next write (at the latest, at
+    // Exit) puts back every setting of the run, not only the last one changed.
+    void settingsFileGoneDuringTheRun_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("removed") << true;
+        QTest::newRow("emptied") << false;
+    }
+    void settingsFileGoneDuringTheRun()
+    {
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("RPX410.ini");
+        QVERIFY(WriteWholeFile(ini, "[EDITOR]\nSerialPort=3\nShowTipsAtStartup=False\n", nullptr));
+        auto store = SettingsStore::AtFile(ini);
+        store->setValue("EDITOR", "HoldFile1", "/srv/site.410");
+        QVERIFY(store->sync());
+        if (removed)
+            QVERIFY(QFile::remove(ini));
+        else
+            QVERIFY(WriteWholeFile(ini, "", nullptr));
+        store->setValue("EDITOR", "HoldFile1", "/srv/other.410");
+        QVERIFY(store->sync());
+        QSettings qt(ini, QSettings::IniFormat);
+        QCOMPARE(qt.value("EDITOR/SerialPort").toString(), QStringLiteral("3"));
+        QCOMPARE(qt.value("EDITOR/ShowTipsAtStartup").toString(), QStringLiteral("False"));
+        QCOMPARE(qt.value("EDITOR/HoldFile1").toString(), QStringLiteral("/srv/other.410"));
     }
 
     void settingsWriteTouchesOnlyItsOwnLines()
