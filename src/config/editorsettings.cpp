@@ -129,12 +129,18 @@ bool SaveEditorSettings(SettingsStore& store, EditorSettings& s, QString* why,
             }
             for (const auto& [key, value] : more)
                 now.setValue(kEditorSection, key, value);
-            // The list as the file holds it now (another editor may have opened files since),
-            // with this editor's files put at its head as it opened them.
+            // The list as the file holds it now (another editor may have opened files since;
+            // a name the file lists twice is kept once), with the files this editor opened
+            // since its last write added to it in the order it opened them.
             EditorSettings merged;
-            for (int k = 1; k <= 4; ++k)
-                merged.HoldFile[std::size_t(k - 1)] =
-                    PathStored(now.value(kEditorSection, HoldFileKey(k)));
+            std::size_t filled = 0;
+            for (int k = 1; k <= 4; ++k) {
+                const QString path = PathStored(now.value(kEditorSection, HoldFileKey(k)));
+                if (!path.isEmpty() &&
+                    std::find(merged.HoldFile.begin(), merged.HoldFile.end(), path) ==
+                        merged.HoldFile.end())
+                    merged.HoldFile[filled++] = path;
+            }
             for (const QString& path : added)
                 AddRecentFile(merged, path);
             s.HoldFile = merged.HoldFile;
@@ -150,6 +156,10 @@ bool SaveEditorSettings(SettingsStore& store, EditorSettings& s, QString* why,
 
 bool AddRecentFile(EditorSettings& s, const QString& path)
 {
+    // Remembered for the next write whatever this editor's list holds: the file's list, which
+    // other editors change meanwhile, may no longer hold it.
+    s.RecentAdded.removeAll(path);
+    s.RecentAdded << path;
     for (const QString& held : s.HoldFile) {
         if (held == path)
             return false;
@@ -158,7 +168,6 @@ bool AddRecentFile(EditorSettings& s, const QString& path)
     s.HoldFile[2] = s.HoldFile[1];
     s.HoldFile[1] = s.HoldFile[0];
     s.HoldFile[0] = path;
-    s.RecentAdded << path;
     return true;
 }
 

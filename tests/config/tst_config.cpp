@@ -1109,6 +1109,48 @@ private slots:
         QCOMPARE(onDisk(fresh), QByteArray("[EDITOR]\nSerialPort=4\n"));
     }
 
+    // Editors opening files one after the other, each writing its settings as it opens one:
+    // whatever the order, the file just opened is in the list each editor shows and the file
+    // holds, and no file is listed twice.
+    void recentFilesOfSeveralEditors_data()
+    {
+        QTest::addColumn<int>("editors");
+        QTest::addColumn<QString>("opens"); // editor:file, in order
+        QTest::newRow("two, one file opened in both")
+            << 2 << "0:a 1:b 0:z 1:z 0:b 1:c 0:z";
+        QTest::newRow("two, a file reopened after the others pushed it out")
+            << 2 << "0:a 0:b 1:c 1:d 1:e 0:a 0:b";
+        QTest::newRow("five, in turn") << 5 << "0:a 1:b 2:c 3:d 4:e 0:f 1:a 2:b 3:z 4:z 0:z";
+        QTest::newRow("five, the same file everywhere") << 5 << "0:x 1:x 2:x 3:x 4:x 0:y 4:x";
+    }
+    void recentFilesOfSeveralEditors()
+    {
+        QFETCH(int, editors);
+        QFETCH(QString, opens);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("RPX410.ini");
+        std::vector<std::unique_ptr<SettingsStore>> stores;
+        std::vector<EditorSettings> settings(static_cast<size_t>(editors));
+        for (int k = 0; k < editors; ++k) {
+            stores.push_back(SettingsStore::AtFile(ini));
+            LoadEditorSettings(*stores.back(), settings[size_t(k)]);
+        }
+        for (const QString& open : opens.split(' ')) {
+            const size_t k = size_t(open.section(':', 0, 0).toInt());
+            const QString file = "/srv/" + open.section(':', 1) + ".410";
+            AddRecentFile(settings[k], file);
+            QVERIFY(SaveEditorSettings(*stores[k], settings[k]));
+            EditorSettings onFile;
+            LoadEditorSettings(*SettingsStore::AtFile(ini), onFile);
+            const QStringList listed(onFile.HoldFile.begin(), onFile.HoldFile.end());
+            QVERIFY2(listed.contains(file), qPrintable(open + ": " + listed.join(' ')));
+            QStringList named = listed;
+            named.removeAll(QString());
+            QCOMPARE(QSet<QString>(named.begin(), named.end()).size(), named.size());
+            QCOMPARE(QStringList(settings[k].HoldFile.begin(), settings[k].HoldFile.end()), listed);
+        }
+    }
+
     void settingsOfTwoEditorsAtOnce()
     {
         // Two editors on one settings file: each writes only what it changed, merged into what
