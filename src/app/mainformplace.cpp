@@ -97,7 +97,9 @@ void MainForm::KeepSettings(bool everything)
     const QList<QPair<QString, QString>> values = EditorSettingsValues(settings_);
     // The place once the window has rested (placeAtRest_): not at every step of a drag.
     const bool place = placeChanged_ && (everything || !placeAtRest_->isActive());
-    if (values == writtenSettings_ && !place && !everything)
+    // A file opened is written even when this editor's list already held it: the file's list,
+    // which other editors change, may not.
+    if (values == writtenSettings_ && !place && !everything && settings_.RecentAdded.isEmpty())
         return;
     QList<QPair<QString, QString>> more;
     if (place || everything) {

@@ -145,8 +145,8 @@ bool SaveEditorSettings(SettingsStore& store, EditorSettings& s, QString* why,
                 AddRecentFile(merged, path);
             s.HoldFile = merged.HoldFile;
             for (int k = 1; k <= 4; ++k)
-                now.setValue(kEditorSection, HoldFileKey(k),
-                             StoredPath(s.HoldFile[std::size_t(k - 1)]));
+                now.setMergedValue(kEditorSection, HoldFileKey(k),
+                                   StoredPath(s.HoldFile[std::size_t(k - 1)]));
         },
         why);
     if (written)

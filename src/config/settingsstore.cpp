@@ -566,6 +566,15 @@ void SettingsStore::setValue(const QString& section, const QString& key, const Q
     pending_.insert(name);
 }
 
+void SettingsStore::setMergedValue(const QString& section, const QString& key, const QString& value)
+{
+    onOwnThread();
+    const QString name = FullKey(section, key);
+    values_.insert(name, value);
+    known_.insert(name, value);
+    pending_.insert(name);
+}
+
 bool SettingsStore::sync(QString* why)
 {
     return update({}, why);

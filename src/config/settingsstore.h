@@ -49,6 +49,10 @@ public:
     // Sets a value; it is written at the next sync only when it differs from what this store
     // last read or set for the key (so a value another editor wrote meanwhile stays).
     void setValue(const QString& section, const QString& key, const QString& value);
+    // Sets a value made from the file's own (in update's change: the recent files, this
+    // editor's merged into the file's list); it is written at the next sync whatever this
+    // store set before, since the file may hold another.
+    void setMergedValue(const QString& section, const QString& key, const QString& value);
     // Writes the values set since the last write, merged into the file as it is now, readable
     // and writable by the user alone. False, with the reason in *why, when they could not be
     // written (the file is then as it was, and the values stay to be written next time). A store

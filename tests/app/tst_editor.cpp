@@ -787,6 +787,38 @@ private slots:
         QCOMPARE(e.app->settings.HoldFile[1], paths[3]);
     }
 
+    // Two editors on one settings file: each File menu shows the other's files merged in as
+    // soon as it writes, and a file opened again in one (its own list held it; the file's no
+    // longer does) is listed again.
+    void recentFilesOfTwoEditors()
+    {
+        QTemporaryDir shared;
+        const QString ini = shared.filePath("RPX410.ini");
+        Editor a(ini);
+        Editor b(ini);
+        auto captions = [](Editor& e) {
+            QStringList out;
+            for (QAction* action : e.main().recentFileActions)
+                out << (action->isVisible() ? action->text() : QString());
+            return out;
+        };
+        const QString mine = a.writeDefaults("mine.410");
+        a.main().OpenConfigFile(mine);
+        QStringList others;
+        for (const char* n : {"w.410", "x.410", "y.410", "z.410"}) {
+            others << b.writeDefaults(QString::fromLatin1(n));
+            b.main().OpenConfigFile(others.last());
+        }
+        a.main().OpenConfigFile(mine); // A's own list holds it; the file's pushed it out
+        const QStringList expected{RecentFileCaption(1, mine), RecentFileCaption(2, others[3]),
+                                   RecentFileCaption(3, others[2]), RecentFileCaption(4, others[1])};
+        QCOMPARE(captions(a), expected);
+        QCOMPARE(a.app->settings.HoldFile[0], mine);
+        EditorSettings onFile;
+        LoadEditorSettings(*SettingsStore::AtFile(ini), onFile);
+        QCOMPARE(QStringList(onFile.HoldFile.begin(), onFile.HoldFile.end()).join(" "), QStringList(a.app->settings.HoldFile.begin(), a.app->settings.HoldFile.end()).join(" "));
+    }
+
     void unsavedEditsBeforeReplacing_data()
     {
         QTest::addColumn<QString>("action"); // what would replace the configuration

@@ -1120,6 +1120,8 @@ private slots:
             << 2 << "0:a 1:b 0:z 1:z 0:b 1:c 0:z";
         QTest::newRow("two, a file reopened after the others pushed it out")
             << 2 << "0:a 0:b 1:c 1:d 1:e 0:a 0:b";
+        QTest::newRow("two, the first pushed out and opened again at the same place")
+            << 2 << "0:m 1:w 1:x 1:y 1:z 0:m";
         QTest::newRow("five, in turn") << 5 << "0:a 1:b 2:c 3:d 4:e 0:f 1:a 2:b 3:z 4:z 0:z";
         QTest::newRow("five, the same file everywhere") << 5 << "0:x 1:x 2:x 3:x 4:x 0:y 4:x";
     }
