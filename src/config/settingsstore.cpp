@@ -11,6 +11,7 @@
 #include <QLockFile>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -85,9 +86,75 @@ constexpr Qt::CaseSensitivity kKeyCase = Qt::CaseInsensitive; // as QSettings re
 constexpr Qt::CaseSensitivity kKeyCase = Qt::CaseSensitive;
 #endif
 
+// What QSettings passes over before a line: a vertical tab or a form feed begins one (a
+// header after it is no header).
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool IsHexDigit(char c);
+
+// A key's or a section's name as QSettings reads it from a line: "%XX" and "%UXXXX" are the
+// characters of those codes, a backslash is "/"; anything else stays (as UTF-8).
+QString UnescapedName(QByteArrayView text)
+{
+    QString name;
+    QByteArray run; // bytes as they are, decoded together
+    auto flush = [&] {
+        name += QString::fromUtf8(run);
+        run.clear();
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const char c = text[i];
+        if (c == '\\') {
+            run += '/';
+            ++i;
+            continue;
+        }
+        if (c != '%' || i + 1 >= n) {
+            run += c;
+            ++i;
+            continue;
+        }
+        const bool wide = text[i + 1] == 'U';
+        const qsizetype first = i + 1 + (wide ? 1 : 0);
+        const qsizetype digits = wide ? 4 : 2;
+        bool ok = first + digits <= n;
+        for (qsizetype k = first; ok && k < first + digits; ++k)
+            ok = IsHexDigit(text[k]);
+        if (!ok) {
+            run += '%';
+            ++i;
+            continue;
+        }
+        flush();
+        name += QChar(char16_t(QByteArray(text.sliced(first, digits).data(), digits).toUInt(nullptr, 16)));
+        i = first + digits;
+    }
+    flush();
+    return name;
+}
+
+// A key's or a section's name as QSettings writes it: letters, digits, "_", "-" and "." as
+// they are, "/" as a backslash, any other character as "%XX" or "%UXXXX".
+QByteArray EscapedName(const QString& name)
+{
+    QByteArray out;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u == u'/')
+            out += '\\';
+        else if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+                 u == u'_' || u == u'-' || u == u'.')
+            out += char(u);
+        else if (u <= 0xFF)
+            out += '%' + QByteArray::number(int(u), 16).rightJustified(2, '0').toUpper();
+        else
+            out += "%U" + QByteArray::number(int(u), 16).rightJustified(4, '0').toUpper();
+    }
+    return out;
 }
 
 // One logical line of an INI file, as QSettings divides them: a line break inside quotes or
@@ -96,6 +163,7 @@ struct IniLine {
     qsizetype start = 0;  // its first character (past leading blanks)
     qsizetype end = 0;    // past its last character, before the line break or comment
     qsizetype equals = -1; // the "=" between key and value, or -1
+    qsizetype keyEnd = 0;  // past the key as it is spelled
     QString section;      // the section it is in (a header: the one it begins)
     QString key;          // the key, for a key line
     bool header = false;
@@ -153,18 +221,24 @@ QList<IniLine> IniLines(const QByteArray& data)
             line.header = true;
             const qsizetype close = data.indexOf(']', line.start);
             line.unreadable = close < 0 || close >= line.end;
-            const QString name = QString::fromUtf8(
-                data.mid(line.start + 1, (line.unreadable ? line.end : close) - line.start - 1))
-                                     .trimmed();
-            section = name.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 ? QString()
-                                                                                         : name;
+            const QByteArray raw =
+                data.mid(line.start + 1, (line.unreadable ? line.end : close) - line.start - 1)
+                    .trimmed();
+            // "[General]" in any case is the keys of no section; "[]" gives QSettings keys it
+            // cannot read back ("/Key"), which no key of the program's can be.
+            const QString name = UnescapedName(raw);
+            section = raw.compare("General", Qt::CaseInsensitive) == 0 ? QString()
+                      : name.isEmpty()                                 ? QStringLiteral("/")
+                                                                       : name;
             line.section = section;
         } else if (line.equals < 0) {
             line.section = section;
             line.unreadable = true;
         } else {
             line.section = section;
-            line.key = QString::fromUtf8(data.mid(line.start, line.equals - line.start)).trimmed();
+            const QByteArray spelled = data.mid(line.start, line.equals - line.start).trimmed();
+            line.key = UnescapedName(spelled);
+            line.keyEnd = line.start + spelled.size();
             line.unreadable = line.key.isEmpty();
         }
         lines.append(line);
@@ -185,6 +259,7 @@ QString IniValue(QByteArrayView text)
                                        {'r', '\r'}, {'t', '\t'}, {'v', '\v'}, {'"', '"'},
                                        {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
     QString result;
+    QStringDecoder utf8(QStringDecoder::Utf8);
     QStringList items;
     bool inQuotes = false;
     bool quoted = false;
@@ -254,7 +329,9 @@ QString IniValue(QByteArrayView text)
             qsizetype j = i + 1;
             while (j < n && text[j] != '\\' && text[j] != '"' && text[j] != ',')
                 ++j;
-            result += QString::fromUtf8(text.sliced(i, j - i));
+            // One decoder for the whole value, as QSettings decodes it: a sequence cut by an
+            // escape or a quote goes on after it, and one left unfinished at the end is dropped.
+            result += utf8(text.sliced(i, j - i));
             i = j;
         }
     }
@@ -266,8 +343,9 @@ QString IniValue(QByteArrayView text)
     }
     if (result.startsWith(QLatin1String("@@")))
         return result.mid(1);
+    // Bytes as QSettings gives them: each character's Latin-1 byte ("?" beyond it).
     if (result.startsWith(QLatin1String("@ByteArray(")) && result.endsWith(QLatin1Char(')')))
-        return result.mid(11).chopped(1);
+        return QString::fromLatin1(result.mid(11).chopped(1).toLatin1());
     if (result.startsWith(QLatin1Char('@')) && result.endsWith(QLatin1Char(')')))
         return {}; // another type of Qt's, none of the program's
     return result;
@@ -414,7 +492,7 @@ QByteArray WithIniValues(const QByteArray& data, const QMap<QString, QString>& v
         const QString match = wanted.value(Folded(FullKey(line.section, line.key)));
         if (match.isEmpty())
             continue;
-        const qsizetype keyEnd = line.start + line.key.toUtf8().size();
+        const qsizetype keyEnd = line.keyEnd;
         if (left.contains(match)) {
             // The key as it was spelled, its new value; a comment after it goes.
             const QByteArray text = data.mid(line.start, keyEnd - line.start) + '=' +
@@ -431,7 +509,7 @@ QByteArray WithIniValues(const QByteArray& data, const QMap<QString, QString>& v
         const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
         const QString section = slash < 0 ? QString() : it.key().left(slash);
         const QString key = slash < 0 ? it.key() : it.key().mid(slash + 1);
-        added[section] += key.toUtf8() + '=' + IniText(it.value()) + lineEnd;
+        added[section] += EscapedName(key) + '=' + IniText(it.value()) + lineEnd;
     }
     QByteArray out = data;
     QByteArray appended;
@@ -447,7 +525,7 @@ QByteArray WithIniValues(const QByteArray& data, const QMap<QString, QString>& v
             const qsizetype at = ByteOrderMark(data);
             edits.prepend({at, at, it.value()});
         } else {
-            appended += '[' + it.key().toUtf8() + ']' + lineEnd + it.value();
+            appended += '[' + EscapedName(it.key()) + ']' + lineEnd + it.value();
         }
     }
     std::stable_sort(edits.begin(), edits.end(),

@@ -937,6 +937,15 @@ private slots:
             << QByteArray("[EDITOR]\nSerialPort=3\nNote=\"the van\nOther=1\n") << "3"
             << QByteArray("[EDITOR]\nNote=\"the van\\nOther=1\\n\"\nSerialPort=2\n"
                           "ShowTipsAtStartup=False\n");
+        QTest::newRow("names escaped as QSettings writes them")
+            << QByteArray("[E%44ITOR]\nSerial%50ort=3\n") << "3"
+            << QByteArray("[E%44ITOR]\nSerial%50ort=2\nShowTipsAtStartup=False\n");
+        QTest::newRow("a vertical tab before the header: no header")
+            << QByteArray("\v[EDITOR]\nSerialPort=3\n") << ""
+            << QByteArray("SerialPort=3\n\n[EDITOR]\nSerialPort=2\nShowTipsAtStartup=False\n");
+        QTest::newRow("a UTF-8 sequence cut short at the value's end")
+            << QByteArray("[EDITOR]\nSerialPort=\"3\xE0\xA2\"\n") << "3"
+            << QByteArray("[EDITOR]\nSerialPort=2\nShowTipsAtStartup=False\n");
         QTest::newRow("line ends of CR alone")
             << QByteArray("[EDITOR]\rSerialPort=3\rX=1\r") << "3"
             << QByteArray("[EDITOR]\rSerialPort=2\rX=1\rShowTipsAtStartup=False\n");
