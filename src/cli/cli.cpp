@@ -243,7 +243,10 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
     if (!TakeOptions(args, QStringLiteral("--device"), devices) ||
         !TakeOptions(args, QStringLiteral("--port"), ports))
         return Usage(err, QStringLiteral("--device and --port need a value"));
-    const bool force = args.removeAll(QStringLiteral("--force")) > 0;
+    const qsizetype forced = args.removeAll(QStringLiteral("--force"));
+    if (forced > 1)
+        return Usage(err, QStringLiteral("--force is given twice"));
+    const bool force = forced > 0;
     if (args.size() != 1 || devices.size() + ports.size() != 1)
         return Usage(err, QStringLiteral("upload takes one FILE and one of --device or --port"));
     if (!devices.isEmpty() && devices[0].trimmed().isEmpty())
@@ -381,6 +384,8 @@ int FindPort(QStringList args, QTextStream& out, QTextStream& err)
         const int n = m.left(eq).toInt(&ok);
         if (eq < 0 || !ok || n < 1 || n > 4 || eq + 1 >= m.size())
             return Usage(err, QStringLiteral("--device takes N=PATH with N from 1 to 4"));
+        if (overrides.contains(n))
+            return Usage(err, QStringLiteral("--device %1= is given twice").arg(n));
         overrides[n] = m.mid(eq + 1);
     }
     SettingsStore settings;
@@ -688,6 +693,8 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err)
     const QStringList rest = arguments.mid(1);
     if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
         command == QLatin1String("help")) {
+        if (!rest.isEmpty())
+            return Usage(err, QStringLiteral("%1 takes nothing after it").arg(command));
         out << kUsage;
         return 0;
     }

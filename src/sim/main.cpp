@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -54,8 +58,15 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "rpx410-sim: %s (see rpx410-sim --help)\n", what.c_str());
         std::exit(2);
     };
+    std::vector<std::string> seen; // each option once: a second is a slip
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (std::find(seen.begin(), seen.end(), arg) != seen.end())
+            usageError(arg + " is given twice");
+        seen.push_back(arg);
+        // --help and --version stand alone: anything beside them is a slip, not ignored.
+        if ((arg == "--help" || arg == "--version") && argc != 2)
+            usageError(arg + " takes nothing beside it");
         auto value = [&](int& out, int low, int high) {
             if (i + 1 >= argc || !Number(argv[i + 1], out) || out < low || out > high)
                 usageError(arg + " needs a number from " + std::to_string(low) + " to " +
@@ -77,6 +88,15 @@ int main(int argc, char* argv[])
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
                 usageError("--out needs a file name");
             options.outFile = argv[++i];
+            // Its folder must be there, and writable, before anything is offered: a slip is
+            // told now, not after the first upload.
+            const std::string out = options.outFile;
+            const std::string::size_type slash = out.find_last_of('/');
+            const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
+            struct stat st {};
+            if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+                ::access(folder.c_str(), W_OK | X_OK) != 0)
+                usageError("--out " + out + ": its folder " + folder + " is not a folder that can be written");
         } else if (arg == "--exit-after-upload") {
             options.exitAfterUpload = true;
         } else if (arg == "--silent") {

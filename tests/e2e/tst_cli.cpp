@@ -1316,6 +1316,24 @@ private slots:
                                                   << "history --show takes the number of an upload";
         QTest::newRow("rpx410: --version extra") << "rpx410" << QStringList{"--version", "extra"}
                                                  << "--version takes nothing after it";
+        QTest::newRow("rpx410: --help extra") << "rpx410" << QStringList{"--help", "extra"}
+                                              << "--help takes nothing after it";
+        QTest::newRow("rpx410: --force twice")
+            << "rpx410" << QStringList{"upload", "a.410", "--port", "1", "--force", "--force"}
+            << "--force is given twice";
+        QTest::newRow("rpx410: one port's device twice")
+            << "rpx410" << QStringList{"find-port", "--device", "2=/dev/a", "--device", "2=/dev/b"}
+            << "--device 2= is given twice";
+        QTest::newRow("sim: --version extra") << "rpx410-sim" << QStringList{"--version", "extra"}
+                                              << "--version takes nothing beside it";
+        QTest::newRow("sim: --help extra") << "rpx410-sim" << QStringList{"--help", "extra"}
+                                           << "--help takes nothing beside it";
+        QTest::newRow("sim: an option twice") << "rpx410-sim" << QStringList{"--silent", "--silent"}
+                                              << "--silent is given twice";
+        QTest::newRow("sim: --out into a folder that is not there")
+            << "rpx410-sim" << QStringList{"--out", "/nonexistent/x.json"}
+            << "--out /nonexistent/x.json: its folder /nonexistent is not a folder that can be "
+               "written";
     }
 
     void wrongInvocations()
