@@ -59,14 +59,13 @@ int main(int argc, char* argv[])
         std::exit(2);
     };
     std::vector<std::string> seen; // each option once: a second is a slip
+    bool help = false;
+    bool version = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (std::find(seen.begin(), seen.end(), arg) != seen.end())
             usageError(arg + " is given twice");
         seen.push_back(arg);
-        // --help and --version stand alone: anything beside them is a slip, not ignored.
-        if ((arg == "--help" || arg == "--version") && argc != 2)
-            usageError(arg + " takes nothing beside it");
         auto value = [&](int& out, int low, int high) {
             if (i + 1 >= argc || !Number(argv[i + 1], out) || out < low || out > high)
                 usageError(arg + " needs a number from " + std::to_string(low) + " to " +
@@ -78,12 +77,12 @@ int main(int argc, char* argv[])
                 usageError(lineOption + " and " + arg + " cannot be given together");
             lineOption = arg;
         };
+        // --help and --version answer once every argument has been read: a slip beside them
+        // is said, not passed over.
         if (arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
+            help = true;
         } else if (arg == "--version") {
-            std::printf("rpx410-sim %s\n", RPX410_VERSION);
-            return 0;
+            version = true;
         } else if (arg == "--out") {
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
                 usageError("--out needs a file name");
@@ -122,6 +121,14 @@ int main(int argc, char* argv[])
         } else {
             usageError("unknown option " + arg);
         }
+    }
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (version) {
+        std::printf("rpx410-sim %s\n", RPX410_VERSION);
+        return 0;
     }
     return rpx::sim::Run(options);
 }

@@ -1325,9 +1325,9 @@ private slots:
             << "rpx410" << QStringList{"find-port", "--device", "2=/dev/a", "--device", "2=/dev/b"}
             << "--device 2= is given twice";
         QTest::newRow("sim: --version extra") << "rpx410-sim" << QStringList{"--version", "extra"}
-                                              << "--version takes nothing beside it";
+                                              << "unknown option extra";
         QTest::newRow("sim: --help extra") << "rpx410-sim" << QStringList{"--help", "extra"}
-                                           << "--help takes nothing beside it";
+                                           << "unknown option extra";
         QTest::newRow("sim: an option twice") << "rpx410-sim" << QStringList{"--silent", "--silent"}
                                               << "--silent is given twice";
         QTest::newRow("sim: --out into a folder that is not there")
