@@ -599,6 +599,9 @@ void SettingsStore::readNow()
         return;
     }
     usable_ = true;
+    // What a write killed between writing and renaming left beside the file (the writer's own
+    // temporary files, untouched for a minute) goes.
+    RemoveWriteLeftovers(fileName_, 60);
     values_ = ReadIniValues(*bytes, &formatError_);
     known_ = values_;
 }

@@ -10,7 +10,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCoreApplication>
 #include <QLockFile>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -57,6 +59,9 @@ bool FitsConfigLine(const QString& text)
 // The run a copy's file name belongs to: "<id>.json" or "<id>.behind.json".
 QString IdOf(const QString& fileName)
 {
+    // A lock alone: its run was killed before it wrote a copy.
+    if (fileName.startsWith(QLatin1String("copy-")) && fileName.endsWith(kLockSuffix))
+        return fileName.chopped(kLockSuffix.size());
     if (fileName.endsWith(kBehindSuffix))
         return fileName.chopped(kBehindSuffix.size());
     if (fileName.endsWith(kCopySuffix))
@@ -64,11 +69,32 @@ QString IdOf(const QString& fileName)
     return {};
 }
 
+// The copies' locks this process holds now (the recovery copies live on the window's thread).
+QSet<QString>& HeldHere()
+{
+    static QSet<QString> held;
+    return held;
+}
+
+// A copy's lock; once taken (Take) it is among HeldHere until it is let go.
 std::shared_ptr<QLockFile> LockOf(const QString& folder, const QString& id)
 {
-    auto lock = std::make_shared<QLockFile>(folder + QLatin1Char('/') + id + kLockSuffix);
+    const QString path = folder + QLatin1Char('/') + id + kLockSuffix;
+    std::shared_ptr<QLockFile> lock(new QLockFile(path), [path](QLockFile* l) {
+        if (l->isLocked())
+            HeldHere().remove(path);
+        delete l;
+    });
     lock->setStaleLockTime(0); // a lock whose editor is gone is stale at once
     return lock;
+}
+
+bool Take(QLockFile& lock)
+{
+    if (!lock.tryLock(0))
+        return false;
+    HeldHere().insert(lock.fileName());
+    return true;
 }
 
 // Removes a file when it is a regular file of the user's own.
@@ -195,7 +221,7 @@ bool RecoveryCopy::hold(QString* why)
         return false;
     }
     lock_ = LockOf(folder_, id_);
-    if (!lock_->tryLock(0)) {
+    if (!Take(*lock_)) {
         lock_.reset();
         if (why)
             *why = QStringLiteral("its lock in %1 cannot be taken").arg(ShownPath(folder_));
@@ -329,6 +355,16 @@ std::vector<RecoveryCopy::Left> RecoveryCopy::takeLeftCopies() const
     for (const QString& id : ids) {
         Left copy;
         copy.found.path = dir.filePath(id + kCopySuffix);
+        // A lock that names this very process but that it does not hold is an earlier run's
+        // that had the same number (a container's processes are numbered anew at each start):
+        // Qt's lock would take it for a live one.
+        const QString lockPath = dir.filePath(id + kLockSuffix);
+        qint64 pid = 0;
+        QString host;
+        if (!HeldHere().contains(lockPath) && NotOwnFile(lockPath).isEmpty() &&
+            QLockFile(lockPath).getLockInfo(&pid, &host, nullptr) &&
+            pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName())
+            QFile::remove(lockPath);
         QString problem;
         switch (Hold(copy, &problem)) {
         case HoldResult::HeldElsewhere:
@@ -377,7 +413,7 @@ RecoveryCopy::HoldResult RecoveryCopy::Hold(Left& left, QString* why)
         left.found.lockRefused = true;
         return HoldResult::Refused;
     }
-    if (lock->tryLock(0)) {
+    if (Take(*lock)) {
         left.lock = std::move(lock);
         return HoldResult::Held;
     }

@@ -1034,6 +1034,32 @@ private slots:
 #endif
     }
 
+    // A write of the settings killed before its rename leaves the writer's temporary file: the
+    // next start removes it once it is a minute old (a younger one may be another editor's
+    // write going on), and nothing else beside the file.
+    void settingsWriteLeftoversRemoved()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("RPX410.ini");
+        QVERIFY(WriteWholeFile(ini, "[EDITOR]\nSerialPort=3\n", nullptr));
+        const QString old = ini + ".rpx410-AbC123.tmp";
+        const QString young = ini + ".rpx410-XyZ789.tmp";
+        const QString owners = ini + ".backup";
+        for (const QString& path : {old, young, owners}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[EDITOR]\n");
+            QVERIFY(f.flush());
+            QVERIFY(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(path == young ? 0 : -120),
+                                  QFileDevice::FileModificationTime));
+        }
+        auto store = SettingsStore::AtFile(ini);
+        QCOMPARE(store->value("EDITOR", "SerialPort"), QStringLiteral("3"));
+        QVERIFY(!QFileInfo::exists(old));
+        QVERIFY(QFileInfo::exists(young));
+        QVERIFY(QFileInfo::exists(owners));
+    }
+
     // The file removed or emptied while the editor runs: the next write (at the latest, at
     // Exit) puts back every setting of the run, not only the last one changed.
     void settingsFileGoneDuringTheRun_data()

@@ -1170,6 +1170,75 @@ private slots:
     }
 #endif
 
+    // A lock with no copy beside it (its run was killed before its first change) is removed
+    // when the left copies are looked for, as is a copy's lock that names this very process
+    // without this process holding it (an earlier run had the same number, as in a container);
+    // a lock this process holds, or another running editor's, stays.
+    void lockLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("copy");    // a copy beside the lock
+        QTest::addColumn<bool>("removed"); // the lock is gone afterwards
+        QTest::addColumn<bool>("offered"); // the copy is offered
+        QTest::newRow("alone, its run gone") << "gone" << false << true << false;
+        QTest::newRow("alone, naming this process") << "this" << false << true << false;
+        QTest::newRow("with a copy, naming this process") << "this" << true << true << true;
+        QTest::newRow("alone, its number taken by another program") << "running" << false << true << false;
+        QTest::newRow("held by this process") << "held" << true << false << false;
+    }
+    void lockLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, copy);
+        QFETCH(bool, removed);
+        QFETCH(bool, offered);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("recovery");
+        const QString site = WriteConfig(dir.filePath("site.410"));
+        QString why;
+        std::unique_ptr<RecoveryCopy> held;
+        QString lockPath;
+        QProcess running;
+        auto stop = qScopeGuard([&] {
+            running.kill();
+            running.waitForFinished();
+        });
+        if (kind == "held") {
+            held = std::make_unique<RecoveryCopy>(folder);
+            QVERIFY(held->write(Defaults({{20, "240"}}), site, RecoveryCopy::Origin::File, {}, &why));
+            lockPath = held->path().chopped(5) + ".lock";
+        } else {
+            QVERIFY(MakeOwnFolder(folder));
+            const QString id = "copy-20260101-000000000-0badcafe";
+            lockPath = folder + "/" + id + ".lock";
+            if (copy) {
+                RecoveryCopy run(folder);
+                QVERIFY(run.write(Defaults({{20, "300"}}), site, RecoveryCopy::Origin::File, {}, &why));
+                QVERIFY(QFile::rename(run.path(), folder + "/" + id + ".json"));
+            }
+            QByteArray content;
+            if (kind == "gone")
+                content = LockOfAnEndedProcess();
+            if (kind == "this")
+                content = LockOfAnEndedProcess(QByteArray::number(QCoreApplication::applicationPid()));
+            if (kind == "running") {
+                running.start("sleep", {"30"});
+                QVERIFY(running.waitForStarted());
+                content = LockOfAnEndedProcess(QByteArray::number(running.processId()));
+            }
+            QVERIFY(!content.isEmpty());
+            QFile f(lockPath);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QVERIFY(PathExists(lockPath));
+        const std::vector<RecoveryCopy::Left> left = RecoveryCopy(folder).takeLeftCopies();
+        QCOMPARE(!PathExists(lockPath), removed);
+        QCOMPARE(left.size(), std::size_t(offered ? 1 : 0));
+        if (offered)
+            QCOMPARE(left[0].found.entries[20], QStringLiteral("300"));
+    }
+
     void leftoverOfTheWritersOwnNaming()
     {
         // What a write killed before its rename leaves is named as the cleaner looks for it.
