@@ -1185,6 +1185,10 @@ private slots:
         QTest::newRow("with a copy, naming this process") << "this" << true << true << true;
         QTest::newRow("alone, its number taken by another program") << "running" << false << true << false;
         QTest::newRow("held by this process") << "held" << true << false << false;
+        // A home shared by two machines: the other's editor may be running, which this
+        // machine cannot tell: its copy is its own.
+        QTest::newRow("alone, another machine's") << "elsewhere" << false << false << false;
+        QTest::newRow("with a copy, another machine's") << "elsewhere" << true << false << false;
     }
     void lockLeftAlone()
     {
@@ -1221,6 +1225,13 @@ private slots:
                 content = LockOfAnEndedProcess();
             if (kind == "this")
                 content = LockOfAnEndedProcess(QByteArray::number(QCoreApplication::applicationPid()));
+            if (kind == "elsewhere") { // this process's number, on another machine
+                content = LockOfAnEndedProcess(QByteArray::number(QCoreApplication::applicationPid()));
+                QList<QByteArray> lines = content.split('\n');
+                QVERIFY(lines.size() >= 3);
+                lines[2] = "repeater-club-laptop";
+                content = lines.join('\n');
+            }
             if (kind == "running") {
                 running.start("sleep", {"30"});
                 QVERIFY(running.waitForStarted());
