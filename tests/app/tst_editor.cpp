@@ -1571,6 +1571,36 @@ private slots:
         QVERIFY(again.ui.messages.isEmpty());
     }
 
+    // Setup's OK writes what it stores at once: an editor killed right after it keeps the
+    // port and the start-up choice. Cancel writes nothing.
+    void setupOkWritesAtOnce_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void setupOkWritesAtOnce()
+    {
+        QFETCH(bool, ok);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("settings.ini");
+        {
+            Editor e(ini);
+            e.app->tip()->hide();
+            Setup& s = *e.app->setup();
+            s.show();
+            s.portOptions[2]->setChecked(true);
+            const QByteArray before = onDisk(ini);
+            QVERIFY(!before.contains("SerialPort=3"));
+            if (ok)
+                s.okButton->click();
+            else
+                s.reject();
+            // No event loop, no other change: what is on disk now is what a kill would leave.
+            QCOMPARE(onDisk(ini).contains("SerialPort=3\n"), ok);
+        } // killed: no close, no exit
+    }
+
     void recoveredFileJoinsTheRecentFiles()
     {
         QTemporaryDir dir;
@@ -2948,6 +2978,63 @@ private slots:
             QVERIFY2(said.contains(QLatin1String(step)),
                      qPrintable(QLatin1String(step) + " not in " + said.join('|')));
         QCOMPARE(said.last(), " " + path);
+    }
+
+    // Every command, in the middle of an upload and after it, with a file open, a change not
+    // saved (so Save, Revert and Undo could be used) and every recent file listed: only what
+    // changes neither the configuration, nor its file, nor the port may be used while the
+    // line works. A file dropped meanwhile waits, and opens once the line is free.
+    void everyCommandDuringAnUpload_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("during"); // may be used while the upload runs
+        const std::pair<const char*, bool> table[] = {
+            {"Setup", false},   {"File", false},    {"Save", false},   {"SaveAs", false},
+            {"Revert", false},  {"Check", true},    {"Compare", true}, {"History", true},
+            {"Print", true},    {"Export", true},   {"Recent1", false}, {"Recent2", false},
+            {"Recent3", false}, {"Recent4", false}, {"Exit", false},   {"Undo", false},
+            {"Redo", false},    {"Codes", false},   {"Timers", false}, {"Zones", false},
+            {"CWMess", false},  {"Voice", false},   {"Upload", false}, {"stopUploadAction", true},
+            {"UserGuide", true}, {"About", true},
+        };
+        for (const auto& [command, during] : table)
+            QTest::newRow(command) << QString::fromLatin1(command) << during;
+    }
+    void everyCommandDuringAnUpload()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, during);
+        Editor e;
+        e.app->tip()->hide();
+        e.main().setHistoryFolder(e.dir.filePath("uploads"));
+        MainForm& m = e.main();
+        for (const char* n : {"a.410", "b.410", "c.410", "d.410"})
+            m.OpenConfigFile(e.writeDefaults(QString::fromLatin1(n)));
+        const QString site = e.writeDefaults("site.410");
+        m.OpenConfigFile(site);
+        m.document().change({{20, QStringLiteral("240")}});
+        m.document().change({{20, QStringLiteral("300")}});
+        m.document().undo(); // something to redo as well
+        QAction* action = m.Button(command);
+        QVERIFY2(action, qPrintable(command));
+        // Every command but Stop can be used before the upload (Print where printing can).
+        const bool before = action->isEnabled();
+        QVERIFY2(before || command == "stopUploadAction" || command == "Print", "not usable before");
+        bool seen = !during;
+        const QString dropped = e.writeDefaults("dropped.410");
+        const qsizetype start = e.pacer.pauses.size();
+        e.pacer.onPause = [&] {
+            if (e.pacer.pauses.size() != start + 60)
+                return;
+            seen = action->isEnabled();
+            m.OpenDroppedFile(dropped); // a file dropped on the window meanwhile
+        };
+        e.ui.answers << MsgAnswer::No; // the dropped file's question: the change is let go
+        e.upload();
+        e.pacer.onPause = nullptr;
+        QCOMPARE(seen, during && (before || command == "stopUploadAction"));
+        QCOMPARE(m.stopUploadAction->isEnabled(), false);
+        QCOMPARE(m.CurrentFileName(), dropped); // opened once the line was free
     }
 
     void historyDuringAnUpload()

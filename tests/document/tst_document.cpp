@@ -1170,6 +1170,7 @@ private slots:
     }
 #endif
 
+#ifdef Q_OS_UNIX // locks of processes made and ended as POSIX systems do
     // A lock with no copy beside it (its run was killed before its first change) is removed
     // when the left copies are looked for, as is a copy's lock that names this very process
     // without this process holding it (an earlier run had the same number, as in a container);
@@ -1248,6 +1249,40 @@ private slots:
         QCOMPARE(left.size(), std::size_t(offered ? 1 : 0));
         if (offered)
             QCOMPARE(left[0].found.entries[20], QStringLiteral("300"));
+    }
+#endif
+
+    // Discard takes a left copy away whole: the copy, and the copy it fell behind to (a write
+    // that failed renamed it), so that neither is offered at the next start.
+    void discardTakesTheCopyThatFellBehind_data()
+    {
+        QTest::addColumn<bool>("current"); // a copy written again after it fell behind
+        QTest::newRow("only the copy that fell behind") << false;
+        QTest::newRow("the copy and the one that fell behind") << true;
+    }
+    void discardTakesTheCopyThatFellBehind()
+    {
+        QFETCH(bool, current);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("recovery");
+        const QString site = WriteConfig(dir.filePath("site.410"));
+        QString why;
+        QString copy;
+        {
+            RecoveryCopy run(folder);
+            QVERIFY(run.write(Defaults({{20, "300"}}), site, RecoveryCopy::Origin::File, {}, &why));
+            copy = run.path();
+            const QString behind = copy.chopped(5) + ".behind.json";
+            QVERIFY(QFile::copy(copy, behind));
+            if (!current)
+                QVERIFY(QFile::remove(copy));
+        } // killed: its copies stay
+        std::vector<RecoveryCopy::Left> left = RecoveryCopy(folder).takeLeftCopies();
+        QCOMPARE(left.size(), std::size_t(1));
+        QCOMPARE(RecoveryCopy::Hold(left[0]), RecoveryCopy::HoldResult::Held);
+        RecoveryCopy::Discard(left[0]);
+        QVERIFY(RecoveryCopy(folder).takeLeftCopies().empty());
+        QCOMPARE(QDir(folder).entryList({"*.json"}, QDir::Files | QDir::Hidden), QStringList());
     }
 
     void leftoverOfTheWritersOwnNaming()
