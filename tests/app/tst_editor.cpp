@@ -1958,6 +1958,22 @@ private slots:
         }
     }
 
+    // The defaults loaded and uploaded without a file: the record names no file (the name
+    // the editor made up for them, "Default.410", is no file that holds what was sent).
+    void uploadOfTheDefaultsNamesNoFile()
+    {
+        Editor e;
+        e.app->tip()->hide();
+        e.main().setHistoryFolder(e.dir.filePath("uploads"));
+        QVERIFY(e.main().LoadDefaults());
+        QVERIFY(e.main().document().nameMadeUp());
+        e.upload();
+        const UploadHistory history = ReadUploadHistory(e.dir.filePath("uploads"));
+        QCOMPARE(history.records.size(), 1);
+        QCOMPARE(history.records[0].file, QString());
+        QVERIFY(!history.records[0].failed);
+    }
+
     void uploadOfUnsavedChangesIsRecordedSo()
     {
         // Edited and not saved: the record, the history and the sheet never name the file as

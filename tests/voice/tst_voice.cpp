@@ -478,6 +478,24 @@ private slots:
         QCOMPARE(d.handOver.NewMessageText, d.dialog.Words());
     }
 
+    void clearOfAFullMessageStartsItAnew()
+    {
+        // Clear of a message of 15 words: a new message of 15 words can be built.
+        WordDialog d;
+        QStringList fifteen;
+        for (int i = 0; i < 15; ++i)
+            fifteen << "Link";
+        d.open(2, "");
+        d.add(fifteen);
+        QCOMPARE(d.dialog.ConstructionWordCount, 15);
+        d.dialog.clearButton->click();
+        QCOMPARE(d.dialog.ConstructionWordCount, 0);
+        d.add(fifteen);
+        QCOMPARE(d.dialog.Words(), fifteen.join(' '));
+        QCOMPARE(d.ui.beeps, 0);
+        QVERIFY(d.ui.messages.isEmpty());
+    }
+
     void backspace_data()
     {
         QTest::addColumn<QString>("words");
