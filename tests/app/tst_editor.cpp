@@ -1958,6 +1958,69 @@ private slots:
         }
     }
 
+    // The session asks the editor to end (SIGTERM, SIGHUP): as Exit, the question about
+    // unsaved changes asked and its Cancel keeping the editor; during an upload the upload
+    // stops first, as Stop stops it (its record kept as stopped, no message waiting for
+    // anyone), and the end goes on once the line is free.
+    void sessionEnd_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<int>("answer"); // to the save question, when there is one
+        QTest::addColumn<bool>("uploading");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("nothing changed") << false << -1 << false << true;
+        QTest::newRow("a change, saved") << true << int(MsgAnswer::Yes) << false << true;
+        QTest::newRow("a change, let go") << true << int(MsgAnswer::No) << false << true;
+        QTest::newRow("a change, Cancel: the editor stays")
+            << true << int(MsgAnswer::Cancel) << false << false;
+        QTest::newRow("during an upload") << false << -1 << true << true;
+        QTest::newRow("during an upload, a change, Cancel")
+            << true << int(MsgAnswer::Cancel) << true << false;
+    }
+    void sessionEnd()
+    {
+        QFETCH(bool, changed);
+        QFETCH(int, answer);
+        QFETCH(bool, uploading);
+        QFETCH(bool, ends);
+        Editor e;
+        e.app->tip()->hide();
+        e.main().setHistoryFolder(e.dir.filePath("uploads"));
+        MainForm& m = e.main();
+        m.show();
+        const QString site = e.writeDefaults("site.410");
+        m.OpenConfigFile(site);
+        const QByteArray before = Editor::bytesOf(site);
+        if (changed)
+            m.document().change({{20, QStringLiteral("240")}});
+        if (answer >= 0)
+            e.ui.answers << MsgAnswer(answer);
+        if (uploading) {
+            const qsizetype start = e.pacer.pauses.size();
+            e.pacer.onPause = [&] {
+                if (e.pacer.pauses.size() == start + 60)
+                    e.app->EndSession();
+            };
+            m.Button("Upload")->trigger();
+            e.waitForLine();
+            e.pacer.onPause = nullptr;
+            // The end goes on from the event loop once the line is free.
+            QVERIFY(WaitUntil(
+                [&] { return e.app->ending() || (answer >= 0 && e.ui.answers.isEmpty()); }, 5000));
+            const UploadHistory history = ReadUploadHistory(e.dir.filePath("uploads"));
+            QCOMPARE(history.records.size(), 1);
+            QVERIFY(history.records[0].stopped);
+        } else {
+            e.app->EndSession();
+        }
+        QCOMPARE(e.app->ending(), ends);
+        QCOMPARE(m.isVisible(), !ends);
+        // No message of the upload's end: the session was ending.
+        for (const auto& message : e.ui.messages)
+            QVERIFY2(!message.text.contains("stopped"), qPrintable(message.text));
+        QCOMPARE(Editor::bytesOf(site) != before, answer == int(MsgAnswer::Yes));
+    }
+
     // The defaults loaded and uploaded without a file: the record names no file (the name
     // the editor made up for them, "Default.410", is no file that holds what was sent).
     void uploadOfTheDefaultsNamesNoFile()
