@@ -931,8 +931,8 @@ private slots:
             << QByteArray("[EDITOR]\nSerialPort=3") << "3"
             << QByteArray("[EDITOR]\nSerialPort=2\nShowTipsAtStartup=False\n");
         QTest::newRow("a key written twice: the second wins, the first takes the new value")
-            << QByteArray("[EDITOR]\nSerialPort=1\nSerialPort=3\n") << "3"
-            << QByteArray("[EDITOR]\nSerialPort=2\nShowTipsAtStartup=False\n");
+            << QByteArray("[EDITOR]\n; the van\nSerialPort=1\nSerialPort=3\n") << "3"
+            << QByteArray("[EDITOR]\n; the van\nSerialPort=2\nShowTipsAtStartup=False\n");
         QTest::newRow("a quote left open swallows what follows, as QSettings reads it")
             << QByteArray("[EDITOR]\nSerialPort=3\nNote=\"the van\nOther=1\n") << "3"
             << QByteArray("[EDITOR]\nNote=\"the van\\nOther=1\\n\"\nSerialPort=2\n"
