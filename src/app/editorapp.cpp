@@ -87,7 +87,7 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
         if (!busy && endAfterLine_)
             QTimer::singleShot(0, mainForm.get(), [this] { EndSession(); });
     });
-    mainForm->setUploadLink(link.get(), wire.get(), [this] { return devicesNow(); });
+    mainForm->setUploadLink(link.get(), wire.get(), pacer, [this] { return devicesNow(); });
     mainForm->setPrintingMissing(DeviceModuleMissing()); // a look for its file, no loading
     mainForm->setSpokenLengths([this](const Entries& data) {
         return MeasureSpokenLengths(data, *speech, settings.CwSpeedWpm);
@@ -265,7 +265,10 @@ void EditorApp::EndSession()
     ending_ = true;
     // Every event loop ends, the ones of questions still open included; their dialogs answer
     // as if closed.
-    QCoreApplication::exit(0);
+    if (endProgram_)
+        endProgram_();
+    else
+        QCoreApplication::exit(0);
 }
 
 } // namespace rpx

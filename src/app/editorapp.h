@@ -5,6 +5,7 @@
 #include "upload/serialport.h"
 #include "voice/frmvoice.h"
 
+#include <functional>
 #include <memory>
 
 namespace rpx {
@@ -60,6 +61,9 @@ public:
     void EndSession();
     // True once the session's end closed the main window: nothing more is shown.
     [[nodiscard]] bool ending() const { return ending_; }
+    // What ends every event loop and the program once the session's end has closed the main
+    // window (QCoreApplication::exit; a test gives its own, so that its own loops go on).
+    void setProgramEnd(std::function<void()> end) { endProgram_ = std::move(end); }
 
     // Names the application for Qt (its folders, the window system's class), once the
     // QApplication exists.
@@ -101,6 +105,7 @@ private:
     QString settingsProblem_;              // told the user once the main window is up
     bool ending_ = false;
     bool endAfterLine_ = false; // the session asked to end while the line was busy
+    std::function<void()> endProgram_;
     std::unique_ptr<frmTip> tip_;
     std::unique_ptr<frmAbout> about_;
     std::unique_ptr<Setup> setup_;

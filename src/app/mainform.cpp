@@ -86,7 +86,6 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     setWindowIcon(ButtonPicture(9));
     setAcceptDrops(true);
 
-    uploadSpeech_ = new SpokenProgress(this);
     BuildCommands();
     BuildControls(*this);
     qApp->installEventFilter(this); // F1 in every window
@@ -110,11 +109,12 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     writtenSettings_ = EditorSettingsValues(settings_); // as read
 }
 
-void MainForm::setUploadLink(UploadLink* link, Wire* wire,
+void MainForm::setUploadLink(UploadLink* link, Wire* wire, Pacer& pacer,
                              std::function<PortDevices()> devicesNow)
 {
     link_ = link;
     wire_ = wire;
+    uploadSpeech_ = new SpokenProgress(pacer, this);
     tools_.setUploadLink(link, wire, std::move(devicesNow));
     connect(wire, &Wire::busyChanged, this, &MainForm::onWireBusy);
     refreshState();

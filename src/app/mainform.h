@@ -30,6 +30,7 @@ namespace rpx {
 class Configuration;
 struct EditorSettings;
 class SettingsStore;
+class Pacer;
 class SpokenProgress;
 class Wire;
 
@@ -45,7 +46,9 @@ public:
 
     // Wiring done once by the program at start-up: the link and the serial line's thread.
     // devicesNow: the devices the port numbers name, asked as each upload starts.
-    void setUploadLink(UploadLink* link, Wire* wire, std::function<PortDevices()> devicesNow);
+    // pacer: the clock that paces what a screen reader hears of the upload's steps.
+    void setUploadLink(UploadLink* link, Wire* wire, Pacer& pacer,
+                       std::function<PortDevices()> devicesNow);
     // The session is ending: the line's work that ends meanwhile tells the owner nothing
     // (its record is kept all the same).
     void sessionEnding() { tools_.tellNothingMore(); }
@@ -187,7 +190,7 @@ private:
     Wire* wire_ = nullptr;
     bool uploading_ = false; // an upload runs on the line (not the search or the cable test)
     QString statusBeforeUpload_; // the status text when the upload began, shown again after
-    SpokenProgress* uploadSpeech_; // what a screen reader hears of the upload's steps
+    SpokenProgress* uploadSpeech_ = nullptr; // what a screen reader hears of the upload's steps
     std::map<QString, std::function<void()>> windowActions_;
     DialogFolder dialogFolder_; // where the next file dialog opens and "Default.410" goes
     QStringList pendingFiles_; // files handed over while a dialog or the line was busy

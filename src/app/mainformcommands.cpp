@@ -234,7 +234,8 @@ void MainForm::setStatusText(const QString& text)
 
 void MainForm::announceStep(const QString& text)
 {
-    uploadSpeech_->step(text);
+    if (uploadSpeech_)
+        uploadSpeech_->step(text);
 }
 
 void MainForm::setProgress(int value)

@@ -10,6 +10,13 @@
 
 namespace rpx {
 
+long long Pacer::nowMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 SystemPacer::SystemPacer()
 {
 #ifdef _WIN32

@@ -25,6 +25,9 @@ public:
     virtual void cutPauseShort() {}
     // Pauses last their full time again (the start of the next transfer).
     virtual void clearCut() {}
+    // The clock's time in milliseconds, from any moment before the first call (a steady clock:
+    // only differences mean anything). Tests' clocks give their own time.
+    [[nodiscard]] virtual long long nowMs() const;
 };
 
 // Sleeps on a condition variable until a precise deadline, so that nothing else the program

@@ -1,5 +1,6 @@
 #include "spokenprogress.h"
 
+#include "base/pacer.h"
 #include "widgets/announce.h"
 
 #include <algorithm>
@@ -7,19 +8,18 @@
 
 namespace rpx {
 
-SpokenProgress::SpokenProgress(QObject* parent, int intervalMs)
-    : QObject(parent), intervalMs_(intervalMs)
+SpokenProgress::SpokenProgress(Pacer& pacer, QObject* parent, int intervalMs)
+    : QObject(parent), pacer_(pacer), intervalMs_(intervalMs)
 {
-    due_.setSingleShot(true);
-    connect(&due_, &QTimer::timeout, this, &SpokenProgress::sayWaiting);
 }
 
 void SpokenProgress::begin()
 {
+    ++round_;
     running_ = true;
     waiting_.clear();
-    lastSaid_.invalidate();
-    due_.stop();
+    said_ = false;
+    due_ = false;
 }
 
 void SpokenProgress::step(const QString& text)
@@ -27,24 +27,34 @@ void SpokenProgress::step(const QString& text)
     if (!running_)
         return;
     waiting_ = text;
-    if (!lastSaid_.isValid() || lastSaid_.elapsed() >= intervalMs_) {
+    const long long since = pacer_.nowMs() - lastSaid_;
+    if (!said_ || since >= intervalMs_) {
         sayWaiting();
         return;
     }
-    due_.start(int(std::max<qint64>(0, intervalMs_ - lastSaid_.elapsed())));
+    if (due_)
+        return; // the call asked for says the latest step
+    due_ = true;
+    const int round = round_;
+    pacer_.callAfter(int(std::max<long long>(0, intervalMs_ - since)), this, [this, round] {
+        if (round == round_ && due_ && running_)
+            sayWaiting();
+    });
 }
 
 void SpokenProgress::end()
 {
+    ++round_;
     running_ = false;
     waiting_.clear();
-    due_.stop();
+    due_ = false;
 }
 
 void SpokenProgress::sayWaiting()
 {
-    due_.stop();
-    lastSaid_.start();
+    due_ = false;
+    said_ = true;
+    lastSaid_ = pacer_.nowMs();
     Announce(std::exchange(waiting_, {}));
 }
 

@@ -1860,29 +1860,59 @@ private slots:
         QCOMPARE(heard.take(), QStringList());
     }
 
+    void uploadStepsAreSaidEveryFiveSeconds()
+    {
+        // A whole upload on the test clock (about 18 s of it): its first step at once, then at
+        // most one step in five seconds of the clock (the packets come every 0.7 s).
+        Editor e;
+        e.app->tip()->hide();
+        e.main().setHistoryFolder(e.dir.filePath("uploads"));
+        e.main().OpenConfigFile(e.writeDefaults("site.410"));
+        HeardAnnouncements heard;
+        const qint64 start = e.pacer.now;
+        e.upload();
+        const qint64 took = e.pacer.now - start;
+        QStringList steps = heard.take();
+        steps.removeIf([](const QString& said) {
+            return !said.contains("Packet") && !said.contains("Preparing") &&
+                   !said.contains("Sending");
+        });
+        QVERIFY2(took > 15000, qPrintable(QString::number(took)));
+        QVERIFY2(steps.size() >= 2 && steps.size() <= 1 + took / 5000,
+                 qPrintable(QStringLiteral("%1 steps said in %2 ms: %3")
+                                .arg(steps.size())
+                                .arg(took)
+                                .arg(steps.join(" | "))));
+    }
+
     void stepsAreSaidAtAPace()
     {
         // The first step of an operation is said at once; a later one that comes sooner than
         // the interval waits, and only the latest waiting one is said when the interval is up;
         // one that comes after the interval is said at once; nothing is said outside an
         // operation or after its end.
-        SpokenProgress progress(nullptr, 1500);
+        EventLog log;
+        VirtualPacer clock(log);
+        SpokenProgress progress(clock, nullptr, 1500);
         HeardAnnouncements heard;
         progress.step("before any operation");
         QCOMPARE(heard.take(), QStringList());
         progress.begin();
         progress.step("Preparing");
         progress.step("Sending");
+        clock.advance(1000);
         progress.step("Packet 1");
         QCOMPARE(heard.take(), QStringList{"Preparing"});
-        QTRY_COMPARE_WITH_TIMEOUT(heard.said, QStringList{"Packet 1"}, 10000);
-        heard.take();
-        QTest::qWait(1700); // the interval has passed since
+        clock.advance(499);
+        QCOMPARE(heard.take(), QStringList()); // not yet: 1499 ms since
+        clock.advance(1);
+        QCOMPARE(heard.take(), QStringList{"Packet 1"}); // the latest waiting, when it is due
+        clock.advance(1700); // the interval has passed since
         progress.step("Packet 9");
         QCOMPARE(heard.take(), QStringList{"Packet 9"});
         progress.step("Packet 10"); // waits
         progress.end();
-        QTest::qWait(1800);
+        clock.advance(1800);
         QCOMPARE(heard.take(), QStringList());
         progress.step("after the end");
         QCOMPARE(heard.take(), QStringList());
@@ -1985,6 +2015,8 @@ private slots:
         QFETCH(bool, ends);
         Editor e;
         e.app->tip()->hide();
+        int programEnds = 0; // the test's own event loops go on
+        e.app->setProgramEnd([&] { ++programEnds; });
         e.main().setHistoryFolder(e.dir.filePath("uploads"));
         MainForm& m = e.main();
         m.show();
@@ -2014,6 +2046,7 @@ private slots:
             e.app->EndSession();
         }
         QCOMPARE(e.app->ending(), ends);
+        QCOMPARE(programEnds, ends ? 1 : 0);
         QCOMPARE(m.isVisible(), !ends);
         // No message of the upload's end: the session was ending.
         for (const auto& message : e.ui.messages)

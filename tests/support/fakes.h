@@ -77,6 +77,7 @@ public:
         if (onPause)
             onPause();
     }
+    [[nodiscard]] long long nowMs() const override { return now; }
     void cutPauseShort() override { cut_ = true; }
     void clearCut() override { cut_ = false; }
     void callAfter(int ms, QObject* context, std::function<void()> done) override
