@@ -26,6 +26,7 @@
 #include "voice/voice.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -152,6 +153,46 @@ private slots:
             QCoreApplication::processEvents();
         }
         const QStringList cut = CutControls(w) + OverlappingControls(w);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
+    }
+
+    // The text size changed while the editor runs (the desktop's setting): the keypad opened
+    // next is measured for the new font, its line of values whole.
+    void keypadAfterTheFontChanges()
+    {
+        QTemporaryDir dir;
+        auto store = SettingsStore::AtFile(dir.filePath("settings.ini"));
+        EventLog log;
+        VirtualPacer pacer{log};
+        FakePort port{log, pacer};
+        RecordingUi ui{log};
+        FakePortLister ports;
+        EditorApp app(*store, ui, port, pacer, nullptr, &ports);
+        app.mainForm->setRecoveryFolder(dir.filePath("recovery"));
+        app.Start();
+        app.tip()->hide();
+        frmKeyPad& pad = app.keypad()->Dialog();
+        pad.setWindowModality(Qt::NonModal);
+        auto open = [&] {
+            pad.KeyPadLayout = 3;
+            pad.KeyPadHeading = "Repeater Time Out";
+            pad.KeyPadForm = "1 to 1800 seconds (30 minutes); 0 turns the timer off";
+            pad.show();
+            if (!QTest::qWaitForWindowExposed(&pad))
+                return QStringList{"not shown"};
+            QCoreApplication::processEvents();
+            const QStringList cut = CutControls(&pad) + OverlappingControls(&pad);
+            pad.hide();
+            return cut;
+        };
+        QCOMPARE(open(), QStringList());
+        const QFont before = QApplication::font();
+        auto back = qScopeGuard([&] { QApplication::setFont(before); });
+        QFont larger = before;
+        larger.setPointSizeF(before.pointSizeF() * 1.3);
+        QApplication::setFont(larger);
+        QCoreApplication::processEvents();
+        const QStringList cut = open();
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
     }
 };
