@@ -50,6 +50,25 @@ constexpr int kFrameWidth = 16;
 constexpr int kTitleAndPanel = 70;
 } // namespace
 
+// The editor with recording services and its settings in a temporary folder, started, its tip
+// closed.
+struct FontsEditor {
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> store = SettingsStore::AtFile(dir.filePath("settings.ini"));
+    EventLog log;
+    VirtualPacer pacer{log};
+    FakePort port{log, pacer};
+    RecordingUi ui{log};
+    FakePortLister ports;
+    EditorApp app{*store, ui, port, pacer, nullptr, &ports};
+    FontsEditor()
+    {
+        app.mainForm->setRecoveryFolder(dir.filePath("recovery"));
+        app.Start();
+        app.tip()->hide();
+    }
+};
+
 class TestLargeFonts : public QObject {
     Q_OBJECT
 
@@ -75,17 +94,9 @@ private slots:
     void nothingIsCut()
     {
         QFETCH(QString, window);
-        QTemporaryDir dir;
-        auto store = SettingsStore::AtFile(dir.filePath("settings.ini"));
-        EventLog log;
-        VirtualPacer pacer{log};
-        FakePort port{log, pacer};
-        RecordingUi ui{log};
-        FakePortLister ports;
-        EditorApp app(*store, ui, port, pacer, nullptr, &ports);
-        app.mainForm->setRecoveryFolder(dir.filePath("recovery"));
-        app.Start();
-        app.tip()->hide();
+        FontsEditor e;
+        EditorApp& app = e.app;
+        const QTemporaryDir& dir = e.dir;
         app.setup()->onLoadDefaultsClicked();
         // The longest of the twelve messages in the second row of its group.
         const QString longest = "275,004,456,010,746,275,004,456,010,746,275,004,456,010,746";
@@ -160,17 +171,8 @@ private slots:
     // next is measured for the new font, its line of values whole.
     void keypadAfterTheFontChanges()
     {
-        QTemporaryDir dir;
-        auto store = SettingsStore::AtFile(dir.filePath("settings.ini"));
-        EventLog log;
-        VirtualPacer pacer{log};
-        FakePort port{log, pacer};
-        RecordingUi ui{log};
-        FakePortLister ports;
-        EditorApp app(*store, ui, port, pacer, nullptr, &ports);
-        app.mainForm->setRecoveryFolder(dir.filePath("recovery"));
-        app.Start();
-        app.tip()->hide();
+        FontsEditor e;
+        EditorApp& app = e.app;
         frmKeyPad& pad = app.keypad()->Dialog();
         pad.setWindowModality(Qt::NonModal);
         auto open = [&] {
