@@ -157,8 +157,9 @@ bool SaveEditorSettings(SettingsStore& store, EditorSettings& s, QString* why,
 bool AddRecentFile(EditorSettings& s, const QString& path)
 {
     // Remembered for the next write whatever this editor's list holds: the file's list, which
-    // other editors change meanwhile, may no longer hold it.
-    s.RecentAdded.removeAll(path);
+    // other editors change meanwhile, may no longer hold it. The next write adds the files in
+    // the order they were opened, by the same rule, so that the list comes out as this
+    // editor's own would.
     s.RecentAdded << path;
     for (const QString& held : s.HoldFile) {
         if (held == path)

@@ -65,8 +65,8 @@ bool SaveEditorSettings(SettingsStore& store, EditorSettings& settings, QString*
 
 // Puts path at the head of the recent-file list, unless the list already holds it exactly;
 // returns whether the list changed. Either way path joins RecentAdded (the files opened since
-// the last write, last at the end), so that the next write adds it to the file's list, which
-// other editors may have changed meanwhile.
+// the last write, in order), so that the next write adds it to the file's list, which other
+// editors may have changed meanwhile.
 bool AddRecentFile(EditorSettings& settings, const QString& path);
 // The caption of recent-file menu entry k (1 to 4): "&k  " and the whole path when it is
 // shorter than 47 characters, else "&k .." and its last 46 characters.

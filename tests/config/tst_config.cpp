@@ -1188,6 +1188,27 @@ private slots:
         }
     }
 
+    // Files opened while the settings cannot be written (another editor held the lock): the
+    // next write adds them to the file's list in the order they were opened, so that the list
+    // is the one this editor shows (a file the list holds keeps its place).
+    void recentFilesOpenedWhileTheWriteWaited()
+    {
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("RPX410.ini");
+        auto store = SettingsStore::AtFile(ini);
+        EditorSettings s;
+        LoadEditorSettings(*store, s);
+        for (const char* file : {"/srv/a.410", "/srv/b.410", "/srv/a.410"})
+            AddRecentFile(s, QString::fromLatin1(file));
+        const auto shown = s.HoldFile; // b, a: a kept its place when opened again
+        QCOMPARE(shown[0], QStringLiteral("/srv/b.410"));
+        QVERIFY(SaveEditorSettings(*store, s));
+        QCOMPARE(s.HoldFile, shown);
+        EditorSettings onFile;
+        LoadEditorSettings(*SettingsStore::AtFile(ini), onFile);
+        QCOMPARE(onFile.HoldFile, shown);
+    }
+
     void settingsOfTwoEditorsAtOnce()
     {
         // Two editors on one settings file: each writes only what it changed, merged into what
