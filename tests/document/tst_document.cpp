@@ -846,6 +846,39 @@ private slots:
 #endif
     }
 
+    // The recovery copy's failure is said once while it lasts, and again when a write fails
+    // after one that worked: the owner hears of each time the changes stop being kept.
+    void copyFailureSaidOncePerFailure()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("mounting a tmpfs is Linux's");
+#else
+        QTemporaryDir dir;
+        SmallDisk disk(dir.filePath("disk"), QStringLiteral("64k"));
+        if (!disk.whyNot().isEmpty())
+            QSKIP(qPrintable(disk.whyNot()));
+        Configuration config;
+        Document doc(config);
+        doc.setRecoveryFolder(dir.filePath("disk/recovery"));
+        QVERIFY(doc.open(WriteConfig(dir.filePath("site.410"))).ok);
+        QVERIFY(doc.change({{20, QStringLiteral("240")}}));
+        QCOMPARE(doc.takeRecoveryProblem(), QString());
+        disk.fill();
+        QVERIFY(doc.change({{20, QStringLiteral("300")}}));
+        QVERIFY2(doc.takeRecoveryProblem().contains("No space left on device"), "said");
+        QVERIFY(doc.change({{20, QStringLiteral("360")}}));
+        QCOMPARE(doc.takeRecoveryProblem(), QString()); // the same failure: said once
+        QVERIFY(disk.makeRoom());
+        QVERIFY(doc.change({{20, QStringLiteral("420")}}));
+        QCOMPARE(doc.takeRecoveryProblem(), QString()); // kept again
+        disk.fill();
+        QVERIFY(doc.change({{20, QStringLiteral("480")}}));
+        QVERIFY2(doc.takeRecoveryProblem().contains("No space left on device"), "said again");
+        QVERIFY(disk.makeRoom());
+        doc.closed();
+#endif
+    }
+
     void copyFallsBehindOnAFullDisk()
     {
         // A write that fails leaves the copy that stands marked as older than the last
