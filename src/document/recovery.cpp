@@ -12,7 +12,6 @@
 #include <QJsonObject>
 #include <QCoreApplication>
 #include <QLockFile>
-#include <QSet>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -22,6 +21,9 @@
 #include <windows.h>
 #else
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #endif
 
 namespace rpx {
@@ -69,33 +71,32 @@ QString IdOf(const QString& fileName)
     return {};
 }
 
-// The copies' locks this process holds now (the recovery copies live on the window's thread).
-QSet<QString>& HeldHere()
-{
-    static QSet<QString> held;
-    return held;
-}
-
-// A copy's lock; once taken (Take) it is among HeldHere until it is let go.
 std::shared_ptr<QLockFile> LockOf(const QString& folder, const QString& id)
 {
-    const QString path = folder + QLatin1Char('/') + id + kLockSuffix;
-    std::shared_ptr<QLockFile> lock(new QLockFile(path), [path](QLockFile* l) {
-        if (l->isLocked())
-            HeldHere().remove(path);
-        delete l;
-    });
+    auto lock = std::make_shared<QLockFile>(folder + QLatin1Char('/') + id + kLockSuffix);
     lock->setStaleLockTime(0); // a lock whose editor is gone is stale at once
     return lock;
 }
 
-bool Take(QLockFile& lock)
+#ifdef Q_OS_UNIX
+// Whether anyone holds the lock file at path: Qt's lock keeps its file open with flock() taken,
+// which another open of it, in this process too, cannot take.
+bool HeldOpen(const QString& path)
 {
-    if (!lock.tryLock(0))
-        return false;
-    HeldHere().insert(lock.fileName());
-    return true;
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return true; // cannot tell: left alone
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
 }
+#else
+bool HeldOpen(const QString&)
+{
+    return true; // no process number of this run's is used again while it runs there
+}
+#endif
 
 // Removes a file when it is a regular file of the user's own.
 void RemoveOwnFile(const QString& path)
@@ -221,7 +222,7 @@ bool RecoveryCopy::hold(QString* why)
         return false;
     }
     lock_ = LockOf(folder_, id_);
-    if (!Take(*lock_)) {
+    if (!lock_->tryLock(0)) {
         lock_.reset();
         if (why)
             *why = QStringLiteral("its lock in %1 cannot be taken").arg(ShownPath(folder_));
@@ -355,15 +356,16 @@ std::vector<RecoveryCopy::Left> RecoveryCopy::takeLeftCopies() const
     for (const QString& id : ids) {
         Left copy;
         copy.found.path = dir.filePath(id + kCopySuffix);
-        // A lock that names this very process but that it does not hold is an earlier run's
-        // that had the same number (a container's processes are numbered anew at each start):
-        // Qt's lock would take it for a live one.
+        // A lock that names this very process but that nobody holds is an earlier run's that
+        // had the same number (a container's processes are numbered anew at each start): Qt's
+        // lock would take it for a live one.
         const QString lockPath = dir.filePath(id + kLockSuffix);
         qint64 pid = 0;
         QString host;
-        if (!HeldHere().contains(lockPath) && NotOwnFile(lockPath).isEmpty() &&
+        if (NotOwnFile(lockPath).isEmpty() &&
             QLockFile(lockPath).getLockInfo(&pid, &host, nullptr) &&
-            pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName())
+            pid == QCoreApplication::applicationPid() && host == QSysInfo::machineHostName() &&
+            !HeldOpen(lockPath))
             QFile::remove(lockPath);
         QString problem;
         switch (Hold(copy, &problem)) {
@@ -413,7 +415,7 @@ RecoveryCopy::HoldResult RecoveryCopy::Hold(Left& left, QString* why)
         left.found.lockRefused = true;
         return HoldResult::Refused;
     }
-    if (Take(*lock)) {
+    if (lock->tryLock(0)) {
         left.lock = std::move(lock);
         return HoldResult::Held;
     }

@@ -37,7 +37,7 @@ void SpokenProgress::step(const QString& text)
     due_ = true;
     const int round = round_;
     pacer_.callAfter(int(std::max<long long>(0, intervalMs_ - since)), this, [this, round] {
-        if (round == round_ && due_ && running_)
+        if (round == round_)
             sayWaiting();
     });
 }
@@ -52,6 +52,7 @@ void SpokenProgress::end()
 
 void SpokenProgress::sayWaiting()
 {
+    ++round_; // a call asked for before this step was said is no longer due
     due_ = false;
     said_ = true;
     lastSaid_ = pacer_.nowMs();

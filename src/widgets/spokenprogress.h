@@ -32,7 +32,7 @@ private:
     bool said_ = false;       // a step of this operation has been said, at lastSaid_
     long long lastSaid_ = 0;
     bool due_ = false;        // a call to say the waiting step is asked for
-    int round_ = 0;           // a call asked for in an earlier round (before end) says nothing
+    int round_ = 0;           // a call asked for before the last say, begin or end says nothing
 };
 
 } // namespace rpx
