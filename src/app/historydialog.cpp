@@ -1,5 +1,6 @@
 #include "historydialog.h"
 
+#include "app/userguide.h"
 #include "base/diskfile.h"
 #include "widgets/accessibility.h"
 #include "widgets/plaintext.h"
@@ -17,6 +18,7 @@ namespace rpx {
 HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("RPX-410 Upload History"));
+    setProperty(kGuideSection, QStringLiteral("Upload History"));
     setModal(true);
     heading = new QLabel;
     heading->setTextFormat(Qt::PlainText);

@@ -1,5 +1,6 @@
 #include "reportdialog.h"
 
+#include "app/userguide.h"
 #include "report/check.h"
 #include "report/describe.h"
 #include "widgets/accessibility.h"
@@ -83,6 +84,7 @@ ReportDialog::ReportDialog(const QString& title, QWidget* parent) : QDialog(pare
 
 void ReportDialog::showFindings(const QList<Finding>& findings)
 {
+    setProperty(kGuideSection, QStringLiteral("Check"));
     list->clear();
     list->setHeaderLabels(
         {QStringLiteral("Level"), QStringLiteral("Field"), QStringLiteral("Problem")});
@@ -117,6 +119,7 @@ void ReportDialog::showFindings(const QList<Finding>& findings)
 
 void ReportDialog::showLines(const QStringList& lines, const QString& emptyText)
 {
+    setProperty(kGuideSection, QStringLiteral("Compare"));
     list->clear();
     list->setHeaderHidden(true);
     list->setColumnCount(1);
@@ -128,6 +131,7 @@ void ReportDialog::showLines(const QStringList& lines, const QString& emptyText)
 
 void ReportDialog::showDifferences(const QList<Difference>& differences, const QString& emptyText)
 {
+    setProperty(kGuideSection, QStringLiteral("Compare"));
     list->clear();
     list->setHeaderHidden(false);
     list->setHeaderLabels(

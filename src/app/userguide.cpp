@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QVariant>
 
 // The guide is compiled into a static library; make sure it is registered.
 static void EnsureGuide()
@@ -30,7 +31,11 @@ UserGuide::UserGuide(QWidget* parent) : QDialog(parent)
     text = new QTextEdit;
     text->setReadOnly(true);
     text->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    text->setMarkdown(Markdown());
+    // The guide's own words are text, never markup: "<date time>" is a placeholder to read,
+    // not an HTML tag (taken for one, it would swallow the rest of the guide).
+    text->document()->setMarkdown(Markdown(), QTextDocument::MarkdownFeatures(
+                                                  QTextDocument::MarkdownDialectGitHub |
+                                                  QTextDocument::MarkdownNoHTML));
     text->setAccessibleName(QStringLiteral("User guide"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -105,6 +110,9 @@ QString UserGuide::SectionFor(const QWidget* window)
         {"rpx::frmVoice", "Word construction"},
     };
     for (const QWidget* w = window; w; w = w->parentWidget()) {
+        // A window that shows several things (a check or a comparison) names its section.
+        if (const QVariant own = w->property(kGuideSection); own.isValid())
+            return own.toString();
         for (const auto& [name, heading] : sections) {
             if (qstrcmp(w->metaObject()->className(), name) == 0)
                 return QString::fromLatin1(heading);

@@ -8,6 +8,10 @@ class QWidget;
 
 namespace rpx {
 
+// The property a window sets to the guide section that tells of it, where its class alone
+// does not say (the one report window shows a check or a comparison).
+inline constexpr char kGuideSection[] = "guideSection";
+
 // The user guide inside the program (docs/user-guide.md, built in), opened by F1 in any window
 // or by Help, User Guide, at the section of the window in use.
 class UserGuide : public QDialog {
@@ -22,8 +26,8 @@ public:
     // The heading of the section being read (the last heading at or above the cursor).
     [[nodiscard]] QString currentSection() const;
 
-    // The section of the guide that tells of window: its class decides ("Timers" for the
-    // Timers window); the main window's for any other.
+    // The section of the guide that tells of window: its kGuideSection property, else its
+    // class ("Timers" for the Timers window); the main window's for any other.
     static QString SectionFor(const QWidget* window);
     // The guide's Markdown, as built into the program.
     static QString Markdown();

@@ -44,6 +44,9 @@
 
 #include <atomic>
 #include <thread>
+#include <memory>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
@@ -4321,6 +4324,9 @@ private slots:
         QTest::newRow("CW") << "CWMess" << "CW Message and Courtesy Beeps";
         QTest::newRow("Voice") << "Voice" << "Voice Messages";
         QTest::newRow("Setup") << "Setup" << "Setup";
+        QTest::newRow("Check") << "Check" << "Check";
+        QTest::newRow("Compare") << "Compare" << "Compare";
+        QTest::newRow("Upload History") << "History" << "Upload History";
     }
 
     void userGuideAtTheWindowInUse()
@@ -4362,7 +4368,20 @@ private slots:
             QTest::keyClick(m.windowHandle(), Qt::Key_F1);
             QVERIFY(run->ran);
         } else {
-            QWidget* w = window == "Timers"   ? static_cast<QWidget*>(e.app->timers())
+            std::unique_ptr<QDialog> own; // the owner's tools' windows are made as they open
+            if (window == "Check") {
+                auto* report = new ReportDialog(QStringLiteral("RPX-410 Configuration Check"), &m);
+                report->showFindings({});
+                own.reset(report);
+            } else if (window == "Compare") {
+                auto* report = new ReportDialog(QStringLiteral("RPX-410 Compare"), &m);
+                report->showDifferences({}, QStringLiteral("The configurations are the same."));
+                own.reset(report);
+            } else if (window == "History") {
+                own = std::make_unique<HistoryDialog>(&m);
+            }
+            QWidget* w = own                  ? static_cast<QWidget*>(own.get())
+                         : window == "Timers" ? static_cast<QWidget*>(e.app->timers())
                          : window == "Codes"  ? static_cast<QWidget*>(e.app->codes())
                          : window == "Zones"  ? static_cast<QWidget*>(e.app->zones())
                          : window == "CWMess" ? static_cast<QWidget*>(e.app->cw())
@@ -4668,6 +4687,35 @@ private slots:
                 used.insert(key);
             }
         }
+    }
+
+    void guideViewerHoldsTheWholeGuide()
+    {
+        // Nothing of the guide is taken for markup and lost: every heading is a heading of the
+        // viewer, its placeholders are read as written, and its end is there.
+        UserGuide guide;
+        const QTextDocument* shown = guide.text->document();
+        QStringList headings;
+        for (QTextBlock b = shown->begin(); b.isValid(); b = b.next()) {
+            if (b.blockFormat().headingLevel() > 0)
+                headings << b.text().trimmed();
+        }
+        QStringList written;
+        for (const QString& line : UserGuide::Markdown().split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1Char('#')))
+                written << line.section(QLatin1Char(' '), 1).trimmed();
+        }
+        QVERIFY(written.size() > 20);
+        QCOMPARE(headings, written);
+        const QString text = shown->toPlainText();
+        QVERIFY(text.contains(QLatin1String("The editor ended on <date time> with unsaved changes "
+                                            "to site.410. Recover them?")));
+        QVERIFY(text.contains(QLatin1String("a code the vocabulary lacks as <999?>")));
+        QVERIFY(text.contains(QLatin1String("File not found: the configuration file to open "
+                                            "does not exist")));
+        for (const char* heading : {"When the controller does not answer", "Error numbers",
+                                    "Upload History", "Check", "Compare"})
+            QVERIFY2(headings.contains(QLatin1String(heading)), heading);
     }
 
     void helpMenuHoldsTheGuide()
