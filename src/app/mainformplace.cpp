@@ -24,7 +24,7 @@ void MainForm::RestorePlace()
         if (auto* help = qobject_cast<ContentScrollArea*>(centralWidget()))
             help->refreshSizeHint(); // the help was just shown or hidden
         resize(QSize(640, 480).expandedTo(QSize(0, sizeHint().height())));
-        FitIntoScreen(this);
+        FitIntoScreen(this, FitPlace::Kept);
         // In the middle of the screen, placed here rather than by the window manager, which
         // may put it below a window opened with it (the start tip) and partly off the screen.
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {

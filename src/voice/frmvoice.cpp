@@ -206,11 +206,7 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
     ShowList(0);
     for (PickList* list : {allWordsList, callLettersList, specialList})
         list->setWaiting(true, kWaitingForClear);
-    resize(560, 420);
-    if (const QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect area = s->availableGeometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    resize(560, 420); // centred on the screen as it is shown, and again as it grows
 }
 
 void frmVoice::FillLists(const VoiceLists& lists)
@@ -381,7 +377,7 @@ void frmVoice::KeepWhole()
     const int needed = std::max(grid->totalHeightForWidth(width()), minimumSizeHint().height());
     if (height() < needed) {
         resize(width(), needed);
-        FitIntoScreen(this);
+        FitIntoScreen(this, FitPlace::ScreenCentre);
     }
 }
 
@@ -607,7 +603,7 @@ void frmVoice::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         KeepWhole();
-        FitIntoScreen(this);
+        FitIntoScreen(this, FitPlace::ScreenCentre);
     }
 }
 

@@ -92,7 +92,7 @@ std::optional<QMargins> KnownFrame(const QWidget* window)
     return std::nullopt;
 }
 
-void FitNow(QWidget* window)
+void FitNow(QWidget* window, FitPlace place)
 {
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -115,25 +115,31 @@ void FitNow(QWidget* window)
         window->size().expandedTo(natural).boundedTo(limit).expandedTo(window->minimumSize());
     if (size != window->size())
         window->resize(size);
-    // Its frame within the area. Qt centres a dialog on the window it belongs to, which may put
-    // a taller dialog's title bar above the screen. A window not yet framed is placed by where
-    // its inside goes (the window manager puts the frame around it); once framed, by its frame.
-    const QPoint at = framed ? window->pos() : window->geometry().topLeft();
-    const QPoint corner = framed ? at : at - QPoint(frame.left(), frame.top());
+    // Its frame's corner: where it is (a window not yet framed by where its inside goes, the
+    // window manager putting the frame around it), or centred where it belongs.
     const QSize outer = size.grownBy(frame);
+    QPoint corner = framed ? window->pos() : window->geometry().topLeft() -
+                                                 QPoint(frame.left(), frame.top());
+    const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (place == FitPlace::OverParent && parent && parent->isVisible())
+        corner = parent->frameGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
+    else if (place != FitPlace::Kept)
+        corner = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    // Its frame within the area, moved no further than it must be.
     const QPoint inside(std::clamp(corner.x(), area.left(),
                                    std::max(area.left(), area.right() + 1 - outer.width())),
                         std::clamp(corner.y(), area.top(),
                                    std::max(area.top(), area.bottom() + 1 - outer.height())));
-    if (inside != corner)
-        window->move(framed ? inside : inside + QPoint(frame.left(), frame.top()));
+    const QPoint to = framed ? inside : inside + QPoint(frame.left(), frame.top());
+    if (to != (framed ? window->pos() : window->geometry().topLeft()))
+        window->move(to);
 }
 
 // Fits the window once more when it is first on the screen: the window manager has framed
 // and placed it then, and the frame's real size is known.
 class FitWhenShown : public QObject {
 public:
-    explicit FitWhenShown(QWidget* window) : QObject(window), window_(window)
+    FitWhenShown(QWidget* window, FitPlace place) : QObject(window), window_(window), place_(place)
     {
         setObjectName(QStringLiteral("fitWhenShown"));
     }
@@ -144,9 +150,33 @@ protected:
         if (event->type() == QEvent::Expose && window_->windowHandle() &&
             window_->windowHandle()->isExposed()) {
             watched->removeEventFilter(this);
-            FitNow(window_);
+            FitNow(window_, place_);
             deleteLater();
         }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    FitPlace place_;
+};
+
+// Once a window placed over its parent is hidden, its place is no longer the program's own
+// choice: the next opening centres it again over its parent where that is then, as Qt's
+// dialogs do.
+class PlaceAgainWhenHidden : public QObject {
+public:
+    explicit PlaceAgainWhenHidden(QWidget* window) : QObject(window), window_(window)
+    {
+        setObjectName(QStringLiteral("placeAgainWhenHidden"));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Hide)
+            window_->setAttribute(Qt::WA_Moved, false);
         return false;
     }
 
@@ -156,16 +186,25 @@ private:
 
 } // namespace
 
-void FitIntoScreen(QWidget* window)
+void FitIntoScreen(QWidget* window, FitPlace place)
 {
-    FitNow(window);
+    // A dialog the program placed itself keeps its place, as Qt's own placing does (a place
+    // this fit chose counts only until the window is hidden).
+    if (place == FitPlace::OverParent && window->testAttribute(Qt::WA_Moved))
+        place = FitPlace::Kept;
+    if (place == FitPlace::OverParent &&
+        !window->findChild<QObject*>(QStringLiteral("placeAgainWhenHidden"),
+                                     Qt::FindDirectChildrenOnly))
+        new PlaceAgainWhenHidden(window);
+    FitNow(window, place);
     // Some controls take their size only as they are first shown (a combo box's list of
-    // devices): the contents are measured again once the window is up.
-    QTimer::singleShot(0, window, [window] { FitNow(window); });
+    // devices): the contents are measured again once the window is up, and placed again by
+    // the frame the window manager gave it.
+    QTimer::singleShot(0, window, [window, place] { FitNow(window, place); });
     if (QWindow* handle = window->windowHandle();
         handle && !handle->isExposed() &&
         !window->findChild<QObject*>(QStringLiteral("fitWhenShown"), Qt::FindDirectChildrenOnly)) {
-        handle->installEventFilter(new FitWhenShown(window));
+        handle->installEventFilter(new FitWhenShown(window, place));
     }
 }
 

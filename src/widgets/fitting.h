@@ -27,9 +27,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// Where a window goes as it is fitted.
+enum class FitPlace {
+    // Where Qt opens a dialog: centred over the window it belongs to (on the screen when it
+    // belongs to none), unless the program placed it itself.
+    OverParent,
+    // Centred on its screen (the word dialog).
+    ScreenCentre,
+    // Where it is (a window that restored its own place).
+    Kept,
+};
+
 // Fits a window that is being shown into the available area of its screen (the screen less
 // the desktop's panels, with room for the window's frame and title bar): it opens as large as
-// its contents where there is room, and no larger than the area, inside it.
-void FitIntoScreen(QWidget* window);
+// its contents where there is room, and no larger than the area, at its place (moved only as
+// far as it must be to be whole on the screen).
+void FitIntoScreen(QWidget* window, FitPlace place = FitPlace::OverParent);
 
 } // namespace rpx

@@ -40,7 +40,7 @@ xvfb-run -a -s "-screen 0 ${width}x${height}x24" dbus-run-session -- bash -c '
   sleep 0.5
   echo "Xft.dpi: $dpi" | xrdb -nocpp -merge
   "$editor" "$HOME/site.410" >/dev/null 2>&1 & pid=$!
-  /usr/bin/python3 "$script" "$width" "$height" "$dpi"; status=$?
+  /usr/bin/python3 "$script" "$width" "$height" "$dpi" "$manager"; status=$?
   kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null
   exit $status' bash "$editor" "$here/fit_screen.py" "$width" "$height" "$dpi" "$manager" \
   2> >(grep -v "^dbus-daemon" >&2)

@@ -47,6 +47,44 @@ def inside(inner, outer):
     return x >= ox and y >= oy and x + w <= ox + ow and y + h <= oy + oh
 
 
+def x_frame(title):
+    """The window's frame on the X screen, in the screen's pixels: where the client window is,
+    grown by the frame extents the window manager gives it (none without one)."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--limit", "1", "--name",
+                            "^ *%s" % title],
+                           capture_output=True, text=True).stdout.split()
+    if not found:
+        return None
+    wid = found[0]
+    info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+    values = {}
+    for line in info.splitlines():
+        if ":" in line:
+            name, _, value = line.strip().partition(":")
+            values[name.strip()] = value.strip()
+    try:
+        x, y = int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+        w, h = int(values["Width"]), int(values["Height"])
+    except (KeyError, ValueError):
+        return None
+    extents = subprocess.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], capture_output=True,
+                             text=True).stdout
+    left = right = top = bottom = 0
+    if "=" in extents:
+        left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+    return x - left, y - top, w + left + right, h + top + bottom
+
+
+def placed_over(inner, outer, screen, slack=4):
+    """Centred over outer, moved only as far as it must be to be whole on the screen."""
+    for i in (0, 1):
+        wanted = outer[i] + (outer[i + 2] - inner[i + 2]) / 2.0
+        expected = max(screen[i], min(wanted, screen[i] + screen[i + 2] - inner[i + 2]))
+        if abs(inner[i] - expected) > slack:
+            return False
+    return True
+
+
 def key(*keys):
     for k in keys:
         subprocess.run(["xdotool", "key", k], check=False)
@@ -65,7 +103,14 @@ def focus_main():
     time.sleep(0.5)
 
 
-def check(title, button, keys, close, from_main=True):
+X_SCREEN = (0, 0, int(sys.argv[1]), int(sys.argv[2]))
+# Without a window manager no window has a frame, and the editor's guess at one (the title bar
+# it leaves room for) puts a window a title bar's height from the centre: placing is the
+# window manager's business then, and only the fit is checked.
+MANAGED = len(sys.argv) > 4 and sys.argv[4] != ""
+
+
+def check(title, button, keys, close, from_main=True, over=None):
     if from_main:
         focus_main()
     key(*keys)
@@ -74,6 +119,17 @@ def check(title, button, keys, close, from_main=True):
         problems.append("%s did not open" % title)
         return
     time.sleep(1)
+    # Its frame (the title bar with it) is whole on the screen, and it opened over the window
+    # it belongs to (centred on the screen for the word dialog), as near as the screen allows.
+    frame = x_frame(title)
+    print("%-40s frame %s" % (title, frame))
+    if frame is None:
+        problems.append("%s: its frame cannot be found" % title)
+    else:
+        if not inside(frame, X_SCREEN):
+            problems.append("%s: its frame %s is outside the screen %s" % (title, frame, X_SCREEN))
+        if MANAGED and over is not None and not placed_over(frame, over, X_SCREEN):
+            problems.append("%s: its frame %s is not over %s" % (title, frame, over))
     b = find(w, lambda n: n.getRoleName() == "push button" and n.name == button and
              n.getState().contains(pyatspi.STATE_SHOWING))
     where = box(w)
@@ -107,14 +163,27 @@ where = box(main)
 print("%-40s window %s" % (MAIN, where))
 if not inside(where, screen):
     problems.append("the main window is %s, outside the screen %dx%d" % (where, WIDTH, HEIGHT))
-check("RPX-410 Setup", "OK", ["ctrl+1"], ["Escape"])
-check("RPX-410 Control Codes", "OK", ["ctrl+2"], ["Escape"])
-check("RPX-410 Timers", "OK", ["ctrl+3"], ["Escape"])
-check("RPX-410 Zone Channels", "OK", ["ctrl+4"], ["Escape"])
-check("RPX-410 CW Message", "OK", ["ctrl+5"], ["Escape"])
-check("RPX-410 Voice Messages", "OK", ["ctrl+6"], [])
+# The main window away from the middle of the screen, where a window placed anywhere but over
+# it shows.
+main_frame = x_frame(MAIN)
+if main_frame is not None:
+    subprocess.run(["xdotool", "search", "--limit", "1", "--name", "^%s( - .*)?$" % MAIN,
+                    "windowmove", "--sync", str(max(0, X_SCREEN[2] - main_frame[2] - 20)),
+                    str(max(0, X_SCREEN[3] - main_frame[3] - 20))], check=False,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+time.sleep(1)
+main_frame = x_frame(MAIN)
+print("%-40s frame %s" % (MAIN, main_frame))
+if main_frame is None or not inside(main_frame, X_SCREEN):
+    problems.append("the main window's frame %s is not on the screen %s" % (main_frame, X_SCREEN))
+check("RPX-410 Setup", "OK", ["ctrl+1"], ["Escape"], over=main_frame)
+check("RPX-410 Control Codes", "OK", ["ctrl+2"], ["Escape"], over=main_frame)
+check("RPX-410 Timers", "OK", ["ctrl+3"], ["Escape"], over=main_frame)
+check("RPX-410 Zone Channels", "OK", ["ctrl+4"], ["Escape"], over=main_frame)
+check("RPX-410 CW Message", "OK", ["ctrl+5"], ["Escape"], over=main_frame)
+check("RPX-410 Voice Messages", "OK", ["ctrl+6"], [], over=main_frame)
 check("Voice Synthesizer Editor Dialog Box", "OK", ["space"], ["Escape", "Escape"],
-      from_main=False)
+      from_main=False, over=X_SCREEN)
 for p in problems:
     print("PROBLEM: " + p)
 sys.exit(1 if problems else 0)
