@@ -72,7 +72,7 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
         Announce(text);
     };
     tools_.openRecord = [this](const Entries& received, const QDateTime& time) {
-        if (!SaveChangesFirst())
+        if (!SaveChangesFirst(Replacement::UploadRecord))
             return;
         // Like the defaults: loaded, not saved anywhere yet.
         document_.openRecord(received,
@@ -183,13 +183,13 @@ void MainForm::onRecentFileChosen(int index)
     if (index < 0 || index > 3)
         return;
     const QString path = settings_.HoldFile[size_t(index)];
-    if (!path.isEmpty() && SaveChangesFirst())
+    if (!path.isEmpty() && SaveChangesFirst(Replacement::File, path))
         OpenConfigFile(path);
 }
 
 void MainForm::OpenFile()
 {
-    if (!SaveChangesFirst())
+    if (!SaveChangesFirst(Replacement::AnotherFile))
         return;
     const std::optional<QString> chosen =
         ui_.fileDialog(dialogFolder_.request(FileDialogRequest::Kind::Open));
@@ -310,11 +310,29 @@ bool MainForm::SaveAs()
     return true;
 }
 
-bool MainForm::SaveChangesFirst()
+bool MainForm::SaveChangesFirst(Replacement by, const QString& path)
 {
-    if (CurrentFileName().isEmpty() || !document_.hasChanges())
+    const QString current = CurrentFileName();
+    if (current.isEmpty() || !document_.hasChanges())
         return true;
-    switch (AskToSave()) {
+    const QString name = ShownName(current);
+    if (by == Replacement::File && !document_.nameMadeUp() && QFileInfo(path) == QFileInfo(current)) {
+        // Saving first would only read back what was saved.
+        return ui_.message(QStringLiteral("Open %1 again from disk? Your changes to it will be "
+                                          "lost.")
+                               .arg(name),
+                           kTitle, MsgIcon::Question,
+                           MsgButtons::DiscardCancel) == MsgAnswer::No;
+    }
+    const QString what = by == Replacement::Defaults ? QStringLiteral("Replace the configuration "
+                                                                      "with the defaults?")
+                         : by == Replacement::UploadRecord
+                             ? QStringLiteral("Open the configuration of that upload?")
+                         : by == Replacement::File ? QStringLiteral("Open %1?").arg(ShownName(path))
+                                                   : QStringLiteral("Open another file?");
+    switch (ui_.message(QStringLiteral("%1\r\n\r\nThe changes to %2 are not saved yet.")
+                            .arg(what, name),
+                        kTitle, MsgIcon::Question, MsgButtons::SaveDiscardCancel)) {
     case MsgAnswer::Yes:
         return Save();
     case MsgAnswer::No:
@@ -338,7 +356,7 @@ MsgAnswer MainForm::AskToSave()
 
 bool MainForm::LoadDefaults()
 {
-    if (!SaveChangesFirst())
+    if (!SaveChangesFirst(Replacement::Defaults))
         return false;
     document_.loadDefaults(settings_.FactoryUnlockNumber,
                            QDir::toNativeSeparators(dialogFolder_.folder + QStringLiteral("/Default.410")));
@@ -368,7 +386,7 @@ void MainForm::OpenPendingFiles()
     const QString path = pendingFiles_.takeFirst();
     raise();
     activateWindow();
-    if (SaveChangesFirst()) {
+    if (SaveChangesFirst(Replacement::File, path)) {
         dialogFolder_.remember(path);
         OpenConfigFile(path);
     }
@@ -500,7 +518,7 @@ void MainForm::OpenDroppedFile(const QString& path)
         OpenHandedFile(path);
         return;
     }
-    if (!SaveChangesFirst())
+    if (!SaveChangesFirst(Replacement::File, path))
         return;
     dialogFolder_.remember(path);
     OpenConfigFile(path);

@@ -104,12 +104,15 @@ public:
     // The user guide, at the section of the window from which it was asked for (F1 in any
     // window of the program, or Help, User Guide).
     void ShowUserGuide(QWidget* from);
-    // " Do you want to save any changes? " with Yes, No and Cancel.
+    // The exit question: " Do you want to save any changes? " with Yes, No and Cancel.
     MsgAnswer AskToSave();
-    // Before the configuration is replaced: with unsaved changes, asks whether to save them.
-    // True when the caller may go on (saved, or the changes discarded); false on Cancel or a
-    // failed save.
-    bool SaveChangesFirst();
+    // What replaces the configuration being edited, for the question asked before it.
+    enum class Replacement { AnotherFile, File, Defaults, UploadRecord };
+    // Before the configuration is replaced: with unsaved changes, asks whether to save them,
+    // saying what is about to happen (Save, Discard, Cancel); the file being edited opened
+    // again says that the changes will be lost (Discard, Cancel). True when the caller may go
+    // on (saved, or the changes discarded); false on Cancel or a failed save.
+    bool SaveChangesFirst(Replacement by, const QString& path = {});
     // The Setup dialog's "Load Editor With Default Values"; false when the user kept the
     // configuration being edited.
     bool LoadDefaults();

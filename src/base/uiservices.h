@@ -10,7 +10,18 @@ enum class MsgIcon { None = 0, Critical = 16, Question = 32, Exclamation = 48, I
 // YesNoCancel: Escape and the window's close button answer Cancel. RecoverDiscard: "Recover"
 // (the default, Yes) and "Discard" (No); Escape and the close button answer Cancel (neither).
 // YesNoSafeNo: Yes and No where Yes throws something away: No is the default answer (Enter).
-enum class MsgButtons { Ok, YesNo, YesNoSafeNo, YesNoCancel, RecoverDiscard };
+// SaveDiscardCancel: unsaved changes before something replaces them: "Save" (the default,
+// Yes), "Discard" (No) and "Cancel". DiscardCancel: "Discard" (No) and "Cancel" (the
+// default), where saving first would not help (the file is read again from disk).
+enum class MsgButtons {
+    Ok,
+    YesNo,
+    YesNoSafeNo,
+    YesNoCancel,
+    RecoverDiscard,
+    SaveDiscardCancel,
+    DiscardCancel
+};
 enum class MsgAnswer { Ok, Yes, No, Cancel };
 
 // How a file dialog is to be set up.

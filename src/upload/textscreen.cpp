@@ -22,6 +22,8 @@ MsgAnswer TextScreen::message(const QString& text, const QString&, MsgIcon, MsgB
         return MsgAnswer::No;
     case MsgButtons::YesNoCancel:
     case MsgButtons::RecoverDiscard:
+    case MsgButtons::SaveDiscardCancel:
+    case MsgButtons::DiscardCancel:
         return MsgAnswer::Cancel;
     }
     return MsgAnswer::Ok;

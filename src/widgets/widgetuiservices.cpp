@@ -155,6 +155,16 @@ MsgAnswer WidgetUiServices::show(const QString& text, const QString& title, MsgI
     case MsgButtons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
         break;
+    case MsgButtons::SaveDiscardCancel:
+        box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Save);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case MsgButtons::DiscardCancel:
+        box.setStandardButtons(QMessageBox::Discard | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel); // a stray Enter throws nothing away
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
     case MsgButtons::RecoverDiscard: {
         QPushButton* recover = box.addButton(QStringLiteral("&Recover"), QMessageBox::YesRole);
         QPushButton* discard =
@@ -182,8 +192,10 @@ MsgAnswer WidgetUiServices::show(const QString& text, const QString& title, MsgI
         QApplication::setOverrideCursor(Qt::WaitCursor);
     switch (answer) {
     case QMessageBox::Yes:
+    case QMessageBox::Save:
         return MsgAnswer::Yes;
     case QMessageBox::No:
+    case QMessageBox::Discard:
         return MsgAnswer::No;
     case QMessageBox::Cancel:
         return MsgAnswer::Cancel;

@@ -444,7 +444,9 @@ private slots:
         e.ui.answers << MsgAnswer::No; // the unsaved edit may go
         e.ui.files << path;
         e.main().OpenFile();
-        QCOMPARE(e.messageTexts(), QStringList{SaveQuestion("previous.410")} + messages);
+        QCOMPARE(e.messageTexts(),
+                 QStringList{"Open another file?\r\n\r\nThe changes to previous.410 are not saved yet."} +
+                     messages);
         QCOMPARE(e.ui.messages.last().title, QStringLiteral("RPX-410 File Open"));
         QCOMPARE(e.ui.messages.last().icon, MsgIcon::Critical);
         QCOMPARE(e.main().fileNamePanel->text(), " " + previous);
@@ -824,20 +826,44 @@ private slots:
 
     void unsavedEditsBeforeReplacing_data()
     {
+        // Each question says what is about to happen, with buttons named for what they do;
+        // only the exit asks the exit question.
         QTest::addColumn<QString>("action"); // what would replace the configuration
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("saveFails");
         QTest::addColumn<bool>("replaced");
         QTest::addColumn<bool>("savedToDisk");
-        for (const char* action : {"File button", "recent file", "defaults"}) {
-            QTest::addRow("%s, Yes", action)
-                << action << int(MsgAnswer::Yes) << false << true << true;
-            QTest::addRow("%s, No", action)
-                << action << int(MsgAnswer::No) << false << true << false;
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<MsgButtons>("buttons");
+        const QString later = QStringLiteral("\r\n\r\nThe changes to site.410 are not saved yet.");
+        const QList<QPair<const char*, QString>> actions = {
+            {"File button", "Open another file?" + later},
+            {"recent file", "Open other.410?" + later},
+            {"defaults", "Replace the configuration with the defaults?" + later},
+            {"dropped file", "Open other.410?" + later},
+        };
+        for (const auto& [action, question] : actions) {
+            QTest::addRow("%s, Save", action) << action << int(MsgAnswer::Yes) << false << true
+                                              << true << question << MsgButtons::SaveDiscardCancel;
+            QTest::addRow("%s, Discard", action)
+                << action << int(MsgAnswer::No) << false << true << false << question
+                << MsgButtons::SaveDiscardCancel;
             QTest::addRow("%s, Cancel", action)
-                << action << int(MsgAnswer::Cancel) << false << false << false;
-            QTest::addRow("%s, Yes but the save fails", action)
-                << action << int(MsgAnswer::Yes) << true << false << false;
+                << action << int(MsgAnswer::Cancel) << false << false << false << question
+                << MsgButtons::SaveDiscardCancel;
+            QTest::addRow("%s, Save but the save fails", action)
+                << action << int(MsgAnswer::Yes) << true << false << false << question
+                << MsgButtons::SaveDiscardCancel;
+        }
+        // The file being edited, opened again: saving first would read back the same.
+        const QString again =
+            QStringLiteral("Open site.410 again from disk? Your changes to it will be lost.");
+        for (const char* action : {"recent file: the one open", "dropped file: the one open"}) {
+            QTest::addRow("%s, Discard", action) << action << int(MsgAnswer::No) << false << true
+                                                 << false << again << MsgButtons::DiscardCancel;
+            QTest::addRow("%s, Cancel", action) << action << int(MsgAnswer::Cancel) << false
+                                                << false << false << again
+                                                << MsgButtons::DiscardCancel;
         }
     }
 
@@ -848,6 +874,8 @@ private slots:
         QFETCH(bool, saveFails);
         QFETCH(bool, replaced);
         QFETCH(bool, savedToDisk);
+        QFETCH(QString, question);
+        QFETCH(MsgButtons, buttons);
         Editor e;
         const QString other = e.writeDefaults("other.410");
         const QString site = e.writeDefaults("site.410");
@@ -864,12 +892,19 @@ private slots:
             e.main().Button("File")->trigger();
         } else if (action == "recent file") {
             e.main().onRecentFileChosen(1);
+        } else if (action == "recent file: the one open") {
+            e.main().onRecentFileChosen(0);
+        } else if (action == "dropped file") {
+            e.main().OpenDroppedFile(other);
+        } else if (action == "dropped file: the one open") {
+            e.main().OpenDroppedFile(e.dir.filePath("./site.410")); // another spelling of it
         } else {
             e.app->setup()->onLoadDefaultsClicked();
         }
         QVERIFY(!e.ui.messages.isEmpty());
-        QCOMPARE(e.ui.messages[0].text, SaveQuestion("site.410"));
-        QCOMPARE(e.ui.messages[0].buttons, MsgButtons::YesNoCancel);
+        QCOMPARE(e.ui.messages[0].text, question);
+        QCOMPARE(e.ui.messages[0].title, QStringLiteral("RPX-410 Repeater Controller Editor"));
+        QCOMPARE(e.ui.messages[0].buttons, buttons);
         QCOMPARE(e.ui.messages[0].icon, MsgIcon::Question);
         if (saveFails) {
             QCOMPARE(e.ui.messages.size(), 2);
@@ -1035,10 +1070,12 @@ private slots:
         QTRY_VERIFY(second->bytesAvailable() >= 3);
         QCOMPARE(second->readAll(), QByteArray("ok\n"));
         const bool acknowledgedFirst = e.messageTexts().isEmpty();
+        const QString handedQuestion =
+            QStringLiteral("Open handed.410?\r\n\r\nThe changes to first.410 are not saved yet.");
         second->write("go\n");
         second->flush();
         e.ui.onMessage = [&](const RecordingUi::Message& m) {
-            if (m.text != SaveQuestion("first.410") || !second)
+            if (m.text != handedQuestion || !second)
                 return;
             // ... and is gone while the question is up, as a modal question's loop runs.
             delete second;
@@ -1046,7 +1083,7 @@ private slots:
             QTest::qWait(200);
         };
         e.ui.answers << MsgAnswer(answer);
-        QTRY_COMPARE(e.messageTexts().count(SaveQuestion("first.410")), 1);
+        QTRY_COMPARE(e.messageTexts().count(handedQuestion), 1);
         QVERIFY(acknowledgedFirst);
         QTest::qWait(50);
         QCOMPARE(e.main().CurrentFileName() == handed, opened);
@@ -3714,10 +3751,10 @@ private slots:
         e.main().document().change({{int(21), QStringLiteral("30")}});
         QVERIFY(copy.read().usable);
         e.ui.answers << MsgAnswer::Cancel;
-        QVERIFY(!m.SaveChangesFirst());
+        QVERIFY(!m.SaveChangesFirst(MainForm::Replacement::AnotherFile));
         QVERIFY(copy.read().usable); // Cancel keeps editing, and the copy
         e.ui.answers << MsgAnswer::No;
-        QVERIFY(m.SaveChangesFirst());
+        QVERIFY(m.SaveChangesFirst(MainForm::Replacement::AnotherFile));
         m.OpenConfigFile(e.writeDefaults("other.410"));
         QVERIFY(!copy.read().present);
         // Changes to the defaults are kept too, and a clean exit removes them.
