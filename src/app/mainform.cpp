@@ -404,7 +404,7 @@ void MainForm::closeEvent(QCloseEvent* event)
                                                         "it, then Exit.")
                                        : QStringLiteral("The serial port is being tested: it "
                                                         "ends within a few seconds.");
-        statusBar()->showMessage(why, 10000);
+        ShowNotice(why);
         Announce(why);
         event->ignore();
         return;

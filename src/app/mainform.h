@@ -104,6 +104,9 @@ public:
     // The user guide, at the section of the window from which it was asked for (F1 in any
     // window of the program, or Help, User Guide).
     void ShowUserGuide(QWidget* from);
+    // Shows text beside the status text for 10 s (empty: takes the notice away at once); the
+    // status text, the progress and the keyboard stay as they are.
+    void ShowNotice(const QString& text);
     // The exit question: " Do you want to save any changes? " with Yes, No and Cancel.
     MsgAnswer AskToSave();
     // What replaces the configuration being edited, for the question asked before it.
@@ -213,6 +216,7 @@ private:
     QList<QPair<QString, QString>> writtenSettings_;
     bool placeChanged_ = false; // moved or resized since the place was last written
     QTimer* placeAtRest_;       // the place is written once the window has rested
+    QTimer* noticeTimer_ = nullptr; // a notice beside the status text goes after 10 s
     QString settingsProblem_; // the store could not write: to be said once
     bool settingsProblemSaid_ = false;
 };

@@ -6,6 +6,9 @@
 #include "widgets/announce.h"
 #include "widgets/spokenprogress.h"
 
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
@@ -78,7 +81,7 @@ void MainForm::BuildCommands()
              return s.loaded && (s.changes || s.recordNotSaved) && !s.wireBusy;
          },
          [](MainForm& m) { m.Save(); }},
-        {"SaveAs", "Save RPX-410 Fi&le As...",
+        {"SaveAs", "Sav&e RPX-410 File As...",
          StandardKeys(QKeySequence::SaveAs, QStringLiteral("Ctrl+Shift+S")), Editing,
          [](MainForm& m) { m.SaveAs(); }},
         {"Revert", "&Revert to Saved", {},
@@ -196,6 +199,8 @@ void MainForm::Upload()
         uploadSpeech_->end();
         uploading_ = false;
         stopUploadButton->setVisible(false);
+        uploadProgress->setVisible(false);
+        ShowNotice({});
         setStatusText(statusBeforeUpload_);
         refreshState();
         if (QWidget* before = focusBeforeUpload_.data();
@@ -210,7 +215,23 @@ void MainForm::Upload()
         return;
     }
     stopUploadButton->setVisible(true);
+    uploadProgress->setVisible(true);
     refreshState();
+}
+
+void MainForm::ShowNotice(const QString& text)
+{
+    statusNotice->setText(text);
+    statusNotice->setVisible(!text.isEmpty());
+    if (!noticeTimer_) {
+        noticeTimer_ = new QTimer(this);
+        noticeTimer_->setSingleShot(true);
+        connect(noticeTimer_, &QTimer::timeout, this, [this] { ShowNotice({}); });
+    }
+    if (text.isEmpty())
+        noticeTimer_->stop();
+    else
+        noticeTimer_->start(10000);
 }
 
 void MainForm::StopUpload()

@@ -218,6 +218,14 @@ void MainFormControls::BuildControls(QMainWindow& window)
     fileNamePanel->setObjectName(QStringLiteral("fileNamePanel"));
     fileNamePanel->setMinimumWidth(300);
     window.statusBar()->addWidget(fileNamePanel, 1);
+    // A refusal while an upload runs is shown beside the upload's status text, which stays in
+    // view (and keeps the keyboard, where it stands on it).
+    statusNotice = new QLabel;
+    statusNotice->setObjectName(QStringLiteral("statusNotice"));
+    statusNotice->setTextFormat(Qt::PlainText);
+    statusNotice->setWordWrap(true);
+    statusNotice->setVisible(false);
+    window.statusBar()->addWidget(statusNotice, 1);
     uploadProgress = new QProgressBar;
     uploadProgress->setRange(0, 17);
     uploadProgress->setValue(0);
@@ -225,6 +233,7 @@ void MainFormControls::BuildControls(QMainWindow& window)
     uploadProgress->setAccessibleName(QStringLiteral("Upload progress"));
     uploadProgress->setFormat(QStringLiteral("Packet %v of %m"));
     uploadProgress->setMaximumWidth(220);
+    uploadProgress->setVisible(false); // shown while an upload runs
     window.statusBar()->addPermanentWidget(uploadProgress);
     // Stop, while an upload runs: the button after the progress, and Escape.
     stopUploadButton = new QPushButton(QStringLiteral("&Stop"));
@@ -238,12 +247,6 @@ void MainFormControls::BuildControls(QMainWindow& window)
     window.statusBar()->addPermanentWidget(stopUploadButton);
     QObject::connect(stopUploadButton, &QPushButton::clicked, stopUploadAction,
                      &QAction::trigger);
-    // A message in the status bar (a recovery copy that cannot be kept, Revert) is read whole:
-    // the progress bar, empty outside an upload, makes room while it shows.
-    QObject::connect(window.statusBar(), &QStatusBar::messageChanged, uploadProgress,
-                     [bar = uploadProgress](const QString& message) {
-                         bar->setVisible(message.isEmpty() || bar->value() > 0);
-                     });
 
     // F6 and Shift+F6 move between the window's two parts, the toolbar and the status text, as
     // in other desktop programs.

@@ -39,7 +39,8 @@ struct MainFormControls {
     std::array<QAction*, 20> toolbarPositions{}; // position p (1 to 20) at index p - 1:
                                                  // separators at odd positions
     ReadOutLabel* fileNamePanel;                 // status bar panel 1: the current file's name
-    QProgressBar* uploadProgress;                // packets sent, 0 to 17
+    QLabel* statusNotice;                        // beside it: why a command was refused
+    QProgressBar* uploadProgress;                // packets sent, 0 to 17, while an upload runs
     QPushButton* stopUploadButton;               // "Stop", beside it while an upload runs
     QAction* stopUploadAction;                   // Escape while an upload runs
     std::array<QLabel*, 10> helpPictures{};      // button help: each button's picture...

@@ -359,9 +359,9 @@ ReadOutLabel::ReadOutLabel(Kind kind, const QString& what, QWidget* parent)
     InstallAccessibility();
     setTextFormat(Qt::PlainText); // file names and entries are shown as they are
     if (kind == Kind::Status) {
-        // Reached by Tab (and F6) to be read again; the text can be selected and copied.
-        // Its caret shows where the focus is.
-        setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+        // Reached by Tab (and F6) to be read again; the text can be selected with the mouse
+        // and copied. A status text, not a field: no caret, the focus frame shows the keyboard.
+        setTextInteractionFlags(Qt::TextSelectableByMouse);
         setFocusPolicy(Qt::StrongFocus);
     }
 }

@@ -216,8 +216,20 @@ QString WidgetUiServices::QtFilter(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]);
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        // Qt's dialog shows the patterns itself, in brackets after the description: a
+        // description that already ends with them (with or without its opening bracket, as
+        // the configuration files' does) shows them once.
+        QString description = parts[i].trimmed();
+        const QString& patterns = parts[i + 1];
+        for (const QString& tail : {QStringLiteral("(%1)").arg(patterns), patterns + u')', patterns}) {
+            if (description.endsWith(tail)) {
+                description.chop(tail.size());
+                break;
+            }
+        }
+        filters << QStringLiteral("%1 (%2)").arg(description.trimmed(), patterns);
+    }
     return filters.join(QLatin1String(";;"));
 }
 

@@ -565,6 +565,25 @@ private slots:
         }
     }
 
+    void fileDialogFiltersShowTheirPatternsOnce_data()
+    {
+        QTest::addColumn<QString>("filter"); // as the program asks for it
+        QTest::addColumn<QString>("shown");  // as Qt's file dialog is given it
+        QTest::newRow("configuration files") << "RPX-410 File(s) *.410)|*.410"
+                                             << "RPX-410 File(s) (*.410)";
+        QTest::newRow("PDF") << "PDF Document|*.pdf" << "PDF Document (*.pdf)";
+        QTest::newRow("patterns in brackets") << "Sound (*.wav)|*.wav" << "Sound (*.wav)";
+        QTest::newRow("two") << "RPX-410 File(s) *.410)|*.410|All files|*"
+                             << "RPX-410 File(s) (*.410);;All files (*)";
+    }
+
+    void fileDialogFiltersShowTheirPatternsOnce()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, shown);
+        QCOMPARE(WidgetUiServices::QtFilter(filter), shown);
+    }
+
     void openAndSave()
     {
         Editor e;
@@ -3002,7 +3021,7 @@ private slots:
                 s.reject();
                 QVERIFY(s.isVisible());
                 QVERIFY(!e.main().close());
-                QCOMPARE(e.main().statusBar()->currentMessage(),
+                QCOMPARE(e.main().statusNotice->text(),
                          "The serial port is being tested: it ends within a few seconds.");
                 QVERIFY(!e.main().Button("Setup")->isEnabled());
                 ++during;
@@ -3090,11 +3109,22 @@ private slots:
             QVERIFY(!e.app->setup()->isVisible());
             QVERIFY(m.isVisible());
             // The window's close refused, saying why, on the screen and to a screen reader.
+            // The status text, the progress and the keyboard stay where they are.
             HeardAnnouncements heard;
+            QWidget* focusBefore = m.focusWidget();
+            const QString stepBefore = m.fileNamePanel->text();
             QVERIFY(!m.close());
             const QString why = "An upload is running: Stop (Esc) ends it, then Exit.";
-            QCOMPARE(m.statusBar()->currentMessage(), why);
+            QCOMPARE(m.statusNotice->text(), why);
+            QVERIFY(m.statusNotice->isVisible());
             QCOMPARE(heard.take(), QStringList{why});
+            QCOMPARE(m.focusWidget(), focusBefore);
+            QCOMPARE(m.focusWidget(), m.fileNamePanel);
+            QCOMPARE(m.fileNamePanel->text(), stepBefore);
+            QVERIFY(m.fileNamePanel->isVisible());
+            QVERIFY(m.uploadProgress->isVisible());
+            QVERIFY(m.stopUploadButton->isVisible());
+            QCOMPARE(m.statusBar()->currentMessage(), QString());
             checked = true;
         };
         HeardAnnouncements heardDuring;
@@ -3118,6 +3148,8 @@ private slots:
         QVERIFY(!m.stopUploadButton->isVisible());
         QVERIFY(!m.stopUploadAction->isEnabled());
         QCOMPARE(m.uploadProgress->value(), 0);
+        QVERIFY(!m.uploadProgress->isVisible()); // shown only while an upload runs
+        QVERIFY(!m.statusNotice->isVisible());   // the refusal goes with the upload
         QCOMPARE(e.port.wire.size(), 1 + 17 * 36);
         // The keyboard stood on the status text, whose every step a screen reader could read,
         // and is back where it was.
@@ -3817,7 +3849,7 @@ private slots:
                                 .arg(m.statusBar()->fontMetrics().horizontalAdvance(said))
                                 .arg(room)));
         m.statusBar()->clearMessage();
-        QVERIFY(m.uploadProgress->isVisible()); // back when the message has gone
+        QVERIFY(!m.uploadProgress->isVisible()); // no upload runs
     }
 
     void manyLeftCopiesAskedAsOne_data()
@@ -4753,6 +4785,32 @@ private slots:
         for (const char* heading : {"When the controller does not answer", "Error numbers",
                                     "Upload History", "Check", "Compare"})
             QVERIFY2(headings.contains(QLatin1String(heading)), heading);
+    }
+
+    void fileMenuCaptions()
+    {
+        // The File menu's items as the owner's papers name them, in their order.
+        Editor e;
+        MainForm& m = e.main();
+        m.OpenConfigFile(e.writeDefaults("site.410"));
+        QStringList shown;
+        for (QAction* a : m.fileMenu->actions()) {
+            if (!a->isSeparator() && a->isVisible())
+                shown << a->text();
+        }
+        QCOMPARE(shown.mid(0, 3), (QStringList{"&Open RPX-410 File...", "Sa&ve RPX-410 File",
+                                               "Sav&e RPX-410 File As..."}));
+        QCOMPARE(shown.last(), QStringLiteral("E&xit"));
+        // One mnemonic per letter.
+        QSet<QChar> letters;
+        for (const QString& text : shown) {
+            const qsizetype at = text.indexOf(u'&');
+            if (at < 0 || at + 1 >= text.size())
+                continue;
+            const QChar letter = text.at(at + 1).toLower();
+            QVERIFY2(!letters.contains(letter), qPrintable(text));
+            letters.insert(letter);
+        }
     }
 
     void helpMenuHoldsTheGuide()
