@@ -108,6 +108,15 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
     selectLayout->addWidget(callLettersOption);
     selectLayout->addWidget(specialOption);
     selectLayout->addStretch();
+    // Tab reaches the tables at the one chosen, as on other desktops, and the arrows go to
+    // the others (eventFilter); Qt's own order would stop at each.
+    for (QRadioButton* option : {allWordsOption, callLettersOption, specialOption}) {
+        connect(option, &QRadioButton::toggled, this, [option](bool on) {
+            option->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+        });
+        option->setFocusPolicy(Qt::ClickFocus);
+        option->installEventFilter(this);
+    }
     connect(allWordsOption, &QRadioButton::clicked, this, [this] { ShowList(0); });
     connect(callLettersOption, &QRadioButton::clicked, this, [this] { ShowList(1); });
     connect(specialOption, &QRadioButton::clicked, this, [this] { ShowList(2); });
@@ -150,9 +159,11 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
     clearButton = new QPushButton(QStringLiteral("Clear"));
     cancelButton = new QPushButton(QStringLiteral("Cancel"));
     okButton = new QPushButton(QStringLiteral("OK"));
+    // Enter presses the button that has the keyboard (Qt's rule, and every desktop's), and OK
+    // anywhere else, as in every other window.
     for (QPushButton* b : {backspaceButton, clearButton, cancelButton, okButton})
-        b->setAutoDefault(false);
-    okButton->setDefault(true); // Enter is OK, as in every other window
+        b->setAutoDefault(true);
+    okButton->setDefault(true);
     connect(backspaceButton, &QPushButton::clicked, this, &frmVoice::onBackspaceClicked);
     connect(clearButton, &QPushButton::clicked, this, &frmVoice::onClearClicked);
     connect(cancelButton, &QPushButton::clicked, this, &frmVoice::onCancelClicked);
@@ -165,7 +176,7 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
 
     lengthLabel = new QLabel;
     playButton = new QPushButton(QStringLiteral("Play"));
-    playButton->setAutoDefault(false);
+    playButton->setAutoDefault(true);
     playButton->setAccessibleName(QStringLiteral("Play the message being built"));
     previews = new PreviewButtons(audio, this);
     playReasonLabel = new NoteLabel;
@@ -283,7 +294,10 @@ void frmVoice::FindWord(const QString& text)
         allWordsOption->setChecked(true);
         ShowList(0);
     }
+    // The word that is the text comes first, then the first that begins with it, then the
+    // first that holds it ("R" is the letter, not "Rpx").
     QListWidgetItem* best = nullptr;
+    int bestRank = 0;
     int found = 0;
     for (int row = 0; row < allWordsList->count(); ++row) {
         QListWidgetItem* item = allWordsList->item(row);
@@ -294,11 +308,16 @@ void frmVoice::FindWord(const QString& text)
         ++found;
         if (wanted.isEmpty())
             continue; // nothing sought: no word is current until the owner moves to one
-        if (!best || (!best->text().startsWith(wanted, Qt::CaseInsensitive) &&
-                      item->text().startsWith(wanted, Qt::CaseInsensitive)))
+        const int rank = item->text().compare(wanted, Qt::CaseInsensitive) == 0 ? 3
+                         : item->text().startsWith(wanted, Qt::CaseInsensitive) ? 2
+                                                                                 : 1;
+        if (rank > bestRank) {
             best = item;
+            bestRank = rank;
+        }
     }
     allWordsList->setCurrentItem(best);
+    searchFound_ = best != nullptr;
     if (best)
         allWordsList->scrollToItem(best);
     if (wanted.isEmpty())
@@ -527,6 +546,20 @@ bool frmVoice::eventFilter(QObject* watched, QEvent* event)
         }
         QTimer::singleShot(0, this, [this, before] { MoveWordCursor(before, true); });
         return false;
+    } else if (auto* option = qobject_cast<QRadioButton*>(watched);
+               option && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int step = key == Qt::Key_Down || key == Qt::Key_Right ? 1
+                         : key == Qt::Key_Up || key == Qt::Key_Left  ? -1
+                                                                     : 0;
+        const QList<QRadioButton*> options{allWordsOption, callLettersOption, specialOption};
+        if (step != 0 && options.contains(option)) {
+            // The next table chosen, as the arrows choose among option buttons, round.
+            QRadioButton* next = options[(options.indexOf(option) + step + 3) % 3];
+            next->setFocus(Qt::TabFocusReason);
+            next->click();
+            return true;
+        }
     } else if (watched == searchField && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
@@ -535,7 +568,7 @@ bool frmVoice::eventFilter(QObject* watched, QEvent* event)
             // The word found goes in the message; OK is not pressed.
             if (allWordsList->waiting()) {
                 allWordsList->pickCurrent(); // refused, saying why; the text stays
-            } else if (allWordsList->pickCurrent()) {
+            } else if (searchFound_ && allWordsList->pickCurrent()) {
                 searchField->clear(); // ready for the next word
                 FindWord(QString());
             } else {
@@ -547,12 +580,25 @@ bool frmVoice::eventFilter(QObject* watched, QEvent* event)
                              : QStringLiteral("No word holds %1").arg(typed));
             }
             return true;
+        case Qt::Key_Backspace:
+            // With nothing typed, Backspace takes the word before the cursor away, as it does
+            // in the message.
+            if (!searchField->text().isEmpty())
+                break;
+            if (backspaceButton->isEnabled()) {
+                onBackspaceClicked();
+            } else {
+                ui_.beep();
+                Announce(kWaitingForClear);
+            }
+            return true;
         case Qt::Key_Up:
         case Qt::Key_Down:
         case Qt::Key_PageUp:
         case Qt::Key_PageDown:
             // Through the words found, as in the list; the word said is the word Enter adds.
             QCoreApplication::sendEvent(allWordsList, event);
+            searchFound_ = allWordsList->currentItem() != nullptr;
             Announce(FoundWordText());
             return true;
         default:
@@ -570,6 +616,12 @@ void frmVoice::onClearClicked()
     SetWords(QString());
     ConstructionWordCount = 0;
     SetEditing(true);
+    // Nothing sought: a word clicked while the lists waited stays current in its list, but is
+    // not the word the next Enter in the empty search field adds.
+    QListWidgetItem* current = allWordsList->currentItem();
+    searchField->clear();
+    FindWord(QString());
+    allWordsList->setCurrentItem(current);
     // The keyboard goes where the next word is picked: Enter there picks, it is not OK.
     if (allWordsOption->isChecked())
         searchField->setFocus(Qt::OtherFocusReason);

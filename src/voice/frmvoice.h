@@ -113,6 +113,10 @@ private:
     UiServices& ui_;
     Pacer& pacer_;
     int armingRound_ = 0; // which showing the pending arming belongs to
+    // The current word of All Words is the one "Find a word" found (by typing, or Up and Down
+    // there): the word its Enter adds. A word made current otherwise (clicked while the lists
+    // waited) is not.
+    bool searchFound_ = false;
 };
 
 } // namespace rpx

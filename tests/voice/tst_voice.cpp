@@ -1453,12 +1453,14 @@ private slots:
         QTest::addColumn<QString>("stored"); // what OK stored; "-": nothing
         QTest::addColumn<int>("beeps");
         QTest::newRow("Enter after Clear") << "Rpx 4" << "after Clear" << false << "-" << 1;
-        QTest::newRow("Enter on Cancel's neighbour, Backspace")
+        QTest::newRow("Enter in the emptied message") << "Rpx 4" << "message" << false << "-" << 1;
+        // Enter presses the button that has the keyboard.
+        QTest::newRow("Enter on Backspace: nothing to take away")
             << "Rpx 4" << "Backspace" << false << "-" << 1;
-        QTest::newRow("Enter on Clear itself") << "Rpx 4" << "Clear" << false << "-" << 1;
+        QTest::newRow("Enter on Clear clears again") << "Rpx 4" << "Clear" << false << "-" << 0;
         QTest::newRow("Enter on OK stores it empty") << "Rpx 4" << "OK" << true << "" << 0;
         QTest::newRow("a new message left empty: Enter is OK")
-            << "" << "Clear" << true << "" << 0;
+            << "" << "message" << true << "" << 0;
     }
     void enterAfterClear()
     {
@@ -1477,6 +1479,7 @@ private slots:
         QCOMPARE(d.dialog.focusWidget(), d.dialog.searchField);
         HeardAnnouncements heard;
         QWidget* target = focus == "after Clear" ? d.dialog.focusWidget()
+                          : focus == "message"   ? static_cast<QWidget*>(d.dialog.wordBox)
                           : focus == "Backspace" ? d.dialog.backspaceButton
                           : focus == "Clear"     ? d.dialog.clearButton
                                                  : d.dialog.okButton;
@@ -1489,6 +1492,147 @@ private slots:
             QCOMPARE(d.dialog.Words(), QString());
             QVERIFY(!heard.take().isEmpty()); // why, not silence
         }
+    }
+
+    void enterPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("words");  // in the message afterwards
+        QTest::addColumn<QString>("stored"); // what the dialog handed back; "-": nothing
+        QTest::newRow("Backspace") << "Backspace" << false << "Rpx 4" << "-";
+        QTest::newRow("Clear") << "Clear" << false << "" << "-";
+        QTest::newRow("Cancel") << "Cancel" << true << "Rpx 4 Hundred" << "W";
+        QTest::newRow("OK") << "OK" << true << "Rpx 4 Hundred" << "Rpx 4 Hundred";
+        QTest::newRow("Play") << "Play" << false << "Rpx 4 Hundred" << "-";
+    }
+    void enterPressesTheFocusedButton()
+    {
+        // As on every desktop: Enter (and Space) press the button that has the keyboard;
+        // only elsewhere is Enter OK.
+        QFETCH(QString, button);
+        QFETCH(bool, closed);
+        QFETCH(QString, words);
+        QFETCH(QString, stored);
+        for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space)}) {
+            ListeningOutput speaker; // Play can be pressed
+            WordDialog d(true, &speaker);
+            d.open(2, "W");
+            d.handOver.NewMessageText = "-";
+            d.dialog.clearButton->click();
+            d.add({"Rpx", "4", "Hundred"});
+            QPushButton* target = button == "Backspace" ? d.dialog.backspaceButton
+                                  : button == "Clear"   ? d.dialog.clearButton
+                                  : button == "Cancel"  ? d.dialog.cancelButton
+                                  : button == "Play"    ? d.dialog.playButton
+                                                        : d.dialog.okButton;
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key(key));
+            QCOMPARE(!d.dialog.isVisible(), closed);
+            QCOMPARE(d.dialog.Words(), words);
+            QCOMPARE(d.handOver.NewMessageText, stored);
+        }
+    }
+
+    void searchFieldAfterClear_data()
+    {
+        QTest::addColumn<QString>("steps"); // after Clear, in "Find a word"
+        QTest::addColumn<QString>("words"); // the message afterwards
+        QTest::addColumn<int>("beeps");
+        // A word clicked while the lists waited for Clear is not the word Enter adds.
+        QTest::newRow("a word clicked before Clear") << "Enter" << "" << 1;
+        QTest::newRow("typed, Enter") << "Hun Enter Tues Enter" << "Hundred Tuesday" << 0;
+        // Down goes on from the word current in the list, and says it: Enter adds that one.
+        QTest::newRow("Down, Enter") << "Down Enter" << "Sunday" << 0;
+        // With nothing typed, Backspace takes the word before the cursor away.
+        QTest::newRow("Backspace takes the last word")
+            << "Hun Enter Tues Enter Wedn Enter Backspace" << "Hundred Tuesday" << 0;
+        QTest::newRow("Backspace corrects the typing first")
+            << "Hunx Backspace Enter" << "Hundred" << 0;
+        QTest::newRow("the message's one word stays") << "Hun Enter Backspace" << "Hundred" << 1;
+        // The word that is the text comes first: "R" is the letter, not "Rpx".
+        QTest::newRow("a letter") << "R Enter" << "R" << 0;
+        QTest::newRow("a letter in any case") << "r Enter W Enter" << "R W" << 0;
+    }
+    void searchFieldAfterClear()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, words);
+        QFETCH(int, beeps);
+        WordDialog d;
+        d.open(1, "Rpx 4");
+        // Clicked while waiting: refused, with a beep, and current in the list.
+        const QList<QListWidgetItem*> storm =
+            d.dialog.allWordsList->findItems("Storm", Qt::MatchExactly);
+        QCOMPARE(storm.size(), 1);
+        QListWidgetItem* clicked = storm[0];
+        d.dialog.allWordsList->setCurrentItem(clicked);
+        Gesture(d.dialog.allWordsList, clicked, "click");
+        QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx 4"));
+        const int before = d.ui.beeps;
+        d.dialog.clearButton->setFocus();
+        QTest::keyClick(d.dialog.clearButton, Qt::Key_Space);
+        QCOMPARE(d.dialog.focusWidget(), d.dialog.searchField);
+        for (const QString& step : steps.split(' ')) {
+            if (step == "Enter")
+                QTest::keyClick(d.dialog.searchField, Qt::Key_Return);
+            else if (step == "Down")
+                QTest::keyClick(d.dialog.searchField, Qt::Key_Down);
+            else if (step == "Backspace")
+                QTest::keyClick(d.dialog.searchField, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(d.dialog.searchField, step);
+        }
+        QCOMPARE(d.dialog.Words(), words);
+        QCOMPARE(d.ui.beeps - before, beeps);
+        QVERIFY(d.dialog.isVisible());
+    }
+
+    void tabAfterClearReachesTheWordsInUse_data()
+    {
+        QTest::addColumn<QString>("table"); // the table chosen before Clear
+        QTest::newRow("All Words") << "All Words";
+        QTest::newRow("Call Letters") << "Call Letters";
+        QTest::newRow("Special") << "Special";
+    }
+    void tabAfterClearReachesTheWordsInUse()
+    {
+        // From where Clear leaves the keyboard, Tab and Shift+Tab go through the words and
+        // the buttons, and reach the tables only at the one chosen (Space there is no
+        // surprise).
+        QFETCH(QString, table);
+        WordDialog d;
+        d.open(1, "Rpx 4");
+        QRadioButton* chosen = table == "All Words"      ? d.dialog.allWordsOption
+                               : table == "Call Letters" ? d.dialog.callLettersOption
+                                                         : d.dialog.specialOption;
+        chosen->click();
+        d.dialog.activateWindow();
+        d.dialog.clearButton->click();
+        QWidget* start = d.dialog.focusWidget();
+        QVERIFY(start);
+        for (const bool forward : {true, false}) {
+            QStringList passed;
+            start->setFocus();
+            for (int i = 0; i < 14; ++i) {
+                QTest::keyClick(d.dialog.focusWidget(), Qt::Key_Tab,
+                                forward ? Qt::NoModifier : Qt::ShiftModifier);
+                QWidget* at = d.dialog.focusWidget();
+                if (auto* radio = qobject_cast<QRadioButton*>(at))
+                    QVERIFY2(radio == chosen, qPrintable(radio->text()));
+                passed << at->metaObject()->className();
+                if (at == start)
+                    break;
+            }
+            QCOMPARE(d.dialog.focusWidget(), start); // round, not stuck
+        }
+        // The arrows on the table chosen go to the others, and choose them.
+        chosen->setFocus();
+        QTest::keyClick(chosen, chosen == d.dialog.specialOption ? Qt::Key_Up : Qt::Key_Down);
+        QWidget* next = d.dialog.focusWidget();
+        QVERIFY(next != chosen);
+        QVERIFY(qobject_cast<QRadioButton*>(next)->isChecked());
+        QVERIFY(!chosen->isChecked());
     }
 
     // The search field over the 343 words: typing shows the words that hold the text, the
@@ -1635,7 +1779,7 @@ private slots:
     void wordDialogSaysEachChange()
     {
         // A screen reader hears a refused pick and why, Clear, each word added with the whole
-        // message and its length, and Backspace; Enter on a button is OK.
+        // message and its length, and Backspace; Enter in the message is OK.
         WordDialog d;
         d.open(2, "Rpx Repeater");
         HeardAnnouncements heard;
@@ -1657,9 +1801,9 @@ private slots:
                                             "Added Rpx. Message 2: Rpx, " + one,
                                             "Added Hundred. Message 2: Rpx Hundred, " + two,
                                             "Removed Hundred. Message 2: Rpx, " + one}));
-        // Enter, wherever the keyboard is but in a list (where it picks), is OK.
-        d.dialog.clearButton->setFocus();
-        QTest::keyClick(d.dialog.clearButton, Qt::Key_Return);
+        // Enter in the message (anywhere but on a button or where it picks) is OK.
+        d.dialog.wordBox->setFocus();
+        QTest::keyClick(d.dialog.wordBox, Qt::Key_Return);
         QVERIFY(!d.dialog.isVisible());
         QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Rpx"));
     }
