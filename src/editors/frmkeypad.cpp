@@ -265,6 +265,20 @@ void frmKeyPad::onOkClicked()
     if (!KeysReady)
         return;
     const QString entry = display->text();
+    if (KeyPadExactLength > 0 && entry.size() != KeyPadExactLength) {
+        // Refused here, with the reason, rather than dropped by the window afterwards.
+        ui_.message(QStringLiteral("Error! The %1 must be %2; this entry has %3.")
+                        .arg(KeyPadField.isEmpty() ? QStringLiteral("entry") : KeyPadField,
+                             KeyPadForm.isEmpty()
+                                 ? QStringLiteral("exactly %1 keys").arg(KeyPadExactLength)
+                                 : KeyPadForm,
+                             entry.isEmpty() ? QStringLiteral("none")
+                             : entry.size() == 1
+                                 ? QStringLiteral("1 key")
+                                 : QStringLiteral("%1 keys").arg(entry.size())),
+                    QStringLiteral("Entry Error"), MsgIcon::Exclamation);
+        return;
+    }
     if (entry.isEmpty()) {
         done(QDialog::Accepted);
         return;
@@ -382,6 +396,7 @@ QString DialogKeypad::GetKeyPadValue(int layout, int maxLen, const QString& head
     pad.KeyPadRule = rule;
     pad.KeyPadField = std::exchange(nextField_, {});
     pad.KeyPadForm = std::exchange(nextForm_, {});
+    pad.KeyPadExactLength = std::exchange(nextLength_, 0);
     pad.exec();
     return pad.display->text();
 }

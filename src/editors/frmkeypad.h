@@ -35,6 +35,7 @@ public:
     int KeyPadRule = 0;    // the check OK applies (0 to 11)
     QString KeyPadField;   // the field's name, for a screen reader; empty: the heading
     QString KeyPadForm;    // the values it takes, in words: shown under the heading and said
+    int KeyPadExactLength = 0; // the entry must have exactly this many keys (0: any length)
 
     // State of the entry, reset at every showing.
     bool KeysReady = false;    // false for the first 500 ms after each showing
@@ -111,6 +112,7 @@ public:
         nextField_ = field;
         nextForm_ = form;
     }
+    void requireNextLength(int keys) override { nextLength_ = keys; }
     // The dialog, created on first use.
     frmKeyPad& Dialog();
 
@@ -121,6 +123,7 @@ private:
     QPointer<frmKeyPad> dialog_;
     QString nextField_; // what describeNextEntry said of the next entry
     QString nextForm_;
+    int nextLength_ = 0;
 };
 
 } // namespace rpx

@@ -54,6 +54,9 @@ RuleCheck Range(const QString& entry, int low, int high, const char* message, co
 QString EditOnKeypad(KeypadService& keypad, const Field& field, const QString& value)
 {
     keypad.describeNextEntry(FieldCaption(field), QString::fromLatin1(field.form));
+    // A text of one length only is refused at the keypad, not dropped by its window.
+    if (field.kind == FieldKind::UnlockNumber)
+        keypad.requireNextLength(field.high);
     return keypad.GetKeyPadValue(field.keypad.layout, field.keypad.maxLength,
                                  QString::fromLatin1(field.keypad.heading), value,
                                  field.keypad.rule);

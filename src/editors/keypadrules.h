@@ -45,6 +45,9 @@ public:
         (void)field;
         (void)form;
     }
+    // The next entry is taken only with exactly this many keys (0: any), empty included: the
+    // field takes no other (the unlock number). Another is refused in the keypad, saying why.
+    virtual void requireNextLength(int keys) { (void)keys; }
 };
 
 // Edits a field's value on the keypad with the layout, length, heading and rule the field

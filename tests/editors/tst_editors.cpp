@@ -622,6 +622,93 @@ private slots:
         QCOMPARE(p.display(), QStringLiteral("362"));
     }
 
+    void unlockNumberOfAnotherLengthRefusedInTheKeypad_data()
+    {
+        QTest::addColumn<QString>("keys"); // typed over the value shown ("<": Clear)
+        QTest::addColumn<QString>("refused"); // the keypad's reason; empty: taken
+        QTest::newRow("three keys") << "<12A"
+                                    << "Error! The Controller Unlock Code must be exactly 7 "
+                                       "keypad characters (0-9, A, B, C, *, #); this entry has "
+                                       "3 keys.";
+        QTest::newRow("one key") << "<5"
+                                 << "Error! The Controller Unlock Code must be exactly 7 keypad "
+                                    "characters (0-9, A, B, C, *, #); this entry has 1 key.";
+        QTest::newRow("none") << "<"
+                              << "Error! The Controller Unlock Code must be exactly 7 keypad "
+                                 "characters (0-9, A, B, C, *, #); this entry has none.";
+        QTest::newRow("six") << "<12A*#0"
+                             << "Error! The Controller Unlock Code must be exactly 7 keypad "
+                                "characters (0-9, A, B, C, *, #); this entry has 6 keys.";
+        QTest::newRow("seven") << "<12A*#09" << "";
+    }
+
+    void unlockNumberOfAnotherLengthRefusedInTheKeypad()
+    {
+        // The keypad refuses, saying why, what the unlock number cannot be, and stays open for
+        // the entry to be put right; the window never drops an entry silently.
+        QFETCH(QString, keys);
+        QFETCH(QString, refused);
+        EventLog log;
+        RecordingUi ui(log);
+        VirtualPacer clock(log);
+        QWidget parent;
+        DialogKeypad keypad(ui, clock, &parent);
+        bool stayedOpen = false;
+        QString shownAfter;
+        auto run = WhenModal([&] { return &keypad.Dialog(); },
+                             [&] {
+                                 frmKeyPad& pad = keypad.Dialog();
+                                 clock.advance(500);
+                                 for (const QChar c : keys) {
+                                     if (c == u'<')
+                                         pad.clearButton->click();
+                                     else
+                                         pad.KeyFor(c)->click();
+                                 }
+                                 pad.okButton->click();
+                                 stayedOpen = pad.isVisible();
+                                 shownAfter = pad.display->text();
+                                 if (stayedOpen) // put right: seven keys
+                                     for (const QChar c : QStringLiteral("\b7654321")) {
+                                         if (c == u'\b')
+                                             pad.clearButton->click();
+                                         else
+                                             pad.KeyFor(c)->click();
+                                     }
+                                 if (stayedOpen)
+                                     pad.okButton->click();
+                             });
+        const QString result =
+            EditOnKeypad(keypad, FieldOf(FieldKind::UnlockNumber), QStringLiteral("4826193"));
+        QVERIFY(run->ran);
+        QVERIFY(!run->leftOpen);
+        QCOMPARE(stayedOpen, !refused.isEmpty());
+        if (refused.isEmpty()) {
+            QVERIFY(ui.messages.isEmpty());
+            QCOMPARE(result, keys.mid(1));
+            return;
+        }
+        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages[0].text, refused);
+        QCOMPARE(ui.messages[0].title, QStringLiteral("Entry Error"));
+        QCOMPARE(ui.messages[0].icon, MsgIcon::Exclamation);
+        QCOMPARE(shownAfter, keys.mid(1)); // kept, to be put right
+        QCOMPARE(result, QStringLiteral("7654321"));
+        // Another field's entry after it is taken at any length its rule allows.
+        auto code = WhenModal([&] { return &keypad.Dialog(); },
+                              [&] {
+                                  frmKeyPad& pad = keypad.Dialog();
+                                  clock.advance(500);
+                                  pad.clearButton->click();
+                                  pad.KeyFor(u'1')->click();
+                                  pad.okButton->click();
+                              });
+        QCOMPARE(EditOnKeypad(keypad, FieldOf(FieldKind::ControlCode, 1), "362"),
+                 QStringLiteral("1"));
+        QVERIFY(code->ran);
+        QCOMPARE(ui.messages.size(), 1);
+    }
+
     void getKeyPadValueRunsTheDialog()
     {
         EventLog log;
