@@ -182,14 +182,17 @@ void CWForm::LoadCW()
     ShowMessage(config_.value(FieldKind::CwMessage));
     RefreshLength();
     lengthLabel->setText(QString::number(messageDisplay->text().size()));
-    for (int k = 0; k < 4; ++k) {
-        // A value that is not a choice (only a hand-edited file has one) shows choice 0.
-        bool ok = false;
-        const int position = config_.value(FieldKind::CourtesyBeep, k + 1).toInt(&ok);
-        const int count = beepChoices[size_t(k)]->count();
-        beepChoices[size_t(k)]->setCurrentIndex(ok && position >= 0 && position < count ? position
-                                                                                        : 0);
-    }
+    for (int k = 0; k < 4; ++k)
+        beepChoices[size_t(k)]->setCurrentIndex(StoredBeepChoice(k));
+}
+
+int CWForm::StoredBeepChoice(int k) const
+{
+    // A value that is not a choice (only a hand-edited file has one) shows choice 0.
+    bool ok = false;
+    const int position = config_.value(FieldKind::CourtesyBeep, k + 1).toInt(&ok);
+    const int count = beepChoices[size_t(k)]->count();
+    return ok && position >= 0 && position < count ? position : 0;
 }
 
 void CWForm::SaveCW()
@@ -297,6 +300,21 @@ void CWForm::showEvent(QShowEvent* event)
     // on the first control, Clear.
     if (!event->spontaneous())
         okButton->setFocus(Qt::OtherFocusReason);
+}
+
+void CWForm::reject()
+{
+    bool beepsChanged = false;
+    for (int k = 0; k < 4; ++k)
+        beepsChanged = beepsChanged || beepChoices[size_t(k)]->currentIndex() != StoredBeepChoice(k);
+    const bool messageChanged = messageDisplay->text() != config_.value(FieldKind::CwMessage);
+    EditorWindow::reject();
+    if (messageChanged && beepsChanged)
+        Announce(QStringLiteral("CW message and courtesy beeps not changed"));
+    else if (messageChanged)
+        Announce(QStringLiteral("CW message not changed"));
+    else if (beepsChanged)
+        Announce(QStringLiteral("Courtesy beeps not changed"));
 }
 
 void CWForm::hideEvent(QHideEvent* event)

@@ -55,6 +55,9 @@ public:
     // Backspace: the last character (or group) of the message being built goes.
     void RemoveLastCharacter();
     void onOkClicked() override;
+    // Escape or the window's close button: nothing is stored, and a screen reader is told so
+    // when the window showed something else than what is stored.
+    void reject() override;
     // The length label, after the message or the speed changed.
     void RefreshLength();
 
@@ -64,6 +67,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The courtesy beep choice k (0 to 3) as the window shows the stored value.
+    [[nodiscard]] int StoredBeepChoice(int k) const;
     // The message as a screen reader hears it: "CW message: DE W1AW".
     [[nodiscard]] QString SpokenMessage() const;
     // Shows the message, and names it so for a screen reader.

@@ -1990,6 +1990,46 @@ private slots:
         QCOMPARE(heard.take(), QStringList());
     }
 
+    void cwEscapeSaysWhatIsNotChanged_data()
+    {
+        QTest::addColumn<QString>("built");  // characters added after Clear; "-": no Clear
+        QTest::addColumn<int>("beep");       // the first beep's choice afterwards; -1: as stored
+        QTest::addColumn<QString>("said");   // as the window closes; empty: nothing
+        QTest::newRow("a message built") << "W1" << -1 << "CW message not changed";
+        QTest::newRow("cleared only") << "" << -1 << "CW message not changed";
+        QTest::newRow("a beep chosen") << "-" << 2 << "Courtesy beeps not changed";
+        QTest::newRow("both") << "A" << 2 << "CW message and courtesy beeps not changed";
+        QTest::newRow("nothing changed") << "-" << -1 << "";
+    }
+
+    void cwEscapeSaysWhatIsNotChanged()
+    {
+        // Escape keeps what is stored, as in the other windows; a screen reader hears that the
+        // window's changes were not kept.
+        QFETCH(QString, built);
+        QFETCH(int, beep);
+        QFETCH(QString, said);
+        CwWindow cw;
+        CWForm& w = *cw.form;
+        const Entries before = cw.c.ControllerData;
+        if (built != "-") {
+            w.clearButton->click();
+            for (const QChar ch : built) {
+                const auto items = w.characterList->findItems(QString(ch), Qt::MatchExactly);
+                QCOMPARE(items.size(), 1);
+                emit w.characterList->picked(items[0]);
+            }
+        }
+        if (beep >= 0)
+            w.beepChoices[0]->setCurrentIndex(beep);
+        HeardAnnouncements heard;
+        w.okButton->setFocus();
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(cw.c.ControllerData, before);
+        QCOMPARE(heard.take(), said.isEmpty() ? QStringList() : QStringList{said});
+    }
+
     void cwHandEditedValues()
     {
         Configuration c;
