@@ -443,6 +443,18 @@ const std::vector<std::int16_t>& MessageSpeech::word(const QString& code)
         std::vector<std::int16_t> sound;
         if (!form.text.isEmpty()) {
             sound = engine_.speak(form.text, current_);
+            // The word's own sound, without the silence the engine puts around it: that
+            // silence depends on what the engine said before (eSpeak's trailing pause varies
+            // by some 40 ms), so that a message's length would change with the words other
+            // messages hold and the order they were said in. Only whole silence goes.
+            const auto first = std::find_if(sound.begin(), sound.end(),
+                                            [](std::int16_t x) { return x != 0; });
+            const auto last = std::find_if(sound.rbegin(), sound.rend(),
+                                           [](std::int16_t x) { return x != 0; });
+            if (first != sound.end()) {
+                sound.erase(last.base(), sound.end());
+                sound.erase(sound.begin(), first);
+            }
             if (!sound.empty())
                 sound.resize(sound.size() + std::size_t(silence(kWordGapMs)), 0);
             else if (silentWord_.isEmpty())

@@ -682,6 +682,48 @@ private slots:
                  QString::fromUtf8(f.readAll()).replace(length, "about N.N s"));
     }
 
+    void aMessagesLengthDependsOnItsWordsAlone_data()
+    {
+        QTest::addColumn<int>("message"); // the message that gains a word
+        QTest::addColumn<QString>("codes");
+        QTest::newRow("the repeater ID gains a word") << 1 << "561,275,004,456,010,746";
+        QTest::newRow("the beacon gains two") << 7 << "838,664,275,004,456,010,254";
+        QTest::newRow("message 12 is emptied") << 12 << "";
+    }
+
+    void aMessagesLengthDependsOnItsWordsAlone()
+    {
+        // What show says of a message's length is the same whatever the other messages hold.
+        QFETCH(int, message);
+        QFETCH(QString, codes);
+        QTemporaryDir dir;
+        const QString before = WriteFile(dir, "before.410", Defaults());
+        const QString after =
+            WriteFile(dir, "after.410", Defaults({{35 + message, codes}}));
+        const Run a = Rpx410({"show", before});
+        const Run b = Rpx410({"show", after});
+        QCOMPARE(a.status, 0);
+        QCOMPARE(b.status, 0);
+        static const QRegularExpression line("^  ([0-9]+)\\. .*\\(about [0-9.]+ s.*\\)$",
+                                             QRegularExpression::MultilineOption);
+        QMap<int, QString> lengths;
+        for (auto m = line.globalMatch(QString::fromUtf8(a.out)); m.hasNext();) {
+            const QRegularExpressionMatch found = m.next();
+            lengths[found.captured(1).toInt()] = found.captured(0);
+        }
+        QVERIFY(lengths.size() >= 11);
+        int same = 0;
+        for (auto m = line.globalMatch(QString::fromUtf8(b.out)); m.hasNext();) {
+            const QRegularExpressionMatch found = m.next();
+            const int n = found.captured(1).toInt();
+            if (n == message)
+                continue;
+            QCOMPARE(found.captured(0), lengths.value(n));
+            ++same;
+        }
+        QCOMPARE(same, message == 12 ? 11 : lengths.size() - 1);
+    }
+
     void diffOfEqualFilesAndTrouble()
     {
         const QString folder = QStringLiteral(RPX410_FIXTURES "/show");

@@ -120,7 +120,7 @@ private slots:
                  qPrintable(form.text)); // qualifiers and joins are not read out
         QCOMPARE(form.example, word.startsWith(QLatin1Char('[')));
         const std::size_t gap = std::size_t(kWordGapMs * rate / 1000);
-        QVERIFY2(samples.size() > gap + std::size_t(rate / 10),
+        QVERIFY2(samples.size() > gap + std::size_t(rate / 20), // a plural "s" takes 0.1 s
                  qPrintable(QStringLiteral("%1 samples").arg(samples.size())));
         QVERIFY2(Peak(samples, 0, samples.size() - gap) > 1000, qPrintable(form.text));
         QCOMPARE(Peak(samples, samples.size() - gap), 0);
@@ -202,6 +202,48 @@ private slots:
         EspeakEngine missing(QStringLiteral("rpx410-no-such-speech-engine"));
         MessageSpeech without(missing);
         QCOMPARE(without.seconds(codes), std::optional<double>(ms / 1000.0));
+    }
+
+    void aMessagesLengthIsItsOwn()
+    {
+        // A message's length depends on its words alone: not on the words the engine said
+        // before (other messages, another window), nor on the order in which they were said.
+        const QStringList messages{"561,656", "561,654", "561,838,664", "275,004,456,010,746",
+                                   "595,011"};
+        QList<double> alone;
+        for (const QString& codes : messages) {
+            EspeakEngine fresh;
+            MessageSpeech own(fresh);
+            alone << own.seconds(codes).value_or(-1);
+        }
+        for (const QString& before : {QStringLiteral("275,004,456,010,746"),
+                                      QStringLiteral("561,275,004,456,010,746,838,664"),
+                                      QStringLiteral("344,695,153,896,223,156")}) {
+            EspeakEngine engine;
+            MessageSpeech speech(engine);
+            QVERIFY(speech.seconds(before));
+            for (qsizetype m = messages.size() - 1; m >= 0; --m) { // another order too
+                const std::optional<double> seconds = speech.seconds(messages[m]);
+                QVERIFY(seconds);
+                // Within 15 ms a word: the engine's own variation (a pitch period or two), well
+                // below the 0.1 s shown; the silence it left after a word varied by 40 ms.
+                QVERIFY2(std::abs(*seconds - alone[m]) <= 0.015 * double(messages[m].count(',') + 1),
+                         qPrintable(QStringLiteral("%1: %2 s alone, %3 s after %4")
+                                        .arg(messages[m])
+                                        .arg(alone[m])
+                                        .arg(*seconds)
+                                        .arg(before)));
+            }
+        }
+        // No word begins or ends with the engine's silence: the gap between words is the
+        // program's own.
+        const std::vector<std::int16_t> word = speech_.samples("561");
+        QVERIFY(word.size() > std::size_t(speech_.sampleRate() / 10));
+        QVERIFY(word.front() != 0);
+        const std::size_t gap = std::size_t(kWordGapMs * speech_.sampleRate() / 1000);
+        QVERIFY(word[word.size() - gap - 1] != 0);
+        QVERIFY(std::all_of(word.end() - std::ptrdiff_t(gap), word.end(),
+                            [](std::int16_t x) { return x == 0; }));
     }
 
     void wordsAreSaidAsTheyWouldBeAlone()
