@@ -55,6 +55,12 @@ HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addWidget(list, 1);
+    // Why Compare and Open are not there for the record chosen, where the owner looks.
+    unusableNote = new NoteLabel;
+    unusableNote->setObjectName(QStringLiteral("unusableNote"));
+    unusableNote->setWordWrap(true);
+    unusableNote->setVisible(false);
+    layout->addWidget(unusableNote);
     layout->addWidget(buttons);
     ReadSummaryAndRows(this, heading, list);
 }
@@ -72,11 +78,12 @@ void HistoryDialog::showRecords(const UploadHistory& history)
         auto* item = new QTreeWidgetItem(
             list, {r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                    QStringLiteral("%1 (port %2)").arg(r.device).arg(r.port),
+                   // What became of it, said as the row is read: a completed upload too.
                    r.failed ? QStringLiteral("%1 at %2: %3")
                                               .arg(r.stopped ? QStringLiteral("STOPPED")
                                                              : QStringLiteral("FAILED"),
                                                    r.step, file)
-                                        : file});
+                                        : QStringLiteral("Completed: %1").arg(file)});
         WholeTextsInTooltips(item);
         if (r.failed)
             item->setToolTip(2, PlainToolTip(r.seen)); // what the link saw
@@ -119,6 +126,23 @@ void HistoryDialog::refreshButtons()
     const bool usable = currentRecord() >= 0;
     compareButton->setEnabled(usable);
     openButton->setEnabled(usable && openAllowed_);
+    QTreeWidgetItem* item = list->currentItem();
+    const int index = item ? list->indexOfTopLevelItem(item) : -1;
+    QString why;
+    if (!usable && index >= 0 && index < records_)
+        why = QStringLiteral("This upload did not complete: the controller did not take it, so "
+                             "there is nothing to compare or open.");
+    else if (!usable && index >= records_)
+        why = QStringLiteral("This record cannot be read: there is nothing to compare or open.");
+    else if (usable && !openAllowed_)
+        why = QStringLiteral("A configuration can be opened once the serial line is free.");
+    unusableNote->setText(why);
+    unusableNote->setVisible(!why.isEmpty());
+    for (QPushButton* button : {compareButton, openButton}) {
+        const QString buttonWhy = button->isEnabled() ? QString() : why;
+        button->setToolTip(buttonWhy);
+        button->setAccessibleDescription(buttonWhy);
+    }
 }
 
 int HistoryDialog::currentRecord() const

@@ -31,6 +31,7 @@ public:
     QPushButton* compareButton; // "Compare With Current"
     QPushButton* openButton;    // "Open As New Configuration"
     QPushButton* closeButton;   // "Close"
+    QLabel* unusableNote;       // why Compare or Open cannot be used for the record chosen
 
     // Compare With Current, for the record at this index, while the window stays open behind
     // the comparison.

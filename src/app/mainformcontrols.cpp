@@ -152,7 +152,8 @@ void MainFormControls::BuildControls(QMainWindow& window)
     recentFilesSeparator = fileMenu->addSeparator();
     recentFilesSeparator->setVisible(false);
     fileMenu->addAction(exitAction);
-    editMenu = window.menuBar()->addMenu(QStringLiteral("&Edit"));
+    // Alt+E is Save As in the File menu ("Sav&e RPX-410 File As..."): Edit takes Alt+I.
+    editMenu = window.menuBar()->addMenu(QStringLiteral("Ed&it"));
     editMenu->addActions({undoAction, redoAction});
     controllerMenu = window.menuBar()->addMenu(QStringLiteral("&Controller"));
     for (const char* key : {"Setup", "Codes", "Timers", "Zones", "CWMess", "Voice", "Upload"}) {

@@ -155,7 +155,18 @@ CWForm::CWForm(const Configuration& config, ConfigurationChanges& changes, const
 
 void CWForm::RefreshLength()
 {
-    durationLabel->setText(MorseLengthText(messageDisplay->text(), settings_.CwSpeedWpm));
+    const QString onAir = MorseLengthText(messageDisplay->text(), settings_.CwSpeedWpm);
+    durationLabel->setText(onAir);
+    // Heard as one: the characters held and the time on air ("CW Buffer Size = 8" then
+    // "7.0 s at 20 WPM" alone sounds like a buffer of 7 seconds).
+    const qsizetype held = messageDisplay->text().size();
+    const QString spoken = QStringLiteral("CW Buffer Size = %1 %2, sent in %3")
+                               .arg(held)
+                               .arg(held == 1 ? QStringLiteral("character")
+                                              : QStringLiteral("characters"),
+                                    onAir);
+    lengthLabel->setAccessibleName(spoken);
+    durationLabel->setAccessibleName(spoken);
 }
 
 void CWForm::BuildCWCharacterList()

@@ -2146,7 +2146,7 @@ private slots:
         QVERIFY(history.records[0].unsaved);
         HistoryDialog dialog(&e.main());
         dialog.showRecords(history);
-        QCOMPARE(dialog.list->topLevelItem(0)->text(2), "unsaved changes to " + site);
+        QCOMPARE(dialog.list->topLevelItem(0)->text(2), "Completed: unsaved changes to " + site);
         if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
             e.ui.files << e.dir.filePath("sheet.pdf");
             e.main().ExportSheetPdf();
@@ -2168,7 +2168,7 @@ private slots:
         QCOMPARE(history.records.size(), 2);
         QVERIFY(!history.records[0].unsaved); // newest first
         dialog.showRecords(history);
-        QCOMPARE(dialog.list->topLevelItem(0)->text(2), site);
+        QCOMPARE(dialog.list->topLevelItem(0)->text(2), "Completed: " + site);
     }
 
     void uploadCompletesWhenItsRecordCannotBeKept()
@@ -2542,12 +2542,12 @@ private slots:
             });
         e.main().ShowUploadHistory();
         QVERIFY(run->ran);
-        QCOMPARE(text, name);
+        QCOMPARE(text, "Completed: " + name);
         QTextDocument whole;
         whole.setHtml(tooltip);
         QCOMPARE(Qt::mightBeRichText(tooltip) ? whole.toPlainText().replace(QChar::Nbsp, ' ')
                                               : tooltip,
-                 name);
+                 "Completed: " + name);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     }
 
@@ -3309,16 +3309,31 @@ private slots:
         QVERIFY(history.records[0].failed);
         QVERIFY(history.records[0].stopped);
         QString row;
+        bool unusable = false;
+        QString why;
+        QString tip;
+        QString heardWhy;
         auto run = WhenModal(
             [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
             [&] {
                 auto* dialog = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
                 row = dialog->list->topLevelItem(0)->text(2);
+                // Compare and Open are not there for it, and the window says why.
+                unusable = !dialog->compareButton->isEnabled() && !dialog->openButton->isEnabled();
+                why = dialog->unusableNote->isVisible() ? dialog->unusableNote->text() : QString();
+                tip = dialog->openButton->toolTip();
+                heardWhy = dialog->compareButton->accessibleDescription();
                 dialog->closeButton->click();
             });
         m.ShowUploadHistory();
         QVERIFY(run->ran);
         QCOMPARE(row, "STOPPED at packet 6 of 17: " + path);
+        QVERIFY(unusable);
+        const QString expectedWhy = "This upload did not complete: the controller did not take "
+                                    "it, so there is nothing to compare or open.";
+        QCOMPARE(why, expectedWhy);
+        QCOMPARE(tip, expectedWhy);
+        QCOMPARE(heardWhy, expectedWhy);
 
         // Escape after the upload stops nothing and opens nothing.
         e.pacer.onPause = nullptr;
@@ -3447,7 +3462,7 @@ private slots:
         QTest::newRow("history, one upload")
             << "history" << 1
             << "1 upload(s), newest first. What the controller holds is what its last upload sent."
-            << "2026-12-14 10:30:00, /dev/ttyUSB0 (port 1), /home/op/site.410";
+            << "2026-12-14 10:30:00, /dev/ttyUSB0 (port 1), Completed: /home/op/site.410";
     }
 
     void summaryWindowsSayTheirSummary()
@@ -3756,7 +3771,7 @@ private slots:
         QVERIFY(!m.undoAction->isEnabled());
         QVERIFY(!m.redoAction->isEnabled());
         QVERIFY(m.editMenu->menuAction()->isEnabled());
-        QCOMPARE(m.editMenu->title(), QStringLiteral("&Edit"));
+        QCOMPARE(m.editMenu->title(), QStringLiteral("Ed&it"));
     }
 
     void recoveryCopyFollowsTheChanges()

@@ -797,14 +797,22 @@ private slots:
                  QStringLiteral("%1 s at 20 WPM").arg(MorseSeconds("RPX410/R", 20), 0, 'f', 1));
         w.onClearClicked();
         QCOMPARE(w.durationLabel->text(), QStringLiteral("0.0 s at 20 WPM"));
+        QCOMPARE(w.durationLabel->accessibleName(),
+                 QStringLiteral("CW Buffer Size = 0 characters, sent in 0.0 s at 20 WPM"));
         emit w.characterList->picked(w.characterList->findItems("E", Qt::MatchExactly).first());
         QCOMPARE(w.durationLabel->text(), QStringLiteral("0.1 s at 20 WPM")); // one dot, 60 ms
+        // A screen reader hears the characters held and the time on air as one.
+        for (QLabel* part : {w.durationLabel, w.lengthLabel})
+            QCOMPARE(part->accessibleName(),
+                     QStringLiteral("CW Buffer Size = 1 character, sent in 0.1 s at 20 WPM"));
         emit w.characterList->picked(w.characterList->findItems("T", Qt::MatchExactly).first());
         QCOMPARE(w.durationLabel->text(), MorseLengthText("ET", 20)); // 1 + 3 + 3 units
         w.hide();
         settings.CwSpeedWpm = 5; // changed in Setup
         w.show();
         QCOMPARE(w.durationLabel->text(), MorseLengthText("RPX410/R", 5));
+        QCOMPARE(w.lengthLabel->accessibleName(),
+                 "CW Buffer Size = 8 characters, sent in " + MorseLengthText("RPX410/R", 5));
         QVERIFY(w.previewNote->text().contains("approximates the controller"));
     }
 
