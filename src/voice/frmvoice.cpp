@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -168,6 +169,14 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
     connect(clearButton, &QPushButton::clicked, this, &frmVoice::onClearClicked);
     connect(cancelButton, &QPushButton::clicked, this, &frmVoice::onCancelClicked);
     connect(okButton, &QPushButton::clicked, this, &frmVoice::onOkClicked);
+    // Ctrl+Enter is OK from anywhere, the search field and the lists included (where Enter
+    // picks a word), as in other desktop programs' dialogs.
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return),
+                                    QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto* ok = new QShortcut(keys, this);
+        ok->setContext(Qt::WindowShortcut);
+        connect(ok, &QShortcut::activated, this, &frmVoice::onOkClicked);
+    }
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {backspaceButton, clearButton, cancelButton, okButton})
@@ -490,6 +499,7 @@ void frmVoice::onBackspaceClicked()
 
 void frmVoice::keyPressEvent(QKeyEvent* event)
 {
+
     if (event->key() == Qt::Key_Backspace) {
         if (backspaceButton->isEnabled())
             onBackspaceClicked();

@@ -1542,6 +1542,35 @@ private slots:
         }
     }
 
+    void ctrlEnterIsOkFromAnywhere_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("Find a word") << "search";
+        QTest::newRow("the word list") << "list";
+        QTest::newRow("the message") << "message";
+        QTest::newRow("Clear") << "Clear";
+    }
+    void ctrlEnterIsOkFromAnywhere()
+    {
+        // Enter picks a word where words are picked and presses the button that has the
+        // keyboard; Ctrl+Enter stores the message from anywhere.
+        QFETCH(QString, where);
+        WordDialog d;
+        d.open(3, "W");
+        d.dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
+        d.dialog.clearButton->click();
+        d.add({"Rpx", "Hundred"});
+        QWidget* target = where == "search"    ? static_cast<QWidget*>(d.dialog.searchField)
+                          : where == "list"    ? static_cast<QWidget*>(d.dialog.allWordsList)
+                          : where == "message" ? static_cast<QWidget*>(d.dialog.wordBox)
+                                               : static_cast<QWidget*>(d.dialog.clearButton);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!d.dialog.isVisible());
+        QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Rpx Hundred"));
+    }
+
     void searchFieldAfterClear_data()
     {
         QTest::addColumn<QString>("steps"); // after Clear, in "Find a word"
