@@ -61,8 +61,13 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, Wire& wire, SettingsSto
         combo->setInsertPolicy(QComboBox::NoInsert);
         // Room for a device path; an adapter's longer name shows whole in the list.
         combo->setMinimumContentsLength(16);
-        combo->setToolTip(QStringLiteral("The serial device of port %1").arg(k + 1));
+        combo->setToolTip(QStringLiteral("The serial device of port %1: choose one, or type "
+                                         "its path").arg(k + 1));
         combo->lineEdit()->setAccessibleName(combo->accessibleName());
+        // It takes typing as well as a choice: said, and shown where nothing is chosen.
+        combo->lineEdit()->setAccessibleDescription(
+            QStringLiteral("Choose a device with Down, or type its path."));
+        combo->lineEdit()->setPlaceholderText(QStringLiteral("Type a device path"));
         portDevices[size_t(k)] = combo;
         connect(combo, &QComboBox::activated, this, [this, k] { storeDevice(k); });
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this,

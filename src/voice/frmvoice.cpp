@@ -217,6 +217,16 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
     grid->addLayout(listColumn, 4, 1);
     grid->addLayout(buttons, 4, 2);
     grid->setColumnStretch(1, 1);
+    // The keyboard's order: the message, then where words are found and picked, the table
+    // chosen and Play, then the buttons, OK last and the message again after it (Tab from
+    // OK, where the dialog opens, reaches the message; Tab from the message, the search).
+    const QList<QWidget*> order{wordBox,          searchField,       allWordsList,
+                                callLettersList,  specialList,       allWordsOption,
+                                callLettersOption, specialOption,    playButton,
+                                backspaceButton,  clearButton,       cancelButton,
+                                okButton};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order[i], order[i + 1]);
 
     // Load-time set-up.
     HelpFile = QCoreApplication::applicationDirPath() + QDir::separator() + QStringLiteral("HELP") +

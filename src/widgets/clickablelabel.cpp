@@ -100,6 +100,24 @@ void ClickableLabel::keyPressEvent(QKeyEvent* event)
         emit clicked();
         return;
     }
+    // Up and Down go to the window's previous and next value cell, past the buttons between
+    // them (Tab stops at each); the first and the last cell keep the keyboard.
+    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {
+        QList<ClickableLabel*> cells; // the window's cells, in its focus order
+        QWidget* top = window();
+        for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+            auto* cell = qobject_cast<ClickableLabel*>(w);
+            if (cell && cell->window() == top && !cells.contains(cell) &&
+                (cell == this || (cell->isVisible() && cell->isEnabled() &&
+                                  (cell->focusPolicy() & Qt::TabFocus))))
+                cells << cell;
+        }
+        const qsizetype at = cells.indexOf(this) + (event->key() == Qt::Key_Down ? 1 : -1);
+        if (at >= 0 && at < cells.size() && cells[at] != this)
+            cells[at]->setFocus(event->key() == Qt::Key_Down ? Qt::TabFocusReason
+                                                             : Qt::BacktabFocusReason);
+        return;
+    }
     QLabel::keyPressEvent(event);
 }
 

@@ -2941,6 +2941,14 @@ private slots:
         Editor e;
         Setup& s = *e.app->setup();
         s.show();
+        // Each device box says that it takes typing as well as a choice.
+        for (int k = 0; k < 4; ++k) {
+            QCOMPARE(s.portDevices[size_t(k)]->lineEdit()->accessibleDescription(),
+                     QStringLiteral("Choose a device with Down, or type its path."));
+            QCOMPARE(s.portDevices[size_t(k)]->toolTip(),
+                     QStringLiteral("The serial device of port %1: choose one, or type its path")
+                         .arg(k + 1));
+        }
         QCOMPARE(s.portDevices[1]->currentIndex(), 0); // automatic
         s.portDevices[1]->setEditText("/dev/ttyUSB9");
         emit s.portDevices[1]->lineEdit()->editingFinished();

@@ -817,6 +817,42 @@ private slots:
         QCOMPARE(c.ControllerData[10], QStringLiteral("77"));
     }
 
+    void arrowsGoFromCellToCell()
+    {
+        // Up and Down move between a window's value cells, past whatever stands between them;
+        // the first and the last keep the keyboard.
+        Configuration c;
+        c.LoadDefaults();
+        ScriptedKeypad keypad;
+        Document doc(c);
+        Timers w(c, doc, keypad);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QList<QWidget*> cells;
+        for (ClickableLabel* cell : w.longCells)
+            if (cell->isVisible())
+                cells << cell;
+        for (ClickableLabel* cell : w.shortCells)
+            if (cell->isVisible())
+                cells << cell;
+        QVERIFY(cells.size() >= 8);
+        cells.first()->setFocus();
+        for (qsizetype i = 1; i < cells.size(); ++i) {
+            QTest::keyClick(w.focusWidget(), Qt::Key_Down);
+            QCOMPARE(w.focusWidget(), cells[i]);
+        }
+        QTest::keyClick(w.focusWidget(), Qt::Key_Down); // the last: it stays
+        QCOMPARE(w.focusWidget(), cells.last());
+        for (qsizetype i = cells.size() - 2; i >= 0; --i) {
+            QTest::keyClick(w.focusWidget(), Qt::Key_Up);
+            QCOMPARE(w.focusWidget(), cells[i]);
+        }
+        QTest::keyClick(w.focusWidget(), Qt::Key_Up); // the first: it stays
+        QCOMPARE(w.focusWidget(), cells.first());
+        QVERIFY(keypad.requests.isEmpty()); // moving opens nothing
+    }
+
     void timers()
     {
         Configuration c;

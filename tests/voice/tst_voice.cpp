@@ -1625,6 +1625,30 @@ private slots:
         QVERIFY(d.dialog.isVisible());
     }
 
+    void tabFromOkReachesTheMessageThenTheSearch()
+    {
+        // The dialog opens on OK; Tab reaches the message (where the cursor moves between
+        // words), Tab again "Find a word", then the words; Shift+Tab goes back the same way.
+        ListeningOutput speaker; // Play can take the keyboard
+        WordDialog d(true, &speaker);
+        d.open(2, "Rpx 4");
+        d.dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
+        QCOMPARE(d.dialog.focusWidget(), d.dialog.okButton);
+        const QList<QWidget*> forward{d.dialog.wordBox, d.dialog.searchField,
+                                      d.dialog.allWordsList, d.dialog.allWordsOption,
+                                      d.dialog.playButton, d.dialog.clearButton,
+                                      d.dialog.cancelButton, d.dialog.okButton};
+        for (QWidget* next : forward) {
+            QTest::keyClick(d.dialog.focusWidget(), Qt::Key_Tab);
+            QCOMPARE(d.dialog.focusWidget(), next);
+        }
+        for (qsizetype i = forward.size() - 2; i >= 0; --i) {
+            QTest::keyClick(d.dialog.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(d.dialog.focusWidget(), forward[i]);
+        }
+    }
+
     void tabAfterClearReachesTheWordsInUse_data()
     {
         QTest::addColumn<QString>("table"); // the table chosen before Clear
