@@ -61,7 +61,9 @@ CWForm::CWForm(const Configuration& config, ConfigurationChanges& changes, const
     // One line of its font, whatever the font's size.
     messageDisplay->setMinimumHeight(std::max(28, messageDisplay->fontMetrics().height() +
                                                       2 * messageDisplay->frameWidth() + 6));
-    lengthLabel = new QLabel;
+    // The count and its caption are read where the reader goes, not with the window as it
+    // opens: the time on air says the count too (RefreshLength).
+    lengthLabel = new NoteLabel;
     characterList = new PickList;
     characterList->setAccessibleName(QStringLiteral("CW characters"));
     characterList->setMaximumWidth(90);
@@ -86,7 +88,7 @@ CWForm::CWForm(const Configuration& config, ConfigurationChanges& changes, const
     message->addWidget(new QLabel(QStringLiteral("CW Message (Max 16 )")));
     message->addWidget(messageDisplay);
     auto* count = new QHBoxLayout;
-    count->addWidget(new QLabel(QStringLiteral("CW Buffer Size = ")));
+    count->addWidget(new NoteLabel(QStringLiteral("CW Buffer Size = ")));
     count->addWidget(lengthLabel);
     count->addStretch();
     durationLabel = new QLabel;

@@ -122,7 +122,9 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
     connect(callLettersOption, &QRadioButton::clicked, this, [this] { ShowList(1); });
     connect(specialOption, &QRadioButton::clicked, this, [this] { ShowList(2); });
 
-    headings[1] = new QLabel(QStringLiteral("Voice Word Table"));
+    // The list's heading for the eye; a screen reader hears the list's own name as it is
+    // reached, not this heading each time the dialog opens.
+    headings[1] = new NoteLabel(QStringLiteral("Voice Word Table"));
     allWordsList = WordList();
     allWordsList->setAccessibleName(QStringLiteral("All words"));
     callLettersList = WordList();

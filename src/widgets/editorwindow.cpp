@@ -112,6 +112,10 @@ void EditorWindow::showEvent(QShowEvent* event)
     // the keyboard to a dialog of its own (the keypad, the word dialog) it is gone, so that the
     // window is not read out again each time the keyboard comes back.
     setAccessibleDescription(spokenDescription());
+    // Where the help is, said by the first window of the editor to open: once heard, the
+    // same words in every other window are noise.
+    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
+        owner->setProperty(kHelpKeysTold, true);
     hadKeyboard_ = false;
     // The window's own controls come after OK in the focus chain (they are made after it):
     // OK goes to the end.
@@ -142,6 +146,9 @@ void EditorWindow::setHelp(const QString& help, const QString& purpose)
 
 QString EditorWindow::spokenDescription() const
 {
+    const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (owner && owner->property(kHelpKeysTold).toBool())
+        return purpose_;
     return purpose_ + QStringLiteral(" Help: Shift+F1; guide: F1.");
 }
 

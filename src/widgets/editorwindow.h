@@ -29,9 +29,12 @@ public:
     virtual void onOkClicked();
 
     // The help panel's text, and what a screen reader says of the window as it opens: its
-    // purpose in a sentence and where its help is (Shift+F1 reads the help panel, F1 opens the
-    // guide: "Help: Shift+F1; guide: F1.").
+    // purpose in a sentence and, in the first window of the editor to open, where its help is
+    // (Shift+F1 reads the help panel, F1 opens the guide: "Help: Shift+F1; guide: F1.").
     void setHelp(const QString& help, const QString& purpose);
+    // The property of the window the editor windows belong to that says the help's keys were
+    // said once.
+    static constexpr char kHelpKeysTold[] = "helpKeysTold";
 
 protected:
     // Where the window's own contents go.

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidgetItem>
 
@@ -13,8 +14,18 @@ WrappingDelegate::WrappingDelegate(QTreeView* view) : QStyledItemDelegate(view),
 {
     view->setTextElideMode(Qt::ElideNone);
     view->setWordWrap(true);
-    // A column that changes width changes the rows' heights.
-    connect(view->header(), &QHeaderView::sectionResized, view, [view] { view->doItemsLayout(); });
+    // A column that changes width changes the rows' heights: every row is measured again,
+    // once the view's own pending layout is done (the tree keeps the heights it measured
+    // during it, at the column's first, narrow width).
+    connect(view->header(), &QHeaderView::sectionResized, this, [this] {
+        if (relayoutPending_)
+            return;
+        relayoutPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            relayoutPending_ = false;
+            view_->doItemsLayout();
+        });
+    });
 }
 
 QSize WrappingDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

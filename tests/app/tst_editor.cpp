@@ -2518,6 +2518,7 @@ private slots:
             [&] {
                 auto* dialog = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
                 QTreeWidget* list = dialog->list;
+                QTest::qWait(50); // the list laid out at its width, as the owner sees it
                 QTreeWidgetItem* item = list->topLevelItem(0);
                 text = item->text(2);
                 tooltip = item->toolTip(2);
@@ -2533,6 +2534,11 @@ private slots:
                                .arg(needed.height());
                 if (list->horizontalScrollBar()->isVisible())
                     cut << QStringLiteral("a sideways scroll bar");
+                // As tall as its lines, not more (a row measured at another width).
+                if (shown.height() > needed.height() + list->fontMetrics().lineSpacing())
+                    cut << QStringLiteral("%1 px tall for %2 px of text")
+                               .arg(shown.height())
+                               .arg(needed.height());
                 for (int c = 0; c < 2; ++c) {
                     const QRect cell = list->visualRect(list->indexFromItem(item, c));
                     if (list->fontMetrics().horizontalAdvance(item->text(c)) > cell.width())
@@ -3662,11 +3668,47 @@ private slots:
             QVERIFY2(width <= screenWidth, qPrintable(QStringLiteral("%1").arg(width)));
     }
 
+    void helpKeysAreSaidByTheFirstWindowOnly()
+    {
+        // Where the help is ("Help: Shift+F1; guide: F1.") is said as the first editor window
+        // opens; the next windows, and the same one again, say only what they are for.
+        Editor e;
+        e.app->tip()->hide();
+        e.main().OpenConfigFile(e.writeDefaults("site.410"));
+        const QList<QPair<EditorWindow*, QString>> windows{
+            {e.app->timers(), "Timers: Space on a timer enters it."},
+            {e.app->voice(), "Voice messages: Space on a message builds it word by word."},
+            {e.app->timers(), "Timers: Space on a timer enters it."},
+            {e.app->cw(), ""},
+        };
+        bool first = true;
+        for (const auto& [w, purpose] : windows) {
+            w->setWindowModality(Qt::NonModal);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            const QString said = w->accessibleDescription();
+            QCOMPARE(said.endsWith(QLatin1String(" Help: Shift+F1; guide: F1.")), first);
+            if (!purpose.isEmpty())
+                QCOMPARE(said, first ? purpose + " Help: Shift+F1; guide: F1." : purpose);
+            w->hide();
+            first = false;
+        }
+        // Another editor (another main window) says it again in its first window.
+        Editor other;
+        other.app->tip()->hide();
+        other.main().OpenConfigFile(other.writeDefaults("site.410"));
+        other.app->codes()->setWindowModality(Qt::NonModal);
+        other.app->codes()->show();
+        QVERIFY(other.app->codes()->accessibleDescription().endsWith(
+            QLatin1String(" Help: Shift+F1; guide: F1.")));
+        other.app->codes()->hide();
+    }
+
     void windowHelpIsSaidOnlyAsItOpens()
     {
         // A window's help is its description as it opens; once a dialog of its own (the
-        // keypad) has had the keyboard, the window comes back without it, and has it again
-        // the next time it opens. Its notes are paragraphs, not loose labels.
+        // keypad) has had the keyboard, the window comes back without it, and has its purpose
+        // again the next time it opens. Its notes are paragraphs, not loose labels.
         Editor e;
         e.app->tip()->hide();
         e.main().OpenConfigFile(e.writeDefaults("site.410"));
@@ -3690,7 +3732,9 @@ private slots:
         QCOMPARE(w->accessibleDescription(), QString());
         w->hide();
         w->show();
-        QCOMPARE(w->accessibleDescription(), help);
+        // What it is for again; where the help is was said once.
+        QCOMPARE(w->accessibleDescription(),
+                 QStringLiteral("Voice messages: Space on a message builds it word by word."));
         QAccessible::setActive(true);
         for (QLabel* label : w->findChildren<QLabel*>()) {
             if (label->text().split(' ', Qt::SkipEmptyParts).size() < 3 || !label->isVisible() ||
