@@ -3129,8 +3129,10 @@ private slots:
             const QString stepBefore = m.fileNamePanel->text();
             QVERIFY(!m.close());
             const QString why = "An upload is running: Stop (Esc) ends it, then Exit.";
-            QCOMPARE(m.statusNotice->text(), why);
-            QVERIFY(m.statusNotice->isVisible());
+            const auto* notice = m.findChild<QLabel*>(QStringLiteral("statusNotice"));
+            QVERIFY(notice);
+            QCOMPARE(notice->text(), why);
+            QVERIFY(notice->isVisible());
             QCOMPARE(heard.take(), QStringList{why});
             QCOMPARE(m.focusWidget(), focusBefore);
             QCOMPARE(m.focusWidget(), m.fileNamePanel);
@@ -3600,6 +3602,18 @@ private slots:
                                            << int(MsgAnswer::Yes);
         QTest::newRow("save first: Escape") << int(MsgButtons::YesNoCancel)
                                             << int(Qt::Key_Escape) << int(MsgAnswer::Cancel);
+        QTest::newRow("Save, Discard, Cancel: Enter") << int(MsgButtons::SaveDiscardCancel)
+                                                      << int(Qt::Key_Return) << int(MsgAnswer::Yes);
+        QTest::newRow("Save, Discard, Cancel: Escape")
+            << int(MsgButtons::SaveDiscardCancel) << int(Qt::Key_Escape) << int(MsgAnswer::Cancel);
+        QTest::newRow("Save, Discard, Cancel: Discard")
+            << int(MsgButtons::SaveDiscardCancel) << int(Qt::Key_Tab) << int(MsgAnswer::No);
+        QTest::newRow("Discard or Cancel: Enter") << int(MsgButtons::DiscardCancel)
+                                                  << int(Qt::Key_Return) << int(MsgAnswer::Cancel);
+        QTest::newRow("Discard or Cancel: Escape") << int(MsgButtons::DiscardCancel)
+                                                   << int(Qt::Key_Escape) << int(MsgAnswer::Cancel);
+        QTest::newRow("Discard or Cancel: Discard")
+            << int(MsgButtons::DiscardCancel) << int(Qt::Key_Tab) << int(MsgAnswer::No);
     }
     void questionsAnswerEnterAndEscape()
     {
@@ -3607,11 +3621,18 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, answer);
         WidgetUiServices ui;
+        QStringList shown; // the buttons, by their text
         auto run = WhenModal(
             [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, [&] {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (key == Qt::Key_Tab) { // Yes chosen deliberately: the other button
-                    QWidget* other = box->button(QMessageBox::Yes);
+                for (QAbstractButton* b : box->buttons())
+                    if (b->isVisible())
+                        shown << b->text().remove(u'&');
+                shown.sort();
+                if (key == Qt::Key_Tab) { // the other button chosen deliberately
+                    QWidget* other = box->button(
+                        buttons == int(MsgButtons::YesNoSafeNo) ? QMessageBox::Yes
+                                                                : QMessageBox::Discard);
                     other->setFocus(Qt::TabFocusReason);
                     QTest::keyClick(other, Qt::Key_Return);
                     return;
@@ -3626,6 +3647,13 @@ private slots:
         QVERIFY(run->ran);
         QVERIFY(!run->leftOpen);
         QCOMPARE(int(given), answer);
+        // Buttons named for what they do.
+        const QStringList named =
+            buttons == int(MsgButtons::SaveDiscardCancel) ? QStringList{"Cancel", "Discard", "Save"}
+            : buttons == int(MsgButtons::DiscardCancel)   ? QStringList{"Cancel", "Discard"}
+            : buttons == int(MsgButtons::YesNoCancel)     ? QStringList{"Cancel", "No", "Yes"}
+                                                          : QStringList{"No", "Yes"};
+        QCOMPARE(shown, named);
     }
 
     // A message box is wide enough for its title in a window manager's title bar (bold, with
@@ -3666,6 +3694,54 @@ private slots:
             QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
         else
             QVERIFY2(width <= screenWidth, qPrintable(QStringLiteral("%1").arg(width)));
+    }
+
+    void windowsOpenOverTheMainWindowWhereItIs()
+    {
+        // Each opening is centred over the main window where it is then, moved only as far as
+        // the screen needs; not in the screen's corner, nor where it opened the last time.
+        Editor e;
+        e.app->tip()->hide();
+        MainForm& m = e.main();
+        m.OpenConfigFile(e.writeDefaults("site.410"));
+        m.show();
+        m.resize(360, 260);
+        const QRect area = m.screen()->availableGeometry();
+        for (const QPoint at : {QPoint(area.left() + 10, area.top() + 10),
+                                QPoint(area.right() - 380, area.bottom() - 300),
+                                QPoint(area.center().x() - 180, area.center().y() - 130)}) {
+            m.move(at);
+            QCoreApplication::processEvents();
+            for (EditorWindow* w : {static_cast<EditorWindow*>(e.app->timers()),
+                                    static_cast<EditorWindow*>(e.app->zones())}) {
+                w->setWindowModality(Qt::NonModal);
+                w->show();
+                QCoreApplication::processEvents();
+                // Its frame as the platform gives it; where it gives none, the usual frame the
+                // window is placed for (8 px at the sides and below, 40 above).
+                const QRect frame = w->frameGeometry() != w->geometry()
+                                        ? w->frameGeometry()
+                                        : w->geometry().adjusted(-8, -40, 8, 8);
+                const QSize outer = frame.size();
+                const QPoint centred = m.frameGeometry().center() -
+                                       QPoint(outer.width() / 2, outer.height() / 2);
+                const QPoint expected(
+                    std::clamp(centred.x(), area.left(), area.right() + 1 - outer.width()),
+                    std::clamp(centred.y(), area.top(),
+                               std::max(area.top(), area.bottom() + 1 - outer.height())));
+                const QPoint frameAt = frame.topLeft();
+                QVERIFY2((frameAt - expected).manhattanLength() <= 2,
+                         qPrintable(QStringLiteral("%1 at %2,%3, expected %4,%5 (main at %6,%7)")
+                                        .arg(w->windowTitle())
+                                        .arg(frameAt.x())
+                                        .arg(frameAt.y())
+                                        .arg(expected.x())
+                                        .arg(expected.y())
+                                        .arg(at.x())
+                                        .arg(at.y())));
+                w->hide();
+            }
+        }
     }
 
     void helpKeysAreSaidByTheFirstWindowOnly()
@@ -5039,6 +5115,9 @@ private slots:
             QCOMPARE(status->role(), QAccessible::StatusBar);
             QCOMPARE(status->text(QAccessible::Name), e.main().fileNamePanel->text().trimmed());
             QCOMPARE(status->text(QAccessible::Description), QStringLiteral("Status"));
+            // A status text, not a field: selected with the mouse, no caret.
+            QCOMPARE(e.main().fileNamePanel->textInteractionFlags(),
+                     Qt::TextInteractionFlags(Qt::TextSelectableByMouse));
             return;
         }
         QVERIFY(focusable > 0);

@@ -701,10 +701,11 @@ private slots:
                                   clock.advance(500);
                                   pad.clearButton->click();
                                   pad.KeyFor(u'1')->click();
+                                  pad.KeyFor(u'2')->click();
                                   pad.okButton->click();
                               });
         QCOMPARE(EditOnKeypad(keypad, FieldOf(FieldKind::ControlCode, 1), "362"),
-                 QStringLiteral("1"));
+                 QStringLiteral("12"));
         QVERIFY(code->ran);
         QCOMPARE(ui.messages.size(), 1);
     }

@@ -1625,6 +1625,35 @@ private slots:
         QVERIFY(d.dialog.isVisible());
     }
 
+    void wordDialogCentredOnTheScreenAlsoAfterItGrows()
+    {
+        // The dialog stands in the middle of the screen as it opens, and again when it grows
+        // (the note under the message appearing), whole on the screen.
+        WordDialog d;
+        d.open(2, "Rpx 4 Hundred 10 Repeater");
+        const QRect area = d.dialog.screen()->availableGeometry();
+        auto centred = [&] {
+            // Its frame as the platform gives it; where it gives none, the usual frame the
+            // dialog is placed for (8 px at the sides and below, 40 above).
+            const QRect frame = d.dialog.frameGeometry() != d.dialog.geometry()
+                                    ? d.dialog.frameGeometry()
+                                    : d.dialog.geometry().adjusted(-8, -40, 8, 8);
+            return std::abs(frame.center().x() - area.center().x()) <= 1 &&
+                   (std::abs(frame.center().y() - area.center().y()) <= 1 ||
+                    frame.top() == area.top());
+        };
+        QVERIFY(centred());
+        d.dialog.resize(d.dialog.width(), d.dialog.minimumSizeHint().height() / 2);
+        d.dialog.move(area.topLeft() + QPoint(30, 60));
+        d.perform("Left"); // the cursor note appears: the dialog takes the height it needs
+        QVERIFY(d.dialog.height() >= d.dialog.minimumSizeHint().height());
+        QVERIFY2(centred(), qPrintable(QStringLiteral("at %1,%2 %3x%4")
+                                           .arg(d.dialog.x())
+                                           .arg(d.dialog.y())
+                                           .arg(d.dialog.width())
+                                           .arg(d.dialog.height())));
+    }
+
     void tabFromOkReachesTheMessageThenTheSearch()
     {
         // The dialog opens on OK; Tab reaches the message (where the cursor moves between
