@@ -257,6 +257,32 @@ QString AccessibleText(QObject* object)
     return text->text(0, text->characterCount());
 }
 
+// What a History row shows of its file column, against the room its text needs: appended to
+// cut when it is cut short, scrolls sideways or is taller than its lines.
+void MeasureRow(QTreeWidget* list, QTreeWidgetItem* item, QStringList& cut)
+{
+    const QString text = item->text(2);
+    const QRect shown = list->visualRect(list->indexFromItem(item, 2));
+    const QRect needed = list->fontMetrics().boundingRect(
+        QRect(0, 0, shown.width() - 8, 10000), Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
+    if (needed.height() > shown.height() || shown.right() > list->viewport()->width())
+        cut << QStringLiteral("%1 x %2 shown, %3 x %4 needed")
+                   .arg(shown.width())
+                   .arg(shown.height())
+                   .arg(needed.width())
+                   .arg(needed.height());
+    if (list->horizontalScrollBar()->isVisible())
+        cut << QStringLiteral("a sideways scroll bar");
+    // As tall as its lines, not more (a row measured at another width).
+    if (shown.height() > needed.height() + list->fontMetrics().lineSpacing())
+        cut << QStringLiteral("%1 px tall for %2 px of text").arg(shown.height()).arg(needed.height());
+    for (int c = 0; c < 2; ++c) {
+        const QRect cell = list->visualRect(list->indexFromItem(item, c));
+        if (list->fontMetrics().horizontalAdvance(item->text(c)) > cell.width())
+            cut << item->text(c);
+    }
+}
+
 } // namespace
 
 class TestEditor : public QObject {
@@ -2513,6 +2539,7 @@ private slots:
         QStringList cut;
         QString text;
         QString tooltip;
+        auto measure = [&](QTreeWidget* list, QTreeWidgetItem* item) { MeasureRow(list, item, cut); };
         auto run = WhenModal(
             [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
             [&] {
@@ -2522,27 +2549,12 @@ private slots:
                 QTreeWidgetItem* item = list->topLevelItem(0);
                 text = item->text(2);
                 tooltip = item->toolTip(2);
-                const QRect shown = list->visualRect(list->indexFromItem(item, 2));
-                const QRect needed = list->fontMetrics().boundingRect(
-                    QRect(0, 0, shown.width() - 8, 10000), Qt::TextWordWrap | Qt::TextWrapAnywhere,
-                    text);
-                if (needed.height() > shown.height() || shown.right() > list->viewport()->width())
-                    cut << QStringLiteral("%1 x %2 shown, %3 x %4 needed")
-                               .arg(shown.width())
-                               .arg(shown.height())
-                               .arg(needed.width())
-                               .arg(needed.height());
-                if (list->horizontalScrollBar()->isVisible())
-                    cut << QStringLiteral("a sideways scroll bar");
-                // As tall as its lines, not more (a row measured at another width).
-                if (shown.height() > needed.height() + list->fontMetrics().lineSpacing())
-                    cut << QStringLiteral("%1 px tall for %2 px of text")
-                               .arg(shown.height())
-                               .arg(needed.height());
-                for (int c = 0; c < 2; ++c) {
-                    const QRect cell = list->visualRect(list->indexFromItem(item, c));
-                    if (list->fontMetrics().horizontalAdvance(item->text(c)) > cell.width())
-                        cut << item->text(c);
+                measure(list, item);
+                // Narrower, then wider again: the rows follow each time.
+                for (const int width : {dialog->width() * 3 / 4, dialog->width()}) {
+                    dialog->resize(width, dialog->height());
+                    QTest::qWait(50);
+                    measure(list, item);
                 }
                 dialog->closeButton->click();
             });
@@ -2954,6 +2966,8 @@ private slots:
             QCOMPARE(s.portDevices[size_t(k)]->toolTip(),
                      QStringLiteral("The serial device of port %1: choose one, or type its path")
                          .arg(k + 1));
+            QCOMPARE(s.portDevices[size_t(k)]->lineEdit()->placeholderText(),
+                     QStringLiteral("Type a device path"));
         }
         QCOMPARE(s.portDevices[1]->currentIndex(), 0); // automatic
         s.portDevices[1]->setEditText("/dev/ttyUSB9");

@@ -1734,6 +1734,8 @@ private slots:
         QTest::addColumn<QString>("current"); // empty: nothing found
         QTest::addColumn<int>("shown");
         QTest::newRow("the beginning of a word") << "hundr" << "Hundred" << 1;
+        // Of the words that begin with it, the first (Repeat before Repeater).
+        QTest::newRow("the first that begins with it") << "rep" << "Repeat" << 3;
         QTest::newRow("in any case") << "HUNDRED" << "Hundred" << 1;
         QTest::newRow("nothing") << "zzzq" << "" << 0;
         QTest::newRow("markup typed is text") << "<b>" << "" << 0;
