@@ -114,6 +114,7 @@ void MainForm::setUploadLink(UploadLink* link, Wire* wire, Pacer& pacer,
 {
     link_ = link;
     wire_ = wire;
+    pacer_ = &pacer;
     uploadSpeech_ = new SpokenProgress(pacer, this);
     tools_.setUploadLink(link, wire, std::move(devicesNow));
     connect(wire, &Wire::busyChanged, this, &MainForm::onWireBusy);

@@ -216,7 +216,8 @@ private:
     QList<QPair<QString, QString>> writtenSettings_;
     bool placeChanged_ = false; // moved or resized since the place was last written
     QTimer* placeAtRest_;       // the place is written once the window has rested
-    QTimer* noticeTimer_ = nullptr; // a notice beside the status text goes after 10 s
+    Pacer* pacer_ = nullptr; // the program's clock (the upload's, given with the link)
+    int noticeRound_ = 0;    // which notice beside the status text is shown
     QString settingsProblem_; // the store could not write: to be said once
     bool settingsProblemSaid_ = false;
 };

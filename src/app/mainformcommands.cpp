@@ -2,13 +2,13 @@
 // keys, when it is enabled and what it runs), and the state they follow.
 #include "mainform.h"
 
+#include "base/pacer.h"
 #include "upload/wire.h"
 #include "widgets/announce.h"
 #include "widgets/spokenprogress.h"
 
 #include <QLabel>
 #include <QProgressBar>
-#include <QTimer>
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
@@ -223,15 +223,13 @@ void MainForm::ShowNotice(const QString& text)
 {
     statusNotice->setText(text);
     statusNotice->setVisible(!text.isEmpty());
-    if (!noticeTimer_) {
-        noticeTimer_ = new QTimer(this);
-        noticeTimer_->setSingleShot(true);
-        connect(noticeTimer_, &QTimer::timeout, this, [this] { ShowNotice({}); });
-    }
-    if (text.isEmpty())
-        noticeTimer_->stop();
-    else
-        noticeTimer_->start(10000);
+    // Gone after 10 s on the program's clock, unless another notice took its place.
+    const int shown = ++noticeRound_;
+    if (!text.isEmpty() && pacer_)
+        pacer_->callAfter(10000, this, [this, shown] {
+            if (shown == noticeRound_)
+                ShowNotice({});
+        });
 }
 
 void MainForm::StopUpload()

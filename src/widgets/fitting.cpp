@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -163,25 +165,27 @@ private:
 
 // Once a window placed over its parent is hidden, its place is no longer the program's own
 // choice: the next opening centres it again over its parent where that is then, as Qt's
-// dialogs do.
+// dialogs do. One filter for every such window (installing it again changes nothing).
 class PlaceAgainWhenHidden : public QObject {
 public:
-    explicit PlaceAgainWhenHidden(QWidget* window) : QObject(window), window_(window)
+    static PlaceAgainWhenHidden* instance()
     {
-        setObjectName(QStringLiteral("placeAgainWhenHidden"));
-        window->installEventFilter(this);
+        static QPointer<PlaceAgainWhenHidden> filter; // made again with a new application
+        if (!filter)
+            filter = new PlaceAgainWhenHidden(QCoreApplication::instance());
+        return filter;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == window_ && event->type() == QEvent::Hide)
-            window_->setAttribute(Qt::WA_Moved, false);
+        if (event->type() == QEvent::Hide && watched->isWidgetType())
+            static_cast<QWidget*>(watched)->setAttribute(Qt::WA_Moved, false);
         return false;
     }
 
 private:
-    QWidget* window_;
+    using QObject::QObject;
 };
 
 } // namespace
@@ -192,10 +196,8 @@ void FitIntoScreen(QWidget* window, FitPlace place)
     // this fit chose counts only until the window is hidden).
     if (place == FitPlace::OverParent && window->testAttribute(Qt::WA_Moved))
         place = FitPlace::Kept;
-    if (place == FitPlace::OverParent &&
-        !window->findChild<QObject*>(QStringLiteral("placeAgainWhenHidden"),
-                                     Qt::FindDirectChildrenOnly))
-        new PlaceAgainWhenHidden(window);
+    if (place == FitPlace::OverParent)
+        window->installEventFilter(PlaceAgainWhenHidden::instance());
     FitNow(window, place);
     // Some controls take their size only as they are first shown (a combo box's list of
     // devices): the contents are measured again once the window is up, and placed again by

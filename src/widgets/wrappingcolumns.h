@@ -18,7 +18,6 @@ public:
 
 private:
     QTreeView* view_;
-    bool relayoutPending_ = false; // a new measure of the rows is on its way
 };
 
 // Each text of a row whole in its tooltip, as it is (a value from a file is plain text).

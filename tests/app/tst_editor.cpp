@@ -2586,6 +2586,11 @@ private slots:
         QVERIFY(WriteUploadRecord(failed, folder).ok);
         QVERIFY(WriteUploadRecord(UploadedRecord(Defaults(), "/srv/site.410"), folder).ok);
         QList<bool> usable;
+        QStringList notes;
+        QStringList tips;
+        QString busyNote;
+        QString busyTip;
+        QString busyCompareTip;
         QString tooltip;
         auto run = WhenModal(
             [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
@@ -2597,13 +2602,32 @@ private slots:
                                dialog->compareButton->isEnabled());
                     usable << (dialog->openButton->isEnabled() ||
                                dialog->compareButton->isEnabled());
+                    // Why not, beside the greyed buttons; nothing beside usable ones.
+                    notes << (dialog->unusableNote->isVisibleTo(dialog)
+                                  ? dialog->unusableNote->text()
+                                  : QString());
+                    tips << dialog->compareButton->toolTip();
                 }
+                // While the serial line is in use, a record can be compared, not opened.
+                dialog->list->setCurrentItem(dialog->list->topLevelItem(0));
+                dialog->setOpenAllowed(false);
+                busyNote = dialog->unusableNote->text();
+                busyTip = dialog->openButton->toolTip();
+                busyCompareTip = dialog->compareButton->toolTip();
                 tooltip = dialog->list->topLevelItem(1)->toolTip(2);
                 dialog->closeButton->click();
             });
         e.main().ShowUploadHistory();
         QVERIFY(run->ran);
         QCOMPARE(usable, (QList<bool>{false, false, true, true, false, false}));
+        const QString failedWhy = "This upload did not complete: the controller did not take it, "
+                                  "so there is nothing to compare or open.";
+        QCOMPARE(notes, (QStringList{failedWhy, QString(), failedWhy}));
+        QCOMPARE(tips, (QStringList{failedWhy, QString(), failedWhy}));
+        QCOMPARE(busyNote,
+                 QStringLiteral("A configuration can be opened once the serial line is free."));
+        QCOMPARE(busyTip, busyNote);
+        QCOMPARE(busyCompareTip, QString());
         // What the tooltip shows is the record's text as it is, not a heading.
         QTextDocument shown;
         shown.setHtml(tooltip);
@@ -3079,6 +3103,34 @@ private slots:
         QVERIFY(s.okButton->isEnabled());
         QVERIFY(e.main().Button("Setup")->isEnabled());
         s.reject();
+    }
+
+    void noticeGoesAfterTenSeconds()
+    {
+        // A notice beside the status text stays 10 s on the program's clock; a newer one
+        // takes its place, and its own 10 s; the status text is not touched.
+        Editor e;
+        e.app->tip()->hide();
+        MainForm& m = e.main();
+        m.OpenConfigFile(e.writeDefaults("site.410"));
+        m.show();
+        const QString status = m.fileNamePanel->text();
+        auto* notice = m.findChild<QLabel*>(QStringLiteral("statusNotice"));
+        QVERIFY(notice);
+        QVERIFY(!notice->isVisible());
+        m.ShowNotice(QStringLiteral("first"));
+        QVERIFY(notice->isVisible());
+        e.pacer.advance(6000);
+        m.ShowNotice(QStringLiteral("second"));
+        e.pacer.advance(4000); // the first one's 10 s: the second stays
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("second"));
+        e.pacer.advance(5999);
+        QVERIFY(notice->isVisible());
+        e.pacer.advance(1);
+        QVERIFY(!notice->isVisible());
+        QCOMPARE(m.fileNamePanel->text(), status);
+        QVERIFY(m.fileNamePanel->isVisible());
     }
 
     void uploadFromToolbar()
