@@ -2603,9 +2603,8 @@ private slots:
                     usable << (dialog->openButton->isEnabled() ||
                                dialog->compareButton->isEnabled());
                     // Why not, beside the greyed buttons; nothing beside usable ones.
-                    notes << (dialog->unusableNote->isVisibleTo(dialog)
-                                  ? dialog->unusableNote->text()
-                                  : QString());
+                    const auto* note = dialog->findChild<QLabel*>(QStringLiteral("unusableNote"));
+                    notes << (note && note->isVisibleTo(dialog) ? note->text() : QString());
                     tips << dialog->compareButton->toolTip();
                 }
                 // While the serial line is in use, a record can be compared, not opened.
@@ -3131,6 +3130,14 @@ private slots:
         QVERIFY(!notice->isVisible());
         QCOMPARE(m.fileNamePanel->text(), status);
         QVERIFY(m.fileNamePanel->isVisible());
+        // A long notice wraps: the window keeps its size, the notice is read whole.
+        m.resize(640, 480);
+        m.ShowNotice(QStringLiteral("The serial port is being tested: it ends within a few "
+                                    "seconds. Nothing else can use the line meanwhile, and the "
+                                    "editor waits for it before it ends."));
+        QCoreApplication::processEvents();
+        QVERIFY2(m.minimumSizeHint().width() <= 640,
+                 qPrintable(QString::number(m.minimumSizeHint().width())));
     }
 
     void uploadFromToolbar()
@@ -3146,9 +3153,15 @@ private slots:
         QStringList said; // the status text as a screen reader reads it, at each pause
         QStringList guideSections;
         m.toolbar->widgetForAction(m.Button("Upload"))->setFocus();
+        bool refusedLate = false;
         e.pacer.onPause = [&] {
             if (said.isEmpty() || said.last() != AccessibleText(m.fileNamePanel))
                 said << AccessibleText(m.fileNamePanel);
+            // A close refused at the last packet: its notice goes with the upload.
+            if (!refusedLate && m.fileNamePanel->text().startsWith("Uploading Packet 17")) {
+                refusedLate = true;
+                QVERIFY(!m.close());
+            }
             if (e.pacer.pauses.size() != 60)
                 return;
             focusDuring = m.focusWidget();
@@ -3231,6 +3244,7 @@ private slots:
         QVERIFY(!m.stopUploadAction->isEnabled());
         QCOMPARE(m.uploadProgress->value(), 0);
         QVERIFY(!m.uploadProgress->isVisible()); // shown only while an upload runs
+        QVERIFY(refusedLate);
         QVERIFY(!m.statusNotice->isVisible());   // the refusal goes with the upload
         QCOMPARE(e.port.wire.size(), 1 + 17 * 36);
         // The keyboard stood on the status text, whose every step a screen reader could read,
