@@ -3136,6 +3136,7 @@ private slots:
                                     "seconds. Nothing else can use the line meanwhile, and the "
                                     "editor waits for it before it ends."));
         QCoreApplication::processEvents();
+        QVERIFY(notice->heightForWidth(300) > 2 * notice->fontMetrics().lineSpacing());
         QVERIFY2(m.minimumSizeHint().width() <= 640,
                  qPrintable(QString::number(m.minimumSizeHint().width())));
     }
