@@ -149,18 +149,25 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Expose && window_->windowHandle() &&
-            window_->windowHandle()->isExposed()) {
-            watched->removeEventFilter(this);
+        // Shown, and again as the window manager moves it into its frame: a busy window
+        // manager may frame it only after it is first exposed, and the place counts once the
+        // frame's real size is known.
+        if ((event->type() == QEvent::Expose || event->type() == QEvent::Move) &&
+            window_->windowHandle() && window_->windowHandle()->isExposed()) {
             FitNow(window_, place_);
-            deleteLater();
+            if (KnownFrame(window_) || ++fits_ >= kMostFits) {
+                watched->removeEventFilter(this);
+                deleteLater();
+            }
         }
         return false;
     }
 
 private:
+    static constexpr int kMostFits = 4; // then the owner's moves are the owner's
     QWidget* window_;
     FitPlace place_;
+    int fits_ = 0;
 };
 
 // Once a window placed over its parent is hidden, its place is no longer the program's own

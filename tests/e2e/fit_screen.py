@@ -121,7 +121,15 @@ def check(title, button, keys, close, from_main=True, over=None):
     time.sleep(1)
     # Its frame (the title bar with it) is whole on the screen, and it opened over the window
     # it belongs to (centred on the screen for the word dialog), as near as the screen allows.
-    frame = x_frame(title)
+    # On a busy machine the window manager may frame it late: the place it settles in counts.
+    end = time.time() + 10
+    while True:
+        frame = x_frame(title)
+        settled = frame is not None and inside(frame, X_SCREEN) and \
+            not (MANAGED and over is not None and not placed_over(frame, over, X_SCREEN))
+        if settled or time.time() > end:
+            break
+        time.sleep(0.25)
     print("%-40s frame %s" % (title, frame))
     if frame is None:
         problems.append("%s: its frame cannot be found" % title)
