@@ -813,6 +813,16 @@ private slots:
         QCOMPARE(w.durationLabel->text(), MorseLengthText("RPX410/R", 5));
         QCOMPARE(w.lengthLabel->accessibleName(),
                  "CW Buffer Size = 8 characters, sent in " + MorseLengthText("RPX410/R", 5));
+        // On the screen the count stands after its caption, as the window has always shown it.
+        const QList<QLabel*> labels = w.findChildren<QLabel*>();
+        const auto caption = std::find_if(labels.begin(), labels.end(), [](QLabel* l) {
+            return l->text() == QStringLiteral("CW Buffer Size = ");
+        });
+        QVERIFY(caption != labels.end());
+        QVERIFY((*caption)->isVisible());
+        QCOMPARE(w.lengthLabel->text(), QStringLiteral("8"));
+        QVERIFY((*caption)->geometry().right() <= w.lengthLabel->geometry().left());
+        QCOMPARE((*caption)->parentWidget(), w.lengthLabel->parentWidget());
         QVERIFY(w.previewNote->text().contains("approximates the controller"));
     }
 
