@@ -159,6 +159,20 @@ def check(title, button, keys, close, from_main=True, over=None):
             print("   bar", " < ".join(chain))
         if bars:
             problems.append("%s scrolls at 100 %% on %dx%d" % (title, WIDTH, HEIGHT))
+    if MANAGED and frame is not None:
+        # Once placed, it is the owner's: moved, it stays where it was put.
+        target = (frame[0] - 80 if frame[0] >= 80 else frame[0] + 80, frame[1])
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--limit", "1",
+                                "--name", "^ *%s" % title], capture_output=True,
+                               text=True).stdout.split()
+        if found:
+            subprocess.run(["xdotool", "windowmove", "--sync", found[0], str(target[0]),
+                            str(target[1])], check=False, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            time.sleep(1)
+            moved = x_frame(title)
+            if moved is None or abs(moved[0] - target[0]) > 20 or abs(moved[1] - target[1]) > 40:
+                problems.append("%s: moved to %s, it went to %s" % (title, target, moved))
     key(*close)
 
 
