@@ -75,8 +75,10 @@ def x_frame(title):
     return x - left, y - top, w + left + right, h + top + bottom
 
 
-def placed_over(inner, outer, screen, slack=4):
-    """Centred over outer, moved only as far as it must be to be whole on the screen."""
+def placed_over(inner, outer, screen, slack=10):
+    """Centred over outer, moved only as far as it must be to be whole on the screen (within
+    a few pixels: on a busy machine a late layout may grow a window by a line after it was
+    placed, which moves its centre by half a line)."""
     for i in (0, 1):
         wanted = outer[i] + (outer[i + 2] - inner[i + 2]) / 2.0
         expected = max(screen[i], min(wanted, screen[i] + screen[i + 2] - inner[i + 2]))
