@@ -7,11 +7,11 @@
 #include "widgets/announce.h"
 #include "widgets/spokenprogress.h"
 
-#include <QLabel>
-#include <QProgressBar>
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 

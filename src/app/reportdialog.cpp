@@ -117,18 +117,6 @@ void ReportDialog::showFindings(const QList<Finding>& findings)
                              .arg(warnings));
 }
 
-void ReportDialog::showLines(const QStringList& lines, const QString& emptyText)
-{
-    setProperty(kGuideSection, QStringLiteral("Compare"));
-    list->clear();
-    list->setHeaderHidden(true);
-    list->setColumnCount(1);
-    for (const QString& line : lines)
-        WholeTextsInTooltips(new QTreeWidgetItem(list, {line}));
-    heading->setText(lines.isEmpty() ? emptyText
-                                     : QStringLiteral("%1 difference(s):").arg(lines.size()));
-}
-
 void ReportDialog::showDifferences(const QList<Difference>& differences, const QString& emptyText)
 {
     setProperty(kGuideSection, QStringLiteral("Compare"));

@@ -24,8 +24,6 @@ public:
 
     // Shows findings: level, field and sentence.
     void showFindings(const QList<Finding>& findings);
-    // Shows lines of text, one per row; emptyText when there are none.
-    void showLines(const QStringList& lines, const QString& emptyText);
     // Shows differences in three columns with headers: Field, Before, After.
     void showDifferences(const QList<Difference>& differences, const QString& emptyText);
     // Turns the buttons into "Upload Anyway" and "Cancel"; Cancel is the default when

@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -31,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
@@ -511,7 +509,6 @@ void frmVoice::onBackspaceClicked()
 
 void frmVoice::keyPressEvent(QKeyEvent* event)
 {
-
     if (event->key() == Qt::Key_Backspace) {
         if (backspaceButton->isEnabled())
             onBackspaceClicked();
