@@ -257,6 +257,13 @@ QString AccessibleText(QObject* object)
     return text->text(0, text->characterCount());
 }
 
+// Lets what is posted run: layouts, and the calls they queue in turn (no real time passes).
+void Settle()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
 // What a History row shows of its file column, against the room its text needs: appended to
 // cut when it is cut short, scrolls sideways or is taller than its lines.
 void MeasureRow(QTreeWidget* list, QTreeWidgetItem* item, QStringList& cut)
@@ -2545,7 +2552,7 @@ private slots:
             [&] {
                 auto* dialog = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
                 QTreeWidget* list = dialog->list;
-                QTest::qWait(50); // the list laid out at its width, as the owner sees it
+                Settle(); // the list laid out at its width, as the owner sees it
                 QTreeWidgetItem* item = list->topLevelItem(0);
                 text = item->text(2);
                 tooltip = item->toolTip(2);
@@ -2553,7 +2560,7 @@ private slots:
                 // Narrower, then wider again: the rows follow each time.
                 for (const int width : {dialog->width() * 3 / 4, dialog->width()}) {
                     dialog->resize(width, dialog->height());
-                    QTest::qWait(50);
+                    Settle();
                     measure(list, item);
                 }
                 dialog->closeButton->click();

@@ -28,6 +28,19 @@ using namespace rpx::test;
 
 namespace {
 
+// Clicks the keypad's buttons for a sequence: characters, and "," for Delay, "<" Clear.
+void Press(frmKeyPad& pad, const QString& keys)
+{
+    for (const QChar c : keys) {
+        if (c == u',')
+            pad.delayButton->click();
+        else if (c == u'<')
+            pad.clearButton->click();
+        else
+            pad.KeyFor(c)->click();
+    }
+}
+
 // A keypad dialog opened on a value, armed unless asked not to be.
 struct Pad {
     EventLog log;
@@ -46,18 +59,7 @@ struct Pad {
         if (arm)
             clock.advance(500);
     }
-    // Clicks the buttons for a sequence: characters, and "," for Delay, "<" Clear.
-    void press(const QString& keys)
-    {
-        for (const QChar c : keys) {
-            if (c == u',')
-                pad.delayButton->click();
-            else if (c == u'<')
-                pad.clearButton->click();
-            else
-                pad.KeyFor(c)->click();
-        }
-    }
+    void press(const QString& keys) { Press(pad, keys); }
     QString display() const { return pad.display->text(); }
 };
 
@@ -659,24 +661,14 @@ private slots:
                              [&] {
                                  frmKeyPad& pad = keypad.Dialog();
                                  clock.advance(500);
-                                 for (const QChar c : keys) {
-                                     if (c == u'<')
-                                         pad.clearButton->click();
-                                     else
-                                         pad.KeyFor(c)->click();
-                                 }
+                                 Press(pad, keys);
                                  pad.okButton->click();
                                  stayedOpen = pad.isVisible();
                                  shownAfter = pad.display->text();
-                                 if (stayedOpen) // put right: seven keys
-                                     for (const QChar c : QStringLiteral("\b7654321")) {
-                                         if (c == u'\b')
-                                             pad.clearButton->click();
-                                         else
-                                             pad.KeyFor(c)->click();
-                                     }
-                                 if (stayedOpen)
+                                 if (stayedOpen) { // put right: seven keys
+                                     Press(pad, QStringLiteral("<7654321"));
                                      pad.okButton->click();
+                                 }
                              });
         const QString result =
             EditOnKeypad(keypad, FieldOf(FieldKind::UnlockNumber), QStringLiteral("4826193"));
@@ -699,9 +691,7 @@ private slots:
                               [&] {
                                   frmKeyPad& pad = keypad.Dialog();
                                   clock.advance(500);
-                                  pad.clearButton->click();
-                                  pad.KeyFor(u'1')->click();
-                                  pad.KeyFor(u'2')->click();
+                                  Press(pad, QStringLiteral("<12"));
                                   pad.okButton->click();
                               });
         QCOMPARE(EditOnKeypad(keypad, FieldOf(FieldKind::ControlCode, 1), "362"),

@@ -1712,7 +1712,6 @@ private slots:
         QWidget* start = d.dialog.focusWidget();
         QVERIFY(start);
         for (const bool forward : {true, false}) {
-            QStringList passed;
             start->setFocus();
             for (int i = 0; i < 14; ++i) {
                 QTest::keyClick(d.dialog.focusWidget(), Qt::Key_Tab,
@@ -1720,7 +1719,6 @@ private slots:
                 QWidget* at = d.dialog.focusWidget();
                 if (auto* radio = qobject_cast<QRadioButton*>(at))
                     QVERIFY2(radio == chosen, qPrintable(radio->text()));
-                passed << at->metaObject()->className();
                 if (at == start)
                     break;
             }
