@@ -1,23 +1,23 @@
 #include "editorapp.h"
 
-#include "app/frmabout.h"
-#include "app/frmtip.h"
+#include "app/aboutdialog.h"
+#include "app/starttipdialog.h"
 #include "app/helptext.h"
-#include "app/mainform.h"
+#include "app/mainwindow.h"
 #include "app/setup.h"
 #include "base/diskfile.h"
 #include "config/settingsstore.h"
 #include "widgets/audiooutput.h"
-#include "cw/cwform.h"
+#include "cw/cwwindow.h"
 #include "editors/codes.h"
-#include "editors/frmkeypad.h"
+#include "editors/keypaddialog.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
 #include "upload/serialport.h"
 #include "upload/uploadlink.h"
 #include "upload/wire.h"
 #include "report/spokenlength.h"
-#include "voice/frmvoice.h"
+#include "voice/worddialog.h"
 #include "voice/speech.h"
 #include "voice/vocabulary.h"
 #include "voice/voice.h"
@@ -76,31 +76,31 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
     speech = std::make_unique<MessageSpeech>(speechEngine_,
                                              [this] { return SpeechSettingsOf(settings); });
 
-    mainForm = std::make_unique<MainForm>(config, settings, store, ui);
+    mainWindow = std::make_unique<MainWindow>(config, settings, store, ui);
     // The link runs on the serial line's own thread; what it shows reaches the window in order.
     wire = std::make_unique<Wire>();
-    linkView = std::make_unique<QueuedUploadView>(*mainForm, mainForm.get());
+    linkView = std::make_unique<QueuedUploadView>(*mainWindow, mainWindow.get());
     link = std::make_unique<UploadLink>(port, pacer, *linkView, settings.SerialPortNumber);
     wire->setStopper([l = link.get()] { l->StopUpload(); });
     // A session's end that waited for the line goes on after the work's end has been shown.
-    QObject::connect(wire.get(), &Wire::busyChanged, mainForm.get(), [this](bool busy) {
+    QObject::connect(wire.get(), &Wire::busyChanged, mainWindow.get(), [this](bool busy) {
         if (!busy && endAfterLine_)
-            QTimer::singleShot(0, mainForm.get(), [this] { EndSession(); });
+            QTimer::singleShot(0, mainWindow.get(), [this] { EndSession(); });
     });
-    mainForm->setUploadLink(link.get(), wire.get(), pacer, [this] { return devicesNow(); });
-    mainForm->setPrintingMissing(DeviceModuleMissing()); // a look for its file, no loading
-    mainForm->setSpokenLengths([this](const Entries& data) {
+    mainWindow->setUploadLink(link.get(), wire.get(), pacer, [this] { return devicesNow(); });
+    mainWindow->setPrintingMissing(DeviceModuleMissing()); // a look for its file, no loading
+    mainWindow->setSpokenLengths([this](const Entries& data) {
         return MeasureSpokenLengths(data, *speech, settings.CwSpeedWpm);
     });
 
-    mainForm->setWindowAction(QStringLiteral("Setup"), [this] { setup()->exec(); });
-    mainForm->setWindowAction(QStringLiteral("Codes"), [this] { codes()->exec(); });
-    mainForm->setWindowAction(QStringLiteral("Timers"), [this] { timers()->exec(); });
-    mainForm->setWindowAction(QStringLiteral("Zones"), [this] { zones()->exec(); });
-    mainForm->setWindowAction(QStringLiteral("CWMess"), [this] { cw()->exec(); });
-    mainForm->setWindowAction(QStringLiteral("Voice"), [this] { voice()->exec(); });
-    mainForm->setAboutAction([this] { about()->exec(); });
-    mainForm->DisplayFileList();
+    mainWindow->setWindowAction(QStringLiteral("Setup"), [this] { setup()->exec(); });
+    mainWindow->setWindowAction(QStringLiteral("Codes"), [this] { codes()->exec(); });
+    mainWindow->setWindowAction(QStringLiteral("Timers"), [this] { timers()->exec(); });
+    mainWindow->setWindowAction(QStringLiteral("Zones"), [this] { zones()->exec(); });
+    mainWindow->setWindowAction(QStringLiteral("CwMessage"), [this] { cw()->exec(); });
+    mainWindow->setWindowAction(QStringLiteral("Voice"), [this] { voice()->exec(); });
+    mainWindow->setAboutAction([this] { about()->exec(); });
+    mainWindow->DisplayFileList();
 }
 
 PortDevices EditorApp::devicesNow() const
@@ -126,19 +126,19 @@ EditorApp::~EditorApp()
     tip_.reset();
 }
 
-frmTip* EditorApp::tip()
+StartTipDialog* EditorApp::tip()
 {
     if (!tip_) {
-        tip_ = std::make_unique<frmTip>(mainForm.get());
+        tip_ = std::make_unique<StartTipDialog>(mainWindow.get());
         tip_->tipText->setText(BuildHelpText(0));
     }
     return tip_.get();
 }
 
-frmAbout* EditorApp::about()
+AboutDialog* EditorApp::about()
 {
     if (!about_) {
-        about_ = std::make_unique<frmAbout>(mainForm.get());
+        about_ = std::make_unique<AboutDialog>(mainWindow.get());
         about_->versionLabel->setText(settings.EditorVersion);
     }
     return about_.get();
@@ -148,9 +148,9 @@ Setup* EditorApp::setup()
 {
     if (!setup_) {
         setup_ = std::make_unique<Setup>(
-            settings, *link, *wire, store_, ui_, [this] { mainForm->LoadDefaults(); },
-            ports_ ? *ports_ : SystemPorts(), speechEngine_, mainForm.get());
-        setup_->settingsChanged = [this] { mainForm->KeepSettings(); };
+            settings, *link, *wire, store_, ui_, [this] { mainWindow->LoadDefaults(); },
+            ports_ ? *ports_ : SystemPorts(), speechEngine_, mainWindow.get());
+        setup_->settingsChanged = [this] { mainWindow->KeepSettings(); };
         setup_->helpText->setPlainText(BuildHelpText(1));
     }
     return setup_.get();
@@ -159,14 +159,14 @@ Setup* EditorApp::setup()
 DialogKeypad* EditorApp::keypad()
 {
     if (!keypad_)
-        keypad_ = std::make_unique<DialogKeypad>(ui_, pacer_, mainForm.get());
+        keypad_ = std::make_unique<DialogKeypad>(ui_, pacer_, mainWindow.get());
     return keypad_.get();
 }
 
 Codes* EditorApp::codes()
 {
     if (!codes_) {
-        codes_ = std::make_unique<Codes>(config, mainForm->document(), *keypad(), mainForm.get());
+        codes_ = std::make_unique<Codes>(config, mainWindow->document(), *keypad(), mainWindow.get());
         codes_->setHelp(HelpPaneText(3), WindowPurpose(3));
     }
     return codes_.get();
@@ -175,7 +175,7 @@ Codes* EditorApp::codes()
 Timers* EditorApp::timers()
 {
     if (!timers_) {
-        timers_ = std::make_unique<Timers>(config, mainForm->document(), *keypad(), mainForm.get());
+        timers_ = std::make_unique<Timers>(config, mainWindow->document(), *keypad(), mainWindow.get());
         timers_->setHelp(HelpPaneText(4), WindowPurpose(4));
     }
     return timers_.get();
@@ -184,16 +184,16 @@ Timers* EditorApp::timers()
 Zones* EditorApp::zones()
 {
     if (!zones_) {
-        zones_ = std::make_unique<Zones>(config, mainForm->document(), mainForm.get());
+        zones_ = std::make_unique<Zones>(config, mainWindow->document(), mainWindow.get());
         zones_->setHelp(HelpPaneText(5), WindowPurpose(5));
     }
     return zones_.get();
 }
 
-CWForm* EditorApp::cw()
+CwWindow* EditorApp::cw()
 {
     if (!cw_) {
-        cw_ = std::make_unique<CWForm>(config, mainForm->document(), settings, *audio_, mainForm.get());
+        cw_ = std::make_unique<CwWindow>(config, mainWindow->document(), settings, *audio_, mainWindow.get());
         cw_->setHelp(HelpPaneText(6), WindowPurpose(6));
         cw_->BuildCWCharacterList();
         cw_->BuildCourtesyBeepChoices();
@@ -201,11 +201,11 @@ CWForm* EditorApp::cw()
     return cw_.get();
 }
 
-frmVoice* EditorApp::wordDialog()
+WordDialog* EditorApp::wordDialog()
 {
     if (!wordDialog_) {
-        wordDialog_ = std::make_unique<frmVoice>(voiceHandOver, ui_, pacer_, *speech, *audio_,
-                                                 mainForm.get());
+        wordDialog_ = std::make_unique<WordDialog>(voiceHandOver, ui_, pacer_, *speech, *audio_,
+                                                 mainWindow.get());
         wordDialog_->FillLists(BuildVoiceVocabulary());
     }
     return wordDialog_.get();
@@ -215,8 +215,8 @@ Voice* EditorApp::voice()
 {
     if (!voice_) {
         voice_ = std::make_unique<Voice>(
-            config, mainForm->document(), voiceHandOver, [this] { wordDialog()->exec(); }, *speech, *audio_,
-            mainForm.get());
+            config, mainWindow->document(), voiceHandOver, [this] { wordDialog()->exec(); }, *speech, *audio_,
+            mainWindow.get());
         voice_->setHelp(HelpPaneText(7), WindowPurpose(7));
     }
     return voice_.get();
@@ -232,16 +232,16 @@ void EditorApp::SetUpApplication()
 
 void EditorApp::Start(const QString& file)
 {
-    mainForm->show();
+    mainWindow->show();
     // Unsaved changes of a run that ended without a clean exit come first; a file given at
     // start opens afterwards, asking about them as any other file would.
-    mainForm->OfferRecovery();
+    mainWindow->OfferRecovery();
     if (ending_)
         return; // the session ended during the question
     if (!file.isEmpty())
-        mainForm->OpenHandedFile(file);
+        mainWindow->OpenHandedFile(file);
     if (!settingsProblem_.isEmpty())
-        ui_.message(settingsProblem_, mainForm->windowTitle(), MsgIcon::Exclamation);
+        ui_.message(settingsProblem_, mainWindow->windowTitle(), MsgIcon::Exclamation);
     if (settings.ShowTipsAtStartup) {
         tip()->setModal(true);
         tip()->show();
@@ -253,14 +253,14 @@ void EditorApp::EndSession()
     if (wire->busy()) {
         if (!endAfterLine_) {
             endAfterLine_ = true;
-            mainForm->sessionEnding(); // nothing more is said of the work that ends
+            mainWindow->sessionEnding(); // nothing more is said of the work that ends
             link->StopUpload();
         }
         return; // goes on once the line is free
     }
     endAfterLine_ = false;
-    mainForm->close();
-    if (mainForm->isVisible())
+    mainWindow->close();
+    if (mainWindow->isVisible())
         return; // the owner chose to stay (Cancel at the save question)
     ending_ = true;
     // Every event loop ends, the ones of questions still open included; their dialogs answer

@@ -3,7 +3,7 @@
 #include "config/configuration.h"
 #include "config/editorsettings.h"
 #include "upload/serialport.h"
-#include "voice/frmvoice.h"
+#include "voice/worddialog.h"
 
 #include <functional>
 #include <memory>
@@ -12,13 +12,13 @@ namespace rpx {
 
 class AudioOutput;
 class Codes;
-class CWForm;
-class frmVoice;
+class CwWindow;
+class WordDialog;
 class Voice;
 class DialogKeypad;
-class frmAbout;
-class frmTip;
-class MainForm;
+class AboutDialog;
+class StartTipDialog;
+class MainWindow;
 class MessageSpeech;
 class Pacer;
 class SpeechEngine;
@@ -71,7 +71,7 @@ public:
 
     Configuration config;
     EditorSettings settings;
-    std::unique_ptr<MainForm> mainForm;
+    std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<QueuedUploadView> linkView; // the main window, reached from the line
     std::unique_ptr<UploadLink> link;
     std::unique_ptr<Wire> wire; // the serial line's thread, on which the link runs
@@ -80,16 +80,16 @@ public:
 
     // The other windows, each built (with its help text and lists) the first time it is
     // asked for.
-    frmTip* tip();
-    frmAbout* about();
+    StartTipDialog* tip();
+    AboutDialog* about();
     Setup* setup();
     DialogKeypad* keypad();
     Codes* codes();
     Timers* timers();
     Zones* zones();
-    frmVoice* wordDialog(); // its lists hold the vocabulary before it can be shown
+    WordDialog* wordDialog(); // its lists hold the vocabulary before it can be shown
     Voice* voice();
-    CWForm* cw(); // its character list and beep choices are filled before it shows
+    CwWindow* cw(); // its character list and beep choices are filled before it shows
 
 private:
     // The devices the port numbers name in the settings now, for the line's next piece of work.
@@ -106,16 +106,16 @@ private:
     bool ending_ = false;
     bool endAfterLine_ = false; // the session asked to end while the line was busy
     std::function<void()> endProgram_;
-    std::unique_ptr<frmTip> tip_;
-    std::unique_ptr<frmAbout> about_;
+    std::unique_ptr<StartTipDialog> tip_;
+    std::unique_ptr<AboutDialog> about_;
     std::unique_ptr<Setup> setup_;
     std::unique_ptr<DialogKeypad> keypad_;
     std::unique_ptr<Codes> codes_;
     std::unique_ptr<Timers> timers_;
     std::unique_ptr<Zones> zones_;
-    std::unique_ptr<frmVoice> wordDialog_;
+    std::unique_ptr<WordDialog> wordDialog_;
     std::unique_ptr<Voice> voice_;
-    std::unique_ptr<CWForm> cw_;
+    std::unique_ptr<CwWindow> cw_;
 };
 
 } // namespace rpx

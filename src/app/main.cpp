@@ -1,6 +1,6 @@
 // rpx410-editor: the RPX-410 configuration editor.
 #include "app/editorapp.h"
-#include "app/mainform.h"
+#include "app/mainwindow.h"
 #include "app/sessionend.h"
 #include "app/singleinstance.h"
 #include "base/diskfile.h"
@@ -76,9 +76,9 @@ int main(int argc, char* argv[])
     rpx::SystemPacer pacer;
     rpx::ModuleAudioOutput audio; // loads the sound module when something first plays
     rpx::EditorApp editor(store, ui, port, pacer, &audio);
-    ui.setParent(editor.mainForm.get());
-    QObject::connect(&instance, &rpx::SingleInstance::fileHandedOver, editor.mainForm.get(),
-                     &rpx::MainForm::OpenHandedFile);
+    ui.setParent(editor.mainWindow.get());
+    QObject::connect(&instance, &rpx::SingleInstance::fileHandedOver, editor.mainWindow.get(),
+                     &rpx::MainWindow::OpenHandedFile);
 
     // The session asking the program to end is handled as Exit: settings are kept, and unsaved
     // changes are asked about.

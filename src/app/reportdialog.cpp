@@ -33,7 +33,7 @@ QString WindowKey(const Field* field)
     case FieldGroup::Zones:
         return QStringLiteral("Zones");
     case FieldGroup::CwAndBeeps:
-        return QStringLiteral("CWMess");
+        return QStringLiteral("CwMessage");
     case FieldGroup::Voice:
         return QStringLiteral("Voice");
     case FieldGroup::None:

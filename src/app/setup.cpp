@@ -164,7 +164,7 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, Wire& wire, SettingsSto
     layout->addWidget(okButton, 0, Qt::AlignRight);
 }
 
-void Setup::GetSettings()
+void Setup::ShowSettings()
 {
     const int port = link_.SerialPortNumber();
     if (port >= 1 && port <= 4)
@@ -197,7 +197,7 @@ void Setup::ShowVoices()
     speechRateBox->setToolTip(speechVoiceBox->toolTip());
 }
 
-void Setup::SaveSettings()
+void Setup::StorePort()
 {
     for (int k = 0; k < 4; ++k) {
         if (portOptions[size_t(k)]->isChecked()) {
@@ -207,7 +207,7 @@ void Setup::SaveSettings()
     }
 }
 
-void Setup::StartTips()
+void Setup::StoreOptionsAndPreviewSound()
 {
     settings_.ShowTipsAtStartup = showTipsCheck->checkState() != Qt::Unchecked;
     settings_.ShowButtonHelp = showButtonHelpCheck->checkState() != Qt::Unchecked;
@@ -221,8 +221,8 @@ void Setup::StartTips()
 
 void Setup::onOkClicked()
 {
-    SaveSettings();
-    StartTips();
+    StorePort();
+    StoreOptionsAndPreviewSound();
     accept();
     if (settingsChanged)
         settingsChanged();
@@ -334,7 +334,7 @@ void Setup::storeDevice(int index)
 void Setup::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) { // not when restored from the minimized state
-        GetSettings();
+        ShowSettings();
         picture->setPixmap(ButtonPicture(1).pixmap(48, 48));
         RefreshDevices();
         FitIntoScreen(this);

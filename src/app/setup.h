@@ -52,9 +52,13 @@ public:
     QComboBox* speechVoiceBox; // the voice preview's voice (item data: the engine's name)
     QPushButton* okButton;   // stores the port, the start-up options and the preview's sound
 
-    void GetSettings();
-    void SaveSettings();
-    void StartTips();
+    // The controls show the settings as they are (each time the dialog is shown).
+    void ShowSettings();
+    // OK: the port chosen becomes the port of the serial line...
+    void StorePort();
+    // ... and the start-up options and the previews' sound (CW speed and tone, beep length,
+    // speech rate and voice) are kept in the settings.
+    void StoreOptionsAndPreviewSound();
     // Handlers of the buttons.
     void onOkClicked();
     void onLoadDefaultsClicked();

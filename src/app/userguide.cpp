@@ -104,10 +104,10 @@ QString UserGuide::SectionFor(const QWidget* window)
         {"rpx::Codes", "Control Codes"},
         {"rpx::Timers", "Timers"},
         {"rpx::Zones", "Zone Channels"},
-        {"rpx::CWForm", "CW Message and Courtesy Beeps"},
+        {"rpx::CwWindow", "CW Message and Courtesy Beeps"},
         {"rpx::Voice", "Voice Messages"},
-        {"rpx::frmKeyPad", "The keypad"},
-        {"rpx::frmVoice", "Word construction"},
+        {"rpx::KeypadDialog", "The keypad"},
+        {"rpx::WordDialog", "Word construction"},
     };
     for (const QWidget* w = window; w; w = w->parentWidget()) {
         // A window that shows several things (a check or a comparison) names its section.

@@ -45,7 +45,7 @@ QString PathStored(const QString& stored)
     return stored;
 }
 
-QString HoldFileKey(int k)
+QString RecentFileKey(int k)
 {
     return QStringLiteral("HoldFile%1").arg(k);
 }
@@ -71,8 +71,8 @@ void LoadEditorSettings(const SettingsStore& store, EditorSettings& s)
     s.ShowTipsAtStartup = ReadBool(store, QStringLiteral("ShowTipsAtStartup"), true);
     s.ShowButtonHelp = ReadBool(store, QStringLiteral("ShowButtonHelp"), true);
     for (int k = 1; k <= 4; ++k)
-        s.HoldFile[static_cast<std::size_t>(k - 1)] =
-            PathStored(store.value(kEditorSection, HoldFileKey(k)));
+        s.recentFiles[static_cast<std::size_t>(k - 1)] =
+            PathStored(store.value(kEditorSection, RecentFileKey(k)));
     // Only an unlock number the controller can take: exactly seven keypad keys.
     const QString unlock = store.value(kEditorSection, QStringLiteral("FactoryUnlockNumber"));
     const bool keys = std::all_of(unlock.begin(), unlock.end(),
@@ -108,7 +108,7 @@ QList<QPair<QString, QString>> EditorSettingsValues(const EditorSettings& s)
         {QStringLiteral("ShowButtonHelp"), BoolText(s.ShowButtonHelp)},
     };
     for (int k = 1; k <= 4; ++k)
-        values.append({HoldFileKey(k), StoredPath(s.HoldFile[static_cast<std::size_t>(k - 1)])});
+        values.append({RecentFileKey(k), StoredPath(s.recentFiles[static_cast<std::size_t>(k - 1)])});
     values.append({QStringLiteral("CwSpeedWpm"), QString::number(s.CwSpeedWpm)});
     values.append({QStringLiteral("CwToneHz"), QString::number(s.CwToneHz)});
     values.append({QStringLiteral("BeepToneMs"), QString::number(s.BeepToneMs)});
@@ -135,18 +135,18 @@ bool SaveEditorSettings(SettingsStore& store, EditorSettings& s, QString* why,
             EditorSettings merged;
             std::size_t filled = 0;
             for (int k = 1; k <= 4; ++k) {
-                const QString path = PathStored(now.value(kEditorSection, HoldFileKey(k)));
+                const QString path = PathStored(now.value(kEditorSection, RecentFileKey(k)));
                 if (!path.isEmpty() &&
-                    std::find(merged.HoldFile.begin(), merged.HoldFile.end(), path) ==
-                        merged.HoldFile.end())
-                    merged.HoldFile[filled++] = path;
+                    std::find(merged.recentFiles.begin(), merged.recentFiles.end(), path) ==
+                        merged.recentFiles.end())
+                    merged.recentFiles[filled++] = path;
             }
             for (const QString& path : added)
                 AddRecentFile(merged, path);
-            s.HoldFile = merged.HoldFile;
+            s.recentFiles = merged.recentFiles;
             for (int k = 1; k <= 4; ++k)
-                now.setMergedValue(kEditorSection, HoldFileKey(k),
-                                   StoredPath(s.HoldFile[std::size_t(k - 1)]));
+                now.setMergedValue(kEditorSection, RecentFileKey(k),
+                                   StoredPath(s.recentFiles[std::size_t(k - 1)]));
         },
         why);
     if (written)
@@ -161,14 +161,14 @@ bool AddRecentFile(EditorSettings& s, const QString& path)
     // the order they were opened, by the same rule, so that the list comes out as this
     // editor's own would.
     s.RecentAdded << path;
-    for (const QString& held : s.HoldFile) {
+    for (const QString& held : s.recentFiles) {
         if (held == path)
             return false;
     }
-    s.HoldFile[3] = s.HoldFile[2];
-    s.HoldFile[2] = s.HoldFile[1];
-    s.HoldFile[1] = s.HoldFile[0];
-    s.HoldFile[0] = path;
+    s.recentFiles[3] = s.recentFiles[2];
+    s.recentFiles[2] = s.recentFiles[1];
+    s.recentFiles[1] = s.recentFiles[0];
+    s.recentFiles[0] = path;
     return true;
 }
 

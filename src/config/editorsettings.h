@@ -21,7 +21,7 @@ struct EditorSettings {
     QString WorkingDirectory; // the current directory at start-up
     bool ShowTipsAtStartup = true;
     bool ShowButtonHelp = true;
-    std::array<QString, 4> HoldFile; // recent files, most recent first
+    std::array<QString, 4> recentFiles; // recent files, most recent first
     // The files this editor put at the head of the list since its settings were last written,
     // oldest first: merged into the list the file holds then, so that another editor's recent
     // files stay.
@@ -58,7 +58,7 @@ void LoadEditorSettings(const SettingsStore& store, EditorSettings& settings);
 [[nodiscard]] QList<QPair<QString, QString>> EditorSettingsValues(const EditorSettings& settings);
 // Writes the nine keys of section "EDITOR" and the sound previews' five that this editor
 // changed, and the window's place when given, merged into what the store's file holds now: the
-// recent files are the file's list with this editor's additions at its head (settings.HoldFile
+// recent files are the file's list with this editor's additions at its head (settings.recentFiles
 // then shows that list). False, with the reason in *why, when the store could not write them.
 bool SaveEditorSettings(SettingsStore& store, EditorSettings& settings, QString* why = nullptr,
                         const QList<QPair<QString, QString>>& more = {});

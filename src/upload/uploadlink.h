@@ -116,8 +116,6 @@ public:
     [[nodiscard]] bool SearchBusy() const { return searchBusy_; }
     // The port control's open result; 0 when the port is not open.
     [[nodiscard]] int PortOpenStatus() const { return portOpenStatus_; }
-    // The controller image of the last upload.
-    [[nodiscard]] const UploadImage& UploadBuffer() const { return uploadBuffer_; }
     // How the last image build ended.
     [[nodiscard]] const ImageResult& LastImageResult() const { return lastImageResult_; }
     // The packet (1 to 17) the last upload ended on, 0 for none, and the reply it got (255:

@@ -4,7 +4,7 @@
 
 #include "config/configuration.h"
 #include "config/values.h"
-#include "voice/frmvoice.h"
+#include "voice/worddialog.h"
 #include "voice/speech.h"
 #include "voice/vocabulary.h"
 #include "widgets/accessibility.h"

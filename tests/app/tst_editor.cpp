@@ -1,11 +1,11 @@
 // The editor's windows offscreen: start-up, the file flows, settings and recent files, the
 // Setup dialog, the exit flow and the upload from the toolbar.
 #include "app/editorapp.h"
-#include "app/frmabout.h"
-#include "app/frmtip.h"
+#include "app/aboutdialog.h"
+#include "app/starttipdialog.h"
 #include "app/helptext.h"
 #include "app/historydialog.h"
-#include "app/mainform.h"
+#include "app/mainwindow.h"
 #include "app/reportdialog.h"
 #include "app/setup.h"
 #include "app/userguide.h"
@@ -13,11 +13,11 @@
 #include "config/configfile.h"
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
-#include "cw/cwform.h"
+#include "cw/cwwindow.h"
 #include "document/recovery.h"
 #include "base/diskfile.h"
 #include "editors/codes.h"
-#include "editors/frmkeypad.h"
+#include "editors/keypaddialog.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
 #include "report/check.h"
@@ -34,7 +34,7 @@
 #include "upload/history.h"
 #include "upload/uploadimage.h"
 #include "upload/wire.h"
-#include "voice/frmvoice.h"
+#include "voice/worddialog.h"
 #include "voice/voice.h"
 #include "widgets/accessibility.h"
 #include "widgets/clickablelabel.h"
@@ -138,7 +138,7 @@ struct Editor {
     void start(const QString& recoveryFolder = {}, const QList<MsgAnswer>& answers = {})
     {
         app = std::make_unique<EditorApp>(*store, ui, port, pacer, nullptr, &ports, speech);
-        app->mainForm->setRecoveryFolder(recoveryFolder.isEmpty() ? dir.filePath("recovery")
+        app->mainWindow->setRecoveryFolder(recoveryFolder.isEmpty() ? dir.filePath("recovery")
                                                                   : recoveryFolder);
         ui.answers << answers;
         app->Start();
@@ -153,7 +153,7 @@ struct Editor {
     }
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
-    MainForm& main() { return *app->mainForm; }
+    MainWindow& main() { return *app->mainWindow; }
     QString write(const QString& name, const QByteArray& content)
     {
         const QString path = dir.filePath(name);
@@ -212,9 +212,9 @@ struct RunningCopy {
     bool listening() { return instance.claim() == SingleInstance::Claim::First && instance.listen(); }
 };
 
-bool EditingEnabled(MainForm& m)
+bool EditingEnabled(MainWindow& m)
 {
-    for (const char* key : {"Codes", "Timers", "Zones", "CWMess", "Voice", "Upload"}) {
+    for (const char* key : {"Codes", "Timers", "Zones", "CwMessage", "Voice", "Upload"}) {
         if (!m.Button(QString::fromLatin1(key))->isEnabled())
             return false;
     }
@@ -222,9 +222,9 @@ bool EditingEnabled(MainForm& m)
     return m.saveAsAction->isEnabled();
 }
 
-bool EditingDisabled(MainForm& m)
+bool EditingDisabled(MainWindow& m)
 {
-    for (const char* key : {"Codes", "Timers", "Zones", "CWMess", "Voice", "Upload"}) {
+    for (const char* key : {"Codes", "Timers", "Zones", "CwMessage", "Voice", "Upload"}) {
         if (m.Button(QString::fromLatin1(key))->isEnabled())
             return false;
     }
@@ -299,7 +299,7 @@ private slots:
     void startupInEmptyStore()
     {
         Editor e;
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         QVERIFY(m.isVisible());
         QCOMPARE(m.windowTitle(), QStringLiteral("RPX-410 Repeater Controller Editor"));
         QVERIFY(e.app->tip()->isVisible());
@@ -333,7 +333,7 @@ private slots:
     {
         Editor e;
         const QStringList keys{"Setup", "File",   "Save",  "Codes",  "Timers",
-                               "Zones", "CWMess", "Voice", "Upload", "Exit"};
+                               "Zones", "CwMessage", "Voice", "Upload", "Exit"};
         for (int p = 1; p <= 20; ++p) {
             QAction* a = e.main().toolbarPositions[size_t(p - 1)];
             if (p % 2)
@@ -347,7 +347,7 @@ private slots:
     void defaultsAndSaveButton()
     {
         Editor e;
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         e.main().document().change({{int(20), QStringLiteral("999")}}); // unsaved edits are dropped
         e.app->setup()->onLoadDefaultsClicked();
         QVERIFY(EditingEnabled(m));
@@ -485,8 +485,8 @@ private slots:
         QCOMPARE(e.main().fileNamePanel->text(), " " + previous);
         QCOMPARE(e.app->config.SavedData, saved);
         QCOMPARE(e.app->config.ControllerData, data);
-        QCOMPARE(e.app->settings.HoldFile[0], previous);
-        QVERIFY(e.app->settings.HoldFile[1].isEmpty());
+        QCOMPARE(e.app->settings.recentFiles[0], previous);
+        QVERIFY(e.app->settings.recentFiles[1].isEmpty());
     }
 
     void openRefusesWhatIsNotAFile_data()
@@ -651,7 +651,7 @@ private slots:
         for (const QString& value : Defaults())
             own += value.toLatin1() + "\n"; // the editor writes CR LF
         const QString path = e.write("site.410", own);
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         m.OpenConfigFile(path);
         m.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m));
@@ -676,7 +676,7 @@ private slots:
         Editor e;
         e.app->tip()->hide();
         const QString path = e.writeDefaults("site.410");
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         m.OpenConfigFile(path);
         m.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m));
@@ -739,7 +739,7 @@ private slots:
         QFETCH(bool, withChange);
         Editor e;
         e.app->tip()->hide();
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         m.OpenConfigFile(e.writeDefaults("site.410"));
         if (withChange)
             m.document().change({{20, QStringLiteral("240")}});
@@ -807,8 +807,8 @@ private slots:
         Entries back;
         QVERIFY(ReadConfigFile(copy, back).ok);
         QCOMPARE(back[24], QStringLiteral("90"));
-        QCOMPARE(e.app->settings.HoldFile[0], path); // Save As does not enter the list
-        QVERIFY(e.app->settings.HoldFile[1].isEmpty());
+        QCOMPARE(e.app->settings.recentFiles[0], path); // Save As does not enter the list
+        QVERIFY(e.app->settings.recentFiles[1].isEmpty());
     }
 
     void recentFiles()
@@ -819,7 +819,7 @@ private slots:
             paths << e.writeDefaults(QString::fromLatin1(n));
         for (const QString& p : paths)
             e.main().OpenConfigFile(p);
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         auto captions = [&] {
             QStringList out;
             for (QAction* a : m.recentFileActions)
@@ -832,16 +832,16 @@ private slots:
         QVERIFY(m.recentFilesSeparator->isVisible());
         m.onRecentFileChosen(2); // B again: the order stays
         QCOMPARE(e.main().CurrentFileName(), paths[1]);
-        QCOMPARE(e.app->settings.HoldFile[2], paths[1]);
+        QCOMPARE(e.app->settings.recentFiles[2], paths[1]);
         const QString fifth = e.writeDefaults("E.410");
         e.main().OpenConfigFile(fifth);
-        QCOMPARE(e.app->settings.HoldFile,
+        QCOMPARE(e.app->settings.recentFiles,
                  (std::array<QString, 4>{fifth, paths[3], paths[2], paths[1]}));
         // A file that no longer exists gives the open error and stays in the list.
         QFile::remove(paths[3]);
         m.onRecentFileChosen(1);
         QCOMPARE(e.ui.messages.last().text, kOpenError);
-        QCOMPARE(e.app->settings.HoldFile[1], paths[3]);
+        QCOMPARE(e.app->settings.recentFiles[1], paths[3]);
     }
 
     // Two editors on one settings file: each File menu shows the other's files merged in as
@@ -870,10 +870,10 @@ private slots:
         const QStringList expected{RecentFileCaption(1, mine), RecentFileCaption(2, others[3]),
                                    RecentFileCaption(3, others[2]), RecentFileCaption(4, others[1])};
         QCOMPARE(captions(a), expected);
-        QCOMPARE(a.app->settings.HoldFile[0], mine);
+        QCOMPARE(a.app->settings.recentFiles[0], mine);
         EditorSettings onFile;
         LoadEditorSettings(*SettingsStore::AtFile(ini), onFile);
-        QCOMPARE(QStringList(onFile.HoldFile.begin(), onFile.HoldFile.end()).join(" "), QStringList(a.app->settings.HoldFile.begin(), a.app->settings.HoldFile.end()).join(" "));
+        QCOMPARE(QStringList(onFile.recentFiles.begin(), onFile.recentFiles.end()).join(" "), QStringList(a.app->settings.recentFiles.begin(), a.app->settings.recentFiles.end()).join(" "));
     }
 
     void unsavedEditsBeforeReplacing_data()
@@ -1077,8 +1077,8 @@ private slots:
         e.main().OpenFile();
         QCOMPARE(e.ui.dialogs.last().startFolder,
                  documents ? docs : QFileInfo(chosen).absolutePath());
-        QCOMPARE(MainForm::BrowsableFolder("/proc", "/elsewhere"), docs);
-        QCOMPARE(MainForm::BrowsableFolder(e.dir.filePath("missing"), "/elsewhere"),
+        QCOMPARE(MainWindow::BrowsableFolder("/proc", "/elsewhere"), docs);
+        QCOMPARE(MainWindow::BrowsableFolder(e.dir.filePath("missing"), "/elsewhere"),
                  QStringLiteral("/elsewhere"));
     }
 
@@ -1111,7 +1111,7 @@ private slots:
         SingleInstance instance(folder);
         QCOMPARE(instance.claim(), SingleInstance::Claim::First);
         QVERIFY(instance.listen());
-        connect(&instance, &SingleInstance::fileHandedOver, &e.main(), &MainForm::OpenHandedFile);
+        connect(&instance, &SingleInstance::fileHandedOver, &e.main(), &MainWindow::OpenHandedFile);
 
         auto* second = new QLocalSocket;
         second->connectToServer(folder + "/rpx410-editor.socket");
@@ -1486,7 +1486,7 @@ private slots:
                                 << "Tab to a timer cell and press Space or Enter";
         QTest::newRow("Zones") << "Zones" << "Zone Channels"
                                << "Ctrl+Tab goes to the next zone";
-        QTest::newRow("CW") << "CWMess" << "CW Message"
+        QTest::newRow("CW") << "CwMessage" << "CW Message"
                             << "Tab to the table of characters";
         QTest::newRow("Voice") << "Voice"
                                << "The controller supports 12 voice messages of up to 15 words"
@@ -1503,7 +1503,7 @@ private slots:
                           : window == "Codes"  ? e.app->codes()->helpText
                           : window == "Timers" ? e.app->timers()->helpText
                           : window == "Zones"  ? e.app->zones()->helpText
-                          : window == "CWMess" ? e.app->cw()->helpText
+                          : window == "CwMessage" ? e.app->cw()->helpText
                                                : e.app->voice()->helpText;
         QVERIFY2(help->toPlainText().startsWith(begins), qPrintable(help->toPlainText()));
         // The window's own text stays whole; the keyboard's way follows it.
@@ -1639,7 +1639,7 @@ private slots:
         {
             Editor e(ini);
             e.app->tip()->hide();
-            MainForm& m = e.main();
+            MainWindow& m = e.main();
             m.show();
             QVERIFY(QTest::qWaitForWindowExposed(&m));
             e.app->link->SetSerialPortNumber(2); // as Find Serial Port does
@@ -1658,7 +1658,7 @@ private slots:
         Editor again(ini);
         again.app->tip()->hide();
         QCOMPARE(again.app->link->SerialPortNumber(), 2);
-        QCOMPARE(again.app->settings.HoldFile[0], site);
+        QCOMPARE(again.app->settings.recentFiles[0], site);
         QCOMPARE(again.main().geometry().size(), place.size());
         QVERIFY(again.ui.messages.isEmpty());
     }
@@ -1712,7 +1712,7 @@ private slots:
             QVERIFY2(heard.said.contains(
                          "Recovered the unsaved changes to site.410. They are not saved yet."),
                      qPrintable(heard.said.join(" | ")));
-            QCOMPARE(e.app->settings.HoldFile[0], site);
+            QCOMPARE(e.app->settings.recentFiles[0], site);
             QTRY_VERIFY(onDisk(ini).contains("HoldFile1=" + QFile::encodeName(site) + "\n"));
         }
     }
@@ -1832,7 +1832,7 @@ private slots:
         }
         Editor e(ini);
         e.app->tip()->hide();
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY2(room.contains(m.geometry()),
                  qPrintable(QString("%1,%2 %3x%4 in %5x%6")
@@ -1863,7 +1863,7 @@ private slots:
             // What could be read is used ...
             QCOMPARE(e.app->link->SerialPortNumber(), 3);
             QVERIFY(!e.app->tip()->isVisible());
-            QCOMPARE(e.app->settings.HoldFile[0], QStringLiteral("/srv/site.410"));
+            QCOMPARE(e.app->settings.recentFiles[0], QStringLiteral("/srv/site.410"));
             // ... the user is told once, and the file as it was is kept.
             QCOMPARE(e.ui.messages.size(), 1);
             QCOMPARE(e.ui.messages[0].icon, MsgIcon::Exclamation);
@@ -1876,13 +1876,13 @@ private slots:
         Editor again(ini);
         QVERIFY(again.ui.messages.isEmpty()); // the file written at exit reads cleanly
         QCOMPARE(again.app->link->SerialPortNumber(), 3);
-        QCOMPARE(again.app->settings.HoldFile[0], QStringLiteral("/srv/site.410"));
+        QCOMPARE(again.app->settings.recentFiles[0], QStringLiteral("/srv/site.410"));
     }
 
     void fileMenuOfTheOwnersTools()
     {
         Editor e;
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         for (QAction* a : {m.checkAction, m.compareAction, m.printAction, m.exportAction})
             QVERIFY(!a->isEnabled()); // nothing to check before a configuration is loaded
         QVERIFY(m.historyAction->isEnabled());
@@ -1932,7 +1932,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, guideRow);
         Editor e;
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         QAction* action = m.Button(command);
         QVERIFY(action);
         QCOMPARE(action->shortcut().toString(QKeySequence::NativeText), key);
@@ -2110,7 +2110,7 @@ private slots:
         int programEnds = 0; // the test's own event loops go on
         e.app->setProgramEnd([&] { ++programEnds; });
         e.main().setHistoryFolder(e.dir.filePath("uploads"));
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         m.show();
         const QString site = e.writeDefaults("site.410");
         m.OpenConfigFile(site);
@@ -3117,7 +3117,7 @@ private slots:
         // takes its place, and its own 10 s; the status text is not touched.
         Editor e;
         e.app->tip()->hide();
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         m.OpenConfigFile(e.writeDefaults("site.410"));
         m.show();
         const QString status = m.fileNamePanel->text();
@@ -3154,7 +3154,7 @@ private slots:
         e.app->tip()->hide();
         const QString path = e.writeDefaults("site.410");
         e.main().OpenConfigFile(path);
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         bool checked = false;
         QString progressSaid;
         QWidget* focusDuring = nullptr;
@@ -3177,7 +3177,7 @@ private slots:
             progressSaid = m.uploadProgress->accessibleDescription();
             // Every command that would change the configuration, its file or the port is
             // shown disabled, and Stop is offered.
-            for (const char* key : {"Setup", "File", "Save", "Codes", "Timers", "Zones", "CWMess",
+            for (const char* key : {"Setup", "File", "Save", "Codes", "Timers", "Zones", "CwMessage",
                                     "Voice", "Upload", "Exit"})
                 QVERIFY2(!m.toolbar->widgetForAction(m.Button(key))->isEnabled(), key);
             for (QAction* a : {m.openAction, m.saveAsAction, m.revertAction, m.undoAction,
@@ -3282,7 +3282,7 @@ private slots:
             {"Print", true},    {"Export", true},   {"Recent1", false}, {"Recent2", false},
             {"Recent3", false}, {"Recent4", false}, {"Exit", false},   {"Undo", false},
             {"Redo", false},    {"Codes", false},   {"Timers", false}, {"Zones", false},
-            {"CWMess", false},  {"Voice", false},   {"Upload", false}, {"stopUploadAction", true},
+            {"CwMessage", false},  {"Voice", false},   {"Upload", false}, {"stopUploadAction", true},
             {"UserGuide", true}, {"About", true},
         };
         for (const auto& [command, during] : table)
@@ -3295,7 +3295,7 @@ private slots:
         Editor e;
         e.app->tip()->hide();
         e.main().setHistoryFolder(e.dir.filePath("uploads"));
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         for (const char* n : {"a.410", "b.410", "c.410", "d.410"})
             m.OpenConfigFile(e.writeDefaults(QString::fromLatin1(n)));
         const QString site = e.writeDefaults("site.410");
@@ -3332,7 +3332,7 @@ private slots:
         Editor e;
         e.app->tip()->hide();
         e.main().setHistoryFolder(e.dir.filePath("uploads"));
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         m.OpenConfigFile(e.writeDefaults("site.410"));
         e.upload(); // a completed upload: a record that could be opened
         e.ui.messages.clear();
@@ -3382,7 +3382,7 @@ private slots:
         e.app->tip()->hide();
         e.main().setHistoryFolder(e.dir.filePath("uploads"));
         const QString path = e.writeDefaults("site.410");
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         m.OpenConfigFile(path);
         m.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m));
@@ -3455,7 +3455,7 @@ private slots:
         e.app->tip()->hide();
         const QString path = e.writeDefaults("site.410");
         e.main().OpenConfigFile(path);
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         m.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m));
         QTest::keySequence(m.windowHandle(), QKeySequence("Ctrl+U"));
@@ -3474,7 +3474,7 @@ private slots:
         const QList<QPair<const char*, QDialog*>> windows{{"Codes", e.app->codes()},
                                                           {"Timers", e.app->timers()},
                                                           {"Zones", e.app->zones()},
-                                                          {"CWMess", e.app->cw()},
+                                                          {"CwMessage", e.app->cw()},
                                                           {"Voice", e.app->voice()}};
         for (const auto& [key, window] : windows) {
             QDialog* w = window;
@@ -3513,7 +3513,7 @@ private slots:
         QTest::newRow("Zones") << "Zones"
                                << "&Zone Channels..." << QKeySequence("Ctrl+4")
                                << " RPX-410 Zone Channels";
-        QTest::newRow("CW") << "CWMess"
+        QTest::newRow("CW") << "CwMessage"
                             << "C&W Message and Courtesy Beeps..." << QKeySequence("Ctrl+5")
                             << " RPX-410 CW Message and Courtesy Beep";
         QTest::newRow("Voice") << "Voice"
@@ -3529,7 +3529,7 @@ private slots:
         QFETCH(QString, title);
         Editor e;
         e.app->tip()->hide();
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         QAction* item = m.Button(key);
         QVERIFY(item);
         QCOMPARE(item->text(), text);
@@ -3790,7 +3790,7 @@ private slots:
         // the screen needs; not in the screen's corner, nor where it opened the last time.
         Editor e;
         e.app->tip()->hide();
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         m.OpenConfigFile(e.writeDefaults("site.410"));
         m.show();
         m.resize(360, 260);
@@ -3918,7 +3918,7 @@ private slots:
         // file and marks it while it is changed.
         Editor e;
         e.app->tip()->hide();
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         HeardAnnouncements heard;
         QCOMPARE(m.windowTitle(), QStringLiteral("RPX-410 Repeater Controller Editor"));
         m.OpenConfigFile(e.writeDefaults("site.410"));
@@ -3953,7 +3953,7 @@ private slots:
         // menu names what it undid and redid, and the Timers window shows the undone value.
         Editor e;
         e.app->tip()->hide();
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         m.OpenConfigFile(e.writeDefaults("site.410"));
         QVERIFY(!m.undoAction->isEnabled());
         QVERIFY(!m.redoAction->isEnabled());
@@ -3995,7 +3995,7 @@ private slots:
         // Kept while there are unsaved changes, gone once saved or discarded at a question.
         Editor e;
         e.app->tip()->hide();
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         const RecoveryCopy& copy = m.recoveryCopy();
         m.OpenConfigFile(e.writeDefaults("site.410"));
         QVERIFY(!copy.read().present);
@@ -4014,10 +4014,10 @@ private slots:
         e.main().document().change({{int(21), QStringLiteral("30")}});
         QVERIFY(copy.read().usable);
         e.ui.answers << MsgAnswer::Cancel;
-        QVERIFY(!m.SaveChangesFirst(MainForm::Replacement::AnotherFile));
+        QVERIFY(!m.SaveChangesFirst(MainWindow::Replacement::AnotherFile));
         QVERIFY(copy.read().usable); // Cancel keeps editing, and the copy
         e.ui.answers << MsgAnswer::No;
-        QVERIFY(m.SaveChangesFirst(MainForm::Replacement::AnotherFile));
+        QVERIFY(m.SaveChangesFirst(MainWindow::Replacement::AnotherFile));
         m.OpenConfigFile(e.writeDefaults("other.410"));
         QVERIFY(!copy.read().present);
         // Changes to the defaults are kept too, and a clean exit removes them.
@@ -4038,7 +4038,7 @@ private slots:
             QSKIP("mounting a small tmpfs to fill up needs root");
         Editor e;
         e.app->tip()->hide();
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         const QString disk = e.dir.filePath("disk");
         QVERIFY(QDir().mkdir(disk));
         if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", disk}) != 0)
@@ -4242,30 +4242,30 @@ private slots:
         const RecoveryCopy::Found left = RecoveryCopy::Read(planted);
         if (answer == int(MsgAnswer::No)) {
             QVERIFY(!left.present);
-            QCOMPARE(app.mainForm->CurrentFileName(), QString());
+            QCOMPARE(app.mainWindow->CurrentFileName(), QString());
             return;
         }
         if (answer == int(MsgAnswer::Cancel)) {
             QVERIFY(left.usable); // offered again at the next start
-            QCOMPARE(app.mainForm->CurrentFileName(), QString());
+            QCOMPARE(app.mainWindow->CurrentFileName(), QString());
             const QString tag = QTest::currentDataTag();
             if (tag.endsWith("a file opened")) {
-                app.mainForm->OpenConfigFile(WriteConfig(dir.filePath("other.410")));
-                QCOMPARE(app.mainForm->CurrentFileName(), dir.filePath("other.410"));
+                app.mainWindow->OpenConfigFile(WriteConfig(dir.filePath("other.410")));
+                QCOMPARE(app.mainWindow->CurrentFileName(), dir.filePath("other.410"));
             } else if (tag.endsWith("a clean exit")) {
-                QVERIFY(app.mainForm->close());
+                QVERIFY(app.mainWindow->close());
             }
             QVERIFY(RecoveryCopy::Read(planted).usable); // never removed by this run
             return;
         }
         QCOMPARE(app.config.ControllerData, edited);
-        QCOMPARE(app.mainForm->CurrentFileName(), site);
+        QCOMPARE(app.mainWindow->CurrentFileName(), site);
         QVERIFY(!app.config.DataUnchanged()); // unsaved changes, as before
-        QVERIFY(app.mainForm->recoveryCopy().read().usable); // until saved
-        QVERIFY(!app.mainForm->recoveryCopy().read().behind);  // written again, whole
+        QVERIFY(app.mainWindow->recoveryCopy().read().usable); // until saved
+        QVERIFY(!app.mainWindow->recoveryCopy().read().behind);  // written again, whole
         if (changedSince)
             ui.answers << MsgAnswer::Yes; // "... was changed by another program ...": replace it
-        QVERIFY(app.mainForm->Save());
+        QVERIFY(app.mainWindow->Save());
         QCOMPARE(ui.messages.size(), changedSince ? 2 : 1);
         if (changedSince)
             QVERIFY(ui.messages[1].text.contains("was changed by another program"));
@@ -4273,7 +4273,7 @@ private slots:
         QVERIFY(ReadConfigFile(site, disk).ok);
         QCOMPARE(disk, edited);
         QVERIFY(!RecoveryCopy::Read(planted).present);
-        QVERIFY(!app.mainForm->recoveryCopy().read().present);
+        QVERIFY(!app.mainWindow->recoveryCopy().read().present);
     }
 
     void twoEditorsAtOnceKeepTheirOwnCopies()
@@ -4348,7 +4348,7 @@ private slots:
         const QString changed = entry == 47 ? QStringLiteral("100,101") : QStringLiteral("240");
         Editor e;
         e.app->tip()->hide();
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         QVERIFY(!m.revertAction->isEnabled()); // no file
         m.OpenConfigFile(e.writeDefaults("site.410"));
         QVERIFY(!m.revertAction->isEnabled()); // no changes
@@ -4400,7 +4400,7 @@ private slots:
             QSKIP("root reads any file; this row runs as an ordinary user (tst_editor_as_user)");
         Editor e;
         e.app->tip()->hide();
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         const QString site = e.writeDefaults("site.410");
         m.OpenConfigFile(site);
         e.main().document().change({{int(20), QStringLiteral("240")}});
@@ -4448,7 +4448,7 @@ private slots:
         QFETCH(QString, says);
         Editor e;
         e.app->tip()->hide();
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         QString path = e.dir.filePath(name);
         if (name == "folder.410")
             QVERIFY(QDir().mkdir(path));
@@ -4516,7 +4516,7 @@ private slots:
         }
         Editor e(ini);
         e.app->tip()->hide();
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         if (way == "drop") {
             QMimeData data;
             data.setUrls({QUrl("file://" + QString::fromLatin1(raw.toPercentEncoding("/")))});
@@ -4552,7 +4552,7 @@ private slots:
         {
             Editor e(ini);
             e.app->tip()->hide();
-            MainForm& m = e.main();
+            MainWindow& m = e.main();
             QMimeData data; // as a file manager sends it: the name's bytes, percent-encoded
             data.setUrls({QUrl("file://" + QString::fromLatin1(raw.toPercentEncoding("/")))});
             QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
@@ -4575,7 +4575,7 @@ private slots:
         QCOMPARE(saved[20], QStringLiteral("240")); // written under its own name
         Editor again(ini);
         again.app->tip()->hide();
-        QCOMPARE(again.app->settings.HoldFile[0], path);
+        QCOMPARE(again.app->settings.recentFiles[0], path);
         QVERIFY2(again.main().recentFileActions[0]->text().endsWith("caf\\xe9.410"),
                  qPrintable(again.main().recentFileActions[0]->text()));
         again.main().recentFileActions[0]->trigger();
@@ -4621,7 +4621,7 @@ private slots:
         QTest::newRow("Timers") << "Timers" << "Timers";
         QTest::newRow("Control Codes") << "Codes" << "Control Codes";
         QTest::newRow("Zone Channels") << "Zones" << "Zone Channels";
-        QTest::newRow("CW") << "CWMess" << "CW Message and Courtesy Beeps";
+        QTest::newRow("CW") << "CwMessage" << "CW Message and Courtesy Beeps";
         QTest::newRow("Voice") << "Voice" << "Voice Messages";
         QTest::newRow("Setup") << "Setup" << "Setup";
         QTest::newRow("Check") << "Check" << "Check";
@@ -4635,7 +4635,7 @@ private slots:
         QFETCH(QString, section);
         Editor e;
         e.app->tip()->hide();
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         m.OpenConfigFile(e.writeDefaults("site.410"));
         QString shown;
         QString title;
@@ -4684,7 +4684,7 @@ private slots:
                          : window == "Timers" ? static_cast<QWidget*>(e.app->timers())
                          : window == "Codes"  ? static_cast<QWidget*>(e.app->codes())
                          : window == "Zones"  ? static_cast<QWidget*>(e.app->zones())
-                         : window == "CWMess" ? static_cast<QWidget*>(e.app->cw())
+                         : window == "CwMessage" ? static_cast<QWidget*>(e.app->cw())
                          : window == "Voice"  ? static_cast<QWidget*>(e.app->voice())
                                               : static_cast<QWidget*>(e.app->setup());
             auto guide = readGuide();
@@ -4720,7 +4720,7 @@ private slots:
         QTest::newRow("Zone Channels")
             << "Zones" << "Zones: Ctrl+Tab to the next zone, Space turns a channel on or off."
             << "Zone Channels The RPX-410 has four (4) zones";
-        QTest::newRow("CW") << "CWMess"
+        QTest::newRow("CW") << "CwMessage"
                             << "CW identification and courtesy beeps: Clear, then Enter on each "
                                "character."
                             << "CW Message Memory space is provided for a CW identification.";
@@ -4749,7 +4749,7 @@ private slots:
         if (expected)
             QCOMPARE(QApplication::focusWidget(), expected);
         QVERIFY(QApplication::focusWidget() != w->helpText);
-        if (window == "CWMess") {
+        if (window == "CwMessage") {
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->okButton));
             QTest::keyClick(w->okButton, Qt::Key_Tab); // from OK on to the window's controls
         }
@@ -4865,7 +4865,7 @@ private slots:
         // the keyboard is back in it.
         Editor e;
         e.app->tip()->hide();
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         m.OpenConfigFile(e.writeDefaults("site.410"));
         m.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m));
@@ -4942,7 +4942,7 @@ private slots:
             QApplication::setPalette(desktop);
         }
         Editor e; // the editor starts on the desktop's colours
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         const QPalette bar = m.menuBar()->palette();
         QWidget* backspace = e.app->wordDialog()->backspaceButton;
         backspace->setEnabled(false);
@@ -4967,7 +4967,7 @@ private slots:
         // the menu bar uses (a screen reader says "Alt+C" for it), and none is used twice in
         // a menu.
         Editor e;
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         m.OpenConfigFile(e.writeDefaults("site.410")); // a recent file listed too
         QSet<QString> bar;
         for (QAction* a : m.menuBar()->actions()) {
@@ -5022,7 +5022,7 @@ private slots:
     {
         // The File menu's items as the owner's papers name them, in their order.
         Editor e;
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         m.OpenConfigFile(e.writeDefaults("site.410"));
         QStringList shown;
         for (QAction* a : m.fileMenu->actions()) {
@@ -5047,7 +5047,7 @@ private slots:
     void helpMenuHoldsTheGuide()
     {
         Editor e;
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         const QList<QAction*> bar = m.menuBar()->actions();
         QCOMPARE(bar[bar.size() - 2], m.helpMenu->menuAction());
         QCOMPARE(bar.last(), m.aboutMenu);
@@ -5066,7 +5066,7 @@ private slots:
     void controllerMenuFollowsTheToolbar()
     {
         Editor e;
-        MainForm& m = e.main();
+        MainWindow& m = e.main();
         // Between Edit and Help.
         const QList<QAction*> bar = m.menuBar()->actions();
         QCOMPARE(bar.size(), 5);
@@ -5086,7 +5086,7 @@ private slots:
         }
         QCOMPARE(mnemonics.size(), 7); // each its own
         // Each item is the toolbar button's own command: one action, one state.
-        const QStringList keys{"Setup", "Codes", "Timers", "Zones", "CWMess", "Voice", "Upload"};
+        const QStringList keys{"Setup", "Codes", "Timers", "Zones", "CwMessage", "Voice", "Upload"};
         for (qsizetype k = 0; k < keys.size(); ++k)
             QCOMPARE(m.controllerActions[k], m.Button(keys[k]));
         QVERIFY(m.Button("Setup")->isEnabled());

@@ -3,16 +3,16 @@
 // 1366 x 768 at 150 % and 100 %), nothing is cut, nothing overlaps, and no word list needs a
 // horizontal scroll bar.
 #include "app/editorapp.h"
-#include "app/frmabout.h"
-#include "app/frmtip.h"
+#include "app/aboutdialog.h"
+#include "app/starttipdialog.h"
 #include "app/historydialog.h"
-#include "app/mainform.h"
+#include "app/mainwindow.h"
 #include "app/reportdialog.h"
 #include "app/setup.h"
 #include "config/settingsstore.h"
-#include "cw/cwform.h"
+#include "cw/cwwindow.h"
 #include "editors/codes.h"
-#include "editors/frmkeypad.h"
+#include "editors/keypaddialog.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
 #include "report/check.h"
@@ -22,7 +22,7 @@
 #include "support/layout.h"
 #include "support/records.h"
 #include "support/testmain.h"
-#include "voice/frmvoice.h"
+#include "voice/worddialog.h"
 #include "voice/voice.h"
 
 #include <QApplication>
@@ -63,7 +63,7 @@ struct FontsEditor {
     EditorApp app{*store, ui, port, pacer, nullptr, &ports};
     FontsEditor()
     {
-        app.mainForm->setRecoveryFolder(dir.filePath("recovery"));
+        app.mainWindow->setRecoveryFolder(dir.filePath("recovery"));
         app.Start();
         app.tip()->hide();
     }
@@ -104,7 +104,7 @@ private slots:
         QWidget* w = nullptr;
         std::unique_ptr<QWidget> owned;
         if (window == "main")
-            w = app.mainForm.get();
+            w = app.mainWindow.get();
         else if (window == "setup")
             w = app.setup();
         else if (window == "codes")
@@ -114,7 +114,7 @@ private slots:
         else if (window == "zones")
             w = app.zones();
         else if (window == "keypad") {
-            frmKeyPad& pad = app.keypad()->Dialog();
+            KeypadDialog& pad = app.keypad()->Dialog();
             pad.KeyPadLayout = 3;
             pad.KeyPadHeading = "Repeater Time Out";
             w = &pad;
@@ -126,13 +126,13 @@ private slots:
             app.voiceHandOver.EditMessageNumber = 1;
             w = app.wordDialog();
         } else if (window == "check") {
-            auto* report = new ReportDialog("check", app.mainForm.get());
+            auto* report = new ReportDialog("check", app.mainWindow.get());
             report->showFindings(CheckConfiguration(Defaults({{20, "4000"}, {46, "x"}})));
             owned.reset(report);
             w = report;
         } else if (window == "history") {
             WriteUploadRecord(UploadedRecord(Defaults()), dir.filePath("uploads"));
-            auto* history = new HistoryDialog(app.mainForm.get());
+            auto* history = new HistoryDialog(app.mainWindow.get());
             history->showRecords(ReadUploadHistory(dir.filePath("uploads")));
             owned.reset(history);
             w = history;
@@ -173,7 +173,7 @@ private slots:
     {
         FontsEditor e;
         EditorApp& app = e.app;
-        frmKeyPad& pad = app.keypad()->Dialog();
+        KeypadDialog& pad = app.keypad()->Dialog();
         pad.setWindowModality(Qt::NonModal);
         auto open = [&] {
             pad.KeyPadLayout = 3;

@@ -3,17 +3,17 @@
 // 125 % and 200 %). Every control shown lies within what holds it and within its window, the
 // window within the screen's available area, no control over another and no text cut.
 #include "app/editorapp.h"
-#include "app/frmabout.h"
-#include "app/frmtip.h"
+#include "app/aboutdialog.h"
+#include "app/starttipdialog.h"
 #include "app/historydialog.h"
-#include "app/mainform.h"
+#include "app/mainwindow.h"
 #include "app/reportdialog.h"
 #include "app/setup.h"
 #include "config/configfile.h"
 #include "config/fields.h"
 #include "config/settingsstore.h"
-#include "cw/cwform.h"
-#include "editors/frmkeypad.h"
+#include "cw/cwwindow.h"
+#include "editors/keypaddialog.h"
 #include "editors/keypadrules.h"
 #include "support/fakes.h"
 #include "support/files.h"
@@ -21,7 +21,7 @@
 #include "support/modal.h"
 #include "support/records.h"
 #include "support/testmain.h"
-#include "voice/frmvoice.h"
+#include "voice/worddialog.h"
 #include "widgets/widgetuiservices.h"
 
 #include <functional>
@@ -57,14 +57,14 @@ struct Desk {
             store->setValue(QStringLiteral("EDITOR"), QStringLiteral("ShowTipsAtStartup"),
                             QStringLiteral("False"));
         app = std::make_unique<EditorApp>(*store, ui, port, pacer, nullptr, &ports);
-        app->mainForm->setRecoveryFolder(dir.filePath("recovery"));
-        app->mainForm->setHistoryFolder(dir.filePath("uploads"));
+        app->mainWindow->setRecoveryFolder(dir.filePath("recovery"));
+        app->mainWindow->setHistoryFolder(dir.filePath("uploads"));
         app->Start();
     }
     ~Desk() { pacer.onPause = nullptr; }
     Desk(const Desk&) = delete;
     Desk& operator=(const Desk&) = delete;
-    MainForm& main() { return *app->mainForm; }
+    MainWindow& main() { return *app->mainWindow; }
     // Editing on, with the factory defaults and then these entries.
     void defaults(const QList<std::pair<int, QString>>& entries = {})
     {
@@ -135,11 +135,11 @@ QStringList LookAtKeypad(Desk& d, const QString& kind)
 }
 
 // The word dialog for message 1 holding words, prepared.
-QStringList LookAtWords(Desk& d, const QString& words, const std::function<void(frmVoice&)>& prepare)
+QStringList LookAtWords(Desk& d, const QString& words, const std::function<void(WordDialog&)>& prepare)
 {
     d.app->voiceHandOver.EditMessageNumber = 1;
     d.app->voiceHandOver.OldMessageText = words;
-    frmVoice* dialog = d.app->wordDialog();
+    WordDialog* dialog = d.app->wordDialog();
     return LookAtModal([dialog] { return dialog; }, [dialog] { dialog->exec(); },
                        [dialog, prepare](QWidget*) {
                            if (prepare)
@@ -177,11 +177,11 @@ const std::map<QString, State>& States()
         }
         s["CW, waiting for Clear"] = [](Desk& d) {
             d.defaults();
-            return LookAtModal(Modal, [&d] { d.main().Button("CWMess")->trigger(); });
+            return LookAtModal(Modal, [&d] { d.main().Button("CwMessage")->trigger(); });
         };
         s["CW, a message being built"] = [](Desk& d) {
             d.defaults();
-            return LookAtModal(Modal, [&d] { d.main().Button("CWMess")->trigger(); },
+            return LookAtModal(Modal, [&d] { d.main().Button("CwMessage")->trigger(); },
                                [&d](QWidget*) {
                                    d.pacer.advance(1000);
                                    d.app->cw()->onClearClicked();
@@ -206,13 +206,13 @@ const std::map<QString, State>& States()
             return LookAtWords(d, QStringLiteral("Repeater One Hundred"), {});
         };
         s["words, the cursor moved into a message"] = [](Desk& d) {
-            return LookAtWords(d, QStringLiteral("Repeater One Hundred"), [](frmVoice& w) {
+            return LookAtWords(d, QStringLiteral("Repeater One Hundred"), [](WordDialog& w) {
                 w.wordBox->setFocus();
                 QTest::keyClick(w.wordBox, Qt::Key_Home);
             });
         };
         s["words, the longest message, the cursor moved"] = [](Desk& d) {
-            return LookAtWords(d, kLongestMessage, [](frmVoice& w) {
+            return LookAtWords(d, kLongestMessage, [](WordDialog& w) {
                 w.wordBox->setFocus();
                 QTest::keyClick(w.wordBox, Qt::Key_Left);
             });

@@ -1179,12 +1179,12 @@ private slots:
             QVERIFY(SaveEditorSettings(*stores[k], settings[k]));
             EditorSettings onFile;
             LoadEditorSettings(*SettingsStore::AtFile(ini), onFile);
-            const QStringList listed(onFile.HoldFile.begin(), onFile.HoldFile.end());
+            const QStringList listed(onFile.recentFiles.begin(), onFile.recentFiles.end());
             QVERIFY2(listed.contains(file), qPrintable(open + ": " + listed.join(' ')));
             QStringList named = listed;
             named.removeAll(QString());
             QCOMPARE(QSet<QString>(named.begin(), named.end()).size(), named.size());
-            QCOMPARE(QStringList(settings[k].HoldFile.begin(), settings[k].HoldFile.end()), listed);
+            QCOMPARE(QStringList(settings[k].recentFiles.begin(), settings[k].recentFiles.end()), listed);
         }
     }
 
@@ -1200,13 +1200,13 @@ private slots:
         LoadEditorSettings(*store, s);
         for (const char* file : {"/srv/a.410", "/srv/b.410", "/srv/a.410"})
             AddRecentFile(s, QString::fromLatin1(file));
-        const auto shown = s.HoldFile; // b, a: a kept its place when opened again
+        const auto shown = s.recentFiles; // b, a: a kept its place when opened again
         QCOMPARE(shown[0], QStringLiteral("/srv/b.410"));
         QVERIFY(SaveEditorSettings(*store, s));
-        QCOMPARE(s.HoldFile, shown);
+        QCOMPARE(s.recentFiles, shown);
         EditorSettings onFile;
         LoadEditorSettings(*SettingsStore::AtFile(ini), onFile);
-        QCOMPARE(onFile.HoldFile, shown);
+        QCOMPARE(onFile.recentFiles, shown);
     }
 
     void settingsOfTwoEditorsAtOnce()
@@ -1227,21 +1227,21 @@ private slots:
         QVERIFY(SaveEditorSettings(*storeA, a));
         AddRecentFile(b, "/srv/b.410"); // B opens another
         QVERIFY(SaveEditorSettings(*storeB, b));
-        QCOMPARE(b.HoldFile[0], QStringLiteral("/srv/b.410"));
-        QCOMPARE(b.HoldFile[1], QStringLiteral("/srv/a.410")); // A's file, merged in
-        QCOMPARE(b.HoldFile[2], QStringLiteral("/srv/old.410"));
+        QCOMPARE(b.recentFiles[0], QStringLiteral("/srv/b.410"));
+        QCOMPARE(b.recentFiles[1], QStringLiteral("/srv/a.410")); // A's file, merged in
+        QCOMPARE(b.recentFiles[2], QStringLiteral("/srv/old.410"));
         QCOMPARE(b.SerialPortNumber, 1); // B's own run keeps its port ...
         EditorSettings later;
         LoadEditorSettings(*SettingsStore::AtFile(ini), later);
         QCOMPARE(later.SerialPortNumber, 3); // ... and A's choice stays in the file
-        QCOMPARE(later.HoldFile[0], QStringLiteral("/srv/b.410"));
-        QCOMPARE(later.HoldFile[1], QStringLiteral("/srv/a.410"));
-        QCOMPARE(later.HoldFile[2], QStringLiteral("/srv/old.410"));
+        QCOMPARE(later.recentFiles[0], QStringLiteral("/srv/b.410"));
+        QCOMPARE(later.recentFiles[1], QStringLiteral("/srv/a.410"));
+        QCOMPARE(later.recentFiles[2], QStringLiteral("/srv/old.410"));
         // A writes again (its window moved): B's file stays at the head.
         QVERIFY(SaveEditorSettings(*storeA, a, nullptr, {{"WindowGeometry", "AQID"}}));
-        QCOMPARE(a.HoldFile[0], QStringLiteral("/srv/b.410"));
+        QCOMPARE(a.recentFiles[0], QStringLiteral("/srv/b.410"));
         LoadEditorSettings(*SettingsStore::AtFile(ini), later);
-        QCOMPARE(later.HoldFile[0], QStringLiteral("/srv/b.410"));
+        QCOMPARE(later.recentFiles[0], QStringLiteral("/srv/b.410"));
         QCOMPARE(later.SerialPortNumber, 3);
     }
 

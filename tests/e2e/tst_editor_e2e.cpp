@@ -1,17 +1,17 @@
 // The whole editor with its real serial port control and pacer, against the controller
 // simulator on a pseudo-terminal.
 #include "app/editorapp.h"
-#include "app/frmtip.h"
-#include "app/mainform.h"
+#include "app/starttipdialog.h"
+#include "app/mainwindow.h"
 #include "app/setup.h"
 #include "app/userguide.h"
 #include "base/pacer.h"
 #include "config/configfile.h"
 #include "config/settingsstore.h"
 #include "config/values.h"
-#include "cw/cwform.h"
+#include "cw/cwwindow.h"
 #include "editors/codes.h"
-#include "editors/frmkeypad.h"
+#include "editors/keypaddialog.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
 #include "support/fakes.h"
@@ -21,7 +21,7 @@
 #include "support/tools.h"
 #include "upload/serialport.h"
 #include "upload/wire.h"
-#include "voice/frmvoice.h"
+#include "voice/worddialog.h"
 #include "voice/voice.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/picklist.h"
@@ -63,7 +63,7 @@ struct RealEditor {
     }
     void upload()
     {
-        app->mainForm->Button("Upload")->trigger();
+        app->mainWindow->Button("Upload")->trigger();
         waitForLine();
     }
     QStringList messageTexts() const
@@ -78,7 +78,7 @@ struct RealEditor {
         for (auto it = devices.begin(); it != devices.end(); ++it)
             store->setValue("EDITOR", SerialPortDeviceKey(it.key()), it.value());
         app = std::make_unique<EditorApp>(*store, ui, port, pacer);
-        app->mainForm->setRecoveryFolder(dir.filePath("recovery")); // each editor its own
+        app->mainWindow->setRecoveryFolder(dir.filePath("recovery")); // each editor its own
         app->Start();
     }
 };
@@ -101,16 +101,16 @@ private slots:
         const QString file =
             WriteConfig(e.dir.filePath("hilltop.410"), Defaults({{20, "1799"}, {35, "W1AW/R"}}));
         e.ui.files << file;
-        e.app->mainForm->Button("File")->trigger();
-        QCOMPARE(e.app->mainForm->CurrentFileName(), file);
+        e.app->mainWindow->Button("File")->trigger();
+        QCOMPARE(e.app->mainWindow->CurrentFileName(), file);
 
         // The guide opens in the middle of the upload, and the line goes on meanwhile.
         QString guideTitle;
         int atOpening = -1;
         int sentWhileOpen = -1;
-        e.app->mainForm->Button("Upload")->trigger();
+        e.app->mainWindow->Button("Upload")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(
-            e.app->mainForm->fileNamePanel->text() == QStringLiteral("Uploading Packet 2"), 20000);
+            e.app->mainWindow->fileNamePanel->text() == QStringLiteral("Uploading Packet 2"), 20000);
         auto run = WhenModal(
             [] { return qobject_cast<UserGuide*>(QApplication::activeModalWidget()); },
             [&] {
@@ -118,14 +118,14 @@ private slots:
                 guideTitle = guide->windowTitle();
                 // The guide open: the packets go on, two more at least (however busy the
                 // machine, within the upload's own time).
-                atOpening = e.app->mainForm->uploadProgress->value();
+                atOpening = e.app->mainWindow->uploadProgress->value();
                 (void)QTest::qWaitFor(
-                    [&] { return e.app->mainForm->uploadProgress->value() >= atOpening + 2; },
+                    [&] { return e.app->mainWindow->uploadProgress->value() >= atOpening + 2; },
                     15000);
-                sentWhileOpen = e.app->mainForm->uploadProgress->value();
+                sentWhileOpen = e.app->mainWindow->uploadProgress->value();
                 guide->close();
             });
-        e.app->mainForm->userGuideAction->trigger();
+        e.app->mainWindow->userGuideAction->trigger();
         QVERIFY(run->ran);
         QVERIFY2(atOpening < 17 && sentWhileOpen >= atOpening + 2,
                  qPrintable(QStringLiteral("%1 when the guide opened, %2 when it closed")
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(e.ui.messages.size(), 1);
         QVERIFY2(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."),
                  qPrintable(e.ui.messages[0].text));
-        QCOMPARE(e.app->mainForm->fileNamePanel->text(), " " + file);
+        QCOMPARE(e.app->mainWindow->fileNamePanel->text(), " " + file);
 
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 5000);
         QFile got(received);
@@ -174,7 +174,7 @@ private slots:
                  {2, search ? answering.device : silent1.device},
                  {3, silent3.device},
                  {4, silent4.device}});
-        MainForm& m = *e.app->mainForm;
+        MainWindow& m = *e.app->mainWindow;
         if (QWidget* tip = QApplication::activeModalWidget())
             tip->close(); // the start-up tip
         const QString file = WriteConfig(e.dir.filePath("site.410"), Defaults({{20, "240"}}));
@@ -230,15 +230,15 @@ private slots:
         Simulator sim({});
         QVERIFY(!sim.device.isEmpty());
         e.start({{1, sim.device}});
-        e.app->mainForm->OpenConfigFile(WriteConfig(e.dir.filePath("site.410")));
+        e.app->mainWindow->OpenConfigFile(WriteConfig(e.dir.filePath("site.410")));
         QElapsedTimer clock;
         qint64 stoppedAt = -1;
         qint64 toldAt = -1;
         e.ui.onMessage = [&](const RecordingUi::Message&) { toldAt = clock.elapsed(); };
         // In the pause of "Sending SOH...awaiting ACK return".
-        QTimer::singleShot(4 * 800 + 400, e.app->mainForm.get(), [&] {
+        QTimer::singleShot(4 * 800 + 400, e.app->mainWindow.get(), [&] {
             stoppedAt = clock.elapsed();
-            e.app->mainForm->stopUploadButton->click();
+            e.app->mainWindow->stopUploadButton->click();
         });
         clock.start();
         e.upload();
@@ -264,7 +264,7 @@ private slots:
         QDir::setCurrent(e.dir.path()); // where "Default.410" goes
         auto back = qScopeGuard([&] { QDir::setCurrent(previousFolder); });
         e.start({{1, sim.device}});
-        MainForm& m = *e.app->mainForm;
+        MainWindow& m = *e.app->mainWindow;
         QStringList trail; // what was reached, in order
 
         auto key = [](QWidget* window, Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -358,7 +358,7 @@ private slots:
 
         // A voice message built in the word dialog: Clear, then a word picked from the list.
         Voice* voice = e.app->voice();
-        frmVoice* words = e.app->wordDialog();
+        WordDialog* words = e.app->wordDialog();
         QVERIFY(open(QKeySequence("Ctrl+6"), voice, [&] {
             if (tabTo(voice, voice->messageCells[1])) {
                 auto dialog =
@@ -389,7 +389,7 @@ private slots:
         QVERIFY(e.app->config.DataUnchanged());
 
         // The CW message, left unsaved for Exit's question.
-        CWForm* cw = e.app->cw();
+        CwWindow* cw = e.app->cw();
         QVERIFY(open(QKeySequence("Ctrl+5"), cw, [&] {
             if (tabTo(cw, cw->clearButton))
                 key(cw, Qt::Key_Space);
@@ -446,7 +446,7 @@ private slots:
         QFETCH(QString, device);
         RealEditor e;
         e.start({{1, device}});
-        e.app->mainForm->LoadDefaults();
+        e.app->mainWindow->LoadDefaults();
         e.upload();
         QCOMPARE(e.ui.messages.size(), 1);
         const auto& m = e.ui.messages[0];
@@ -456,7 +456,7 @@ private slots:
                 QString("Serial Port 1 could not be opened.\r\n" + device + ": ").size());
         QCOMPARE(m.title, QStringLiteral(" RPX-410 Serial Upload"));
         QCOMPARE(m.icon, MsgIcon::Critical);
-        QCOMPARE(e.app->mainForm->CurrentFileName(),
+        QCOMPARE(e.app->mainWindow->CurrentFileName(),
                  QDir::toNativeSeparators(QDir::currentPath() + "/Default.410"));
     }
 

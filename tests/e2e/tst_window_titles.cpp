@@ -1,21 +1,21 @@
 // The titles the window system shows: every window and message box of the editor on a real
 // X server (run under xvfb-run), read back with xprop as a window manager reads them.
 #include "app/editorapp.h"
-#include "app/frmabout.h"
-#include "app/frmtip.h"
-#include "app/mainform.h"
+#include "app/aboutdialog.h"
+#include "app/starttipdialog.h"
+#include "app/mainwindow.h"
 #include "app/setup.h"
 #include "widgets/widgetuiservices.h"
 #include "config/settingsstore.h"
-#include "cw/cwform.h"
+#include "cw/cwwindow.h"
 #include "editors/codes.h"
-#include "editors/frmkeypad.h"
+#include "editors/keypaddialog.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
 #include "support/fakes.h"
 #include "support/modal.h"
 #include "support/testmain.h"
-#include "voice/frmvoice.h"
+#include "voice/worddialog.h"
 #include "voice/voice.h"
 
 #include <QGuiApplication>
@@ -107,22 +107,22 @@ private slots:
         EditorApp::SetUpApplication(); // as the program does
         store = SettingsStore::AtFile(dir.filePath(QStringLiteral("settings.ini")));
         app = std::make_unique<EditorApp>(*store, ui, port, pacer);
-        ui.setParent(app->mainForm.get());
-        app->mainForm->setRecoveryFolder(dir.filePath(QStringLiteral("recovery")));
+        ui.setParent(app->mainWindow.get());
+        app->mainWindow->setRecoveryFolder(dir.filePath(QStringLiteral("recovery")));
         app->Start();
-        QVERIFY(QTest::qWaitForWindowExposed(app->mainForm.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(app->mainWindow.get()));
         QVERIFY(QTest::qWaitForWindowExposed(app->tip()));
     }
 
     void windows()
     {
-        QCOMPARE(ShownTitle(app->mainForm.get()),
+        QCOMPARE(ShownTitle(app->mainWindow.get()),
                  QStringLiteral("RPX-410 Repeater Controller Editor"));
         QCOMPARE(ShownTitle(app->tip()), QStringLiteral("Program Start Tip"));
         app->tip()->hide();
         QCOMPARE(TitleOf(app->setup()), QStringLiteral("RPX-410 Setup"));
         QCOMPARE(TitleOf(app->about()), QStringLiteral("About RPX-410 Editor"));
-        app->mainForm->LoadDefaults();
+        app->mainWindow->LoadDefaults();
         QCOMPARE(TitleOf(app->codes()), QStringLiteral(" RPX-410 Control Codes"));
         QCOMPARE(TitleOf(app->timers()), QStringLiteral(" RPX-410 Timers"));
         QCOMPARE(TitleOf(app->zones()), QStringLiteral(" RPX-410 Zone Channels"));
@@ -137,10 +137,10 @@ private slots:
     {
         // The internal-error box has no title of its own: the window system gets none.
         QCOMPARE(MessageTitle([&] { TellOwner(ui, InternalErrorMessage(13)); }), QString());
-        QCOMPARE(MessageTitle([&] { app->mainForm->OpenConfigFile(dir.filePath("x.txt")); }),
+        QCOMPARE(MessageTitle([&] { app->mainWindow->OpenConfigFile(dir.filePath("x.txt")); }),
                  QStringLiteral("RPX-410 File Open"));
-        app->mainForm->LoadDefaults();
-        app->mainForm->document().change({{0, QStringLiteral("RPX-411")}});
+        app->mainWindow->LoadDefaults();
+        app->mainWindow->document().change({{0, QStringLiteral("RPX-411")}});
         // The link's outcome as the window tells it.
         QCOMPARE(MessageTitle([&] {
                      app->link->UploadConfiguration(app->config.ControllerData, {});

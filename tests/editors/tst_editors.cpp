@@ -2,7 +2,7 @@
 #include "config/configuration.h"
 #include "app/helptext.h"
 #include "editors/codes.h"
-#include "editors/frmkeypad.h"
+#include "editors/keypaddialog.h"
 #include "editors/keypadrules.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
@@ -29,7 +29,7 @@ using namespace rpx::test;
 namespace {
 
 // Clicks the keypad's buttons for a sequence: characters, and "," for Delay, "<" Clear.
-void Press(frmKeyPad& pad, const QString& keys)
+void Press(KeypadDialog& pad, const QString& keys)
 {
     for (const QChar c : keys) {
         if (c == u',')
@@ -46,7 +46,7 @@ struct Pad {
     EventLog log;
     RecordingUi ui{log};
     VirtualPacer clock{log};
-    frmKeyPad pad{ui, clock};
+    KeypadDialog pad{ui, clock};
 
     void open(int layout, int maxLen, const QString& value, int rule, bool arm = true)
     {
@@ -659,7 +659,7 @@ private slots:
         QString shownAfter;
         auto run = WhenModal([&] { return &keypad.Dialog(); },
                              [&] {
-                                 frmKeyPad& pad = keypad.Dialog();
+                                 KeypadDialog& pad = keypad.Dialog();
                                  clock.advance(500);
                                  Press(pad, keys);
                                  pad.okButton->click();
@@ -689,7 +689,7 @@ private slots:
         // Another field's entry after it is taken at any length its rule allows.
         auto code = WhenModal([&] { return &keypad.Dialog(); },
                               [&] {
-                                  frmKeyPad& pad = keypad.Dialog();
+                                  KeypadDialog& pad = keypad.Dialog();
                                   clock.advance(500);
                                   Press(pad, QStringLiteral("<12"));
                                   pad.okButton->click();
@@ -712,7 +712,7 @@ private slots:
         QString heading;
         auto run = WhenModal([&] { return &keypad.Dialog(); },
                              [&] {
-                                 frmKeyPad& pad = keypad.Dialog();
+                                 KeypadDialog& pad = keypad.Dialog();
                                  armedAtOnce = pad.KeysReady;
                                  clock.advance(500);
                                  armedLater = pad.KeysReady;
@@ -950,7 +950,7 @@ private slots:
         QString named, described, entryRead, shownForm;
         auto run = WhenModal([&] { return &keypad.Dialog(); },
                              [&] {
-                                 frmKeyPad& pad = keypad.Dialog();
+                                 KeypadDialog& pad = keypad.Dialog();
                                  // What a screen reader says as it opens.
                                  named = pad.accessibleName();
                                  described = pad.accessibleDescription();

@@ -3,7 +3,7 @@
 #include "config/configuration.h"
 #include "config/editorsettings.h"
 #include "widgets/audiooutput.h"
-#include "cw/cwform.h"
+#include "cw/cwwindow.h"
 #include "cw/cwlists.h"
 #include "cw/sound.h"
 #include "document/document.h"
@@ -11,7 +11,7 @@
 #include "support/fakes.h"
 #include "support/modal.h"
 #include "support/testmain.h"
-#include "voice/frmvoice.h"
+#include "voice/worddialog.h"
 #include "voice/speech.h"
 #include "voice/vocabulary.h"
 #include "voice/voice.h"
@@ -109,7 +109,7 @@ int FakeSamples(const QStringList& said)
 }
 
 // A word construction dialog filled as at start-up, armed.
-struct WordDialog {
+struct WordDialogRig {
     EventLog log;
     RecordingUi ui{log};
     VirtualPacer clock{log};
@@ -117,9 +117,9 @@ struct WordDialog {
     FakeSpeechEngine engine;
     MessageSpeech speech{engine};
     NoAudioOutput noAudio;
-    frmVoice dialog;
+    WordDialog dialog;
     // speaks: whether the speech engine is there; audio: where Play plays (none: no device).
-    explicit WordDialog(bool speaks = true, AudioOutput* audio = nullptr)
+    explicit WordDialogRig(bool speaks = true, AudioOutput* audio = nullptr)
         : engine(speaks), dialog(handOver, ui, clock, speech, audio ? *audio : noAudio)
     {
         dialog.FillLists(BuildVoiceVocabulary());
@@ -220,16 +220,16 @@ void Gesture(QListWidget* list, QListWidgetItem* item, const QString& gesture)
 }
 
 // The CW window on the factory defaults, its lists filled as at start-up, shown.
-struct CwWindow {
+struct CwWindowRig {
     Configuration c;
     Document doc{c};
     EditorSettings settings;
     NoAudioOutput noAudio;
-    std::unique_ptr<CWForm> form;
-    explicit CwWindow(AudioOutput* audio = nullptr)
+    std::unique_ptr<CwWindow> form;
+    explicit CwWindowRig(AudioOutput* audio = nullptr)
     {
         c.LoadDefaults();
-        form = std::make_unique<CWForm>(c, doc, settings, audio ? *audio : noAudio);
+        form = std::make_unique<CwWindow>(c, doc, settings, audio ? *audio : noAudio);
         form->BuildCWCharacterList();
         form->BuildCourtesyBeepChoices();
         form->show();
@@ -449,7 +449,7 @@ private slots:
 
     void wordConstruction()
     {
-        WordDialog d;
+        WordDialogRig d;
         d.open(3, "");
         QCOMPARE(d.dialog.windowTitle(), QStringLiteral(" Voice Synthesizer Editor Dialog Box"));
         QCOMPARE(d.dialog.headings[0]->text(), QStringLiteral("Word Construction For Message 3"));
@@ -481,7 +481,7 @@ private slots:
     void clearOfAFullMessageStartsItAnew()
     {
         // Clear of a message of 15 words: a new message of 15 words can be built.
-        WordDialog d;
+        WordDialogRig d;
         QStringList fifteen;
         for (int i = 0; i < 15; ++i)
             fifteen << "Link";
@@ -525,7 +525,7 @@ private slots:
         QFETCH(int, beeps);
         QFETCH(bool, byKey);
         QFETCH(QString, said);
-        WordDialog d;
+        WordDialogRig d;
         d.open(1, "");
         d.dialog.SetWords(words);
         HeardAnnouncements heard;
@@ -560,9 +560,9 @@ private slots:
             const double lb = luminance(b);
             return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
         };
-        WordDialog d;
+        WordDialogRig d;
         d.open(1, "Rpx 4");
-        CwWindow cw;
+        CwWindowRig cw;
         for (PickList* list : {d.dialog.allWordsList, cw.form->characterList}) {
             QVERIFY(list->waiting());
             QVERIFY(list->isEnabled());
@@ -613,8 +613,8 @@ private slots:
     {
         QFETCH(QStringList, picked);
         QFETCH(QString, after);
-        CwWindow cw;
-        CWForm& w = *cw.form;
+        CwWindowRig cw;
+        CwWindow& w = *cw.form;
         w.clearButton->click();
         for (const QString& ch : picked)
             emit w.characterList->picked(w.characterList->findItems(ch, Qt::MatchExactly).first());
@@ -633,8 +633,8 @@ private slots:
         // OK, so Enter keeps the message (it cleared it when Clear had the focus). Before
         // Clear a pick is refused and Backspace shortens nothing, and the window says why, as
         // the word dialog does.
-        CwWindow cw;
-        CWForm& w = *cw.form;
+        CwWindowRig cw;
+        CwWindow& w = *cw.form;
         w.hide();
         cw.c.cwMessage() = QStringLiteral("CQ DE +#?(.;,:-/");
         w.show();
@@ -666,7 +666,7 @@ private slots:
 
     void existingMessageAndLists()
     {
-        WordDialog d;
+        WordDialogRig d;
         d.open(1, "Rpx 4");
         QVERIFY(d.dialog.allWordsList->waiting());
         QVERIFY(d.dialog.callLettersList->waiting());
@@ -687,12 +687,11 @@ private slots:
         d.open(2, "");
         QVERIFY(d.dialog.callLettersOption->isChecked());
         QVERIFY(d.dialog.callLettersList->isVisible());
-        QVERIFY(d.dialog.HelpFile.endsWith(QDir::toNativeSeparators("/HELP/RPX930.HLP")));
     }
 
     void wordDialogArming()
     {
-        WordDialog d;
+        WordDialogRig d;
         d.open(1, "Rpx", false);
         d.dialog.okButton->click();
         d.dialog.clearButton->click();
@@ -734,7 +733,7 @@ private slots:
         QFETCH(QString, gesture);
         ActivationStyle style(singleClickActivates);
 
-        WordDialog d;
+        WordDialogRig d;
         d.open(1, "");
         d.dialog.allWordsList->setStyle(&style);
         QVERIFY(QTest::qWaitForWindowExposed(&d.dialog));
@@ -744,9 +743,9 @@ private slots:
         QCOMPARE(d.dialog.ConstructionWordCount, 1);
         QVERIFY(d.dialog.isVisible());
 
-        CwWindow cw;
+        CwWindowRig cw;
         Configuration& c = cw.c;
-        CWForm& w = *cw.form;
+        CwWindow& w = *cw.form;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.clearButton->click();
         w.characterList->setStyle(&style);
@@ -761,7 +760,7 @@ private slots:
     void restoredWindowsKeepTheEditInProgress()
     {
         // A window brought back from the minimized state is not shown anew by the program.
-        WordDialog d;
+        WordDialogRig d;
         d.open(4, "");
         d.add({"Repeater", "Link"});
         MinimizeAndRestore(&d.dialog);
@@ -773,8 +772,8 @@ private slots:
         d.open(4, "Rpx"); // shown by the program: starts from the message again
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx"));
 
-        CwWindow cw;
-        CWForm& w = *cw.form;
+        CwWindowRig cw;
+        CwWindow& w = *cw.form;
         w.clearButton->click();
         emit w.characterList->picked(w.characterList->findItems("Q", Qt::MatchExactly).first());
         w.beepChoices[2]->setCurrentIndex(6);
@@ -789,9 +788,9 @@ private slots:
 
     void cwLengthFollowsMessageAndSpeed()
     {
-        CwWindow cw;
+        CwWindowRig cw;
         EditorSettings& settings = cw.settings;
-        CWForm& w = *cw.form;
+        CwWindow& w = *cw.form;
         QCOMPARE(w.durationLabel->text(), MorseLengthText("RPX410/R", 20));
         QCOMPARE(w.durationLabel->text(),
                  QStringLiteral("%1 s at 20 WPM").arg(MorseSeconds("RPX410/R", 20), 0, 'f', 1));
@@ -828,9 +827,9 @@ private slots:
 
     void playButtonsWithoutAnAudioDevice()
     {
-        CwWindow cw;
+        CwWindowRig cw;
         NoAudioOutput& audio = cw.noAudio;
-        CWForm& w = *cw.form;
+        CwWindow& w = *cw.form;
         QList<QPushButton*> buttons{w.playMessageButton};
         for (QPushButton* b : w.beepPlayButtons)
             buttons << b;
@@ -849,7 +848,7 @@ private slots:
         ModuleAudioOutput audio;
         QVERIFY(!audio.available());
         QVERIFY(audio.reason().contains("sound and printing module"));
-        CwWindow cw(&audio);
+        CwWindowRig cw(&audio);
         QVERIFY(!cw.form->playMessageButton->isEnabled());
         QCOMPARE(cw.form->playMessageButton->toolTip(), audio.reason());
         int stopped = 0;
@@ -968,7 +967,7 @@ private slots:
         ModuleAudioOutput audio(RPX410_DEVICES);
         int stops = 0;
         connect(&audio, &AudioOutput::stopped, this, [&] { ++stops; });
-        auto cw = std::make_unique<CwWindow>(&audio);
+        auto cw = std::make_unique<CwWindowRig>(&audio);
         QPushButton* play = cw->form->playMessageButton;
         QPushButton* beep = cw->form->beepPlayButtons[0];
         if (!hasDevice) {
@@ -1018,7 +1017,7 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(stops, 1);
         // The output plays again in a window opened afterwards.
-        cw = std::make_unique<CwWindow>(&audio);
+        cw = std::make_unique<CwWindowRig>(&audio);
         cw->form->beepPlayButtons[1]->click();
         QVERIFY(audio.playing());
         QTRY_VERIFY_WITH_TIMEOUT(!audio.playing(), 5000);
@@ -1186,14 +1185,14 @@ private slots:
         Document doc(c);
         FakeSpeechEngine engine(true);
         MessageSpeech speech(engine);
-        std::unique_ptr<CwWindow> cw;
+        std::unique_ptr<CwWindowRig> cw;
         std::unique_ptr<Voice> voice;
-        std::unique_ptr<WordDialog> words;
+        std::unique_ptr<WordDialogRig> words;
         QList<QPushButton*> buttons;
         QLabel* reason = nullptr;
         QWidget* shown = nullptr;
         if (window == "CW") {
-            cw = std::make_unique<CwWindow>(&audio);
+            cw = std::make_unique<CwWindowRig>(&audio);
             buttons << cw->form->playMessageButton;
             for (QPushButton* b : cw->form->beepPlayButtons)
                 buttons << b;
@@ -1207,7 +1206,7 @@ private slots:
             reason = voice->playReasonLabel;
             shown = voice.get();
         } else {
-            words = std::make_unique<WordDialog>(true, &audio);
+            words = std::make_unique<WordDialogRig>(true, &audio);
             words->open(1, "");
             words->add({"Repeater"});
             buttons << words->dialog.playButton;
@@ -1301,7 +1300,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, note);
         QFETCH(int, beeps);
-        WordDialog d;
+        WordDialogRig d;
         d.open(1, "");
         d.add({"Rpx", "4", "Hundred", "10"});
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx 4 Hundred 10"));
@@ -1325,7 +1324,7 @@ private slots:
 
     void wordCursorSaysWhereItIs()
     {
-        WordDialog d;
+        WordDialogRig d;
         d.open(2, "");
         d.add({"Rpx", "4"});
         HeardAnnouncements heard;
@@ -1338,7 +1337,7 @@ private slots:
                               "At the end of the message."}));
         // Before Clear, with the cursor never moved, the words wait: a pick is refused and
         // changes nothing.
-        WordDialog old;
+        WordDialogRig old;
         old.open(3, "Rpx 4");
         emit old.dialog.allWordsList->refused();
         QCOMPARE(old.dialog.Words(), QStringLiteral("Rpx 4"));
@@ -1405,7 +1404,7 @@ private slots:
         QFETCH(QString, note);
         QFETCH(int, beeps);
         QFETCH(bool, waiting);
-        WordDialog d;
+        WordDialogRig d;
         d.open(1, "Rpx 4 Hundred 10");
         d.perform(steps);
         QCOMPARE(d.dialog.Words(), message);
@@ -1443,7 +1442,7 @@ private slots:
     {
         QFETCH(QString, words);
         QFETCH(bool, moveCursor);
-        WordDialog d;
+        WordDialogRig d;
         d.open(1, words);
         QVERIFY(QTest::qWaitForWindowExposed(&d.dialog));
         if (moveCursor) {
@@ -1487,7 +1486,7 @@ private slots:
         QFETCH(bool, closed);
         QFETCH(QString, stored);
         QFETCH(int, beeps);
-        WordDialog d;
+        WordDialogRig d;
         d.open(4, old);
         d.handOver.NewMessageText = "-";
         d.dialog.clearButton->setFocus();
@@ -1534,7 +1533,7 @@ private slots:
         QFETCH(QString, stored);
         for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space)}) {
             ListeningOutput speaker; // Play can be pressed
-            WordDialog d(true, &speaker);
+            WordDialogRig d(true, &speaker);
             d.open(2, "W");
             d.handOver.NewMessageText = "-";
             d.dialog.clearButton->click();
@@ -1565,7 +1564,7 @@ private slots:
         // Enter picks a word where words are picked and presses the button that has the
         // keyboard; Ctrl+Enter stores the message from anywhere.
         QFETCH(QString, where);
-        WordDialog d;
+        WordDialogRig d;
         d.open(3, "W");
         d.dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
@@ -1606,7 +1605,7 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QString, words);
         QFETCH(int, beeps);
-        WordDialog d;
+        WordDialogRig d;
         d.open(1, "Rpx 4");
         // Clicked while waiting: refused, with a beep, and current in the list.
         const QList<QListWidgetItem*> storm =
@@ -1639,7 +1638,7 @@ private slots:
     {
         // The dialog stands in the middle of the screen as it opens, and again when it grows
         // (the note under the message appearing), whole on the screen.
-        WordDialog d;
+        WordDialogRig d;
         d.open(2, "Rpx 4 Hundred 10 Repeater");
         const QRect area = d.dialog.screen()->availableGeometry();
         auto centred = [&] {
@@ -1669,7 +1668,7 @@ private slots:
         // The dialog opens on OK; Tab reaches the message (where the cursor moves between
         // words), Tab again "Find a word", then the words; Shift+Tab goes back the same way.
         ListeningOutput speaker; // Play can take the keyboard
-        WordDialog d(true, &speaker);
+        WordDialogRig d(true, &speaker);
         d.open(2, "Rpx 4");
         d.dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
@@ -1701,7 +1700,7 @@ private slots:
         // the buttons, and reach the tables only at the one chosen (Space there is no
         // surprise).
         QFETCH(QString, table);
-        WordDialog d;
+        WordDialogRig d;
         d.open(1, "Rpx 4");
         QRadioButton* chosen = table == "All Words"      ? d.dialog.allWordsOption
                                : table == "Call Letters" ? d.dialog.callLettersOption
@@ -1753,7 +1752,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, current);
         QFETCH(int, shown);
-        WordDialog d;
+        WordDialogRig d;
         d.open(1, "");
         d.dialog.callLettersOption->click(); // another list shown: the search shows All Words
         d.add({"Rpx"});
@@ -1786,7 +1785,7 @@ private slots:
     {
         // A word that begins with the text comes before one that only holds it, wherever it
         // stands in the list; Down moves through the words found.
-        WordDialog d;
+        WordDialogRig d;
         d.open(1, "");
         // "Again" holds "in" and comes first in the list; "In" begins with it.
         QTest::keyClicks(d.dialog.searchField, "in");
@@ -1837,7 +1836,7 @@ private slots:
         QVERIFY(listening.played.isEmpty());
         QCOMPARE(w.lengthLabels[0]->text().isEmpty(), !speaks);
         QCOMPARE(w.lengthLabels[2]->text(), QStringLiteral("about 0.7 s")); // pauses alone
-        WordDialog d(speaks, &audio);
+        WordDialogRig d(speaks, &audio);
         d.open(1, "");
         d.add({"Repeater"});
         QVERIFY(!d.dialog.playButton->isEnabled());
@@ -1851,7 +1850,7 @@ private slots:
     void wordDialogSpeaksTheMessageBeingBuilt()
     {
         ListeningOutput audio;
-        WordDialog d(true, &audio);
+        WordDialogRig d(true, &audio);
         d.open(1, "");
         QCOMPARE(d.dialog.lengthLabel->text(), QStringLiteral("Length: no words yet"));
         QVERIFY(!d.dialog.playButton->isEnabled());
@@ -1880,7 +1879,7 @@ private slots:
     {
         // A screen reader hears a refused pick and why, Clear, each word added with the whole
         // message and its length, and Backspace; Enter in the message is OK.
-        WordDialog d;
+        WordDialogRig d;
         d.open(2, "Rpx Repeater");
         HeardAnnouncements heard;
         // Enter on a word while the lists wait for Clear: refused.
@@ -1934,7 +1933,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(QStringList, said);
         QFETCH(QString, added);
-        WordDialog d;
+        WordDialogRig d;
         d.open(1, "");
         HeardAnnouncements heard;
         d.dialog.searchField->setFocus();
@@ -1963,9 +1962,9 @@ private slots:
     void playBecomesStop()
     {
         ListeningOutput audio;
-        CwWindow cw(&audio);
+        CwWindowRig cw(&audio);
         EditorSettings& settings = cw.settings;
-        CWForm& w = *cw.form;
+        CwWindow& w = *cw.form;
         QVERIFY(w.playMessageButton->isEnabled());
         w.playMessageButton->click();
         QCOMPARE(audio.played, QList<int>{MorseUnits("RPX410/R") * SamplesPerDot(20, 8000)});
@@ -1985,9 +1984,9 @@ private slots:
 
     void cwDefaults()
     {
-        CwWindow cw;
+        CwWindowRig cw;
         Configuration& c = cw.c;
-        CWForm& w = *cw.form;
+        CwWindow& w = *cw.form;
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 CW Message and Courtesy Beep"));
         QCOMPARE(w.characterList->count(), 47);
         QCOMPARE(w.characterList->item(38)->text(), QStringLiteral(" "));
@@ -2007,9 +2006,9 @@ private slots:
 
     void cwEditing()
     {
-        CwWindow cw;
+        CwWindowRig cw;
         Configuration& c = cw.c;
-        CWForm& w = *cw.form;
+        CwWindow& w = *cw.form;
         auto click = [&](const QString& ch) {
             const auto items = w.characterList->findItems(ch, Qt::MatchExactly);
             emit w.characterList->picked(items.first());
@@ -2038,8 +2037,8 @@ private slots:
     {
         // A screen reader hears each change to the message, a refused pick and why, and a
         // courtesy beep changed with Up or Down on the closed box.
-        CwWindow cw;
-        CWForm& w = *cw.form;
+        CwWindowRig cw;
+        CwWindow& w = *cw.form;
         HeardAnnouncements heard;
         auto pick = [&](const QString& ch) {
             emit w.characterList->picked(w.characterList->findItems(ch, Qt::MatchExactly).first());
@@ -2109,8 +2108,8 @@ private slots:
         QFETCH(QString, built);
         QFETCH(int, beep);
         QFETCH(QString, said);
-        CwWindow cw;
-        CWForm& w = *cw.form;
+        CwWindowRig cw;
+        CwWindow& w = *cw.form;
         const Entries before = cw.c.ControllerData;
         if (built != "-") {
             w.clearButton->click();
@@ -2140,7 +2139,7 @@ private slots:
         EditorSettings settings;
         NoAudioOutput audio;
         Document doc(c);
-        CWForm w(c, doc, settings, audio);
+        CwWindow w(c, doc, settings, audio);
         w.BuildCWCharacterList();
         w.BuildCourtesyBeepChoices();
         w.show();

@@ -1,6 +1,6 @@
 // The main window's commands: each one QAction, built here from one table (its name, text,
 // keys, when it is enabled and what it runs), and the state they follow.
-#include "mainform.h"
+#include "mainwindow.h"
 
 #include "base/pacer.h"
 #include "upload/wire.h"
@@ -61,74 +61,74 @@ bool Loaded(const CommandState& s)
 
 } // namespace
 
-void MainForm::BuildCommands()
+void MainWindow::BuildCommands()
 {
     struct Row {
         const char* name; // the object's name; a toolbar button's key where it has one
         const char* text; // in its menu
         QList<QKeySequence> keys;
         bool (*enabled)(const CommandState&);
-        void (*run)(MainForm&);
+        void (*run)(MainWindow&);
     };
     const QList<Row> table{
         {"Setup", "&Setup...", {QKeySequence(QStringLiteral("Ctrl+1"))}, LineFree,
-         [](MainForm& m) { m.OpenWindow(QStringLiteral("Setup")); }},
+         [](MainWindow& m) { m.OpenWindow(QStringLiteral("Setup")); }},
         {"File", "&Open RPX-410 File...", StandardKeys(QKeySequence::Open), LineFree,
-         [](MainForm& m) { m.OpenFile(); }},
+         [](MainWindow& m) { m.OpenFile(); }},
         {"Save", "Sa&ve RPX-410 File", StandardKeys(QKeySequence::Save),
          // A record opened as a new configuration is there to be kept.
          [](const CommandState& s) {
              return s.loaded && (s.changes || s.recordNotSaved) && !s.wireBusy;
          },
-         [](MainForm& m) { m.Save(); }},
+         [](MainWindow& m) { m.Save(); }},
         {"SaveAs", "Sav&e RPX-410 File As...",
          StandardKeys(QKeySequence::SaveAs, QStringLiteral("Ctrl+Shift+S")), Editing,
-         [](MainForm& m) { m.SaveAs(); }},
+         [](MainWindow& m) { m.SaveAs(); }},
         {"Revert", "&Revert to Saved", {},
          [](const CommandState& s) { return Editing(s) && !s.nameMadeUp && s.changes; },
-         [](MainForm& m) { m.RevertToSaved(); }},
+         [](MainWindow& m) { m.RevertToSaved(); }},
         // The owner's tools only read the configuration: there during an upload too.
         {"Check", "Check Co&nfiguration...", {QKeySequence(QStringLiteral("Ctrl+K"))}, Loaded,
-         [](MainForm& m) { m.CheckConfigurationNow(); }},
+         [](MainWindow& m) { m.CheckConfigurationNow(); }},
         {"Compare", "Co&mpare With File...", {QKeySequence(QStringLiteral("Ctrl+M"))}, Loaded,
-         [](MainForm& m) { m.CompareWithFile(); }},
+         [](MainWindow& m) { m.CompareWithFile(); }},
         {"History", "Upload Hi&story...", {QKeySequence(QStringLiteral("Ctrl+H"))}, Always,
-         [](MainForm& m) { m.ShowUploadHistory(); }},
+         [](MainWindow& m) { m.ShowUploadHistory(); }},
         {"Print", "&Print Settings Sheet...", StandardKeys(QKeySequence::Print),
          [](const CommandState& s) { return s.loaded && s.printing; },
-         [](MainForm& m) { m.PrintSheet(); }},
+         [](MainWindow& m) { m.PrintSheet(); }},
         {"Export", "Export Settings Sheet as P&DF...", {}, Loaded,
-         [](MainForm& m) { m.ExportSheetPdf(); }},
-        {"Recent1", "", {}, LineFree, [](MainForm& m) { m.onRecentFileChosen(0); }},
-        {"Recent2", "", {}, LineFree, [](MainForm& m) { m.onRecentFileChosen(1); }},
-        {"Recent3", "", {}, LineFree, [](MainForm& m) { m.onRecentFileChosen(2); }},
-        {"Recent4", "", {}, LineFree, [](MainForm& m) { m.onRecentFileChosen(3); }},
+         [](MainWindow& m) { m.ExportSheetPdf(); }},
+        {"Recent1", "", {}, LineFree, [](MainWindow& m) { m.onRecentFileChosen(0); }},
+        {"Recent2", "", {}, LineFree, [](MainWindow& m) { m.onRecentFileChosen(1); }},
+        {"Recent3", "", {}, LineFree, [](MainWindow& m) { m.onRecentFileChosen(2); }},
+        {"Recent4", "", {}, LineFree, [](MainWindow& m) { m.onRecentFileChosen(3); }},
         {"Exit", "E&xit", StandardKeys(QKeySequence::Quit, QStringLiteral("Ctrl+Q")), LineFree,
-         [](MainForm& m) { m.close(); }},
+         [](MainWindow& m) { m.close(); }},
         {"Undo", "&Undo", StandardKeys(QKeySequence::Undo),
          [](const CommandState& s) { return s.canUndo && !s.wireBusy; },
-         [](MainForm& m) { m.Undo(); }},
+         [](MainWindow& m) { m.Undo(); }},
         {"Redo", "&Redo", RedoKeys(),
          [](const CommandState& s) { return s.canRedo && !s.wireBusy; },
-         [](MainForm& m) { m.Redo(); }},
+         [](MainWindow& m) { m.Redo(); }},
         {"Codes", "C&ontrol Codes...", {QKeySequence(QStringLiteral("Ctrl+2"))}, Editing,
-         [](MainForm& m) { m.OpenWindow(QStringLiteral("Codes")); }},
+         [](MainWindow& m) { m.OpenWindow(QStringLiteral("Codes")); }},
         {"Timers", "&Timers...", {QKeySequence(QStringLiteral("Ctrl+3"))}, Editing,
-         [](MainForm& m) { m.OpenWindow(QStringLiteral("Timers")); }},
+         [](MainWindow& m) { m.OpenWindow(QStringLiteral("Timers")); }},
         {"Zones", "&Zone Channels...", {QKeySequence(QStringLiteral("Ctrl+4"))}, Editing,
-         [](MainForm& m) { m.OpenWindow(QStringLiteral("Zones")); }},
-        {"CWMess", "C&W Message and Courtesy Beeps...", {QKeySequence(QStringLiteral("Ctrl+5"))},
-         Editing, [](MainForm& m) { m.OpenWindow(QStringLiteral("CWMess")); }},
+         [](MainWindow& m) { m.OpenWindow(QStringLiteral("Zones")); }},
+        {"CwMessage", "C&W Message and Courtesy Beeps...", {QKeySequence(QStringLiteral("Ctrl+5"))},
+         Editing, [](MainWindow& m) { m.OpenWindow(QStringLiteral("CwMessage")); }},
         {"Voice", "&Voice Messages...", {QKeySequence(QStringLiteral("Ctrl+6"))}, Editing,
-         [](MainForm& m) { m.OpenWindow(QStringLiteral("Voice")); }},
+         [](MainWindow& m) { m.OpenWindow(QStringLiteral("Voice")); }},
         {"Upload", "&Upload to RPX-410", {QKeySequence(QStringLiteral("Ctrl+U"))}, Editing,
-         [](MainForm& m) { m.Upload(); }},
+         [](MainWindow& m) { m.Upload(); }},
         {"stopUploadAction", "Stop Upload", {QKeySequence(Qt::Key_Escape)},
-         [](const CommandState& s) { return s.uploading; }, [](MainForm& m) { m.StopUpload(); }},
+         [](const CommandState& s) { return s.uploading; }, [](MainWindow& m) { m.StopUpload(); }},
         {"UserGuide", "&User Guide", StandardKeys(QKeySequence::HelpContents), Always,
-         [](MainForm& m) { m.ShowUserGuide(QApplication::activeWindow()); }},
+         [](MainWindow& m) { m.ShowUserGuide(QApplication::activeWindow()); }},
         {"About", "&About", {}, Always,
-         [](MainForm& m) {
+         [](MainWindow& m) {
              if (m.aboutAction_)
                  m.aboutAction_();
          }},
@@ -142,7 +142,7 @@ void MainForm::BuildCommands()
     }
 }
 
-CommandState MainForm::commandState() const
+CommandState MainWindow::commandState() const
 {
     CommandState s;
     s.loaded = !document_.fileName().isEmpty();
@@ -157,7 +157,7 @@ CommandState MainForm::commandState() const
     return s;
 }
 
-void MainForm::refreshState()
+void MainWindow::refreshState()
 {
     refreshCommands(commandState(), document_.undoName(), document_.redoName());
     RefreshTitle();
@@ -168,21 +168,21 @@ void MainForm::refreshState()
             15000);
 }
 
-void MainForm::Undo()
+void MainWindow::Undo()
 {
     const QString undone = document_.undoName();
     if (document_.undo())
         Announce(QStringLiteral("Undone: %1").arg(undone));
 }
 
-void MainForm::Redo()
+void MainWindow::Redo()
 {
     const QString redone = document_.redoName();
     if (document_.redo())
         Announce(QStringLiteral("Redone: %1").arg(redone));
 }
 
-void MainForm::Upload()
+void MainWindow::Upload()
 {
     if (!wire_ || wire_->busy() || !tools_.ConfirmUpload())
         return;
@@ -219,7 +219,7 @@ void MainForm::Upload()
     refreshState();
 }
 
-void MainForm::ShowNotice(const QString& text)
+void MainWindow::ShowNotice(const QString& text)
 {
     statusNotice->setText(text);
     statusNotice->setVisible(!text.isEmpty());
@@ -232,32 +232,32 @@ void MainForm::ShowNotice(const QString& text)
         });
 }
 
-void MainForm::StopUpload()
+void MainWindow::StopUpload()
 {
     if (uploading_ && link_)
         link_->StopUpload();
 }
 
-void MainForm::onWireBusy(bool busy)
+void MainWindow::onWireBusy(bool busy)
 {
     refreshState();
     if (!busy)
         OpenPendingFiles(); // a file handed over meanwhile
 }
 
-void MainForm::setStatusText(const QString& text)
+void MainWindow::setStatusText(const QString& text)
 {
     if (fileNamePanel->text() != text)
         fileNamePanel->setReadOut(text);
 }
 
-void MainForm::announceStep(const QString& text)
+void MainWindow::announceStep(const QString& text)
 {
     if (uploadSpeech_)
         uploadSpeech_->step(text);
 }
 
-void MainForm::setProgress(int value)
+void MainWindow::setProgress(int value)
 {
     showProgress(value);
 }

@@ -1,4 +1,4 @@
-#include "frmabout.h"
+#include "aboutdialog.h"
 
 #include "widgets/pictures.h"
 
@@ -9,7 +9,7 @@
 
 namespace rpx {
 
-frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("About RPX-410 Editor"));
     setModal(true);
@@ -42,7 +42,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     grid->setColumnStretch(2, 1);
 }
 
-void frmAbout::showEvent(QShowEvent* event)
+void AboutDialog::showEvent(QShowEvent* event)
 {
     yearsLabel->setText(QStringLiteral("RPX-410 Editor, 2024-%1").arg(QDate::currentDate().year()));
     QDialog::showEvent(event);

@@ -20,11 +20,11 @@ class PreviewButtons;
 
 // The CW identification message (up to 16 characters, built anew after Clear) and the four
 // courtesy beep choices; both stored on OK. Closing the window otherwise stores nothing.
-class CWForm : public EditorWindow {
+class CwWindow : public EditorWindow {
     Q_OBJECT
 public:
     // settings: the preview's speed, tone and beep length; audio: where previews play.
-    CWForm(const Configuration& config, ConfigurationChanges& changes, const EditorSettings& settings, AudioOutput& audio,
+    CwWindow(const Configuration& config, ConfigurationChanges& changes, const EditorSettings& settings, AudioOutput& audio,
            QWidget* parent = nullptr);
 
     QLabel* messageDisplay;                        // the CW message being built

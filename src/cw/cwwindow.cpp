@@ -1,4 +1,4 @@
-#include "cwform.h"
+#include "cwwindow.h"
 
 #include "config/changes.h"
 
@@ -37,7 +37,7 @@ namespace {
 constexpr int kPreviewRate = 8000;
 } // namespace
 
-CWForm::CWForm(const Configuration& config, ConfigurationChanges& changes, const EditorSettings& settings, AudioOutput& audio,
+CwWindow::CwWindow(const Configuration& config, ConfigurationChanges& changes, const EditorSettings& settings, AudioOutput& audio,
                QWidget* parent)
     : EditorWindow(QStringLiteral(" RPX-410 CW Message and Courtesy Beep"), 7, parent),
       config_(config), changes_(changes), settings_(settings)
@@ -82,7 +82,7 @@ CWForm::CWForm(const Configuration& config, ConfigurationChanges& changes, const
     waitingNote->setWordWrap(true);
     waitingNote->setTextFormat(Qt::PlainText);
     clearButton = new QPushButton(QStringLiteral("Clear"));
-    connect(clearButton, &QPushButton::clicked, this, &CWForm::onClearClicked);
+    connect(clearButton, &QPushButton::clicked, this, &CwWindow::onClearClicked);
 
     auto* message = new QVBoxLayout;
     message->addWidget(new QLabel(QStringLiteral("CW Message (Max 16 )")));
@@ -155,7 +155,7 @@ CWForm::CWForm(const Configuration& config, ConfigurationChanges& changes, const
         });
 }
 
-void CWForm::RefreshLength()
+void CwWindow::RefreshLength()
 {
     const QString onAir = MorseLengthText(messageDisplay->text(), settings_.CwSpeedWpm);
     durationLabel->setText(onAir);
@@ -171,7 +171,7 @@ void CWForm::RefreshLength()
     durationLabel->setAccessibleName(spoken);
 }
 
-void CWForm::BuildCWCharacterList()
+void CwWindow::BuildCWCharacterList()
 {
     characterList->clear();
     for (const PickItem& item : rpx::BuildCWCharacterList()) {
@@ -180,7 +180,7 @@ void CWForm::BuildCWCharacterList()
     }
 }
 
-void CWForm::BuildCourtesyBeepChoices()
+void CwWindow::BuildCourtesyBeepChoices()
 {
     const QList<PickItem> choices = rpx::BuildCourtesyBeepChoices();
     for (QComboBox* combo : beepChoices) {
@@ -190,7 +190,7 @@ void CWForm::BuildCourtesyBeepChoices()
     }
 }
 
-void CWForm::LoadCW()
+void CwWindow::LoadCW()
 {
     ShowMessage(config_.value(FieldKind::CwMessage));
     RefreshLength();
@@ -199,7 +199,7 @@ void CWForm::LoadCW()
         beepChoices[size_t(k)]->setCurrentIndex(StoredBeepChoice(k));
 }
 
-int CWForm::StoredBeepChoice(int k) const
+int CwWindow::StoredBeepChoice(int k) const
 {
     // A value that is not a choice (only a hand-edited file has one) shows choice 0.
     bool ok = false;
@@ -208,7 +208,7 @@ int CWForm::StoredBeepChoice(int k) const
     return ok && position >= 0 && position < count ? position : 0;
 }
 
-void CWForm::SaveCW()
+void CwWindow::SaveCW()
 {
     QList<EntryValue> values{ValueFor(FieldKind::CwMessage, 1, messageDisplay->text())};
     for (int k = 0; k < 4; ++k)
@@ -217,7 +217,7 @@ void CWForm::SaveCW()
     changes_.change(values);
 }
 
-void CWForm::onClearClicked()
+void CwWindow::onClearClicked()
 {
     ShowMessage(QString());
     CWCharCount = 0;
@@ -230,21 +230,21 @@ void CWForm::onClearClicked()
     Announce(QStringLiteral("Cleared. ") + SpokenMessage());
 }
 
-void CWForm::ShowMessage(const QString& text)
+void CwWindow::ShowMessage(const QString& text)
 {
     messageDisplay->setText(text);
     // A screen reader reads a label by its name: the name says what it is and what it holds.
     messageDisplay->setAccessibleName(SpokenMessage());
 }
 
-QString CWForm::SpokenMessage() const
+QString CwWindow::SpokenMessage() const
 {
     const QString text = messageDisplay->text();
     return text.isEmpty() ? QStringLiteral("CW message: empty")
                           : QStringLiteral("CW message: %1").arg(text);
 }
 
-void CWForm::RemoveLastCharacter()
+void CwWindow::RemoveLastCharacter()
 {
     QString text = messageDisplay->text();
     if (text.isEmpty()) {
@@ -265,7 +265,7 @@ void CWForm::RemoveLastCharacter()
     Announce(QStringLiteral("Removed %1. %2").arg(removed, SpokenMessage()));
 }
 
-void CWForm::keyPressEvent(QKeyEvent* event)
+void CwWindow::keyPressEvent(QKeyEvent* event)
 {
     // Backspace takes the last character away, as Clear takes them all: only in a message
     // being built (after Clear), never from the stored one.
@@ -276,7 +276,7 @@ void CWForm::keyPressEvent(QKeyEvent* event)
     EditorWindow::keyPressEvent(event);
 }
 
-void CWForm::AddCharacter(const QString& character)
+void CwWindow::AddCharacter(const QString& character)
 {
     if (CWCharCount >= kMaxCwCharacters) {
         QApplication::beep();
@@ -291,13 +291,13 @@ void CWForm::AddCharacter(const QString& character)
     Announce(QStringLiteral("Added %1. %2").arg(character, SpokenMessage()));
 }
 
-void CWForm::onOkClicked()
+void CwWindow::onOkClicked()
 {
     SaveCW();
     EditorWindow::onOkClicked();
 }
 
-void CWForm::showEvent(QShowEvent* event)
+void CwWindow::showEvent(QShowEvent* event)
 {
     // Shown by the program, not restored from the minimized state: a message being built
     // stays as it is.
@@ -315,7 +315,7 @@ void CWForm::showEvent(QShowEvent* event)
         okButton->setFocus(Qt::OtherFocusReason);
 }
 
-void CWForm::reject()
+void CwWindow::reject()
 {
     bool beepsChanged = false;
     for (int k = 0; k < 4; ++k)
@@ -330,7 +330,7 @@ void CWForm::reject()
         Announce(QStringLiteral("Courtesy beeps not changed"));
 }
 
-void CWForm::hideEvent(QHideEvent* event)
+void CwWindow::hideEvent(QHideEvent* event)
 {
     previews->stop();
     EditorWindow::hideEvent(event);

@@ -1,4 +1,4 @@
-#include "frmvoice.h"
+#include "worddialog.h"
 
 #include "base/pacer.h"
 #include "base/uiservices.h"
@@ -16,7 +16,6 @@
 #include <utility>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -71,7 +70,7 @@ PickList* WordList()
 
 } // namespace
 
-frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, MessageSpeech& speech,
+WordDialog::WordDialog(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, MessageSpeech& speech,
                    AudioOutput& audio, QWidget* parent)
     : QDialog(parent), handOver_(handOver), speech_(speech), ui_(ui), pacer_(pacer)
 {
@@ -148,7 +147,7 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
         QStringLiteral("Enter adds the word found."));
     searchField->setClearButtonEnabled(true);
     searchField->installEventFilter(this);
-    connect(searchField, &QLineEdit::textEdited, this, &frmVoice::FindWord);
+    connect(searchField, &QLineEdit::textEdited, this, &WordDialog::FindWord);
     // Read where it matters (as a list is reached, and with a pick refused), not with the
     // window as it opens.
     waitingNote = new NoteLabel(kWaitingForClear);
@@ -165,17 +164,17 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
     for (QPushButton* b : {backspaceButton, clearButton, cancelButton, okButton})
         b->setAutoDefault(true);
     okButton->setDefault(true);
-    connect(backspaceButton, &QPushButton::clicked, this, &frmVoice::onBackspaceClicked);
-    connect(clearButton, &QPushButton::clicked, this, &frmVoice::onClearClicked);
-    connect(cancelButton, &QPushButton::clicked, this, &frmVoice::onCancelClicked);
-    connect(okButton, &QPushButton::clicked, this, &frmVoice::onOkClicked);
+    connect(backspaceButton, &QPushButton::clicked, this, &WordDialog::onBackspaceClicked);
+    connect(clearButton, &QPushButton::clicked, this, &WordDialog::onClearClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &WordDialog::onCancelClicked);
+    connect(okButton, &QPushButton::clicked, this, &WordDialog::onOkClicked);
     // Ctrl+Enter is OK from anywhere, the search field and the lists included (where Enter
     // picks a word), as in other desktop programs' dialogs.
     for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return),
                                     QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* ok = new QShortcut(keys, this);
         ok->setContext(Qt::WindowShortcut);
-        connect(ok, &QShortcut::activated, this, &frmVoice::onOkClicked);
+        connect(ok, &QShortcut::activated, this, &WordDialog::onOkClicked);
     }
 
     auto* buttons = new QVBoxLayout;
@@ -229,8 +228,6 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
         setTabOrder(order[i], order[i + 1]);
 
     // Load-time set-up.
-    HelpFile = QCoreApplication::applicationDirPath() + QDir::separator() + QStringLiteral("HELP") +
-               QDir::separator() + QStringLiteral("RPX930.HLP");
     ConstructionWordCount = 0;
     allWordsOption->setChecked(true);
     ShowList(0);
@@ -239,7 +236,7 @@ frmVoice::frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Messag
     resize(560, 420); // centred on the screen as it is shown, and again as it grows
 }
 
-void frmVoice::FillLists(const VoiceLists& lists)
+void WordDialog::FillLists(const VoiceLists& lists)
 {
     auto fill = [](QListWidget* widget, const QList<PickItem>& items) {
         widget->clear();
@@ -257,19 +254,19 @@ void frmVoice::FillLists(const VoiceLists& lists)
                               list->verticalScrollBar()->sizeHint().width() + 8);
 }
 
-QString frmVoice::Words() const
+QString WordDialog::Words() const
 {
     return wordBox->toPlainText();
 }
 
-void frmVoice::SetWords(const QString& words, int cursor)
+void WordDialog::SetWords(const QString& words, int cursor)
 {
     wordBox->setPlainText(words);
     ShowLength();
     MoveWordCursor(cursor < 0 ? std::numeric_limits<int>::max() : cursor); // clamped to the end
 }
 
-void frmVoice::MoveWordCursor(int n, bool heard)
+void WordDialog::MoveWordCursor(int n, bool heard)
 {
     const QString text = Words();
     const QList<std::pair<int, int>> spans = WordSpans(text);
@@ -306,7 +303,7 @@ void frmVoice::MoveWordCursor(int n, bool heard)
         Announce(where.isEmpty() ? QStringLiteral("At the end of the message.") : where);
 }
 
-void frmVoice::FindWord(const QString& text)
+void WordDialog::FindWord(const QString& text)
 {
     const QString wanted = text.trimmed();
     if (!wanted.isEmpty() && !allWordsOption->isChecked()) {
@@ -345,7 +342,7 @@ void frmVoice::FindWord(const QString& text)
                   : QStringLiteral("No word holds %1").arg(wanted));
 }
 
-QString frmVoice::FoundWordText() const
+QString WordDialog::FoundWordText() const
 {
     const QListWidgetItem* current = allWordsList->currentItem();
     if (!current || current->isHidden())
@@ -362,7 +359,7 @@ QString frmVoice::FoundWordText() const
     return QStringLiteral("%1, %2 of %3").arg(current->text()).arg(place).arg(shown);
 }
 
-QString frmVoice::Codes() const
+QString WordDialog::Codes() const
 {
     QStringList codes;
     for (const QString& word : Words().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -373,7 +370,7 @@ QString frmVoice::Codes() const
     return codes.join(QLatin1Char(','));
 }
 
-void frmVoice::ShowLength()
+void WordDialog::ShowLength()
 {
     const QString codes = Codes();
     const std::optional<double> seconds = speech_.seconds(codes);
@@ -394,7 +391,7 @@ void frmVoice::ShowLength()
         previews->setProblem(speech_.reason());
 }
 
-void frmVoice::SetEditing(bool enabled)
+void WordDialog::SetEditing(bool enabled)
 {
     for (PickList* list : {allWordsList, callLettersList, specialList})
         list->setWaiting(!enabled, kWaitingForClear);
@@ -406,7 +403,7 @@ void frmVoice::SetEditing(bool enabled)
     KeepWhole();
 }
 
-void frmVoice::KeepWhole()
+void WordDialog::KeepWhole()
 {
     QLayout* grid = layout();
     if (!isVisible() || !grid)
@@ -419,7 +416,7 @@ void frmVoice::KeepWhole()
     }
 }
 
-void frmVoice::Activate()
+void WordDialog::Activate()
 {
     ClicksReady = false;
     const int round = ++armingRound_;
@@ -438,19 +435,19 @@ void frmVoice::Activate()
     okButton->setFocus();
 }
 
-void frmVoice::Arm()
+void WordDialog::Arm()
 {
     ClicksReady = true;
 }
 
-void frmVoice::ShowList(int which)
+void WordDialog::ShowList(int which)
 {
     allWordsList->setVisible(which == 0);
     callLettersList->setVisible(which == 1);
     specialList->setVisible(which == 2);
 }
 
-void frmVoice::AddWord(const QString& word)
+void WordDialog::AddWord(const QString& word)
 {
     if (ConstructionWordCount >= kMaxVoiceWords) {
         ui_.beep();
@@ -467,7 +464,7 @@ void frmVoice::AddWord(const QString& word)
     Announce(QStringLiteral("Added %1. %2").arg(word, SpokenMessage()));
 }
 
-QString frmVoice::SpokenMessage() const
+QString WordDialog::SpokenMessage() const
 {
     const QString words = Words().trimmed();
     const QString heading = QStringLiteral("Message %1").arg(handOver_.EditMessageNumber);
@@ -478,7 +475,7 @@ QString frmVoice::SpokenMessage() const
     return QStringLiteral("%1: %2, %3").arg(heading, words, length);
 }
 
-void frmVoice::onBackspaceClicked()
+void WordDialog::onBackspaceClicked()
 {
     if (!ClicksReady)
         return;
@@ -507,7 +504,7 @@ void frmVoice::onBackspaceClicked()
     Announce(QStringLiteral("Removed %1. %2").arg(removed, SpokenMessage()));
 }
 
-void frmVoice::keyPressEvent(QKeyEvent* event)
+void WordDialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Backspace) {
         if (backspaceButton->isEnabled())
@@ -527,7 +524,7 @@ void frmVoice::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-bool frmVoice::eventFilter(QObject* watched, QEvent* event)
+bool WordDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == wordBox && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -627,7 +624,7 @@ bool frmVoice::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmVoice::onClearClicked()
+void WordDialog::onClearClicked()
 {
     if (!ClicksReady)
         return;
@@ -649,7 +646,7 @@ void frmVoice::onClearClicked()
     Announce(QStringLiteral("Cleared. ") + SpokenMessage());
 }
 
-void frmVoice::onCancelClicked()
+void WordDialog::onCancelClicked()
 {
     if (!ClicksReady)
         return;
@@ -657,7 +654,7 @@ void frmVoice::onCancelClicked()
     done(QDialog::Rejected);
 }
 
-void frmVoice::onOkClicked()
+void WordDialog::onOkClicked()
 {
     if (!ClicksReady)
         return;
@@ -665,7 +662,7 @@ void frmVoice::onOkClicked()
     done(QDialog::Accepted);
 }
 
-void frmVoice::showEvent(QShowEvent* event)
+void WordDialog::showEvent(QShowEvent* event)
 {
     // Shown by the program, not restored from the minimized state: the entry in progress
     // stays.
@@ -678,7 +675,7 @@ void frmVoice::showEvent(QShowEvent* event)
     }
 }
 
-void frmVoice::closeEvent(QCloseEvent* event)
+void WordDialog::closeEvent(QCloseEvent* event)
 {
     // The window's close button acts as Cancel; the dialog is only hidden.
     handOver_.NewMessageText = handOver_.OldMessageText;
@@ -686,13 +683,13 @@ void frmVoice::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void frmVoice::hideEvent(QHideEvent* event)
+void WordDialog::hideEvent(QHideEvent* event)
 {
     previews->stop();
     QDialog::hideEvent(event);
 }
 
-void frmVoice::reject()
+void WordDialog::reject()
 {
     onCancelClicked();
 }

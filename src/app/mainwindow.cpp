@@ -1,4 +1,4 @@
-#include "mainform.h"
+#include "mainwindow.h"
 
 #include "widgets/fitting.h"
 
@@ -46,7 +46,7 @@ const QString kTitle = QStringLiteral("RPX-410 Repeater Controller Editor");
 
 } // namespace
 
-MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStore& store,
+MainWindow::MainWindow(Configuration& config, EditorSettings& settings, SettingsStore& store,
                    UiServices& ui, QWidget* parent)
     : QMainWindow(parent), settings_(settings), store_(store), ui_(ui),
       dialogFolder_{DialogFolder::Browsable(QDir::currentPath(), QDir::homePath())},
@@ -91,7 +91,7 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     qApp->installEventFilter(this); // F1 in every window
 
     // What the window shows follows the document as each change arrives.
-    connect(&document_, &Document::changed, this, &MainForm::refreshState);
+    connect(&document_, &Document::changed, this, &MainWindow::refreshState);
     // The window's place is written once it has rested, not at every step of a drag.
     placeAtRest_ = new QTimer(this);
     placeAtRest_->setSingleShot(true);
@@ -100,7 +100,7 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     // A file handed over while a dialog was open: opened once the keyboard is back here.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
         if (!pendingFiles_.isEmpty())
-            QTimer::singleShot(0, this, &MainForm::OpenPendingFiles);
+            QTimer::singleShot(0, this, &MainWindow::OpenPendingFiles);
     });
 
     ShowMainHelp(settings_.ShowButtonHelp);
@@ -109,7 +109,7 @@ MainForm::MainForm(Configuration& config, EditorSettings& settings, SettingsStor
     writtenSettings_ = EditorSettingsValues(settings_); // as read
 }
 
-void MainForm::setUploadLink(UploadLink* link, Wire* wire, Pacer& pacer,
+void MainWindow::setUploadLink(UploadLink* link, Wire* wire, Pacer& pacer,
                              std::function<PortDevices()> devicesNow)
 {
     link_ = link;
@@ -117,35 +117,35 @@ void MainForm::setUploadLink(UploadLink* link, Wire* wire, Pacer& pacer,
     pacer_ = &pacer;
     uploadSpeech_ = new SpokenProgress(pacer, this);
     tools_.setUploadLink(link, wire, std::move(devicesNow));
-    connect(wire, &Wire::busyChanged, this, &MainForm::onWireBusy);
+    connect(wire, &Wire::busyChanged, this, &MainWindow::onWireBusy);
     refreshState();
 }
 
-void MainForm::setPrintingMissing(const QString& why)
+void MainWindow::setPrintingMissing(const QString& why)
 {
-    MainFormControls::setPrintingMissing(why);
+    MainWindowControls::setPrintingMissing(why);
     refreshState();
 }
 
-void MainForm::setWindowAction(const QString& key, std::function<void()> action)
+void MainWindow::setWindowAction(const QString& key, std::function<void()> action)
 {
     windowActions_[key] = std::move(action);
 }
 
 
-QString MainForm::CurrentFileName() const
+QString MainWindow::CurrentFileName() const
 {
     return document_.fileName();
 }
 
-void MainForm::ShowFileName(bool leadingBlank)
+void MainWindow::ShowFileName(bool leadingBlank)
 {
     const QString shown = ShownPath(document_.fileName());
     fileNamePanel->setReadOut(leadingBlank ? QLatin1Char(' ') + shown : shown);
     RefreshTitle();
 }
 
-void MainForm::RefreshTitle()
+void MainWindow::RefreshTitle()
 {
     // The program's title, then the file's name and whether it holds unsaved changes: what
     // every desktop shows, and what a screen reader says when asked where the keyboard is.
@@ -167,28 +167,28 @@ void MainForm::RefreshTitle()
 
 
 
-void MainForm::DisplayFileList()
+void MainWindow::DisplayFileList()
 {
-    showRecentFiles(settings_.HoldFile);
+    showRecentFiles(settings_.recentFiles);
 }
 
-void MainForm::ProcessFileList(const QString& name)
+void MainWindow::ProcessFileList(const QString& name)
 {
     AddRecentFile(settings_, name);
     DisplayFileList();
     KeepSettings();
 }
 
-void MainForm::onRecentFileChosen(int index)
+void MainWindow::onRecentFileChosen(int index)
 {
     if (index < 0 || index > 3)
         return;
-    const QString path = settings_.HoldFile[size_t(index)];
+    const QString path = settings_.recentFiles[size_t(index)];
     if (!path.isEmpty() && SaveChangesFirst(Replacement::File, path))
         OpenConfigFile(path);
 }
 
-void MainForm::OpenFile()
+void MainWindow::OpenFile()
 {
     if (!SaveChangesFirst(Replacement::AnotherFile))
         return;
@@ -200,7 +200,7 @@ void MainForm::OpenFile()
     OpenConfigFile(*chosen);
 }
 
-bool MainForm::LoadConfigFile(const QString& path)
+bool MainWindow::LoadConfigFile(const QString& path)
 {
     if (!HasConfigExtension(path)) {
         ui_.setWaitCursor(false);
@@ -231,7 +231,7 @@ QString WhyNotOpened(const QString& path)
 
 } // namespace
 
-void MainForm::OpenConfigFile(const QString& path)
+void MainWindow::OpenConfigFile(const QString& path)
 {
     if (LoadConfigFile(path)) {
         ShowFileName(true);
@@ -243,7 +243,7 @@ void MainForm::OpenConfigFile(const QString& path)
                 QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
 }
 
-bool MainForm::WriteConfigFile()
+bool MainWindow::WriteConfigFile()
 {
     const QString path = CurrentFileName();
     if (path.isEmpty())
@@ -261,7 +261,7 @@ bool MainForm::WriteConfigFile()
     return result.ok;
 }
 
-bool MainForm::CheckFileName(const QString& name)
+bool MainWindow::CheckFileName(const QString& name)
 {
     if (HasConfigExtension(name))
         return true;
@@ -270,7 +270,7 @@ bool MainForm::CheckFileName(const QString& name)
     return false;
 }
 
-bool MainForm::Save()
+bool MainWindow::Save()
 {
     if (CurrentFileName().isEmpty())
         return false;
@@ -289,7 +289,7 @@ bool MainForm::Save()
     return WriteConfigFile();
 }
 
-bool MainForm::SaveAs()
+bool MainWindow::SaveAs()
 {
     if (CurrentFileName().isEmpty())
         return false;
@@ -311,7 +311,7 @@ bool MainForm::SaveAs()
     return true;
 }
 
-bool MainForm::SaveChangesFirst(Replacement by, const QString& path)
+bool MainWindow::SaveChangesFirst(Replacement by, const QString& path)
 {
     const QString current = CurrentFileName();
     if (current.isEmpty() || !document_.hasChanges())
@@ -343,7 +343,7 @@ bool MainForm::SaveChangesFirst(Replacement by, const QString& path)
     }
 }
 
-MsgAnswer MainForm::AskToSave()
+MsgAnswer MainWindow::AskToSave()
 {
     // The question names the file the changes belong to.
     const QString path = CurrentFileName();
@@ -355,7 +355,7 @@ MsgAnswer MainForm::AskToSave()
     return ui_.message(question, kTitle, MsgIcon::Question, MsgButtons::YesNoCancel);
 }
 
-bool MainForm::LoadDefaults()
+bool MainWindow::LoadDefaults()
 {
     if (!SaveChangesFirst(Replacement::Defaults))
         return false;
@@ -365,20 +365,20 @@ bool MainForm::LoadDefaults()
     return true;
 }
 
-void MainForm::OpenWindow(const QString& key)
+void MainWindow::OpenWindow(const QString& key)
 {
     if (auto it = windowActions_.find(key);
         !key.isEmpty() && it != windowActions_.end() && it->second)
         it->second();
 }
 
-void MainForm::OpenHandedFile(const QString& path)
+void MainWindow::OpenHandedFile(const QString& path)
 {
     pendingFiles_ << path;
     OpenPendingFiles();
 }
 
-void MainForm::OpenPendingFiles()
+void MainWindow::OpenPendingFiles()
 {
     // Once the way is clear: the line free (onWireBusy) and no dialog open (the keyboard
     // back in this window).
@@ -392,11 +392,11 @@ void MainForm::OpenPendingFiles()
         OpenConfigFile(path);
     }
     if (!pendingFiles_.isEmpty())
-        QTimer::singleShot(0, this, &MainForm::OpenPendingFiles);
+        QTimer::singleShot(0, this, &MainWindow::OpenPendingFiles);
 }
 
 
-void MainForm::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Never end the program in the middle of the line's work: the window's close button says
     // how it ends.
@@ -430,7 +430,7 @@ void MainForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool MainForm::RevertToSaved()
+bool MainWindow::RevertToSaved()
 {
     const QString path = CurrentFileName();
     if (path.isEmpty() || document_.nameMadeUp() || !document_.hasChanges())
@@ -481,14 +481,14 @@ bool MainForm::RevertToSaved()
     return true;
 }
 
-void MainForm::dragEnterEvent(QDragEnterEvent* event)
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.size() == 1 && urls.first().isLocalFile())
         event->acceptProposedAction();
 }
 
-void MainForm::dropEvent(QDropEvent* event)
+void MainWindow::dropEvent(QDropEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.size() != 1 || !urls.first().isLocalFile())
@@ -499,7 +499,7 @@ void MainForm::dropEvent(QDropEvent* event)
     QTimer::singleShot(0, this, [this, path] { OpenDroppedFile(path); });
 }
 
-void MainForm::OpenDroppedFile(const QString& path)
+void MainWindow::OpenDroppedFile(const QString& path)
 {
     if (path.contains(QChar(0))) { // the system would read the name only up to it
         ui_.message(QStringLiteral("RPX-410 File Open Error!\r\n %1: no file's name holds a "
@@ -525,14 +525,14 @@ void MainForm::OpenDroppedFile(const QString& path)
     OpenConfigFile(path);
 }
 
-void MainForm::ShowUserGuide(QWidget* from)
+void MainWindow::ShowUserGuide(QWidget* from)
 {
     UserGuide guide(from ? from->window() : this);
     guide.showSection(UserGuide::SectionFor(from ? from->window() : this));
     guide.exec();
 }
 
-bool MainForm::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::HelpContents)) {
@@ -546,7 +546,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainForm::OfferRecovery()
+void MainWindow::OfferRecovery()
 {
     if (!AskToRecover(document_, ui_, settings_.FactoryUnlockNumber))
         return;

@@ -1,4 +1,4 @@
-#include "frmtip.h"
+#include "starttipdialog.h"
 
 #include "widgets/pictures.h"
 
@@ -9,7 +9,7 @@
 
 namespace rpx {
 
-frmTip::frmTip(QWidget* parent) : QDialog(parent)
+StartTipDialog::StartTipDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Program Start Tip"));
     setModal(true);

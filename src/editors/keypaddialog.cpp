@@ -1,4 +1,4 @@
-#include "frmkeypad.h"
+#include "keypaddialog.h"
 
 #include "base/pacer.h"
 #include "base/uiservices.h"
@@ -35,7 +35,7 @@ bool IsKeypadKey(int key)
 }
 } // namespace
 
-QPushButton* frmKeyPad::makeKey(QChar character)
+QPushButton* KeypadDialog::makeKey(QChar character)
 {
     auto* key = new QPushButton(QString(character));
     key->setFixedSize(kKeySize, kKeySize);
@@ -45,7 +45,7 @@ QPushButton* frmKeyPad::makeKey(QChar character)
     return key;
 }
 
-frmKeyPad::frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent)
+KeypadDialog::KeypadDialog(UiServices& ui, Pacer& pacer, QWidget* parent)
     : QDialog(parent), ui_(ui), pacer_(pacer)
 {
     setWindowTitle(QStringLiteral("RPX-410"));
@@ -84,10 +84,10 @@ frmKeyPad::frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent)
     cancelButton = command("Cancel");
     clearButton = command("Clear");
     delayButton = command("Delay");
-    connect(okButton, &QPushButton::clicked, this, &frmKeyPad::onOkClicked);
-    connect(cancelButton, &QPushButton::clicked, this, &frmKeyPad::onCancelClicked);
-    connect(clearButton, &QPushButton::clicked, this, &frmKeyPad::onClearClicked);
-    connect(delayButton, &QPushButton::clicked, this, &frmKeyPad::onDelayClicked);
+    connect(okButton, &QPushButton::clicked, this, &KeypadDialog::onOkClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &KeypadDialog::onCancelClicked);
+    connect(clearButton, &QPushButton::clicked, this, &KeypadDialog::onClearClicked);
+    connect(delayButton, &QPushButton::clicked, this, &KeypadDialog::onDelayClicked);
 
     display = new ReadOutLabel(ReadOutLabel::Kind::Entry, QStringLiteral("Entry"));
     display->setObjectName(QStringLiteral("display"));
@@ -115,7 +115,7 @@ frmKeyPad::frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent)
     grid->setRowStretch(7, 1);
 }
 
-void frmKeyPad::ShowEntry(const QString& entry, bool heard)
+void KeypadDialog::ShowEntry(const QString& entry, bool heard)
 {
     display->setReadOut(entry);
     // The entry is the description of the button that has the focus (OK), where a screen
@@ -127,7 +127,7 @@ void frmKeyPad::ShowEntry(const QString& entry, bool heard)
         Announce(spoken);
 }
 
-QPushButton* frmKeyPad::KeyFor(QChar c) const
+QPushButton* KeypadDialog::KeyFor(QChar c) const
 {
     for (QPushButton* key : Keys()) {
         if (key->text() == QString(c))
@@ -136,7 +136,7 @@ QPushButton* frmKeyPad::KeyFor(QChar c) const
     return nullptr;
 }
 
-void frmKeyPad::Activate()
+void KeypadDialog::Activate()
 {
     KeysReady = false;
     FirstKey = true;
@@ -189,7 +189,7 @@ void frmKeyPad::Activate()
     okButton->setFocus();
 }
 
-void frmKeyPad::Arm()
+void KeypadDialog::Arm()
 {
     KeysReady = true;
     const auto typed = std::exchange(typedWhileArming_, {});
@@ -201,7 +201,7 @@ void frmKeyPad::Arm()
     }
 }
 
-void frmKeyPad::CharacterKey(QChar c)
+void KeypadDialog::CharacterKey(QChar c)
 {
     if (!KeysReady)
         return;
@@ -216,7 +216,7 @@ void frmKeyPad::CharacterKey(QChar c)
     DelayEntered = false;
 }
 
-void frmKeyPad::onDelayClicked()
+void KeypadDialog::onDelayClicked()
 {
     if (!KeysReady)
         return;
@@ -233,13 +233,13 @@ void frmKeyPad::onDelayClicked()
     }
 }
 
-void frmKeyPad::onClearClicked()
+void KeypadDialog::onClearClicked()
 {
     if (KeysReady)
         ShowEntry(QString(), true);
 }
 
-void frmKeyPad::Backspace()
+void KeypadDialog::Backspace()
 {
     if (!KeysReady)
         return;
@@ -252,7 +252,7 @@ void frmKeyPad::Backspace()
     DelayEntered = text.endsWith(QLatin1Char(','));
 }
 
-void frmKeyPad::onCancelClicked()
+void KeypadDialog::onCancelClicked()
 {
     if (!KeysReady)
         return;
@@ -260,7 +260,7 @@ void frmKeyPad::onCancelClicked()
     done(QDialog::Rejected);
 }
 
-void frmKeyPad::onOkClicked()
+void KeypadDialog::onOkClicked()
 {
     if (!KeysReady)
         return;
@@ -294,14 +294,14 @@ void frmKeyPad::onOkClicked()
     ui_.message(check.message, check.title, MsgIcon::Exclamation);
 }
 
-void frmKeyPad::hideEvent(QHideEvent* event)
+void KeypadDialog::hideEvent(QHideEvent* event)
 {
     if (!event->spontaneous())
         keysToThis_.reset();
     QDialog::hideEvent(event);
 }
 
-void frmKeyPad::showEvent(QShowEvent* event)
+void KeypadDialog::showEvent(QShowEvent* event)
 {
     // Shown by the program, not restored from the minimized state: the entry in progress
     // stays.
@@ -312,7 +312,7 @@ void frmKeyPad::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void frmKeyPad::keyPressEvent(QKeyEvent* event)
+void KeypadDialog::keyPressEvent(QKeyEvent* event)
 {
     // Keys typed at once, as the keypad is opening, are kept for the end of the arming (the
     // arming is against a click meant for the window below, not against typing); a key held
@@ -331,7 +331,7 @@ void frmKeyPad::keyPressEvent(QKeyEvent* event)
         QDialog::keyPressEvent(event);
 }
 
-bool frmKeyPad::TypedKey(const QKeyEvent& event)
+bool KeypadDialog::TypedKey(const QKeyEvent& event)
 {
     const int key = event.key();
     if (key >= Qt::Key_0 && key <= Qt::Key_9) {
@@ -360,7 +360,7 @@ bool frmKeyPad::TypedKey(const QKeyEvent& event)
     return true;
 }
 
-void frmKeyPad::closeEvent(QCloseEvent* event)
+void KeypadDialog::closeEvent(QCloseEvent* event)
 {
     // The window's close button acts as Cancel.
     ShowEntry(OpeningValue);
@@ -368,7 +368,7 @@ void frmKeyPad::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void frmKeyPad::reject()
+void KeypadDialog::reject()
 {
     onCancelClicked();
 }
@@ -378,17 +378,17 @@ DialogKeypad::~DialogKeypad()
     delete dialog_.data();
 }
 
-frmKeyPad& DialogKeypad::Dialog()
+KeypadDialog& DialogKeypad::Dialog()
 {
     if (!dialog_)
-        dialog_ = new frmKeyPad(ui_, pacer_, parent_);
+        dialog_ = new KeypadDialog(ui_, pacer_, parent_);
     return *dialog_;
 }
 
 QString DialogKeypad::GetKeyPadValue(int layout, int maxLen, const QString& heading,
                                      const QString& value, int rule)
 {
-    frmKeyPad& pad = Dialog();
+    KeypadDialog& pad = Dialog();
     pad.KeyPadLayout = layout;
     pad.KeyPadMaxLen = maxLen;
     pad.KeyPadHeading = heading;

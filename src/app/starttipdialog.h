@@ -8,10 +8,10 @@ class QPushButton;
 namespace rpx {
 
 // The start-up tip: how to get started.
-class frmTip : public QDialog {
+class StartTipDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit frmTip(QWidget* parent = nullptr);
+    explicit StartTipDialog(QWidget* parent = nullptr);
     QLabel* tipText;       // how to get started
     QPushButton* okButton; // closes the tip
 };

@@ -32,9 +32,9 @@ struct CommandState {
 };
 
 // The main window's controls, built once: every command as one QAction (its text, keys, what
-// it runs and when it is enabled, from one table in mainformcommands.cpp), which the menus and
+// it runs and when it is enabled, from one table in mainwindowcommands.cpp), which the menus and
 // the toolbar share, the button help panel and the status bar.
-struct MainFormControls {
+struct MainWindowControls {
     QToolBar* toolbar;                           // Setup, File, Save, ..., Exit
     std::array<QAction*, 20> toolbarPositions{}; // position p (1 to 20) at index p - 1:
                                                  // separators at odd positions

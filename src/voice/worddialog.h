@@ -29,12 +29,12 @@ struct VoiceHandOver {
 };
 
 // The word construction dialog: one voice message composed word by word from the vocabulary.
-class frmVoice : public QDialog {
+class WordDialog : public QDialog {
     Q_OBJECT
 public:
     // pacer: the clock of the 500 ms arming; speech and audio: the spoken preview of the
     // message being built and where it plays.
-    frmVoice(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, MessageSpeech& speech,
+    WordDialog(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, MessageSpeech& speech,
              AudioOutput& audio, QWidget* parent = nullptr);
 
     std::array<QLabel*, 2> headings{}; // "Word Construction For Message n", "Voice Word Table"
@@ -63,7 +63,6 @@ public:
     bool ChangingInPlace = false;  // the owner moved the cursor into a message that waited
                                    // for Clear: it is changed word by word where it stands
     bool ClicksReady = false;      // false for the first 500 ms after each showing
-    QString HelpFile;              // the program's help file, set when the dialog is created
 
     // Fills the three word lists (once, at start-up).
     void FillLists(const VoiceLists& lists);

@@ -1,5 +1,5 @@
 // The main window's place on the screen and the editor's settings kept as they change.
-#include "mainform.h"
+#include "mainwindow.h"
 
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
@@ -12,7 +12,7 @@
 
 namespace rpx {
 
-void MainForm::RestorePlace()
+void MainWindow::RestorePlace()
 {
     const QByteArray saved = QByteArray::fromBase64(
         store_.value(kEditorSection, QStringLiteral("WindowGeometry")).toLatin1());
@@ -40,7 +40,7 @@ void MainForm::RestorePlace()
     placeChanged_ = false;
 }
 
-void MainForm::FitOnScreen()
+void MainWindow::FitOnScreen()
 {
     if (isMaximized() || isFullScreen())
         return;
@@ -78,21 +78,21 @@ void MainForm::FitOnScreen()
         setGeometry(place);
 }
 
-void MainForm::moveEvent(QMoveEvent* event)
+void MainWindow::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
     placeChanged_ = true;
     placeAtRest_->start(); // written once it has rested
 }
 
-void MainForm::resizeEvent(QResizeEvent* event)
+void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     placeChanged_ = true;
     placeAtRest_->start();
 }
 
-void MainForm::KeepSettings(bool everything)
+void MainWindow::KeepSettings(bool everything)
 {
     const QList<QPair<QString, QString>> values = EditorSettingsValues(settings_);
     // The place once the window has rested (placeAtRest_): not at every step of a drag.
@@ -107,11 +107,11 @@ void MainForm::KeepSettings(bool everything)
                      QString::fromLatin1(saveGeometry().toBase64())});
         placeChanged_ = false;
     }
-    const auto recent = settings_.HoldFile;
+    const auto recent = settings_.recentFiles;
     QString why;
     const bool written = SaveEditorSettings(store_, settings_, &why, more);
     // Another editor's recent files, merged in, show at once.
-    if (settings_.HoldFile != recent)
+    if (settings_.recentFiles != recent)
         DisplayFileList();
     writtenSettings_ = EditorSettingsValues(settings_);
     if (written) {

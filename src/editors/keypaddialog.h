@@ -21,11 +21,11 @@ class UiServices;
 // The keypad entry dialog: a sixteen-key DTMF pad with OK, Cancel, Clear and Delay. Keys are
 // ignored for the first 500 ms after each showing. The keyboard's digits, "*", "#", A to D,
 // Backspace, Enter (OK), Escape (Cancel) and Delete (Clear) work like the buttons.
-class frmKeyPad : public QDialog {
+class KeypadDialog : public QDialog {
     Q_OBJECT
 public:
     // pacer: the clock of the 500 ms arming.
-    frmKeyPad(UiServices& ui, Pacer& pacer, QWidget* parent = nullptr);
+    KeypadDialog(UiServices& ui, Pacer& pacer, QWidget* parent = nullptr);
 
     // Settings of the next entry.
     int KeyPadLayout = 3;  // which keys are shown (1 to 8)
@@ -114,13 +114,13 @@ public:
     }
     void requireNextLength(int keys) override { nextLength_ = keys; }
     // The dialog, created on first use.
-    frmKeyPad& Dialog();
+    KeypadDialog& Dialog();
 
 private:
     UiServices& ui_;
     Pacer& pacer_;
     QWidget* parent_;
-    QPointer<frmKeyPad> dialog_;
+    QPointer<KeypadDialog> dialog_;
     QString nextField_; // what describeNextEntry said of the next entry
     QString nextForm_;
     int nextLength_ = 0;

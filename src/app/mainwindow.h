@@ -2,7 +2,7 @@
 
 #include "base/uiservices.h"
 #include "app/dialogfolder.h"
-#include "app/mainformcontrols.h"
+#include "app/mainwindowcontrols.h"
 #include "app/ownertools.h"
 #include "document/document.h"
 #include "report/check.h"
@@ -38,10 +38,10 @@ class Wire;
 // panel names the current file, the progress bar and the button help panel. It runs the file
 // flows and the exit flow over the document, and is the upload's view. It does nothing while
 // nothing happens: what it shows follows the document's and the serial line's signals.
-class MainForm : public QMainWindow, public UploadView, public MainFormControls {
+class MainWindow : public QMainWindow, public UploadView, public MainWindowControls {
     Q_OBJECT
 public:
-    MainForm(Configuration& config, EditorSettings& settings, SettingsStore& store, UiServices& ui,
+    MainWindow(Configuration& config, EditorSettings& settings, SettingsStore& store, UiServices& ui,
              QWidget* parent = nullptr);
 
     // Wiring done once by the program at start-up: the link and the serial line's thread.
@@ -179,7 +179,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Builds every command's action from the one table (mainformcommands.cpp).
+    // Builds every command's action from the one table (mainwindowcommands.cpp).
     void BuildCommands();
     void OpenWindow(const QString& key);
     void OpenPendingFiles();

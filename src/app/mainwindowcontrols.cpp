@@ -1,4 +1,4 @@
-#include "mainformcontrols.h"
+#include "mainwindowcontrols.h"
 
 #include "config/editorsettings.h"
 #include "widgets/announce.h"
@@ -38,7 +38,7 @@ constexpr std::array<ToolbarButton, 10> kButtons = {{
     {"Codes", "Unlock Number and Control Codes", "Edit codes, prefix, and unlock number."},
     {"Timers", "Timer Settings", "Edit long and short timer values."},
     {"Zones", "Configure Zone Channels", "Edit zone channels."},
-    {"CWMess", "Setup CW Messages", "Edit CW message and select courtesy tone settings"},
+    {"CwMessage", "Setup CW Messages", "Edit CW message and select courtesy tone settings"},
     {"Voice", "Setup Voice Messages", "Modify voice synthesizer messages."},
     {"Upload", "Upload Data To RPX-410",
      "Click to begin data upload into the RPX-410 repeater controller."},
@@ -47,7 +47,7 @@ constexpr std::array<ToolbarButton, 10> kButtons = {{
 
 } // namespace
 
-QAction* MainFormControls::Button(const QString& key) const
+QAction* MainWindowControls::Button(const QString& key) const
 {
     for (const Command& c : commands_) {
         if (c.action->objectName() == key)
@@ -56,7 +56,7 @@ QAction* MainFormControls::Button(const QString& key) const
     return nullptr;
 }
 
-void MainFormControls::refreshCommands(const CommandState& state, const QString& undoName,
+void MainWindowControls::refreshCommands(const CommandState& state, const QString& undoName,
                                        const QString& redoName)
 {
     for (const Command& c : commands_) {
@@ -73,7 +73,7 @@ void MainFormControls::refreshCommands(const CommandState& state, const QString&
         redoAction->setText(redo);
 }
 
-void MainFormControls::ShowMainHelp(bool active)
+void MainWindowControls::ShowMainHelp(bool active)
 {
     for (int i = 0; i < 10; ++i) {
         if (active)
@@ -83,14 +83,14 @@ void MainFormControls::ShowMainHelp(bool active)
     }
 }
 
-void MainFormControls::setPrintingMissing(const QString& why)
+void MainWindowControls::setPrintingMissing(const QString& why)
 {
     printingMissing_ = why;
     printAction->setToolTip(PlainToolTip(why));
     printAction->setStatusTip(why);
 }
 
-void MainFormControls::showProgress(int value)
+void MainWindowControls::showProgress(int value)
 {
     uploadProgress->setValue(value);
     // What a screen reader says of the bar; the bar itself shows no text.
@@ -99,7 +99,7 @@ void MainFormControls::showProgress(int value)
                   : QString());
 }
 
-void MainFormControls::showRecentFiles(const std::array<QString, 4>& files)
+void MainWindowControls::showRecentFiles(const std::array<QString, 4>& files)
 {
     bool shown = false;
     for (int k = 1; k <= 4; ++k) {
@@ -114,7 +114,7 @@ void MainFormControls::showRecentFiles(const std::array<QString, 4>& files)
         recentFilesSeparator->setVisible(true);
 }
 
-void MainFormControls::BuildControls(QMainWindow& window)
+void MainWindowControls::BuildControls(QMainWindow& window)
 {
     // Menus: the commands' own actions.
     const auto command = [this](const char* name) { return Button(QString::fromLatin1(name)); };
@@ -156,7 +156,7 @@ void MainFormControls::BuildControls(QMainWindow& window)
     editMenu = window.menuBar()->addMenu(QStringLiteral("Ed&it"));
     editMenu->addActions({undoAction, redoAction});
     controllerMenu = window.menuBar()->addMenu(QStringLiteral("&Controller"));
-    for (const char* key : {"Setup", "Codes", "Timers", "Zones", "CWMess", "Voice", "Upload"}) {
+    for (const char* key : {"Setup", "Codes", "Timers", "Zones", "CwMessage", "Voice", "Upload"}) {
         if (qstrcmp(key, "Upload") == 0)
             controllerMenu->addSeparator();
         controllerMenu->addAction(command(key));
