@@ -1,5 +1,6 @@
 #include "aboutdialog.h"
 
+#include "widgets/windowtitle.h"
 #include "widgets/pictures.h"
 
 #include <QDate>
@@ -11,10 +12,10 @@ namespace rpx {
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("About RPX-410 Editor"));
+    TakeWindowEntry(this, WindowKind::About);
     setModal(true);
     auto* picture = new QLabel;
-    picture->setPixmap(ButtonPicture(9).pixmap(48, 48));
+    picture->setPixmap(Picture(kProgramPicture).pixmap(48, 48));
     picture->setAlignment(Qt::AlignTop);
     auto* title = new QLabel(QStringLiteral("RPX-410 Repeater Controller Editor"));
     QFont titleFont = title->font();

@@ -2,7 +2,7 @@
 
 #include "app/aboutdialog.h"
 #include "app/starttipdialog.h"
-#include "app/helptext.h"
+#include "app/windowtable.h"
 #include "app/mainwindow.h"
 #include "app/setup.h"
 #include "base/diskfile.h"
@@ -93,13 +93,8 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
         return MeasureSpokenLengths(data, *speech, settings.CwSpeedWpm);
     });
 
-    mainWindow->setWindowAction(QStringLiteral("Setup"), [this] { setup()->exec(); });
-    mainWindow->setWindowAction(QStringLiteral("Codes"), [this] { codes()->exec(); });
-    mainWindow->setWindowAction(QStringLiteral("Timers"), [this] { timers()->exec(); });
-    mainWindow->setWindowAction(QStringLiteral("Zones"), [this] { zones()->exec(); });
-    mainWindow->setWindowAction(QStringLiteral("CwMessage"), [this] { cw()->exec(); });
-    mainWindow->setWindowAction(QStringLiteral("Voice"), [this] { voice()->exec(); });
-    mainWindow->setAboutAction([this] { about()->exec(); });
+    for (const WindowEntry& w : Windows())
+        mainWindow->setWindowOpener(w.kind, [this, kind = w.kind] { window(kind)->exec(); });
     mainWindow->DisplayFileList();
 }
 
@@ -126,11 +121,37 @@ EditorApp::~EditorApp()
     tip_.reset();
 }
 
+QDialog* EditorApp::window(WindowKind kind)
+{
+    switch (kind) {
+    case WindowKind::StartTip:
+        return tip();
+    case WindowKind::Setup:
+        return setup();
+    case WindowKind::Codes:
+        return codes();
+    case WindowKind::Timers:
+        return timers();
+    case WindowKind::Zones:
+        return zones();
+    case WindowKind::CwMessage:
+        return cw();
+    case WindowKind::Voice:
+        return voice();
+    case WindowKind::Keypad:
+        return &keypad()->Dialog();
+    case WindowKind::Words:
+        return wordDialog();
+    case WindowKind::About:
+        return about();
+    }
+    Q_UNREACHABLE();
+}
+
 StartTipDialog* EditorApp::tip()
 {
     if (!tip_) {
         tip_ = std::make_unique<StartTipDialog>(mainWindow.get());
-        tip_->tipText->setText(BuildHelpText(0));
     }
     return tip_.get();
 }
@@ -151,7 +172,6 @@ Setup* EditorApp::setup()
             settings, *link, *wire, store_, ui_, [this] { mainWindow->LoadDefaults(); },
             ports_ ? *ports_ : SystemPorts(), speechEngine_, mainWindow.get());
         setup_->settingsChanged = [this] { mainWindow->KeepSettings(); };
-        setup_->helpText->setPlainText(BuildHelpText(1));
     }
     return setup_.get();
 }
@@ -167,7 +187,6 @@ Codes* EditorApp::codes()
 {
     if (!codes_) {
         codes_ = std::make_unique<Codes>(config, mainWindow->document(), *keypad(), mainWindow.get());
-        codes_->setHelp(HelpPaneText(3), WindowPurpose(3));
     }
     return codes_.get();
 }
@@ -176,7 +195,6 @@ Timers* EditorApp::timers()
 {
     if (!timers_) {
         timers_ = std::make_unique<Timers>(config, mainWindow->document(), *keypad(), mainWindow.get());
-        timers_->setHelp(HelpPaneText(4), WindowPurpose(4));
     }
     return timers_.get();
 }
@@ -185,7 +203,6 @@ Zones* EditorApp::zones()
 {
     if (!zones_) {
         zones_ = std::make_unique<Zones>(config, mainWindow->document(), mainWindow.get());
-        zones_->setHelp(HelpPaneText(5), WindowPurpose(5));
     }
     return zones_.get();
 }
@@ -194,7 +211,6 @@ CwWindow* EditorApp::cw()
 {
     if (!cw_) {
         cw_ = std::make_unique<CwWindow>(config, mainWindow->document(), settings, *audio_, mainWindow.get());
-        cw_->setHelp(HelpPaneText(6), WindowPurpose(6));
         cw_->BuildCWCharacterList();
         cw_->BuildCourtesyBeepChoices();
     }
@@ -217,7 +233,6 @@ Voice* EditorApp::voice()
         voice_ = std::make_unique<Voice>(
             config, mainWindow->document(), voiceHandOver, [this] { wordDialog()->exec(); }, *speech, *audio_,
             mainWindow.get());
-        voice_->setHelp(HelpPaneText(7), WindowPurpose(7));
     }
     return voice_.get();
 }

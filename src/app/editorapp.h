@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/windowtable.h"
 #include "config/configuration.h"
 #include "config/editorsettings.h"
 #include "upload/serialport.h"
@@ -80,6 +81,8 @@ public:
 
     // The other windows, each built (with its help text and lists) the first time it is
     // asked for.
+    // The window of a kind, made when first asked for (how each is made is said here).
+    QDialog* window(WindowKind kind);
     StartTipDialog* tip();
     AboutDialog* about();
     Setup* setup();

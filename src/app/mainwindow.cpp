@@ -83,7 +83,7 @@ MainWindow::MainWindow(Configuration& config, EditorSettings& settings, Settings
         ShowFileName(false);
     };
     setWindowTitle(kTitle);
-    setWindowIcon(ButtonPicture(9));
+    setWindowIcon(Picture(kProgramPicture));
     setAcceptDrops(true);
 
     BuildCommands();
@@ -127,9 +127,9 @@ void MainWindow::setPrintingMissing(const QString& why)
     refreshState();
 }
 
-void MainWindow::setWindowAction(const QString& key, std::function<void()> action)
+void MainWindow::setWindowOpener(WindowKind kind, std::function<void()> open)
 {
-    windowActions_[key] = std::move(action);
+    windowOpeners_[kind] = std::move(open);
 }
 
 
@@ -365,10 +365,9 @@ bool MainWindow::LoadDefaults()
     return true;
 }
 
-void MainWindow::OpenWindow(const QString& key)
+void MainWindow::OpenWindow(WindowKind kind)
 {
-    if (auto it = windowActions_.find(key);
-        !key.isEmpty() && it != windowActions_.end() && it->second)
+    if (auto it = windowOpeners_.find(kind); it != windowOpeners_.end() && it->second)
         it->second();
 }
 

@@ -4,6 +4,7 @@
 #include "app/dialogfolder.h"
 #include "app/mainwindowcontrols.h"
 #include "app/ownertools.h"
+#include "app/windowtable.h"
 #include "document/document.h"
 #include "report/check.h"
 #include "upload/history.h"
@@ -52,9 +53,8 @@ public:
     // The session is ending: the line's work that ends meanwhile tells the owner nothing
     // (its record is kept all the same).
     void sessionEnding() { tools_.tellNothingMore(); }
-    // What a toolbar key shows: the Setup dialog, the editor windows, the About box.
-    void setWindowAction(const QString& key, std::function<void()> action);
-    void setAboutAction(std::function<void()> action) { aboutAction_ = std::move(action); }
+    // How a window of the table is shown (its command opens it): made when first asked for.
+    void setWindowOpener(WindowKind kind, std::function<void()> open);
     // Why printing cannot be used, or empty when it can (Print follows it).
     void setPrintingMissing(const QString& why);
 
@@ -181,7 +181,7 @@ protected:
 private:
     // Builds every command's action from the one table (mainwindowcommands.cpp).
     void BuildCommands();
-    void OpenWindow(const QString& key);
+    void OpenWindow(WindowKind kind);
     void OpenPendingFiles();
     // What the window shows of the document's and the line's state, looked at again when
     // either changes: the commands, the title's mark, the recovery copy's trouble.
@@ -197,10 +197,9 @@ private:
     bool uploading_ = false; // an upload runs on the line (not the search or the cable test)
     QString statusBeforeUpload_; // the status text when the upload began, shown again after
     SpokenProgress* uploadSpeech_ = nullptr; // what a screen reader hears of the upload's steps
-    std::map<QString, std::function<void()>> windowActions_;
+    std::map<WindowKind, std::function<void()>> windowOpeners_;
     DialogFolder dialogFolder_; // where the next file dialog opens and "Default.410" goes
     QStringList pendingFiles_; // files handed over while a dialog or the line was busy
-    std::function<void()> aboutAction_;
     Document document_;
     OwnerTools tools_;
     // The status bar's file name panel: the document's file (leading: with the blank the

@@ -5,6 +5,7 @@
 #include "base/pacer.h"
 #include "upload/wire.h"
 #include "widgets/announce.h"
+#include "widgets/pictures.h"
 #include "widgets/spokenprogress.h"
 
 #include <QAction>
@@ -63,82 +64,99 @@ bool Loaded(const CommandState& s)
 
 void MainWindow::BuildCommands()
 {
+    // A command with a toolbar button: its place (1 is the left), picture, tip and help line.
+    struct Button {
+        int place = 0; // 0: none
+        const char* picture = nullptr;
+        const char* tooltip = nullptr;
+        const char* help = nullptr;
+    };
     struct Row {
-        const char* name; // the object's name; a toolbar button's key where it has one
+        const char* name; // the object's name; a toolbar button's word where it has one
         const char* text; // in its menu
         QList<QKeySequence> keys;
         bool (*enabled)(const CommandState&);
-        void (*run)(MainWindow&);
+        std::function<void(MainWindow&)> run;
+        Button button;
     };
-    const QList<Row> table{
-        {"Setup", "&Setup...", {QKeySequence(QStringLiteral("Ctrl+1"))}, LineFree,
-         [](MainWindow& m) { m.OpenWindow(QStringLiteral("Setup")); }},
+    QList<Row> table{
         {"File", "&Open RPX-410 File...", StandardKeys(QKeySequence::Open), LineFree,
-         [](MainWindow& m) { m.OpenFile(); }},
+         [](MainWindow& m) { m.OpenFile(); },
+         {2, "file", "File Open", "File Open."}},
         {"Save", "Sa&ve RPX-410 File", StandardKeys(QKeySequence::Save),
          // A record opened as a new configuration is there to be kept.
          [](const CommandState& s) {
              return s.loaded && (s.changes || s.recordNotSaved) && !s.wireBusy;
          },
-         [](MainWindow& m) { m.Save(); }},
+         [](MainWindow& m) { m.Save(); },
+         {3, "save", "Save Active File", "When enabled, save file to hard drive."}},
         {"SaveAs", "Sav&e RPX-410 File As...",
          StandardKeys(QKeySequence::SaveAs, QStringLiteral("Ctrl+Shift+S")), Editing,
-         [](MainWindow& m) { m.SaveAs(); }},
+         [](MainWindow& m) { m.SaveAs(); }, {}},
         {"Revert", "&Revert to Saved", {},
          [](const CommandState& s) { return Editing(s) && !s.nameMadeUp && s.changes; },
-         [](MainWindow& m) { m.RevertToSaved(); }},
+         [](MainWindow& m) { m.RevertToSaved(); }, {}},
         // The owner's tools only read the configuration: there during an upload too.
         {"Check", "Check Co&nfiguration...", {QKeySequence(QStringLiteral("Ctrl+K"))}, Loaded,
-         [](MainWindow& m) { m.CheckConfigurationNow(); }},
+         [](MainWindow& m) { m.CheckConfigurationNow(); }, {}},
         {"Compare", "Co&mpare With File...", {QKeySequence(QStringLiteral("Ctrl+M"))}, Loaded,
-         [](MainWindow& m) { m.CompareWithFile(); }},
+         [](MainWindow& m) { m.CompareWithFile(); }, {}},
         {"History", "Upload Hi&story...", {QKeySequence(QStringLiteral("Ctrl+H"))}, Always,
-         [](MainWindow& m) { m.ShowUploadHistory(); }},
+         [](MainWindow& m) { m.ShowUploadHistory(); }, {}},
         {"Print", "&Print Settings Sheet...", StandardKeys(QKeySequence::Print),
          [](const CommandState& s) { return s.loaded && s.printing; },
-         [](MainWindow& m) { m.PrintSheet(); }},
+         [](MainWindow& m) { m.PrintSheet(); }, {}},
         {"Export", "Export Settings Sheet as P&DF...", {}, Loaded,
-         [](MainWindow& m) { m.ExportSheetPdf(); }},
-        {"Recent1", "", {}, LineFree, [](MainWindow& m) { m.onRecentFileChosen(0); }},
-        {"Recent2", "", {}, LineFree, [](MainWindow& m) { m.onRecentFileChosen(1); }},
-        {"Recent3", "", {}, LineFree, [](MainWindow& m) { m.onRecentFileChosen(2); }},
-        {"Recent4", "", {}, LineFree, [](MainWindow& m) { m.onRecentFileChosen(3); }},
+         [](MainWindow& m) { m.ExportSheetPdf(); }, {}},
+        {"Recent1", "", {}, LineFree, [](MainWindow& m) { m.onRecentFileChosen(0); }, {}},
+        {"Recent2", "", {}, LineFree, [](MainWindow& m) { m.onRecentFileChosen(1); }, {}},
+        {"Recent3", "", {}, LineFree, [](MainWindow& m) { m.onRecentFileChosen(2); }, {}},
+        {"Recent4", "", {}, LineFree, [](MainWindow& m) { m.onRecentFileChosen(3); }, {}},
         {"Exit", "E&xit", StandardKeys(QKeySequence::Quit, QStringLiteral("Ctrl+Q")), LineFree,
-         [](MainWindow& m) { m.close(); }},
+         [](MainWindow& m) { m.close(); },
+         {10, "exit", "Close Program", "Exit Program"}},
         {"Undo", "&Undo", StandardKeys(QKeySequence::Undo),
          [](const CommandState& s) { return s.canUndo && !s.wireBusy; },
-         [](MainWindow& m) { m.Undo(); }},
+         [](MainWindow& m) { m.Undo(); }, {}},
         {"Redo", "&Redo", RedoKeys(),
          [](const CommandState& s) { return s.canRedo && !s.wireBusy; },
-         [](MainWindow& m) { m.Redo(); }},
-        {"Codes", "C&ontrol Codes...", {QKeySequence(QStringLiteral("Ctrl+2"))}, Editing,
-         [](MainWindow& m) { m.OpenWindow(QStringLiteral("Codes")); }},
-        {"Timers", "&Timers...", {QKeySequence(QStringLiteral("Ctrl+3"))}, Editing,
-         [](MainWindow& m) { m.OpenWindow(QStringLiteral("Timers")); }},
-        {"Zones", "&Zone Channels...", {QKeySequence(QStringLiteral("Ctrl+4"))}, Editing,
-         [](MainWindow& m) { m.OpenWindow(QStringLiteral("Zones")); }},
-        {"CwMessage", "C&W Message and Courtesy Beeps...", {QKeySequence(QStringLiteral("Ctrl+5"))},
-         Editing, [](MainWindow& m) { m.OpenWindow(QStringLiteral("CwMessage")); }},
-        {"Voice", "&Voice Messages...", {QKeySequence(QStringLiteral("Ctrl+6"))}, Editing,
-         [](MainWindow& m) { m.OpenWindow(QStringLiteral("Voice")); }},
+         [](MainWindow& m) { m.Redo(); }, {}},
         {"Upload", "&Upload to RPX-410", {QKeySequence(QStringLiteral("Ctrl+U"))}, Editing,
-         [](MainWindow& m) { m.Upload(); }},
+         [](MainWindow& m) { m.Upload(); },
+         {9, "upload", "Upload Data To RPX-410",
+          "Click to begin data upload into the RPX-410 repeater controller."}},
         {"stopUploadAction", "Stop Upload", {QKeySequence(Qt::Key_Escape)},
-         [](const CommandState& s) { return s.uploading; }, [](MainWindow& m) { m.StopUpload(); }},
+         [](const CommandState& s) { return s.uploading; }, [](MainWindow& m) { m.StopUpload(); },
+         {}},
         {"UserGuide", "&User Guide", StandardKeys(QKeySequence::HelpContents), Always,
-         [](MainWindow& m) { m.ShowUserGuide(QApplication::activeWindow()); }},
+         [](MainWindow& m) { m.ShowUserGuide(QApplication::activeWindow()); }, {}},
         {"About", "&About", {}, Always,
-         [](MainWindow& m) {
-             if (m.aboutAction_)
-                 m.aboutAction_();
-         }},
+         [](MainWindow& m) { m.OpenWindow(WindowKind::About); }, {}},
     };
+    // The windows' commands, each from its entry in the window table.
+    for (const WindowEntry& w : Windows()) {
+        if (!w.key)
+            continue;
+        table.append({w.key, w.menuText, {QKeySequence(QString::fromLatin1(w.keys))},
+                      w.needsConfiguration ? Editing : LineFree,
+                      [kind = w.kind](MainWindow& m) { m.OpenWindow(kind); },
+                      {w.toolbarPlace, w.picture, w.tooltip, w.buttonHelp}});
+    }
     for (const Row& row : table) {
         auto* action = new QAction(QString::fromLatin1(row.text), this);
         action->setObjectName(QString::fromLatin1(row.name));
         action->setShortcuts(row.keys);
         connect(action, &QAction::triggered, this, [this, run = row.run] { run(*this); });
-        commands_ << Command{action, row.enabled};
+        Command command{action, row.enabled, row.button.place, {}, {}};
+        if (row.button.place > 0) {
+            action->setIcon(Picture(row.button.picture));
+            action->setIconVisibleInMenu(false); // the menus stay as they were: words
+            action->setIconText(QString::fromLatin1(row.name));
+            action->setToolTip(QString::fromLatin1(row.button.tooltip));
+            command.picture = QString::fromLatin1(row.button.picture);
+            command.buttonHelp = QString::fromLatin1(row.button.help);
+        }
+        commands_ << command;
     }
 }
 

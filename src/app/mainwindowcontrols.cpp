@@ -3,10 +3,10 @@
 #include "config/editorsettings.h"
 #include "widgets/announce.h"
 #include "widgets/fitting.h"
-#include "widgets/pictures.h"
+#include "app/windowtable.h"
 #include "widgets/plaintext.h"
 
-#include <array>
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QGridLayout>
@@ -21,31 +21,6 @@
 #include <QToolBar>
 
 namespace rpx {
-
-namespace {
-
-struct ToolbarButton {
-    const char* key;
-    const char* tooltip;
-    const char* help;
-};
-
-constexpr std::array<ToolbarButton, 10> kButtons = {{
-    {"Setup", "Serial Port Setup",
-     "Setup serial port and test serial communications. Load editor with default values."},
-    {"File", "File Open", "File Open."},
-    {"Save", "Save Active File", "When enabled, save file to hard drive."},
-    {"Codes", "Unlock Number and Control Codes", "Edit codes, prefix, and unlock number."},
-    {"Timers", "Timer Settings", "Edit long and short timer values."},
-    {"Zones", "Configure Zone Channels", "Edit zone channels."},
-    {"CwMessage", "Setup CW Messages", "Edit CW message and select courtesy tone settings"},
-    {"Voice", "Setup Voice Messages", "Modify voice synthesizer messages."},
-    {"Upload", "Upload Data To RPX-410",
-     "Click to begin data upload into the RPX-410 repeater controller."},
-    {"Exit", "Close Program", "Exit Program"},
-}};
-
-} // namespace
 
 QAction* MainWindowControls::Button(const QString& key) const
 {
@@ -75,11 +50,11 @@ void MainWindowControls::refreshCommands(const CommandState& state, const QStrin
 
 void MainWindowControls::ShowMainHelp(bool active)
 {
-    for (int i = 0; i < 10; ++i) {
+    for (qsizetype i = 0; i < helpPictures.size(); ++i) {
         if (active)
-            helpPictures[size_t(i)]->setPixmap(ButtonPicture(i + 1).pixmap(32, 32));
-        helpPictures[size_t(i)]->setVisible(active);
-        helpLabels[size_t(i)]->setVisible(active);
+            helpPictures[i]->setPixmap(toolbarButtons[i]->icon().pixmap(32, 32));
+        helpPictures[i]->setVisible(active);
+        helpLabels[i]->setVisible(active);
     }
 }
 
@@ -156,11 +131,15 @@ void MainWindowControls::BuildControls(QMainWindow& window)
     editMenu = window.menuBar()->addMenu(QStringLiteral("Ed&it"));
     editMenu->addActions({undoAction, redoAction});
     controllerMenu = window.menuBar()->addMenu(QStringLiteral("&Controller"));
-    for (const char* key : {"Setup", "Codes", "Timers", "Zones", "CwMessage", "Voice", "Upload"}) {
-        if (qstrcmp(key, "Upload") == 0)
+    for (const WindowEntry& w : Windows()) {
+        if (w.key && w.menuText)
+            controllerActions << command(w.key);
+    }
+    controllerActions << command("Upload");
+    for (QAction* action : controllerActions) {
+        if (action->objectName() == QLatin1String("Upload"))
             controllerMenu->addSeparator();
-        controllerMenu->addAction(command(key));
-        controllerActions << command(key);
+        controllerMenu->addAction(action);
     }
     helpMenu = window.menuBar()->addMenu(QStringLiteral("&Help"));
     helpMenu->addAction(userGuideAction);
@@ -174,25 +153,27 @@ void MainWindowControls::BuildControls(QMainWindow& window)
                          action->shortcut().toString(QKeySequence::NativeText));
         });
 
-    // Toolbar: a separator at every odd position, a button at every even one, each the
-    // command's own action with the button's picture, word and tip.
+    // Toolbar: the commands that have a button, in the order of their places, a separator
+    // before each; each the command's own action with the button's picture, word and tip.
     toolbar = window.addToolBar(QStringLiteral("Toolbar"));
     toolbar->setObjectName(QStringLiteral("toolbar"));
     toolbar->setMovable(false);
     toolbar->setIconSize(QSize(32, 32));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (int k = 1; k <= 10; ++k) {
-        toolbarPositions[size_t(2 * k - 2)] = toolbar->addSeparator();
-        const ToolbarButton& b = kButtons[size_t(k - 1)];
-        QAction* action = command(b.key);
-        action->setIcon(ButtonPicture(k));
-        action->setIconVisibleInMenu(false); // the menus stay as they were: words
-        action->setIconText(QString::fromLatin1(b.key));
-        action->setToolTip(QString::fromLatin1(b.tooltip));
-        toolbar->addAction(action);
-        toolbarPositions[size_t(2 * k - 1)] = action;
+    QList<const Command*> buttons;
+    for (const Command& c : commands_) {
+        if (c.toolbarPlace > 0)
+            buttons << &c;
+    }
+    std::stable_sort(buttons.begin(), buttons.end(), [](const Command* a, const Command* b) {
+        return a->toolbarPlace < b->toolbarPlace;
+    });
+    for (const Command* c : buttons) {
+        toolbar->addSeparator();
+        toolbar->addAction(c->action);
+        toolbarButtons << c->action;
         // Reached by Tab like any other button.
-        toolbar->widgetForAction(action)->setFocusPolicy(Qt::TabFocus);
+        toolbar->widgetForAction(c->action)->setFocusPolicy(Qt::TabFocus);
     }
     // Stop and F6 work from anywhere in the window.
     stopUploadAction->setShortcutContext(Qt::WindowShortcut);
@@ -201,15 +182,19 @@ void MainWindowControls::BuildControls(QMainWindow& window)
     // Button help panel.
     auto* central = new QWidget;
     auto* grid = new QGridLayout(central);
-    for (int i = 0; i < 10; ++i) {
-        helpPictures[size_t(i)] = new QLabel;
-        helpPictures[size_t(i)]->setFixedSize(32, 32);
-        helpLabels[size_t(i)] = new QLabel(QString::fromLatin1(kButtons[size_t(i)].help));
-        grid->addWidget(helpPictures[size_t(i)], i, 0);
-        grid->addWidget(helpLabels[size_t(i)], i, 1);
+    for (const Command* c : buttons) {
+        const int row = int(helpPictures.size());
+        auto* picture = new QLabel;
+        picture->setFixedSize(32, 32);
+        auto* help = new QLabel(c->buttonHelp);
+        help->setObjectName(QStringLiteral("buttonHelp") + c->action->objectName());
+        helpPictures << picture;
+        helpLabels << help;
+        grid->addWidget(picture, row, 0);
+        grid->addWidget(help, row, 1);
     }
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(10, 1);
+    grid->setRowStretch(int(buttons.size()), 1);
     // The button help scrolls up and down when the screen is too small for it (large text on a
     // small screen), so that the window fits it.
     window.setCentralWidget(new ContentScrollArea(central, Qt::Vertical));

@@ -36,15 +36,14 @@ struct CommandState {
 // the toolbar share, the button help panel and the status bar.
 struct MainWindowControls {
     QToolBar* toolbar;                           // Setup, File, Save, ..., Exit
-    std::array<QAction*, 20> toolbarPositions{}; // position p (1 to 20) at index p - 1:
-                                                 // separators at odd positions
+    QList<QAction*> toolbarButtons;              // its buttons' actions, from the left
     ReadOutLabel* fileNamePanel;                 // status bar panel 1: the current file's name
     QLabel* statusNotice;                        // beside it: why a command was refused
     QProgressBar* uploadProgress;                // packets sent, 0 to 17, while an upload runs
     QPushButton* stopUploadButton;               // "Stop", beside it while an upload runs
     QAction* stopUploadAction;                   // Escape while an upload runs
-    std::array<QLabel*, 10> helpPictures{};      // button help: each button's picture...
-    std::array<QLabel*, 10> helpLabels{};        // ... and what it does
+    QList<QLabel*> helpPictures;                 // button help: each button's picture...
+    QList<QLabel*> helpLabels;                   // ... and what it does
     QMenu* fileMenu;          // File
     QAction* openAction;      // "Open RPX-410 File...", the toolbar's File
     QAction* saveAction;      // "Save RPX-410 File", the toolbar's Save
@@ -61,7 +60,7 @@ struct MainWindowControls {
     QMenu* editMenu;       // "Edit": Undo and Redo
     QAction* undoAction;   // "&Undo <what>"
     QAction* redoAction;   // "&Redo <what>"
-    QMenu* controllerMenu; // "Controller": Setup, the editor windows and Upload by keyboard
+    QMenu* controllerMenu; // "Controller": the windows' commands and Upload by keyboard
     QList<QAction*> controllerActions; // its items, in order: the toolbar's own actions
     QMenu* helpMenu;                   // "Help": the user guide
     QAction* userGuideAction;          // "User Guide", F1
@@ -86,10 +85,13 @@ struct MainWindowControls {
 
     QString printingMissing_; // why printing cannot be used; empty when it can
 
-    // One command: its action, and when it is enabled.
+    // One command: its action, when it is enabled, and its toolbar button if it has one.
     struct Command {
         QAction* action;
         std::function<bool(const CommandState&)> enabled;
+        int toolbarPlace;   // 1 (the left) to 10; 0: not on the toolbar
+        QString picture;    // its button's picture
+        QString buttonHelp; // the button help's line for it
     };
     QList<Command> commands_;
 

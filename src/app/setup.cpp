@@ -1,5 +1,6 @@
 #include "setup.h"
 
+#include "widgets/windowtitle.h"
 #include "base/uiservices.h"
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
@@ -35,7 +36,7 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, Wire& wire, SettingsSto
     : QDialog(parent), settings_(settings), link_(link), wire_(wire), ui_(ui), store_(store), ports_(ports),
       loadDefaults_(std::move(loadDefaults)), speech_(speech)
 {
-    setWindowTitle(QStringLiteral("RPX-410 Setup"));
+    TakeWindowEntry(this, WindowKind::Setup);
     setModal(true);
 
     auto* editorFrame = new QGroupBox(QStringLiteral("RPX-410 Editor Setup"));
@@ -45,6 +46,7 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, Wire& wire, SettingsSto
     helpText->setReadOnly(true);
     helpText->setFont(QFont(QStringLiteral("Arial")));
     helpText->setAccessibleName(QStringLiteral("Help"));
+    helpText->setPlainText(HelpText(WindowKind::Setup));
     helpText->setMinimumWidth(360);
     helpText->setMinimumHeight(helpText->fontMetrics().lineSpacing() * 6 +
                                2 * helpText->frameWidth() + 8);
@@ -335,7 +337,7 @@ void Setup::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) { // not when restored from the minimized state
         ShowSettings();
-        picture->setPixmap(ButtonPicture(1).pixmap(48, 48));
+        picture->setPixmap(Picture(WindowOf(WindowKind::Setup).picture).pixmap(48, 48));
         RefreshDevices();
         FitIntoScreen(this);
     }

@@ -1,5 +1,6 @@
 #include "starttipdialog.h"
 
+#include "widgets/windowtitle.h"
 #include "widgets/pictures.h"
 
 #include <QHBoxLayout>
@@ -11,10 +12,10 @@ namespace rpx {
 
 StartTipDialog::StartTipDialog(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Program Start Tip"));
+    TakeWindowEntry(this, WindowKind::StartTip);
     setModal(true);
     auto* picture = new QLabel;
-    picture->setPixmap(ButtonPicture(1).pixmap(48, 48));
+    picture->setPixmap(Picture(WindowOf(WindowKind::Setup).picture).pixmap(48, 48));
     picture->setAlignment(Qt::AlignTop);
     auto* heading = new QLabel(QStringLiteral("RPX-410 Editor Getting Started..."));
     QFont headingFont = heading->font();
@@ -26,6 +27,7 @@ StartTipDialog::StartTipDialog(QWidget* parent) : QDialog(parent)
     tipText->setFont(QFont(QStringLiteral("Arial")));
     tipText->setWordWrap(true);
     tipText->setMinimumWidth(380);
+    tipText->setText(HelpText(WindowKind::StartTip));
     okButton = new QPushButton(QStringLiteral("OK"));
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);

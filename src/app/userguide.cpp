@@ -99,24 +99,11 @@ QString UserGuide::currentSection() const
 
 QString UserGuide::SectionFor(const QWidget* window)
 {
-    static const QList<QPair<const char*, const char*>> sections = {
-        {"rpx::Setup", "Setup"},
-        {"rpx::Codes", "Control Codes"},
-        {"rpx::Timers", "Timers"},
-        {"rpx::Zones", "Zone Channels"},
-        {"rpx::CwWindow", "CW Message and Courtesy Beeps"},
-        {"rpx::Voice", "Voice Messages"},
-        {"rpx::KeypadDialog", "The keypad"},
-        {"rpx::WordDialog", "Word construction"},
-    };
+    // A window names its section (the window table's, or its own where it shows several
+    // things: a check or a comparison).
     for (const QWidget* w = window; w; w = w->parentWidget()) {
-        // A window that shows several things (a check or a comparison) names its section.
         if (const QVariant own = w->property(kGuideSection); own.isValid())
             return own.toString();
-        for (const auto& [name, heading] : sections) {
-            if (qstrcmp(w->metaObject()->className(), name) == 0)
-                return QString::fromLatin1(heading);
-        }
         if (w->isWindow())
             break;
     }

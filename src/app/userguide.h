@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/windowtable.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -9,8 +11,6 @@ class QWidget;
 namespace rpx {
 
 // The property a window sets to the guide section that tells of it, where its class alone
-// does not say (the one report window shows a check or a comparison).
-inline constexpr char kGuideSection[] = "guideSection";
 
 // The user guide inside the program (docs/user-guide.md, built in), opened by F1 in any window
 // or by Help, User Guide, at the section of the window in use.

@@ -39,7 +39,7 @@ constexpr int kPreviewRate = 8000;
 
 CwWindow::CwWindow(const Configuration& config, ConfigurationChanges& changes, const EditorSettings& settings, AudioOutput& audio,
                QWidget* parent)
-    : EditorWindow(QStringLiteral(" RPX-410 CW Message and Courtesy Beep"), 7, parent),
+    : EditorWindow(WindowKind::CwMessage, parent),
       config_(config), changes_(changes), settings_(settings)
 {
     messageDisplay = new QLabel;

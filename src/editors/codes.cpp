@@ -24,7 +24,7 @@ const Field& CodeField(int i)
 } // namespace
 
 Codes::Codes(const Configuration& config, ConfigurationChanges& changes, KeypadService& keypad, QWidget* parent)
-    : EditorWindow(QStringLiteral(" RPX-410 Control Codes"), 4, parent), config_(config), changes_(changes),
+    : EditorWindow(WindowKind::Codes, parent), config_(config), changes_(changes),
       keypad_(keypad)
 {
     auto* codesFrame = new QGroupBox(QStringLiteral(" Control Codes "));

@@ -1,5 +1,6 @@
 #include "keypaddialog.h"
 
+#include "widgets/windowtitle.h"
 #include "base/pacer.h"
 #include "base/uiservices.h"
 #include "widgets/accessibility.h"
@@ -48,7 +49,7 @@ QPushButton* KeypadDialog::makeKey(QChar character)
 KeypadDialog::KeypadDialog(UiServices& ui, Pacer& pacer, QWidget* parent)
     : QDialog(parent), ui_(ui), pacer_(pacer)
 {
-    setWindowTitle(QStringLiteral("RPX-410"));
+    TakeWindowEntry(this, WindowKind::Keypad);
     setModal(true);
 
     // Read as the dialog's name (which holds the field), not again as a loose label.

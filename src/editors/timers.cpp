@@ -26,7 +26,7 @@ const Field& ShortField(int i)
 } // namespace
 
 Timers::Timers(const Configuration& config, ConfigurationChanges& changes, KeypadService& keypad, QWidget* parent)
-    : EditorWindow(QStringLiteral(" RPX-410 Timers"), 5, parent), config_(config), changes_(changes), keypad_(keypad)
+    : EditorWindow(WindowKind::Timers, parent), config_(config), changes_(changes), keypad_(keypad)
 {
     auto* longFrame = new QGroupBox(QStringLiteral(" Long Timers (Seconds) "));
     auto* longGrid = new QGridLayout(longFrame);

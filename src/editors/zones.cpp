@@ -13,7 +13,7 @@
 namespace rpx {
 
 Zones::Zones(const Configuration& config, ConfigurationChanges& changes, QWidget* parent)
-    : EditorWindow(QStringLiteral(" RPX-410 Zone Channels"), 6, parent), config_(config), changes_(changes)
+    : EditorWindow(WindowKind::Zones, parent), config_(config), changes_(changes)
 {
     zoneTabs = new QTabWidget;
     zoneTabs->setAccessibleName(QStringLiteral("Zones"));

@@ -23,7 +23,7 @@ namespace rpx {
 
 Voice::Voice(const Configuration& config, ConfigurationChanges& changes, VoiceHandOver& handOver, std::function<void()> showWordDialog,
              MessageSpeech& speech, AudioOutput& audio, QWidget* parent)
-    : EditorWindow(QStringLiteral(" RPX-410 Voice Messages"), 8, parent), config_(config),
+    : EditorWindow(WindowKind::Voice, parent), config_(config),
       changes_(changes), speech_(speech), handOver_(handOver), showWordDialog_(std::move(showWordDialog))
 {
     auto* group = new QGroupBox(QStringLiteral("Message Group"));

@@ -1,5 +1,6 @@
 #include "worddialog.h"
 
+#include "widgets/windowtitle.h"
 #include "base/pacer.h"
 #include "base/uiservices.h"
 #include "config/values.h"
@@ -74,7 +75,7 @@ WordDialog::WordDialog(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, Me
                    AudioOutput& audio, QWidget* parent)
     : QDialog(parent), handOver_(handOver), speech_(speech), ui_(ui), pacer_(pacer)
 {
-    setWindowTitle(QStringLiteral(" Voice Synthesizer Editor Dialog Box"));
+    TakeWindowEntry(this, WindowKind::Words);
     setModal(true);
 
     headings[0] = new QLabel;

@@ -3,6 +3,7 @@
 #include "widgets/announce.h"
 #include "widgets/fitting.h"
 #include "widgets/pictures.h"
+#include "widgets/windowtitle.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -18,10 +19,9 @@
 
 namespace rpx {
 
-EditorWindow::EditorWindow(const QString& title, int pictureNumber, QWidget* parent)
-    : QDialog(parent)
+EditorWindow::EditorWindow(WindowKind kind, QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(title);
+    TakeWindowEntry(this, kind);
     setModal(true);
     helpText = new QTextEdit;
     helpText->setReadOnly(true);
@@ -35,7 +35,7 @@ EditorWindow::EditorWindow(const QString& title, int pictureNumber, QWidget* par
     helpText->setMinimumHeight(helpText->fontMetrics().lineSpacing() * 3 +
                                2 * helpText->frameWidth() + 8);
     picture = new QLabel;
-    picture->setPixmap(ButtonPicture(pictureNumber).pixmap(40, 40));
+    picture->setPixmap(Picture(WindowOf(kind).picture).pixmap(40, 40));
     okButton = new QPushButton(QStringLiteral("OK"));
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, [this] { onOkClicked(); });
@@ -74,6 +74,7 @@ EditorWindow::EditorWindow(const QString& title, int pictureNumber, QWidget* par
     layout->addWidget(scrollArea_, 1);
     layout->addWidget(line);
     layout->addLayout(bottom);
+    setHelp(HelpPaneText(kind), WindowPurpose(kind));
 }
 
 void EditorWindow::KeepRoomForWrappedText()

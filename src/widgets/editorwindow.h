@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/windowtable.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -18,8 +20,8 @@ class ContentScrollArea;
 class EditorWindow : public QDialog {
     Q_OBJECT
 public:
-    // pictureNumber: the window's toolbar button picture (see ButtonPicture).
-    EditorWindow(const QString& title, int pictureNumber, QWidget* parent);
+    // kind: the window's entry in the window table gives its title, picture, help and purpose.
+    EditorWindow(WindowKind kind, QWidget* parent);
 
     QTextEdit* helpText;   // the help panel
     QLabel* picture;       // the picture of the window's toolbar button

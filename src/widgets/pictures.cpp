@@ -98,13 +98,4 @@ QIcon Picture(const char* name)
     return QIcon(new PictureEngine(QLatin1String(name)));
 }
 
-QIcon ButtonPicture(int k)
-{
-    static constexpr std::array<const char*, 10> kNames = {
-        "setup", "file", "save", "codes", "timers", "zones", "cw", "voice", "upload", "exit"};
-    if (k < 1 || k > 10)
-        return {};
-    return Picture(kNames[static_cast<std::size_t>(k - 1)]);
-}
-
 } // namespace rpx

@@ -13,6 +13,13 @@
 
 namespace rpx {
 
+void TakeWindowEntry(QWidget* window, WindowKind kind)
+{
+    const WindowEntry& entry = WindowOf(kind);
+    window->setWindowTitle(QString::fromLatin1(entry.title));
+    window->setProperty(kGuideSection, QString::fromLatin1(entry.guideSection));
+}
+
 #if defined(RPX410_HAVE_XCB) && QT_CONFIG(xcb)
 
 namespace {

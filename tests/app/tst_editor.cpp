@@ -3,7 +3,7 @@
 #include "app/editorapp.h"
 #include "app/aboutdialog.h"
 #include "app/starttipdialog.h"
-#include "app/helptext.h"
+#include "app/windowtable.h"
 #include "app/historydialog.h"
 #include "app/mainwindow.h"
 #include "app/reportdialog.h"
@@ -303,7 +303,7 @@ private slots:
         QVERIFY(m.isVisible());
         QCOMPARE(m.windowTitle(), QStringLiteral("RPX-410 Repeater Controller Editor"));
         QVERIFY(e.app->tip()->isVisible());
-        QCOMPARE(e.app->tip()->tipText->text(), BuildHelpText(0));
+        QCOMPARE(e.app->tip()->tipText->text(), HelpText(WindowKind::StartTip));
         QCOMPARE(e.app->link->SerialPortNumber(), 1);
         QCOMPARE(m.CurrentFileName(), QString());
         for (QAction* a : m.recentFileActions)
@@ -313,9 +313,10 @@ private slots:
         for (const char* key : {"Setup", "File", "Exit"})
             QVERIFY(m.Button(QString::fromLatin1(key))->isEnabled());
         QVERIFY(!e.saveEnabled());
-        for (int i = 0; i < 10; ++i) {
-            QVERIFY(m.helpLabels[size_t(i)]->isVisible());
-            QVERIFY(!m.helpPictures[size_t(i)]->pixmap().isNull());
+        QCOMPARE(m.helpLabels.size(), 10);
+        for (qsizetype i = 0; i < 10; ++i) {
+            QVERIFY(m.helpLabels[i]->isVisible());
+            QVERIFY(!m.helpPictures[i]->pixmap().isNull());
         }
         QCOMPARE(
             m.helpLabels[8]->text(),
@@ -323,7 +324,7 @@ private slots:
         QCOMPARE(m.Button("Upload")->toolTip(), QStringLiteral("Upload Data To RPX-410"));
         QCOMPARE(e.app->about()->versionLabel->text(), QStringLiteral("1.03"));
         QCOMPARE(e.app->setup()->helpText->toPlainText(),
-                 QString(BuildHelpText(1)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                 QString(HelpText(WindowKind::Setup)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         // Closing right after start asks nothing.
         QVERIFY(m.close());
         QVERIFY(e.ui.messages.isEmpty());
@@ -334,14 +335,87 @@ private slots:
         Editor e;
         const QStringList keys{"Setup", "File",   "Save",  "Codes",  "Timers",
                                "Zones", "CwMessage", "Voice", "Upload", "Exit"};
+        const QList<QAction*> shown = e.main().findChild<QToolBar*>("toolbar")->actions();
+        QCOMPARE(shown.size(), 20);
         for (int p = 1; p <= 20; ++p) {
-            QAction* a = e.main().toolbarPositions[size_t(p - 1)];
+            QAction* a = shown[p - 1];
             if (p % 2)
                 QVERIFY2(a->isSeparator(), qPrintable(QString::number(p)));
             else
                 QCOMPARE(a->objectName(), keys[p / 2 - 1]);
             QVERIFY(p % 2 || !a->icon().isNull());
         }
+        // Each button its own picture; the program's icon is Upload's, wherever Upload is.
+        const auto image = [](const QIcon& icon) { return icon.pixmap(32, 32).toImage(); };
+        for (int p = 2; p <= 20; p += 2) {
+            for (int q = p + 2; q <= 20; q += 2)
+                QVERIFY2(image(shown[p - 1]->icon()) != image(shown[q - 1]->icon()),
+                         qPrintable(keys[p / 2 - 1] + " " + keys[q / 2 - 1]));
+        }
+        QCOMPARE(image(e.main().windowIcon()), image(e.main().Button("Upload")->icon()));
+        QCOMPARE(e.main().windowIcon().pixmap(48, 48).toImage(),
+                 e.app->about()->findChild<QLabel*>()->pixmap().toImage());
+    }
+
+    // Every window of the table as the program makes it: its title, the guide's section F1
+    // opens at, its command in the Controller menu with its keys.
+    void everyWindowFromItsEntry_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("start tip") << int(WindowKind::StartTip) << "Program Start Tip"
+                                   << "The main window" << "" << "";
+        QTest::newRow("Setup") << int(WindowKind::Setup) << "RPX-410 Setup" << "Setup"
+                               << "&Setup..." << "Ctrl+1";
+        QTest::newRow("Codes") << int(WindowKind::Codes) << " RPX-410 Control Codes"
+                               << "Control Codes" << "C&ontrol Codes..." << "Ctrl+2";
+        QTest::newRow("Timers") << int(WindowKind::Timers) << " RPX-410 Timers" << "Timers"
+                                << "&Timers..." << "Ctrl+3";
+        QTest::newRow("Zones") << int(WindowKind::Zones) << " RPX-410 Zone Channels"
+                               << "Zone Channels" << "&Zone Channels..." << "Ctrl+4";
+        QTest::newRow("CW") << int(WindowKind::CwMessage)
+                            << " RPX-410 CW Message and Courtesy Beep"
+                            << "CW Message and Courtesy Beeps"
+                            << "C&W Message and Courtesy Beeps..." << "Ctrl+5";
+        QTest::newRow("Voice") << int(WindowKind::Voice) << " RPX-410 Voice Messages"
+                               << "Voice Messages" << "&Voice Messages..." << "Ctrl+6";
+        QTest::newRow("keypad") << int(WindowKind::Keypad) << "RPX-410" << "The keypad" << ""
+                                << "";
+        QTest::newRow("words") << int(WindowKind::Words) << " Voice Synthesizer Editor Dialog Box"
+                               << "Word construction" << "" << "";
+        QTest::newRow("About") << int(WindowKind::About) << "About RPX-410 Editor"
+                               << "The main window" << "" << "";
+    }
+    void everyWindowFromItsEntry()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, section);
+        QFETCH(QString, menuItem);
+        QFETCH(QString, keys);
+        Editor e;
+        QDialog* window = e.app->window(WindowKind(kind));
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), title);
+        QCOMPARE(UserGuide::SectionFor(window), section);
+        QAction* item = nullptr;
+        for (QAction* a : e.main().controllerMenu->actions()) {
+            if (!a->isSeparator() && a->text() == menuItem)
+                item = a;
+        }
+        QCOMPARE(item != nullptr, !menuItem.isEmpty());
+        if (!item)
+            return;
+        QCOMPARE(item->shortcut(), QKeySequence(keys));
+        // The item opens that window, a configuration being edited.
+        e.app->setup()->onLoadDefaultsClicked();
+        QVERIFY(item->isEnabled());
+        const auto run = WhenModal([window] { return window; }, [] {});
+        item->trigger();
+        QVERIFY(run->ran);
     }
 
     void defaultsAndSaveButton()
@@ -5214,20 +5288,20 @@ private slots:
 
     void helpTexts()
     {
-        QCOMPARE(BuildHelpText(2), QString());
-        QCOMPARE(BuildHelpText(8), QString());
-        QCOMPARE(BuildHelpText(-1), QString());
-        const QStringList seven = BuildHelpText(7).split("\r\n");
+        for (const WindowKind none : {WindowKind::Keypad, WindowKind::Words, WindowKind::About})
+            QCOMPARE(HelpText(none), QString());
+        const QStringList seven = HelpText(WindowKind::Voice).split("\r\n");
         QCOMPARE(seven.size(), 4 + 12 - 1);
         QCOMPARE(seven[2], QStringLiteral("MESSAGE TABLE"));
         QCOMPARE(seven[3], QStringLiteral("  1. Repeater ID Message"));
         QCOMPARE(seven.last(), QStringLiteral("12. Message 12"));
-        QVERIFY(BuildHelpText(1).endsWith("\r\n"));
-        QVERIFY(!BuildHelpText(3).endsWith("\r\n"));
-        QVERIFY(BuildHelpText(1).contains("damage. \r\nSet the RPX-410 Dip Switch #8"));
-        QVERIFY(BuildHelpText(6).contains(
+        QVERIFY(HelpText(WindowKind::Setup).endsWith("\r\n"));
+        QVERIFY(!HelpText(WindowKind::Codes).endsWith("\r\n"));
+        QVERIFY(HelpText(WindowKind::Setup).contains("damage. \r\nSet the RPX-410 Dip Switch #8"));
+        QVERIFY(HelpText(WindowKind::CwMessage).contains(
             "\r\n+  =  \"AR\"  End of Message\r\n#  =  \"SK\"  End Of Work\r\n"));
-        QCOMPARE(BuildHelpText(0).left(24), QStringLiteral("RPX-410 Windows Editor\r\n"));
+        QCOMPARE(HelpText(WindowKind::StartTip).left(24),
+                 QStringLiteral("RPX-410 Windows Editor\r\n"));
     }
 
     void aboutBox()

@@ -1,6 +1,6 @@
 // The keypad dialog, and the control codes, timers and zone windows.
 #include "config/configuration.h"
-#include "app/helptext.h"
+#include "app/windowtable.h"
 #include "editors/codes.h"
 #include "editors/keypaddialog.h"
 #include "editors/keypadrules.h"
@@ -92,7 +92,7 @@ private slots:
     // accepted, one past them refused.
     void timersHelpSaysTheRangeTheKeypadTakes()
     {
-        const QString help = HelpPaneText(4);
+        const QString help = HelpPaneText(WindowKind::Timers);
         const QRegularExpressionMatch range =
             QRegularExpression(QStringLiteral("(\\d+)-(\\d+) seconds \\(Long timers\\)")).match(help);
         QVERIFY2(range.hasMatch(), qPrintable(help));

@@ -68,8 +68,9 @@ private slots:
 
     void everyButtonHasItsPicture()
     {
-        for (int k = 1; k <= 10; ++k) {
-            const QIcon icon = rpx::ButtonPicture(k);
+        for (const char* name :
+             {"setup", "file", "save", "codes", "timers", "zones", "cw", "voice", "upload", "exit"}) {
+            const QIcon icon = rpx::Picture(name);
             for (const int size : {32, 40, 48}) {
                 QVERIFY(icon.availableSizes().contains(QSize(size, size)));
                 QVERIFY(!icon.pixmap(size, size).toImage().isNull());
@@ -82,7 +83,7 @@ private slots:
                     drawn = qAlpha(image.pixel(x, y)) > 128;
             QVERIFY(drawn);
         }
-        QVERIFY(rpx::ButtonPicture(0).isNull());
+        QVERIFY(rpx::Picture("nosuchpicture").pixmap(32, 32).isNull());
         QVERIFY(!rpx::Picture("keypadpointer").pixmap(32, 32).isNull());
     }
 };
