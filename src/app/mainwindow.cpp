@@ -92,6 +92,9 @@ MainWindow::MainWindow(Configuration& config, EditorSettings& settings, Settings
 
     // What the window shows follows the document as each change arrives.
     connect(&document_, &Document::changed, this, &MainWindow::refreshState);
+    // The title's mark as the stack reaches its clean step or leaves it (hasChanges says
+    // where the entries must be compared all the same).
+    connect(&document_.steps(), &QUndoStack::cleanChanged, this, &MainWindow::RefreshTitle);
     // The window's place is written once it has rested, not at every step of a drag.
     placeAtRest_ = new QTimer(this);
     placeAtRest_->setSingleShot(true);

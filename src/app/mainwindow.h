@@ -67,8 +67,8 @@ public:
     void ProcessFileList(const QString& name);
     // A recent file chosen in the File menu (index 0 to 3).
     void onRecentFileChosen(int index);
-    // Edit menu: takes back the last change, or makes it again (saying which); the windows
-    // show the entries as they are when next shown.
+    // Edit menu: takes back the last change, or makes it again (saying which), as the stack's
+    // own actions do when enabled; the windows show the entries as they are when next shown.
     void Undo();
     void Redo();
     // The configuration's life: its file, snapshot, undo stack and recovery copy.

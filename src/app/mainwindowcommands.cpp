@@ -115,12 +115,6 @@ void MainWindow::BuildCommands()
         {"Exit", "E&xit", StandardKeys(QKeySequence::Quit, QStringLiteral("Ctrl+Q")), LineFree,
          [](MainWindow& m) { m.close(); },
          {10, "exit", "Close Program", "Exit Program"}},
-        {"Undo", "&Undo", StandardKeys(QKeySequence::Undo),
-         [](const CommandState& s) { return s.canUndo && !s.wireBusy; },
-         [](MainWindow& m) { m.Undo(); }, {}},
-        {"Redo", "&Redo", RedoKeys(),
-         [](const CommandState& s) { return s.canRedo && !s.wireBusy; },
-         [](MainWindow& m) { m.Redo(); }, {}},
         {"Upload", "&Upload to RPX-410", {QKeySequence(QStringLiteral("Ctrl+U"))}, Editing,
          [](MainWindow& m) { m.Upload(); },
          {9, "upload", "Upload Data To RPX-410",
@@ -158,6 +152,23 @@ void MainWindow::BuildCommands()
         }
         commands_ << command;
     }
+    // Undo and Redo are the stack's own actions: their text ("&Undo Repeater Time-Out Timer")
+    // and whether there is a step follow the stack; the line's use disables them too. What
+    // was undone or redone is said once the stack has done it.
+    QAction* undo = document_.steps().createUndoAction(this, QStringLiteral("&Undo"));
+    undo->setObjectName(QStringLiteral("Undo"));
+    undo->setShortcuts(StandardKeys(QKeySequence::Undo));
+    connect(undo, &QAction::triggered, this,
+            [this] { Announce(QStringLiteral("Undone: %1").arg(document_.redoName())); });
+    commands_ << Command{undo, [](const CommandState& s) { return s.canUndo && !s.wireBusy; },
+                         0, {}, {}};
+    QAction* redo = document_.steps().createRedoAction(this, QStringLiteral("&Redo"));
+    redo->setObjectName(QStringLiteral("Redo"));
+    redo->setShortcuts(RedoKeys());
+    connect(redo, &QAction::triggered, this,
+            [this] { Announce(QStringLiteral("Redone: %1").arg(document_.undoName())); });
+    commands_ << Command{redo, [](const CommandState& s) { return s.canRedo && !s.wireBusy; },
+                         0, {}, {}};
 }
 
 CommandState MainWindow::commandState() const
@@ -177,7 +188,7 @@ CommandState MainWindow::commandState() const
 
 void MainWindow::refreshState()
 {
-    refreshCommands(commandState(), document_.undoName(), document_.redoName());
+    refreshCommands(commandState());
     RefreshTitle();
     // Said once, in the status bar; editing goes on.
     if (const QString why = document_.takeRecoveryProblem(); !why.isEmpty())
@@ -188,16 +199,12 @@ void MainWindow::refreshState()
 
 void MainWindow::Undo()
 {
-    const QString undone = document_.undoName();
-    if (document_.undo())
-        Announce(QStringLiteral("Undone: %1").arg(undone));
+    undoAction->trigger();
 }
 
 void MainWindow::Redo()
 {
-    const QString redone = document_.redoName();
-    if (document_.redo())
-        Announce(QStringLiteral("Redone: %1").arg(redone));
+    redoAction->trigger();
 }
 
 void MainWindow::Upload()

@@ -31,21 +31,12 @@ QAction* MainWindowControls::Button(const QString& key) const
     return nullptr;
 }
 
-void MainWindowControls::refreshCommands(const CommandState& state, const QString& undoName,
-                                       const QString& redoName)
+void MainWindowControls::refreshCommands(const CommandState& state)
 {
     for (const Command& c : commands_) {
         if (const bool on = c.enabled(state); c.action->isEnabled() != on)
             c.action->setEnabled(on);
     }
-    const QString undo =
-        undoName.isEmpty() ? QStringLiteral("&Undo") : QStringLiteral("&Undo %1").arg(undoName);
-    const QString redo =
-        redoName.isEmpty() ? QStringLiteral("&Redo") : QStringLiteral("&Redo %1").arg(redoName);
-    if (undoAction->text() != undo)
-        undoAction->setText(undo);
-    if (redoAction->text() != redo)
-        redoAction->setText(redo);
 }
 
 void MainWindowControls::ShowMainHelp(bool active)

@@ -70,9 +70,8 @@ struct MainWindowControls {
     // same action as its menu item.
     [[nodiscard]] QAction* Button(const QString& key) const;
 
-    // Every command enabled as state allows, and the Edit menu named for what it would undo.
-    void refreshCommands(const CommandState& state, const QString& undoName,
-                         const QString& redoName);
+    // Every command enabled as state allows (Undo and Redo take their names from the stack).
+    void refreshCommands(const CommandState& state);
     // Shows or hides the button help panel.
     void ShowMainHelp(bool active);
     // Why printing cannot be used (the module that prints is missing), or empty when it can;

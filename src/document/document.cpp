@@ -44,12 +44,15 @@ void Document::belongTo(const QString& path, const QByteArray& digest, int lines
     config_.MarkSaved();
 }
 
-void Document::begin(RecoveryCopy::Origin origin)
+void Document::begin(RecoveryCopy::Origin origin, bool unsaved)
 {
     origin_ = origin;
     {
         const QSignalBlocker quiet(steps_); // one look below, not one per step dropped
         steps_.clear();                     // nothing to undo across a configuration replaced
+        // Changes recovered: no step of this run is the saved state.
+        if (unsaved)
+            steps_.resetClean();
     }
     keepRecoveryCopy();
     emit changed();
@@ -159,7 +162,7 @@ void Document::recover(RecoveryCopy::Left& left, const QString& unlockNumber)
     diskDigest_ = found.digest;
     fileLines_ = -1;
     recovery_.adopt(left);
-    begin(found.origin);
+    begin(found.origin, true);
 }
 
 bool Document::change(const QList<EntryValue>& values)

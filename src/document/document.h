@@ -44,7 +44,14 @@ public:
     }
     // Lines of the file opened; -1 when none, or saved since.
     [[nodiscard]] int fileLines() const { return fileLines_; }
-    [[nodiscard]] bool hasChanges() const { return !config_.DataUnchanged(); }
+    // The stack knows there is nothing to save when it stands at its clean step (as read or
+    // last saved). Away from it the 48 entries are compared all the same: a value typed back
+    // as it was, or a step and its opposite made as two steps, leave the stack away from its
+    // clean step with nothing changed, and Save and the title's mark say so.
+    [[nodiscard]] bool hasChanges() const
+    {
+        return !steps_.isClean() && !config_.DataUnchanged();
+    }
     [[nodiscard]] const RecoveryCopy& recovery() const { return recovery_; }
     // Where the recovery copy is kept; an empty folder keeps none (said at the first change).
     void setRecoveryFolder(const QString& folder, const QString& problem = {})
@@ -94,7 +101,8 @@ public:
     // it (redo). False when there is nothing to undo or redo.
     bool undo();
     bool redo();
-    // The steps, for the Edit menu's state (its signals).
+    // The steps: the Edit menu's Undo and Redo are the stack's own actions
+    // (createUndoAction), and the title's mark follows its cleanChanged.
     [[nodiscard]] const QUndoStack& steps() const { return steps_; }
     // Keeps the recovery copy while there are unsaved changes and removes it when there are
     // none (every flow and change above does it).
@@ -116,8 +124,8 @@ private:
     // contents' digest and its lines (-1 once written whole).
     void belongTo(const QString& path, const QByteArray& digest, int lines);
     // What every flow that replaces the configuration does after it: nothing to undo across
-    // it (the stack clean), and the copy kept or removed.
-    void begin(RecoveryCopy::Origin origin);
+    // it (the stack clean, unless what it put there is unsaved), and the copy kept or removed.
+    void begin(RecoveryCopy::Origin origin, bool unsaved = false);
 
     Configuration& config_;
     QString fileName_;

@@ -1483,9 +1483,16 @@ private slots:
         QVERIFY(!doc.canUndo());
         QVERIFY(!doc.canRedo());
         QCOMPARE(doc.undoName(), QString());
-        QVERIFY(doc.steps().isClean());
+        // Recovered changes are unsaved: no step of the stack is the saved state.
+        QCOMPARE(doc.steps().isClean(), flow != "recover");
         QCOMPARE(changed.size(), 1);
         QCOMPARE(doc.hasChanges(), flow == "recover"); // the recovered changes, unsaved
+        // A change and its undo come back to where the flow left the configuration.
+        QVERIFY(doc.change({{23, QStringLiteral("45")}}));
+        QVERIFY(doc.hasChanges());
+        QVERIFY(doc.undo());
+        QCOMPARE(doc.hasChanges(), flow == "recover");
+        QCOMPARE(doc.steps().isClean(), flow != "recover");
     }
 };
 
