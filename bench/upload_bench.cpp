@@ -58,6 +58,7 @@ public:
         inner_.write(value);
     }
     int read() override { return inner_.read(); }
+    int readWithin(int ms) override { return inner_.readWithin(ms); }
     QString device() const override { return inner_.device(); }
     QString lastError() const override { return inner_.lastError(); }
     struct Write {
@@ -115,7 +116,7 @@ int main(int argc, char* argv[])
     UploadOutcome outcome = UploadOutcome::Busy;
     double totalMs = 0;
     wire.run(
-        [&] {
+        LineWork::Upload, [&] {
             outcome = link.UploadConfiguration(config.ControllerData,
                                                SameDeviceForEveryPort(device));
             totalMs = double(total.nsecsElapsed()) / 1e6;

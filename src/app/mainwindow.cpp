@@ -403,7 +403,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Never end the program in the middle of the line's work: the window's close button says
     // how it ends.
     if (wire_ && wire_->busy()) {
-        const QString why = uploading_ ? QStringLiteral("An upload is running: Stop (Esc) ends "
+        const QString why = wire_->work() == LineWork::Upload ? QStringLiteral("An upload is running: Stop (Esc) ends "
                                                         "it, then Exit.")
                                        : QStringLiteral("The serial port is being tested: it "
                                                         "ends within a few seconds.");

@@ -194,7 +194,6 @@ private:
     UiServices& ui_;
     UploadLink* link_ = nullptr;
     Wire* wire_ = nullptr;
-    bool uploading_ = false; // an upload runs on the line (not the search or the cable test)
     QString statusBeforeUpload_; // the status text when the upload began, shown again after
     SpokenProgress* uploadSpeech_ = nullptr; // what a screen reader hears of the upload's steps
     std::map<WindowKind, std::function<void()>> windowOpeners_;

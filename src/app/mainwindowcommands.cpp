@@ -182,7 +182,7 @@ CommandState MainWindow::commandState() const
     s.canRedo = document_.canRedo();
     s.printing = printingMissing_.isEmpty();
     s.wireBusy = wire_ && wire_->busy();
-    s.uploading = uploading_;
+    s.uploading = wire_ && wire_->work() == LineWork::Upload;
     return s;
 }
 
@@ -217,12 +217,10 @@ void MainWindow::Upload()
     // The keyboard moves before the button it may be on is disabled, which would move it
     // elsewhere first.
     focusBeforeUpload_ = focusWidget();
-    uploading_ = true;
     fileNamePanel->setFocus(Qt::OtherFocusReason);
     uploadSpeech_->begin();
     const bool started = tools_.StartUpload([this] {
         uploadSpeech_->end();
-        uploading_ = false;
         stopUploadButton->setVisible(false);
         uploadProgress->setVisible(false);
         ShowNotice({});
@@ -234,7 +232,6 @@ void MainWindow::Upload()
     });
     if (!started) {
         uploadSpeech_->end();
-        uploading_ = false;
         if (QWidget* before = focusBeforeUpload_.data(); before && before->isEnabled())
             before->setFocus(Qt::OtherFocusReason);
         return;
@@ -259,7 +256,7 @@ void MainWindow::ShowNotice(const QString& text)
 
 void MainWindow::StopUpload()
 {
-    if (uploading_ && link_)
+    if (link_ && wire_ && wire_->work() == LineWork::Upload)
         link_->StopUpload();
 }
 

@@ -89,7 +89,7 @@ bool OwnerTools::StartUpload(std::function<void()> ended)
     });
     const PortDevices devices = devicesNow_ ? devicesNow_() : PortDevices{};
     UploadLink* link = link_;
-    return wire_->run([link, entries, devices] { link->UploadConfiguration(entries, devices); },
+    return wire_->run(LineWork::Upload, [link, entries, devices] { link->UploadConfiguration(entries, devices); },
                       [this, link, kept, ended = std::move(ended)] {
                           link->setRecordKeeper({});
                           if (ended)

@@ -248,7 +248,7 @@ void Setup::onTestCableClicked()
         return;
     auto result = std::make_shared<CableTest>();
     const PortDevices devices = SerialDevicesNow(&store_, ports_);
-    wire_.run([this, port, devices, result] { *result = link_.TestCable(port, devices); },
+    wire_.run(LineWork::CableTest, [this, port, devices, result] { *result = link_.TestCable(port, devices); },
               [this, result] {
                   ui_.messageWithDetails(result->text(), kCableTestTitle,
                                          result->outcome == CableTest::Outcome::Passed
@@ -263,7 +263,7 @@ void Setup::onFindPortClicked()
     auto found = std::make_shared<int>(-1);
     const PortDevices devices = SerialDevicesNow(&store_, ports_);
     wire_.run(
-        [this, devices, found] {
+        LineWork::PortSearch, [this, devices, found] {
             *found = link_.FindSerialPort(devices, [this](int p) {
                 // Shown as it is tried, on the window's thread.
                 QMetaObject::invokeMethod(

@@ -34,6 +34,9 @@ public:
     virtual void reset() = 0;                     // discards pending input and output
     virtual void write(int value) = 0;            // sends the low byte of value
     virtual int read() = 0;                       // next received byte, or -1; never blocks
+    // The next received byte, waiting for it up to ms milliseconds: it returns as the byte
+    // arrives (the system's own wait, as QSerialPort::waitForReadyRead); -1 when none came.
+    virtual int readWithin(int ms) = 0;
 
     // For messages: the device the current port number names (empty when none), and why the
     // last open failed or the port went away, naming the device.
@@ -166,6 +169,7 @@ public:
     void reset() override;
     void write(int value) override;
     int read() override;
+    int readWithin(int ms) override;
 
     [[nodiscard]] QString device() const override;
     [[nodiscard]] QString lastError() const override { return lastError_; }

@@ -149,4 +149,18 @@ int SystemSerialPortControl::read()
     return -1;
 }
 
+int SystemSerialPortControl::readWithin(int ms)
+{
+    if (const int value = read(); value != -1 || !isOpen())
+        return value;
+    // Returns as soon as something arrives; a time-out is no failure of the port.
+    if (!port_->waitForReadyRead(ms)) {
+        if (!isOpen())
+            return -1; // the device failed and the port closed itself
+        port_->clearError();
+        return -1;
+    }
+    return read();
+}
+
 } // namespace rpx

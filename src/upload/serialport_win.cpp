@@ -15,6 +15,17 @@ namespace rpx {
 
 namespace {
 
+// Reads return at once with what has arrived: read() never blocks. A byte that cannot be
+// sent within a quarter of a second (a stalled adapter) is a failure, not a frozen window.
+COMMTIMEOUTS LineTimeouts()
+{
+    COMMTIMEOUTS timeouts{};
+    timeouts.ReadIntervalTimeout = MAXDWORD;
+    timeouts.WriteTotalTimeoutConstant = 250;
+    timeouts.WriteTotalTimeoutMultiplier = 10;
+    return timeouts;
+}
+
 // "COM12" as the file name CreateFile needs (\\.\COM12); a name already in that form as it is.
 QString DevicePath(const QString& name)
 {
@@ -180,12 +191,7 @@ int SystemSerialPortControl::open()
     }
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    COMMTIMEOUTS timeouts{};
-    // Reads return at once with what has arrived: read() never blocks. A byte that cannot be
-    // sent within a quarter of a second (a stalled adapter) is a failure, not a frozen window.
-    timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.WriteTotalTimeoutConstant = 250;
-    timeouts.WriteTotalTimeoutMultiplier = 10;
+    COMMTIMEOUTS timeouts = LineTimeouts();
     bool ok = GetCommState(port->handle, &dcb);
     if (ok) {
         // Every field set, whatever the driver reported: some drivers report XonChar equal to
@@ -274,6 +280,26 @@ int SystemSerialPortControl::read()
         return -1;
     }
     return got == 1 ? int(byte) : -1;
+}
+
+int SystemSerialPortControl::readWithin(int ms)
+{
+    if (!isOpen())
+        return -1;
+    // With both of these at MAXDWORD, ReadFile returns at once with a byte that has arrived,
+    // or as soon as one arrives, or after the constant with none.
+    COMMTIMEOUTS wait = LineTimeouts();
+    wait.ReadTotalTimeoutMultiplier = MAXDWORD;
+    wait.ReadTotalTimeoutConstant = DWORD(std::max(ms, 1));
+    if (!SetCommTimeouts(port_->handle, &wait)) {
+        failed(WindowsErrorText(GetLastError()));
+        return -1;
+    }
+    const int value = read();
+    COMMTIMEOUTS back = LineTimeouts();
+    if (isOpen() && !SetCommTimeouts(port_->handle, &back))
+        failed(WindowsErrorText(GetLastError()));
+    return value;
 }
 
 } // namespace rpx

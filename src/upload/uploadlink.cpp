@@ -5,6 +5,7 @@
 #include "config/configuration.h"
 #include "upload/serialport.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace rpx {
@@ -15,7 +16,10 @@ constexpr int kStatusPauseMs = 800;
 constexpr int kBytePauseMs = 20;
 constexpr int kAckPauseMs = 50;
 constexpr int kPollPauseMs = 10;
-constexpr int kReplyPolls = 251;
+// How long the controller has to answer a start or a packet.
+constexpr int kReplyWaitMs = 2510;
+// The longest single wait for it: Stop is seen within this time.
+constexpr int kStopLookMs = 100;
 constexpr int kProbeWaitMs = 400;
 constexpr int kSearchStartMs = 200;
 
@@ -126,13 +130,21 @@ void UploadLink::ClosePort()
 
 int UploadLink::WaitForReply()
 {
-    for (int poll = 0; poll < kReplyPolls && !stopRequested_; ++poll) {
-        Pause(kPollPauseMs);
-        const int value = port_.read();
+    // Until the deadline on the program's clock, the port waits for the byte and hands it over
+    // as it arrives.
+    const long long deadline = pacer_.nowMs() + kReplyWaitMs;
+    for (long long left = kReplyWaitMs; left > 0 && !stopRequested_;
+         left = deadline - pacer_.nowMs()) {
+        const long long before = pacer_.nowMs();
+        const int value = port_.readWithin(int(std::min<long long>(left, kStopLookMs)));
         if (value != -1) {
             replyCame_ = true;
             return value & 0xFF;
         }
+        // A wait that ended at once with nothing: the port failed (it closed itself), and no
+        // reply can come.
+        if (pacer_.nowMs() == before)
+            break;
     }
     replyCame_ = false;
     return 255;
@@ -269,12 +281,12 @@ bool UploadLink::SendAllPackets()
 
 UploadOutcome UploadLink::UploadConfiguration(const Entries& entries, const PortDevices& devices)
 {
-    if (uploadBusy_ || searchBusy_)
+    const LineClaim claim(work_, LineWork::Upload);
+    if (!claim)
         return UploadOutcome::Busy;
     port_.setDevices(devices);
     pacer_.clearCut();
     stopRequested_ = false;
-    uploadBusy_ = true;
     stoppedOnTheLine_ = false;
     startAnswered_ = false;
     message_ = {};
@@ -282,13 +294,12 @@ UploadOutcome UploadLink::UploadConfiguration(const Entries& entries, const Port
     failedPacketAnswered_ = false;
     lastOutcome_ = UploadSteps(entries);
     ClosePort(); // whatever happened, before anyone is told
-    uploadBusy_ = false;
     return lastOutcome_;
 }
 
 void UploadLink::StopUpload()
 {
-    if (!uploadBusy_ || stopRequested_.exchange(true))
+    if (work_ != LineWork::Upload || stopRequested_.exchange(true))
         return;
     pacer_.cutPauseShort();
 }
@@ -492,16 +503,15 @@ QString CableTest::details() const
 CableTest UploadLink::TestCable(int portNumber, const PortDevices& devices)
 {
     CableTest result;
-    if (searchBusy_ || uploadBusy_)
+    const LineClaim claim(work_, LineWork::CableTest);
+    if (!claim)
         return result;
     port_.setDevices(devices);
-    searchBusy_ = true;
     pacer_.clearCut(); // a Stop of an earlier upload cuts none of these pauses
     ClosePort();
     if (!TestOpenPort(portNumber)) {
         result.device = port_.device();
         result.openError = port_.lastError();
-        searchBusy_ = false;
         return result;
     }
     result.device = port_.device();
@@ -528,7 +538,6 @@ CableTest UploadLink::TestCable(int portNumber, const PortDevices& devices)
             result.received.append(char(v & 0xFF));
     }
     ClosePort();
-    searchBusy_ = false;
     result.outcome = result.received.isEmpty()        ? CableTest::Outcome::Nothing
                      : result.received == result.sent ? CableTest::Outcome::Passed
                      : result.received.contains(char(wire::ACK))
@@ -540,10 +549,10 @@ CableTest UploadLink::TestCable(int portNumber, const PortDevices& devices)
 int UploadLink::FindSerialPort(const PortDevices& devices,
                                const std::function<void(int port)>& selectPort)
 {
-    if (searchBusy_ || uploadBusy_)
+    const LineClaim claim(work_, LineWork::PortSearch);
+    if (!claim)
         return -1;
     port_.setDevices(devices);
-    searchBusy_ = true;
     message_ = {};
     pacer_.clearCut(); // a Stop of an earlier upload cuts none of these pauses
     pacer_.pause(kSearchStartMs);
@@ -555,7 +564,6 @@ int UploadLink::FindSerialPort(const PortDevices& devices,
     else
         message_ = LinkMessage{QStringLiteral("Serial port %1 found. Port set.  ").arg(found),
                                kPortTestTitle, MsgIcon::Information, false, QString()};
-    searchBusy_ = false;
     return found >= 1 && found <= 4 ? found : -1;
 }
 

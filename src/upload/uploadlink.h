@@ -102,6 +102,9 @@ LinkMessage InternalErrorMessage(int number);
 // itself: its progress goes to the view as it comes, and each piece of work ends with an
 // outcome, the record of what the controller saw and the message for the owner, which the
 // caller keeps and tells, in that order.
+// What the serial line is doing: one piece of work at a time.
+enum class LineWork { None, Upload, PortSearch, CableTest };
+
 class UploadLink {
 public:
     // serialPortNumber: the port to use, 1 to 4, owned by the caller (the editor's settings),
@@ -110,10 +113,13 @@ public:
 
     [[nodiscard]] int SerialPortNumber() const { return serialPortNumber_; }
     void SetSerialPortNumber(int port) { serialPortNumber_ = port; }
-    // True from the start of an upload to its end, and while the port search or the cable
-    // test runs.
-    [[nodiscard]] bool UploadBusy() const { return uploadBusy_; }
-    [[nodiscard]] bool SearchBusy() const { return searchBusy_; }
+    // The work the link is doing now (None between pieces of work).
+    [[nodiscard]] LineWork work() const { return work_; }
+    [[nodiscard]] bool UploadBusy() const { return work_ == LineWork::Upload; }
+    [[nodiscard]] bool SearchBusy() const
+    {
+        return work_ == LineWork::PortSearch || work_ == LineWork::CableTest;
+    }
     // The port control's open result; 0 when the port is not open.
     [[nodiscard]] int PortOpenStatus() const { return portOpenStatus_; }
     // How the last image build ended.
@@ -217,8 +223,29 @@ private:
     UploadView& view_;
     int& serialPortNumber_;
     int portOpenStatus_ = 0;
-    std::atomic<bool> uploadBusy_ = false;
-    std::atomic<bool> searchBusy_ = false;
+    // The line's work, claimed as a piece of work starts and freed as it ends, whichever way
+    // it ends: a second piece meanwhile is refused.
+    std::atomic<LineWork> work_ = LineWork::None;
+    class LineClaim {
+    public:
+        LineClaim(std::atomic<LineWork>& work, LineWork kind) : work_(work)
+        {
+            LineWork none = LineWork::None;
+            claimed_ = work_.compare_exchange_strong(none, kind);
+        }
+        ~LineClaim()
+        {
+            if (claimed_)
+                work_ = LineWork::None;
+        }
+        LineClaim(const LineClaim&) = delete;
+        LineClaim& operator=(const LineClaim&) = delete;
+        explicit operator bool() const { return claimed_; }
+
+    private:
+        std::atomic<LineWork>& work_;
+        bool claimed_ = false;
+    };
     std::atomic<bool> stopRequested_ = false;
     UploadImage uploadBuffer_{};
     ImageResult lastImageResult_;

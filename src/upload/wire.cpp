@@ -22,17 +22,17 @@ void Wire::shutDown()
     if (shutDown_)
         return;
     shutDown_ = true;
-    if (busy_ && stop_)
+    if (busy() && stop_)
         stop_();
     thread_.quit();
     thread_.wait();
 }
 
-bool Wire::run(std::function<void()> work, std::function<void()> done)
+bool Wire::run(LineWork kind, std::function<void()> work, std::function<void()> done)
 {
-    if (busy_ || shutDown_)
+    if (busy() || shutDown_ || kind == LineWork::None)
         return false;
-    busy_ = true;
+    work_ = kind;
     emit busyChanged(true);
     QMetaObject::invokeMethod(
         worker_,
@@ -42,7 +42,7 @@ bool Wire::run(std::function<void()> work, std::function<void()> done)
             QMetaObject::invokeMethod(
                 this,
                 [this, done = std::move(done)] {
-                    busy_ = false;
+                    work_ = LineWork::None;
                     emit busyChanged(false);
                     if (done)
                         done();

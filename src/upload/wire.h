@@ -26,10 +26,12 @@ public:
     Wire(const Wire&) = delete;
     Wire& operator=(const Wire&) = delete;
 
-    [[nodiscard]] bool busy() const { return busy_; }
-    // Runs work on the wire's thread, then done on this object's thread. False (nothing runs)
-    // while other work runs.
-    bool run(std::function<void()> work, std::function<void()> done = {});
+    // Whether the line is in use, and by what: what the windows know of it, on their thread.
+    [[nodiscard]] bool busy() const { return work_ != LineWork::None; }
+    [[nodiscard]] LineWork work() const { return work_; }
+    // Runs work (of the kind given) on the wire's thread, then done on this object's thread.
+    // False (nothing runs) while other work runs.
+    bool run(LineWork kind, std::function<void()> work, std::function<void()> done = {});
     // What asks running work to end at once (the upload's Stop), for the program's end.
     void setStopper(std::function<void()> stop) { stop_ = std::move(stop); }
 
@@ -40,7 +42,7 @@ signals:
 private:
     QThread thread_;
     QObject* worker_; // lives on thread_
-    bool busy_ = false;
+    LineWork work_ = LineWork::None;
     bool shutDown_ = false;
     std::function<void()> stop_;
 };

@@ -142,6 +142,7 @@ public:
     int flipEvery = 0;          // with loopback: every n-th byte comes back with a bit flipped
     int loopbackDelayMs = 0;    // with loopback: each byte comes back this late
     int answerEvery = -1;       // a device that answers every byte written with this byte
+    int replyDelayMs = 0;       // the answers to the start and to each packet come this late
     QString refusal = QStringLiteral("refused"); // why a port that does not open refused
 
     // What was written: the values handed to write, and the bytes that went on the wire.
@@ -212,6 +213,19 @@ public:
         return -1;
     }
 
+    // On the test's clock: the wait ends as the next byte is due, or after ms.
+    int readWithin(int ms) override
+    {
+        log_.add(QStringLiteral("wait %1").arg(ms));
+        waits << ms;
+        if (const int b = read(); b != -1 || gone_)
+            return b;
+        const qint64 due = pending_.empty() ? clock_.now + ms : pending_.front().first;
+        clock_.pause(int(std::min<qint64>(due - clock_.now, ms)));
+        return read();
+    }
+    QList<int> waits; // each wait's longest time, in order
+
     QString device() const override { return QStringLiteral("/dev/fake%1").arg(currentPort); }
     QString lastError() const override { return lastError_; }
 
@@ -240,7 +254,7 @@ private:
             if (value == wire::SOH) {
                 packet_ = 0;
                 if (answerSoh)
-                    reply(wire::ACK);
+                    reply(wire::ACK, replyDelayMs);
                 return;
             }
         }
@@ -249,7 +263,7 @@ private:
             ++packet_;
             if (packet_ == silentPacket)
                 return;
-            reply(packet_ == nakPacket ? nakByte : wire::ACK);
+            reply(packet_ == nakPacket ? nakByte : wire::ACK, replyDelayMs);
         }
     }
 

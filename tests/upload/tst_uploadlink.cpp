@@ -83,7 +83,6 @@ QList<int> PacketPauses(int packets, bool lastAcked)
     for (int n = 1; n <= packets; ++n) {
         for (int i = 0; i < 35; ++i)
             p << 20;
-        p << 10; // the reply is there at the first poll
         if (n < packets || lastAcked)
             p << 50;
     }
@@ -121,7 +120,7 @@ private slots:
         QCOMPARE(head, (QStringList{"speed 4800", "line 0", "port 3", "open 3", "lines 1", "reset",
                                     "write 1", "pause 20"}));
 
-        QList<int> pauses{800, 800, 800, 800, 20, 10, 800, 800};
+        QList<int> pauses{800, 800, 800, 800, 20, 800, 800}; // the reply is there at once
         pauses += PacketPauses(17, true);
         pauses << 800;
         QCOMPARE(r.pacer.pauses, pauses);
@@ -405,10 +404,58 @@ private slots:
     {
         Rig r;
         r.port.answerSoh = false;
+        qint64 sohAt = -1;
+        r.pacer.onPause = [&r, &sohAt] {
+            if (sohAt < 0 && r.port.wire.size() == 1)
+                sohAt = r.pacer.now;
+        };
         r.upload();
-        QCOMPARE(r.log.with("read").size(), 251);
-        QCOMPARE(r.pacer.pauses.count(10), 251);
         QCOMPARE(r.port.wire, QByteArray(1, 0x01)); // nothing after the SOH
+        // 2.51 s from the SOH's own pause (20 ms) on, in the port's waits of at most 0.1 s
+        // (Stop is seen within that), not in polls.
+        int waited = 0;
+        for (const int w : r.port.waits) {
+            QVERIFY(w > 0 && w <= 100);
+            waited += w;
+        }
+        QCOMPARE(waited, 2510);
+        QCOMPARE(r.port.waits.size(), 26);
+        QVERIFY(r.log.with("read").size() < 60);
+    }
+
+    // A reply is taken the moment it comes, whenever within the time-out it comes.
+    void lateRepliesTakenAsTheyCome_data()
+    {
+        QTest::addColumn<int>("delayMs");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("1 ms") << 1;
+        QTest::newRow("between two looks") << 1234;
+        QTest::newRow("a packet's last ms") << 2510;
+        QTest::newRow("too late") << 2531; // the start's wait begins after its 20 ms
+    }
+    void lateRepliesTakenAsTheyCome()
+    {
+        QFETCH(int, delayMs);
+        Rig r;
+        r.port.replyDelayMs = delayMs;
+        const UploadOutcome outcome = r.upload();
+        if (delayMs > 2530) {
+            QVERIFY(outcome != UploadOutcome::Completed);
+            QCOMPARE(r.port.wire, QByteArray(1, 0x01));
+            return;
+        }
+        QCOMPARE(outcome, UploadOutcome::Completed);
+        // Each of the 18 replies waited for exactly its delay (no wait rounded up to a poll),
+        // in waits of at most 0.1 s.
+        for (const int w : r.port.waits)
+            QVERIFY(w > 0 && w <= 100);
+        // The upload's own pauses (18370 ms: the steps, the bytes, the acknowledgments), the 17
+        // packets' delays and what of the start's delay its own 20 ms pause left, not a
+        // millisecond more.
+        qint64 total = 0;
+        for (const int p : r.pacer.pauses)
+            total += p;
+        QCOMPARE(total, 18370 + 17 * qint64(delayMs) + std::max(0, delayMs - 20));
     }
 
     void packetFiveProgress()
