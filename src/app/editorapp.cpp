@@ -220,7 +220,7 @@ CwWindow* EditorApp::cw()
 WordDialog* EditorApp::wordDialog()
 {
     if (!wordDialog_) {
-        wordDialog_ = std::make_unique<WordDialog>(voiceHandOver, ui_, pacer_, *speech, *audio_,
+        wordDialog_ = std::make_unique<WordDialog>(ui_, pacer_, *speech, *audio_,
                                                  mainWindow.get());
         wordDialog_->FillLists(BuildVoiceVocabulary());
     }
@@ -231,7 +231,13 @@ Voice* EditorApp::voice()
 {
     if (!voice_) {
         voice_ = std::make_unique<Voice>(
-            config, mainWindow->document(), voiceHandOver, [this] { wordDialog()->exec(); }, *speech, *audio_,
+            config, mainWindow->document(),
+            [this](int number, const QString& words) {
+                WordDialog* dialog = wordDialog();
+                dialog->setMessage(number, words);
+                return dialog->exec() == QDialog::Accepted ? dialog->message() : words;
+            },
+            *speech, *audio_,
             mainWindow.get());
     }
     return voice_.get();

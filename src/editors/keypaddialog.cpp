@@ -149,9 +149,9 @@ void KeypadDialog::Activate()
             Arm();
     });
 
-    headingLabel->setText(KeyPadHeading); // measured with the pad
+    headingLabel->setText(entry_.heading); // measured with the pad
     KeyLayout layout{};
-    if (KeyLayoutFor(KeyPadLayout, layout)) {
+    if (KeyLayoutFor(entry_.layout, layout)) {
         for (const QChar letter : {u'A', u'B', u'C'})
             KeyFor(letter)->setVisible(layout.letters);
         KeyFor(u'D')->setVisible(false);
@@ -165,11 +165,11 @@ void KeypadDialog::Activate()
         const int baseWidth = sizeHint().width(); // without the line of values
         const int baseHeight = sizeHint().height();
         // The line of values wraps within the pad's width, and the pad grows by its height.
-        formLabel->setText(KeyPadForm);
-        formLabel->setVisible(!KeyPadForm.isEmpty());
+        formLabel->setText(entry_.form);
+        formLabel->setVisible(!entry_.form.isEmpty());
         const QMargins margins = this->layout()->contentsMargins();
         const int formHeight =
-            KeyPadForm.isEmpty()
+            entry_.form.isEmpty()
                 ? 0
                 : formLabel->heightForWidth(baseWidth - margins.left() - margins.right()) +
                       static_cast<QGridLayout*>(this->layout())->verticalSpacing();
@@ -181,12 +181,12 @@ void KeypadDialog::Activate()
         }
     }
     // A screen reader says what is being entered, and what it may be, as the dialog opens.
-    const QString field = KeyPadField.isEmpty() ? KeyPadHeading : KeyPadField;
+    const QString field = entry_.field.isEmpty() ? entry_.heading : entry_.field;
     setAccessibleName(QStringLiteral("%1 keypad: %2").arg(windowTitle(), field));
     // The name says the field; the description what it takes.
-    setAccessibleDescription(KeyPadForm);
-    ShowEntry(KeyPadValue);
-    OpeningValue = KeyPadValue;
+    setAccessibleDescription(entry_.form);
+    ShowEntry(entry_.value);
+    OpeningValue = entry_.value;
     okButton->setFocus();
 }
 
@@ -209,7 +209,7 @@ void KeypadDialog::CharacterKey(QChar c)
     if (FirstKey) {
         ShowEntry(QString(c), true);
         FirstKey = false;
-    } else if (display->text().size() < KeyPadMaxLen) {
+    } else if (display->text().size() < entry_.maxLength) {
         ShowEntry(display->text() + c, true);
     } else {
         ui_.beep();
@@ -228,7 +228,7 @@ void KeypadDialog::onDelayClicked()
     } else if (DelayEntered) {
         ui_.message(QStringLiteral("Error, One delay entry only."),
                     QStringLiteral("Autopatch Delay"), MsgIcon::Exclamation);
-    } else if (display->text().size() < KeyPadMaxLen) {
+    } else if (display->text().size() < entry_.maxLength) {
         ShowEntry(display->text() + QLatin1Char(','), true);
         DelayEntered = true;
     }
@@ -266,13 +266,13 @@ void KeypadDialog::onOkClicked()
     if (!KeysReady)
         return;
     const QString entry = display->text();
-    if (KeyPadExactLength > 0 && entry.size() != KeyPadExactLength) {
+    if (entry_.exactLength > 0 && entry.size() != entry_.exactLength) {
         // Refused here, with the reason, rather than dropped by the window afterwards.
         ui_.message(QStringLiteral("Error! The %1 must be %2; this entry has %3.")
-                        .arg(KeyPadField.isEmpty() ? QStringLiteral("entry") : KeyPadField,
-                             KeyPadForm.isEmpty()
-                                 ? QStringLiteral("exactly %1 keys").arg(KeyPadExactLength)
-                                 : KeyPadForm,
+                        .arg(entry_.field.isEmpty() ? QStringLiteral("entry") : entry_.field,
+                             entry_.form.isEmpty()
+                                 ? QStringLiteral("exactly %1 keys").arg(entry_.exactLength)
+                                 : entry_.form,
                              entry.isEmpty() ? QStringLiteral("none")
                              : entry.size() == 1
                                  ? QStringLiteral("1 key")
@@ -285,7 +285,7 @@ void KeypadDialog::onOkClicked()
         return;
     }
     bool valid = false;
-    const RuleCheck check = CheckKeypadRule(KeyPadRule, entry, &valid);
+    const RuleCheck check = CheckKeypadRule(entry_.rule, entry, &valid);
     if (!valid)
         return;
     if (check.accepted) {
@@ -379,6 +379,11 @@ DialogKeypad::~DialogKeypad()
     delete dialog_.data();
 }
 
+QString KeypadDialog::entry() const
+{
+    return display->text();
+}
+
 KeypadDialog& DialogKeypad::Dialog()
 {
     if (!dialog_)
@@ -390,16 +395,10 @@ QString DialogKeypad::GetKeyPadValue(int layout, int maxLen, const QString& head
                                      const QString& value, int rule)
 {
     KeypadDialog& pad = Dialog();
-    pad.KeyPadLayout = layout;
-    pad.KeyPadMaxLen = maxLen;
-    pad.KeyPadHeading = heading;
-    pad.KeyPadValue = value;
-    pad.KeyPadRule = rule;
-    pad.KeyPadField = std::exchange(nextField_, {});
-    pad.KeyPadForm = std::exchange(nextForm_, {});
-    pad.KeyPadExactLength = std::exchange(nextLength_, 0);
+    pad.setEntry({layout, maxLen, heading, value, rule, std::exchange(nextField_, {}),
+                  std::exchange(nextForm_, {}), std::exchange(nextLength_, 0)});
     pad.exec();
-    return pad.display->text();
+    return pad.entry();
 }
 
 } // namespace rpx

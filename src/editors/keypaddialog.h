@@ -18,6 +18,18 @@ namespace rpx {
 class Pacer;
 class UiServices;
 
+// What the keypad asks for in its next showing.
+struct KeypadRequest {
+    int layout = 3;      // which keys are shown (1 to 8)
+    int maxLength = 7;   // the longest entry
+    QString heading;     // what is being entered
+    QString value;       // the value the entry starts from
+    int rule = 0;        // the check OK applies (0 to 11)
+    QString field;       // the field's name, for a screen reader; empty: the heading
+    QString form;        // the values it takes, in words: shown under the heading and said
+    int exactLength = 0; // the entry must have exactly this many keys (0: any length)
+};
+
 // The keypad entry dialog: a sixteen-key DTMF pad with OK, Cancel, Clear and Delay. Keys are
 // ignored for the first 500 ms after each showing. The keyboard's digits, "*", "#", A to D,
 // Backspace, Enter (OK), Escape (Cancel) and Delete (Clear) work like the buttons.
@@ -27,15 +39,11 @@ public:
     // pacer: the clock of the 500 ms arming.
     KeypadDialog(UiServices& ui, Pacer& pacer, QWidget* parent = nullptr);
 
-    // Settings of the next entry.
-    int KeyPadLayout = 3;  // which keys are shown (1 to 8)
-    int KeyPadMaxLen = 7;  // the longest entry
-    QString KeyPadHeading; // what is being entered
-    QString KeyPadValue;   // the value the entry starts from
-    int KeyPadRule = 0;    // the check OK applies (0 to 11)
-    QString KeyPadField;   // the field's name, for a screen reader; empty: the heading
-    QString KeyPadForm;    // the values it takes, in words: shown under the heading and said
-    int KeyPadExactLength = 0; // the entry must have exactly this many keys (0: any length)
+    // What the next showing asks for.
+    void setEntry(const KeypadRequest& entry) { entry_ = entry; }
+    [[nodiscard]] const KeypadRequest& askedFor() const { return entry_; }
+    // The entry as the dialog ended: what OK took, or after Cancel the value it started from.
+    [[nodiscard]] QString entry() const;
 
     // State of the entry, reset at every showing.
     bool KeysReady = false;    // false for the first 500 ms after each showing
@@ -83,6 +91,7 @@ protected:
     void reject() override;
 
 private:
+    KeypadRequest entry_;
     QPushButton* makeKey(QChar character);
     std::array<QPushButton*, 16> keys_{};
     UiServices& ui_;

@@ -21,10 +21,10 @@
 
 namespace rpx {
 
-Voice::Voice(const Configuration& config, ConfigurationChanges& changes, VoiceHandOver& handOver, std::function<void()> showWordDialog,
+Voice::Voice(const Configuration& config, ConfigurationChanges& changes, WordEditor editWords,
              MessageSpeech& speech, AudioOutput& audio, QWidget* parent)
-    : EditorWindow(WindowKind::Voice, parent), config_(config),
-      changes_(changes), speech_(speech), handOver_(handOver), showWordDialog_(std::move(showWordDialog))
+    : EditorWindow(WindowKind::Voice, parent), config_(config), changes_(changes),
+      speech_(speech), editWords_(std::move(editWords))
 {
     auto* group = new QGroupBox(QStringLiteral("Message Group"));
     auto* groupLayout = new QHBoxLayout(group);
@@ -169,13 +169,11 @@ void Voice::onMessageClicked(int index)
 {
     if (index < 0 || index > 5)
         return;
-    handOver_.EditMessageNumber = Offset() + index + 1;
-    handOver_.OldMessageText = TrimBlanks(messageCells[size_t(index)]->text());
+    const QString before = TrimBlanks(messageCells[size_t(index)]->text());
     previews->stop(); // the dialog has a Play of its own
-    if (showWordDialog_)
-        showWordDialog_();
-    messageCells[size_t(index)]->setValue(handOver_.NewMessageText);
-    if (handOver_.NewMessageText != handOver_.OldMessageText) {
+    const QString after = editWords_ ? editWords_(Offset() + index + 1, before) : before;
+    messageCells[size_t(index)]->setValue(after);
+    if (after != before) {
         SaveVoice(index);
         ShowLength(index);
     }

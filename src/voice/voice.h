@@ -16,7 +16,6 @@ class Configuration;
 class ConfigurationChanges;
 class MessageSpeech;
 class PreviewButtons;
-struct VoiceHandOver;
 
 // The voice message table: twelve messages in two groups of six, shown as words, each with its
 // length as the spoken preview says it and a Play button. Clicking a message opens the word
@@ -24,9 +23,11 @@ struct VoiceHandOver;
 class Voice : public EditorWindow {
     Q_OBJECT
 public:
-    // showWordDialog runs the word construction dialog on the hand-over values; speech and
-    // audio: the spoken preview and where it plays.
-    Voice(const Configuration& config, ConfigurationChanges& changes, VoiceHandOver& handOver, std::function<void()> showWordDialog,
+    // editWords: the word construction dialog on message number's words, giving the message
+    // as the dialog ended (the same words after Cancel); speech and audio: the spoken preview
+    // and where it plays.
+    using WordEditor = std::function<QString(int number, const QString& words)>;
+    Voice(const Configuration& config, ConfigurationChanges& changes, WordEditor editWords,
           MessageSpeech& speech, AudioOutput& audio, QWidget* parent = nullptr);
 
     std::array<QRadioButton*, 2> groupOptions{};   // "Message 1 - 6", "Message 7 - 12"
@@ -59,8 +60,7 @@ private:
     const Configuration& config_;
     ConfigurationChanges& changes_; // the one door for a change
     MessageSpeech& speech_;
-    VoiceHandOver& handOver_;
-    std::function<void()> showWordDialog_;
+    WordEditor editWords_;
 };
 
 } // namespace rpx

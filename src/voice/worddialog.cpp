@@ -71,9 +71,9 @@ PickList* WordList()
 
 } // namespace
 
-WordDialog::WordDialog(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, MessageSpeech& speech,
+WordDialog::WordDialog(UiServices& ui, Pacer& pacer, MessageSpeech& speech,
                    AudioOutput& audio, QWidget* parent)
-    : QDialog(parent), handOver_(handOver), speech_(speech), ui_(ui), pacer_(pacer)
+    : QDialog(parent), speech_(speech), ui_(ui), pacer_(pacer)
 {
     TakeWindowEntry(this, WindowKind::Words);
     setModal(true);
@@ -417,6 +417,13 @@ void WordDialog::KeepWhole()
     }
 }
 
+void WordDialog::setMessage(int number, const QString& words)
+{
+    messageNumber_ = number;
+    openingWords_ = words;
+    endedWith_ = words;
+}
+
 void WordDialog::Activate()
 {
     ClicksReady = false;
@@ -426,9 +433,9 @@ void WordDialog::Activate()
             Arm();
     });
     ChangingInPlace = false;
-    SetWords(handOver_.OldMessageText);
+    SetWords(openingWords_);
     headings[0]->setText(
-        QStringLiteral("Word Construction For Message %1").arg(handOver_.EditMessageNumber));
+        QStringLiteral("Word Construction For Message %1").arg(messageNumber_));
     SetEditing(Words().isEmpty());
     ConstructionWordCount = 0;
     searchField->clear();
@@ -468,7 +475,7 @@ void WordDialog::AddWord(const QString& word)
 QString WordDialog::SpokenMessage() const
 {
     const QString words = Words().trimmed();
-    const QString heading = QStringLiteral("Message %1").arg(handOver_.EditMessageNumber);
+    const QString heading = QStringLiteral("Message %1").arg(messageNumber_);
     if (words.isEmpty())
         return heading + QStringLiteral(": no words");
     QString length = lengthLabel->text();
@@ -516,7 +523,7 @@ void WordDialog::keyPressEvent(QKeyEvent* event)
     // stray Enter after Clear does not throw the message's words away; OK itself does.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         focusWidget() != okButton && Words().isEmpty() &&
-        !handOver_.OldMessageText.trimmed().isEmpty()) {
+        !openingWords_.trimmed().isEmpty()) {
         ui_.beep();
         Announce(QStringLiteral("The message has no words. Pick words for it, or press OK "
                                 "itself to store it empty."));
@@ -651,7 +658,7 @@ void WordDialog::onCancelClicked()
 {
     if (!ClicksReady)
         return;
-    handOver_.NewMessageText = handOver_.OldMessageText;
+    endedWith_ = openingWords_;
     done(QDialog::Rejected);
 }
 
@@ -659,7 +666,7 @@ void WordDialog::onOkClicked()
 {
     if (!ClicksReady)
         return;
-    handOver_.NewMessageText = Words();
+    endedWith_ = Words();
     done(QDialog::Accepted);
 }
 
@@ -679,7 +686,7 @@ void WordDialog::showEvent(QShowEvent* event)
 void WordDialog::closeEvent(QCloseEvent* event)
 {
     // The window's close button acts as Cancel; the dialog is only hidden.
-    handOver_.NewMessageText = handOver_.OldMessageText;
+    endedWith_ = openingWords_;
     done(QDialog::Rejected);
     event->accept();
 }

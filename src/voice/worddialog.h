@@ -21,21 +21,20 @@ class PreviewButtons;
 class UiServices;
 struct VoiceLists;
 
-// What the voice message table and the word construction dialog hand each other.
-struct VoiceHandOver {
-    int EditMessageNumber = 0;
-    QString OldMessageText;
-    QString NewMessageText;
-};
-
 // The word construction dialog: one voice message composed word by word from the vocabulary.
 class WordDialog : public QDialog {
     Q_OBJECT
 public:
     // pacer: the clock of the 500 ms arming; speech and audio: the spoken preview of the
     // message being built and where it plays.
-    WordDialog(VoiceHandOver& handOver, UiServices& ui, Pacer& pacer, MessageSpeech& speech,
+    WordDialog(UiServices& ui, Pacer& pacer, MessageSpeech& speech,
              AudioOutput& audio, QWidget* parent = nullptr);
+
+    // The message the next showing builds: its number (1 to 12) and its words.
+    void setMessage(int number, const QString& words);
+    // The message as the dialog ended: what OK took (exec() gave QDialog::Accepted), else the
+    // words it opened with.
+    [[nodiscard]] QString message() const { return endedWith_; }
 
     std::array<QLabel*, 2> headings{}; // "Word Construction For Message n", "Voice Word Table"
     QPlainTextEdit* wordBox;           // the message being composed; its cursor stands between
@@ -107,7 +106,9 @@ private:
     [[nodiscard]] QString FoundWordText() const;
     // The message being built as a screen reader hears it: "Message 1: Rpx 4, about 1.1 s".
     [[nodiscard]] QString SpokenMessage() const;
-    VoiceHandOver& handOver_;
+    int messageNumber_ = 0;  // the message being built (1 to 12)
+    QString openingWords_;   // its words as the dialog opened
+    QString endedWith_;      // the message as the dialog ended
     MessageSpeech& speech_;
     UiServices& ui_;
     Pacer& pacer_;

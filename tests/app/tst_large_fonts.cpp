@@ -115,15 +115,16 @@ private slots:
             w = app.zones();
         else if (window == "keypad") {
             KeypadDialog& pad = app.keypad()->Dialog();
-            pad.KeyPadLayout = 3;
-            pad.KeyPadHeading = "Repeater Time Out";
+            KeypadRequest asked;
+            asked.heading = "Repeater Time Out";
+            pad.setEntry(asked);
             w = &pad;
         } else if (window == "cw")
             w = app.cw();
         else if (window.startsWith("voice"))
             w = app.voice();
         else if (window == "words") {
-            app.voiceHandOver.EditMessageNumber = 1;
+            app.wordDialog()->setMessage(1, QString());
             w = app.wordDialog();
         } else if (window == "check") {
             auto* report = new ReportDialog("check", app.mainWindow.get());
@@ -176,9 +177,10 @@ private slots:
         KeypadDialog& pad = app.keypad()->Dialog();
         pad.setWindowModality(Qt::NonModal);
         auto open = [&] {
-            pad.KeyPadLayout = 3;
-            pad.KeyPadHeading = "Repeater Time Out";
-            pad.KeyPadForm = "1 to 1800 seconds (30 minutes); 0 turns the timer off";
+            KeypadRequest asked;
+            asked.heading = "Repeater Time Out";
+            asked.form = "1 to 1800 seconds (30 minutes); 0 turns the timer off";
+            pad.setEntry(asked);
             pad.show();
             if (!QTest::qWaitForWindowExposed(&pad))
                 return QStringList{"not shown"};

@@ -137,9 +137,8 @@ QStringList LookAtKeypad(Desk& d, const QString& kind)
 // The word dialog for message 1 holding words, prepared.
 QStringList LookAtWords(Desk& d, const QString& words, const std::function<void(WordDialog&)>& prepare)
 {
-    d.app->voiceHandOver.EditMessageNumber = 1;
-    d.app->voiceHandOver.OldMessageText = words;
     WordDialog* dialog = d.app->wordDialog();
+    dialog->setMessage(1, words);
     return LookAtModal([dialog] { return dialog; }, [dialog] { dialog->exec(); },
                        [dialog, prepare](QWidget*) {
                            if (prepare)

@@ -50,11 +50,13 @@ struct Pad {
 
     void open(int layout, int maxLen, const QString& value, int rule, bool arm = true)
     {
-        pad.KeyPadLayout = layout;
-        pad.KeyPadMaxLen = maxLen;
-        pad.KeyPadHeading = QStringLiteral("Heading");
-        pad.KeyPadValue = value;
-        pad.KeyPadRule = rule;
+        KeypadRequest asked = pad.askedFor(); // a form set before stays
+        asked.layout = layout;
+        asked.maxLength = maxLen;
+        asked.heading = QStringLiteral("Heading");
+        asked.value = value;
+        asked.rule = rule;
+        pad.setEntry(asked);
         pad.show();
         if (arm)
             clock.advance(500);
@@ -507,10 +509,13 @@ private slots:
         p.open(layout, 7, "1", 0);
         const QSize plain = p.pad.size();
         p.pad.hide();
-        p.pad.KeyPadForm = "up to 7 keypad characters (0-9, A, B, C, *, #), or empty";
+        KeypadRequest withForm;
+        withForm.form = "up to 7 keypad characters (0-9, A, B, C, *, #), or empty";
+        p.pad.setEntry(withForm);
         p.open(layout, 7, "1", 0);
         p.pad.hide();
-        p.pad.KeyPadForm = form;
+        withForm.form = form;
+        p.pad.setEntry(withForm);
         p.open(layout, 7, "1", 0);
         QCOMPARE(p.pad.formLabel->isVisible(), !form.isEmpty());
         if (form.isEmpty()) {

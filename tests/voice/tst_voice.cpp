@@ -108,26 +108,30 @@ int FakeSamples(const QStringList& said)
     return n;
 }
 
+// A word editor that keeps the words as they are (the dialog cancelled).
+QString KeepWords(int, const QString& words)
+{
+    return words;
+}
+
 // A word construction dialog filled as at start-up, armed.
 struct WordDialogRig {
     EventLog log;
     RecordingUi ui{log};
     VirtualPacer clock{log};
-    VoiceHandOver handOver;
     FakeSpeechEngine engine;
     MessageSpeech speech{engine};
     NoAudioOutput noAudio;
     WordDialog dialog;
     // speaks: whether the speech engine is there; audio: where Play plays (none: no device).
     explicit WordDialogRig(bool speaks = true, AudioOutput* audio = nullptr)
-        : engine(speaks), dialog(handOver, ui, clock, speech, audio ? *audio : noAudio)
+        : engine(speaks), dialog(ui, clock, speech, audio ? *audio : noAudio)
     {
         dialog.FillLists(BuildVoiceVocabulary());
     }
     void open(int message, const QString& words, bool arm = true)
     {
-        handOver.EditMessageNumber = message;
-        handOver.OldMessageText = words;
+        dialog.setMessage(message, words);
         dialog.show();
         if (arm)
             clock.advance(500);
@@ -370,17 +374,20 @@ private slots:
         for (int i = 0; i < 16; ++i)
             sixteen << "746";
         c.ControllerData[41] = sixteen.join(',');
-        VoiceHandOver h;
         int dialogs = 0;
+        int askedNumber = 0;
+        QString askedWords;
         FakeSpeechEngine engine;
         MessageSpeech speech(engine);
         NoAudioOutput audio;
         Document doc(c);
         Voice w(
-            c, doc, h,
-            [&] {
+            c, doc,
+            [&](int number, const QString& words) {
                 ++dialogs;
-                h.NewMessageText = h.OldMessageText;
+                askedNumber = number;
+                askedWords = words;
+                return words;
             },
             speech, audio);
         w.show();
@@ -399,8 +406,8 @@ private slots:
         // Cancel or an unchanged OK stores nothing: the odd entry keeps its text.
         w.onMessageClicked(3);
         QCOMPARE(dialogs, 1);
-        QCOMPARE(h.EditMessageNumber, 4);
-        QCOMPARE(h.OldMessageText, QStringLiteral("A  B"));
+        QCOMPARE(askedNumber, 4);
+        QCOMPARE(askedWords, QStringLiteral("A  B"));
         QCOMPARE(c.ControllerData[39], QStringLiteral("210,999,250"));
 
         // The group switch, and no redraw when the option is already chosen.
@@ -418,19 +425,27 @@ private slots:
     {
         Configuration c;
         c.LoadDefaults();
-        VoiceHandOver h;
         QString next;
+        int askedNumber = 0;
+        QString askedWords;
         FakeSpeechEngine engine;
         MessageSpeech speech(engine);
         NoAudioOutput audio;
         Document doc(c);
-        Voice w(c, doc, h, [&] { h.NewMessageText = next; }, speech, audio);
+        Voice w(
+            c, doc,
+            [&](int number, const QString& words) {
+                askedNumber = number;
+                askedWords = words;
+                return next;
+            },
+            speech, audio);
         w.show();
         w.onGroupChosen(1);
         next = "Link Off Repeater";
         w.onMessageClicked(2); // third row of group 7 to 12: message 9
-        QCOMPARE(h.EditMessageNumber, 9);
-        QCOMPARE(h.OldMessageText, QStringLiteral("Link Off"));
+        QCOMPARE(askedNumber, 9);
+        QCOMPARE(askedWords, QStringLiteral("Link Off"));
         QCOMPARE(c.ControllerData[44], QStringLiteral("561,654,746"));
         next = "Repeater";
         w.onMessageClicked(0);
@@ -475,7 +490,7 @@ private slots:
         QCOMPARE(d.ui.messages.size(), 1);
         d.dialog.okButton->click();
         QVERIFY(!d.dialog.isVisible());
-        QCOMPARE(d.handOver.NewMessageText, d.dialog.Words());
+        QCOMPARE(d.dialog.message(), d.dialog.Words());
     }
 
     void clearOfAFullMessageStartsItAnew()
@@ -682,7 +697,7 @@ private slots:
         emit d.dialog.callLettersList->picked(d.dialog.callLettersList->item(0));
         QCOMPARE(d.dialog.Words(), QStringLiteral("A"));
         d.dialog.cancelButton->click();
-        QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Rpx 4"));
+        QCOMPARE(d.dialog.message(), QStringLiteral("Rpx 4"));
         // The chosen table stays for the next showing.
         d.open(2, "");
         QVERIFY(d.dialog.callLettersOption->isChecked());
@@ -707,9 +722,8 @@ private slots:
         // The window's close button acts as Cancel and leaves the dialog for the next edit.
         d.open(2, "Link");
         d.dialog.clearButton->click();
-        d.handOver.NewMessageText = "stale";
         d.dialog.close();
-        QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Link"));
+        QCOMPARE(d.dialog.message(), QStringLiteral("Link"));
         QCOMPARE(d.dialog.allWordsList->count(), 343);
     }
 
@@ -1036,11 +1050,10 @@ private slots:
         const QString why = engine.reason();
         Configuration c;
         c.LoadDefaults();
-        VoiceHandOver h;
         MessageSpeech speech(engine);
         ListeningOutput listening;
         Document doc(c);
-        Voice w(c, doc, h, [] {}, speech, listening);
+        Voice w(c, doc, KeepWords, speech, listening);
         w.show();
         if (speaks) {
             QVERIFY2(why.isEmpty(), qPrintable(why));
@@ -1088,14 +1101,13 @@ private slots:
     {
         Configuration c;
         c.LoadDefaults();
-        VoiceHandOver h;
         FakeSpeechEngine engine;
         SpeechSettings settings;
         MessageSpeech speech(engine, [&] { return settings; });
         ListeningOutput audio;
         QString next;
         Document doc(c);
-        Voice w(c, doc, h, [&] { h.NewMessageText = next; }, speech, audio);
+        Voice w(c, doc, [&](int, const QString&) { return next; }, speech, audio);
         w.show();
         // Each message's length is the length of what Play plays.
         const int id = FakeSamples({"Rpx", "4", "Hundred", "10", "Repeater"});
@@ -1181,7 +1193,6 @@ private slots:
         Configuration c;
         c.LoadDefaults();
         c.voiceMessage(1) = "960";
-        VoiceHandOver h;
         Document doc(c);
         FakeSpeechEngine engine(true);
         MessageSpeech speech(engine);
@@ -1199,7 +1210,7 @@ private slots:
             reason = cw->form->playReasonLabel;
             shown = cw->form.get();
         } else if (window == "Voice") {
-            voice = std::make_unique<Voice>(c, doc, h, [] {}, speech, audio);
+            voice = std::make_unique<Voice>(c, doc, KeepWords, speech, audio);
             voice->show();
             for (QPushButton* b : voice->playButtons)
                 buttons << b;
@@ -1319,7 +1330,7 @@ private slots:
         QCOMPARE(caret, int(words.mid(0, d.dialog.WordCursor).join(' ').size()));
         // OK takes the message as shown.
         d.dialog.okButton->click();
-        QCOMPARE(d.handOver.NewMessageText, message);
+        QCOMPARE(d.dialog.message(), message);
     }
 
     void wordCursorSaysWhereItIs()
@@ -1416,7 +1427,7 @@ private slots:
         QCOMPARE(d.dialog.waitingNote->isVisible(), waiting);
         QCOMPARE(d.dialog.backspaceButton->isEnabled(), !waiting);
         d.dialog.okButton->click();
-        QCOMPARE(d.handOver.NewMessageText, message);
+        QCOMPARE(d.dialog.message(), message);
         // The next opening, on a message again, waits for Clear again.
         d.open(1, "Rpx 4");
         QVERIFY(d.dialog.allWordsList->waiting());
@@ -1467,14 +1478,14 @@ private slots:
         QTest::addColumn<QString>("old");
         QTest::addColumn<QString>("focus"); // where Enter is pressed: "after Clear" or a button
         QTest::addColumn<bool>("closed");
-        QTest::addColumn<QString>("stored"); // what OK stored; "-": nothing
+        QTest::addColumn<QString>("stored"); // what the dialog gives back: the old words until OK
         QTest::addColumn<int>("beeps");
-        QTest::newRow("Enter after Clear") << "Rpx 4" << "after Clear" << false << "-" << 1;
-        QTest::newRow("Enter in the emptied message") << "Rpx 4" << "message" << false << "-" << 1;
+        QTest::newRow("Enter after Clear") << "Rpx 4" << "after Clear" << false << "Rpx 4" << 1;
+        QTest::newRow("Enter in the emptied message") << "Rpx 4" << "message" << false << "Rpx 4" << 1;
         // Enter presses the button that has the keyboard.
         QTest::newRow("Enter on Backspace: nothing to take away")
-            << "Rpx 4" << "Backspace" << false << "-" << 1;
-        QTest::newRow("Enter on Clear clears again") << "Rpx 4" << "Clear" << false << "-" << 0;
+            << "Rpx 4" << "Backspace" << false << "Rpx 4" << 1;
+        QTest::newRow("Enter on Clear clears again") << "Rpx 4" << "Clear" << false << "Rpx 4" << 0;
         QTest::newRow("Enter on OK stores it empty") << "Rpx 4" << "OK" << true << "" << 0;
         QTest::newRow("a new message left empty: Enter is OK")
             << "" << "message" << true << "" << 0;
@@ -1488,7 +1499,6 @@ private slots:
         QFETCH(int, beeps);
         WordDialogRig d;
         d.open(4, old);
-        d.handOver.NewMessageText = "-";
         d.dialog.clearButton->setFocus();
         QTest::keyClick(d.dialog.clearButton, Qt::Key_Space);
         QCOMPARE(d.dialog.Words(), QString());
@@ -1503,7 +1513,7 @@ private slots:
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
         QCOMPARE(!d.dialog.isVisible(), closed);
-        QCOMPARE(d.handOver.NewMessageText, stored);
+        QCOMPARE(d.dialog.message(), stored);
         QCOMPARE(d.ui.beeps, beeps);
         if (!closed) {
             QCOMPARE(d.dialog.Words(), QString());
@@ -1516,12 +1526,12 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<QString>("words");  // in the message afterwards
-        QTest::addColumn<QString>("stored"); // what the dialog handed back; "-": nothing
-        QTest::newRow("Backspace") << "Backspace" << false << "Rpx 4" << "-";
-        QTest::newRow("Clear") << "Clear" << false << "" << "-";
+        QTest::addColumn<QString>("stored"); // what the dialog gives back: the old words until OK
+        QTest::newRow("Backspace") << "Backspace" << false << "Rpx 4" << "W";
+        QTest::newRow("Clear") << "Clear" << false << "" << "W";
         QTest::newRow("Cancel") << "Cancel" << true << "Rpx 4 Hundred" << "W";
         QTest::newRow("OK") << "OK" << true << "Rpx 4 Hundred" << "Rpx 4 Hundred";
-        QTest::newRow("Play") << "Play" << false << "Rpx 4 Hundred" << "-";
+        QTest::newRow("Play") << "Play" << false << "Rpx 4 Hundred" << "W";
     }
     void enterPressesTheFocusedButton()
     {
@@ -1535,8 +1545,7 @@ private slots:
             ListeningOutput speaker; // Play can be pressed
             WordDialogRig d(true, &speaker);
             d.open(2, "W");
-            d.handOver.NewMessageText = "-";
-            d.dialog.clearButton->click();
+                d.dialog.clearButton->click();
             d.add({"Rpx", "4", "Hundred"});
             QPushButton* target = button == "Backspace" ? d.dialog.backspaceButton
                                   : button == "Clear"   ? d.dialog.clearButton
@@ -1547,7 +1556,7 @@ private slots:
             QTest::keyClick(target, Qt::Key(key));
             QCOMPARE(!d.dialog.isVisible(), closed);
             QCOMPARE(d.dialog.Words(), words);
-            QCOMPARE(d.handOver.NewMessageText, stored);
+            QCOMPARE(d.dialog.message(), stored);
         }
     }
 
@@ -1577,7 +1586,7 @@ private slots:
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(!d.dialog.isVisible());
-        QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Rpx Hundred"));
+        QCOMPARE(d.dialog.message(), QStringLiteral("Rpx Hundred"));
     }
 
     void searchFieldAfterClear_data()
@@ -1819,14 +1828,13 @@ private slots:
         Configuration c;
         c.LoadDefaults();
         c.voiceMessage(3) = "960,150";
-        VoiceHandOver h;
         FakeSpeechEngine engine(speaks);
         MessageSpeech speech(engine);
         ListeningOutput listening;
         NoAudioOutput none;
         AudioOutput& audio = device ? static_cast<AudioOutput&>(listening) : none;
         Document doc(c);
-        Voice w(c, doc, h, [] {}, speech, audio);
+        Voice w(c, doc, KeepWords, speech, audio);
         w.show();
         for (QPushButton* b : w.playButtons) {
             QVERIFY(!b->isEnabled());
@@ -1872,7 +1880,7 @@ private slots:
         d.dialog.onOkClicked(); // closing stops the sound
         QVERIFY(!d.dialog.isVisible());
         QVERIFY(!audio.on);
-        QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Thank-You [Pause_4]"));
+        QCOMPARE(d.dialog.message(), QStringLiteral("Thank-You [Pause_4]"));
     }
 
     void wordDialogSaysEachChange()
@@ -1904,7 +1912,7 @@ private slots:
         d.dialog.wordBox->setFocus();
         QTest::keyClick(d.dialog.wordBox, Qt::Key_Return);
         QVERIFY(!d.dialog.isVisible());
-        QCOMPARE(d.handOver.NewMessageText, QStringLiteral("Rpx"));
+        QCOMPARE(d.dialog.message(), QStringLiteral("Rpx"));
     }
 
     void foundWordsSayTheWordEnterAdds_data()
