@@ -1,5 +1,5 @@
 ; The Windows installer of the RPX-410 editor, made by scripts/windows-build with makensis:
-;   makensis -DVERSION=1.03 -DSTAGE=<folder of the files> -DOUTFILE=<setup.exe> installer.nsi
+;   makensis -DVERSION=<the project's version> -DSTAGE=<folder of the files> -DOUTFILE=<setup.exe> installer.nsi
 ; It installs under Program Files, adds a Start menu entry with the icon, registers the .410
 ; file type (a double-click opens the editor) and provides an uninstaller. /S installs silently.
 Unicode true

@@ -322,7 +322,7 @@ private slots:
             m.helpLabels[8]->text(),
             QStringLiteral("Click to begin data upload into the RPX-410 repeater controller."));
         QCOMPARE(m.Button("Upload")->toolTip(), QStringLiteral("Upload Data To RPX-410"));
-        QCOMPARE(e.app->about()->versionLabel->text(), QStringLiteral("1.03"));
+        QCOMPARE(e.app->about()->versionLabel->text(), QStringLiteral(RPX410_VERSION));
         QCOMPARE(e.app->setup()->helpText->toPlainText(),
                  QString(HelpText(WindowKind::Setup)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         // Closing right after start asks nothing.
@@ -492,7 +492,7 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll().contains("N0CALL"), written);
         // Settings are written on every exit.
-        QCOMPARE(e.store->value("EDITOR", "EditorVersion"), QStringLiteral("1.03"));
+        QCOMPARE(e.store->value("EDITOR", "EditorVersion"), QStringLiteral(RPX410_VERSION));
     }
 
     void failedSaveKeepsChanges()
@@ -2943,7 +2943,7 @@ private slots:
         LoadEditorSettings(*store, s);
         QCOMPARE(s.SerialPortNumber, expectPort);
         QCOMPARE(s.ShowTipsAtStartup, expectTips);
-        QCOMPARE(s.EditorVersion, QStringLiteral("1.03"));
+        QCOMPARE(s.EditorVersion, QStringLiteral(RPX410_VERSION));
     }
 
     void speechSettings_data()
@@ -5312,7 +5312,7 @@ private slots:
             QString::number(QDate::currentDate().year())));
         e.app->about()->okButton->click();
         QVERIFY(!e.app->about()->isVisible());
-        QCOMPARE(e.app->about()->versionLabel->text(), QStringLiteral("1.03"));
+        QCOMPARE(e.app->about()->versionLabel->text(), QStringLiteral(RPX410_VERSION));
     }
 };
 
