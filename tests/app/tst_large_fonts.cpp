@@ -3,6 +3,7 @@
 // 1366 x 768 at 150 % and 100 %), nothing is cut, nothing overlaps, and no word list needs a
 // horizontal scroll bar.
 #include "app/editorapp.h"
+#include "support/editor.h"
 #include "app/aboutdialog.h"
 #include "app/starttipdialog.h"
 #include "app/historydialog.h"
@@ -50,23 +51,9 @@ constexpr int kFrameWidth = 16;
 constexpr int kTitleAndPanel = 70;
 } // namespace
 
-// The editor with recording services and its settings in a temporary folder, started, its tip
-// closed.
-struct FontsEditor {
-    QTemporaryDir dir;
-    std::unique_ptr<SettingsStore> store = SettingsStore::AtFile(dir.filePath("settings.ini"));
-    EventLog log;
-    VirtualPacer pacer{log};
-    FakePort port{log, pacer};
-    RecordingUi ui{log};
-    FakePortLister ports;
-    EditorApp app{*store, ui, port, pacer, nullptr, &ports};
-    FontsEditor()
-    {
-        app.mainWindow->setRecoveryFolder(dir.filePath("recovery"));
-        app.Start();
-        app.tip()->hide();
-    }
+// The shared editor (support/editor.h), started, its tip closed.
+struct FontsEditor : Editor {
+    FontsEditor() { app->tip()->hide(); }
 };
 
 class TestLargeFonts : public QObject {
@@ -95,7 +82,7 @@ private slots:
     {
         QFETCH(QString, window);
         FontsEditor e;
-        EditorApp& app = e.app;
+        EditorApp& app = *e.app;
         const QTemporaryDir& dir = e.dir;
         app.setup()->onLoadDefaultsClicked();
         // The longest of the twelve messages in the second row of its group.
@@ -173,7 +160,7 @@ private slots:
     void keypadAfterTheFontChanges()
     {
         FontsEditor e;
-        EditorApp& app = e.app;
+        EditorApp& app = *e.app;
         KeypadDialog& pad = app.keypad()->Dialog();
         pad.setWindowModality(Qt::NonModal);
         auto open = [&] {
