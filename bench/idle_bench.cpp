@@ -26,9 +26,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QThread>
 #include <QTimer>
-#include <QtEndian>
 #include <xcb/xcb.h>
 
 namespace {
@@ -195,11 +195,11 @@ QString TitleStartingWith(const QByteArray& display, const QByteArray& prefix)
         const int n = tree ? xcb_query_tree_children_length(tree) : 0;
         const xcb_window_t* children = tree ? xcb_query_tree_children(tree) : nullptr;
         for (int i = 0; i < n && found.isEmpty(); ++i) {
-            xcb_get_property_reply_t* name = xcb_get_property_reply(
-                c,
-                xcb_get_property(c, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY,
-                                 0, 256),
-                nullptr);
+            xcb_get_property_reply_t* name =
+                xcb_get_property_reply(c,
+                                       xcb_get_property(c, 0, children[i], XCB_ATOM_WM_NAME,
+                                                        XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                                       nullptr);
             if (name) {
                 const QByteArray text(static_cast<const char*>(xcb_get_property_value(name)),
                                       xcb_get_property_value_length(name));
@@ -271,9 +271,8 @@ std::optional<Figures> Measure(CountingProxy& proxy, const QString& proxied,
     changed[20] = QStringLiteral("240");
     rpx::RecoveryCopy copy(folder);
     QString why;
-    const bool written =
-        opened.ok &&
-        copy.write(changed, site, rpx::RecoveryCopy::Origin::File, opened.digest, &why);
+    const bool written = opened.ok && copy.write(changed, site, rpx::RecoveryCopy::Origin::File,
+                                                 opened.digest, &why);
     if (!written)
         std::fprintf(stderr, "idle_bench: no recovery copy: %s\n", qPrintable(why));
     std::fflush(stderr);
@@ -348,8 +347,8 @@ int main(int argc, char* argv[])
                               {QStringLiteral("--leave-copy"),
                                home.filePath(QStringLiteral("data/RPX410/recovery")), site}) != 0)
             return 1;
-        const std::optional<Figures> f = Measure(proxy, proxied, direct, row.program, row.args,
-                                                 home, row.recovered, seconds);
+        const std::optional<Figures> f =
+            Measure(proxy, proxied, direct, row.program, row.args, home, row.recovered, seconds);
         if (!f) {
             std::fprintf(stderr, "idle_bench: %s did not start or did not last\n",
                          qPrintable(row.program));

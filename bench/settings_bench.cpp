@@ -24,8 +24,7 @@ QByteArray ShortKeys(qint64 size)
 }
 
 // The median of runs of f, in milliseconds.
-template <typename F>
-double MedianMs(int runs, F f)
+template <typename F> double MedianMs(int runs, F f)
 {
     QList<double> times;
     for (int k = 0; k < runs; ++k) {
@@ -46,7 +45,8 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     std::printf("%-10s %8s %12s %12s %14s\n", "file", "keys", "store read", "store write",
                 "QSettings read");
-    for (const qint64 size : {SettingsStore::kLargestFile / 100, SettingsStore::kLargestFile - 64}) {
+    for (const qint64 size :
+         {SettingsStore::kLargestFile / 100, SettingsStore::kLargestFile - 64}) {
         const QString ini = dir.filePath(QStringLiteral("RPX410-%1.ini").arg(size));
         const QByteArray bytes = ShortKeys(size);
         if (!WriteWholeFile(ini, bytes, nullptr))

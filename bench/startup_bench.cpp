@@ -7,6 +7,8 @@
 //
 // Needs an X server: run it under xvfb-run (it starts one itself when DISPLAY is unset).
 // Usage: startup_bench [RUNS [EDITOR]]   (7 runs of the editor built with it when not given)
+#include "freshhome.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -28,8 +30,6 @@
 #include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
-
-#include "freshhome.h"
 
 namespace {
 

@@ -116,9 +116,10 @@ int main(int argc, char* argv[])
     UploadOutcome outcome = UploadOutcome::Busy;
     double totalMs = 0;
     wire.run(
-        LineWork::Upload, [&] {
-            outcome = link.UploadConfiguration(config.ControllerData,
-                                               SameDeviceForEveryPort(device));
+        LineWork::Upload,
+        [&] {
+            outcome =
+                link.UploadConfiguration(config.ControllerData, SameDeviceForEveryPort(device));
             totalMs = double(total.nsecsElapsed()) / 1e6;
         },
         [&] { app.quit(); });

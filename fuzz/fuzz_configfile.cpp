@@ -4,9 +4,9 @@
 //  - after a read that succeeds the image builds, or fails cleanly with a known error number
 //    naming an entry of the configuration;
 //  - writing the entries and reading them back gives the same 48 entries and the same image.
+#include "base/errors.h"
 #include "config/configfile.h"
 #include "config/configuration.h"
-#include "base/errors.h"
 #include "upload/uploadimage.h"
 
 #include <cstdint>

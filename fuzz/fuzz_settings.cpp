@@ -64,9 +64,8 @@ QString Path(bool next = false)
     static int n = 0;
     if (next)
         ++n;
-    return QDir::temp().filePath(QStringLiteral("fuzz_settings-%1-%2.ini")
-                                     .arg(QCoreApplication::applicationPid())
-                                     .arg(n));
+    return QDir::temp().filePath(
+        QStringLiteral("fuzz_settings-%1-%2.ini").arg(QCoreApplication::applicationPid()).arg(n));
 }
 
 void Write(const QByteArray& bytes)

@@ -1,7 +1,7 @@
 #include "aboutdialog.h"
 
-#include "widgets/windowtitle.h"
 #include "widgets/pictures.h"
+#include "widgets/windowtitle.h"
 
 #include <QDate>
 #include <QGridLayout>

@@ -1,27 +1,27 @@
 #include "editorapp.h"
 
 #include "app/aboutdialog.h"
-#include "app/starttipdialog.h"
-#include "app/windowtable.h"
 #include "app/mainwindow.h"
 #include "app/setup.h"
+#include "app/starttipdialog.h"
+#include "app/windowtable.h"
 #include "base/diskfile.h"
 #include "config/settingsstore.h"
-#include "widgets/audiooutput.h"
 #include "cw/cwwindow.h"
 #include "editors/codes.h"
 #include "editors/keypaddialog.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
+#include "report/spokenlength.h"
 #include "upload/serialport.h"
 #include "upload/uploadlink.h"
 #include "upload/wire.h"
-#include "report/spokenlength.h"
-#include "voice/worddialog.h"
 #include "voice/speech.h"
 #include "voice/vocabulary.h"
 #include "voice/voice.h"
+#include "voice/worddialog.h"
 #include "widgets/accessibility.h"
+#include "widgets/audiooutput.h"
 #include "widgets/devicemodule.h"
 
 #include <QCoreApplication>
@@ -50,10 +50,10 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
             QStringLiteral("The settings file %1 has lines the editor cannot read. The editor "
                            "goes on with the settings it could read.")
                 .arg(ShownPath(store.fileName()));
-        settingsProblem_ += copy.isEmpty()
-                                ? QStringLiteral(" A copy of the file could not be kept.")
-                                : QStringLiteral("\r\nThe file as it was is kept as %1.")
-                                      .arg(ShownPath(copy));
+        settingsProblem_ +=
+            copy.isEmpty()
+                ? QStringLiteral(" A copy of the file could not be kept.")
+                : QStringLiteral("\r\nThe file as it was is kept as %1.").arg(ShownPath(copy));
     }
     if (!store.problem().isEmpty())
         settingsProblem_ = QStringLiteral("The editor's settings cannot be kept: %1. The editor "
@@ -65,12 +65,12 @@ EditorApp::EditorApp(SettingsStore& store, UiServices& ui, SerialPortControl& po
         // The setting is named, its value never shown: it may be most of a real unlock number.
         if (!settingsProblem_.isEmpty())
             settingsProblem_ += QStringLiteral("\r\n");
-        settingsProblem_ += QStringLiteral("The setting %1 in %2 is not seven keypad keys (0 to 9, "
-                                           "A, B, C, * and #) and is ignored: the defaults use "
-                                           "the unlock number %3 instead.")
-                                .arg(QStringLiteral("FactoryUnlockNumber"),
-                                     ShownPath(store.fileName()),
-                                     QLatin1String(kFactoryUnlockNumber));
+        settingsProblem_ +=
+            QStringLiteral("The setting %1 in %2 is not seven keypad keys (0 to 9, "
+                           "A, B, C, * and #) and is ignored: the defaults use "
+                           "the unlock number %3 instead.")
+                .arg(QStringLiteral("FactoryUnlockNumber"), ShownPath(store.fileName()),
+                     QLatin1String(kFactoryUnlockNumber));
     }
     settings.WorkingDirectory = QDir::currentPath();
     speech = std::make_unique<MessageSpeech>(speechEngine_,
@@ -186,7 +186,8 @@ DialogKeypad* EditorApp::keypad()
 Codes* EditorApp::codes()
 {
     if (!codes_) {
-        codes_ = std::make_unique<Codes>(config, mainWindow->document(), *keypad(), mainWindow.get());
+        codes_ =
+            std::make_unique<Codes>(config, mainWindow->document(), *keypad(), mainWindow.get());
     }
     return codes_.get();
 }
@@ -194,7 +195,8 @@ Codes* EditorApp::codes()
 Timers* EditorApp::timers()
 {
     if (!timers_) {
-        timers_ = std::make_unique<Timers>(config, mainWindow->document(), *keypad(), mainWindow.get());
+        timers_ =
+            std::make_unique<Timers>(config, mainWindow->document(), *keypad(), mainWindow.get());
     }
     return timers_.get();
 }
@@ -210,7 +212,8 @@ Zones* EditorApp::zones()
 CwWindow* EditorApp::cw()
 {
     if (!cw_) {
-        cw_ = std::make_unique<CwWindow>(config, mainWindow->document(), settings, *audio_, mainWindow.get());
+        cw_ = std::make_unique<CwWindow>(config, mainWindow->document(), settings, *audio_,
+                                         mainWindow.get());
         cw_->BuildCWCharacterList();
         cw_->BuildCourtesyBeepChoices();
     }
@@ -220,8 +223,7 @@ CwWindow* EditorApp::cw()
 WordDialog* EditorApp::wordDialog()
 {
     if (!wordDialog_) {
-        wordDialog_ = std::make_unique<WordDialog>(ui_, pacer_, *speech, *audio_,
-                                                 mainWindow.get());
+        wordDialog_ = std::make_unique<WordDialog>(ui_, pacer_, *speech, *audio_, mainWindow.get());
         wordDialog_->FillLists(BuildVoiceVocabulary());
     }
     return wordDialog_.get();
@@ -237,8 +239,7 @@ Voice* EditorApp::voice()
                 dialog->setMessage(number, words);
                 return dialog->exec() == QDialog::Accepted ? dialog->message() : words;
             },
-            *speech, *audio_,
-            mainWindow.get());
+            *speech, *audio_, mainWindow.get());
     }
     return voice_.get();
 }

@@ -75,7 +75,7 @@ public:
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<QueuedUploadView> linkView; // the main window, reached from the line
     std::unique_ptr<UploadLink> link;
-    std::unique_ptr<Wire> wire; // the serial line's thread, on which the link runs
+    std::unique_ptr<Wire> wire;            // the serial line's thread, on which the link runs
     std::unique_ptr<MessageSpeech> speech; // the voice preview, at the settings of the moment
 
     // The other windows, each built (with its help text and lists) the first time it is

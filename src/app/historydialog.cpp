@@ -76,14 +76,14 @@ void HistoryDialog::showRecords(const UploadHistory& history)
     for (const UploadRecord& r : records) {
         const QString file = SourceText(r.file, r.unsaved);
         auto* item = new QTreeWidgetItem(
-            list, {r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                   QStringLiteral("%1 (port %2)").arg(r.device).arg(r.port),
-                   // What became of it, said as the row is read: a completed upload too.
-                   r.failed ? QStringLiteral("%1 at %2: %3")
-                                              .arg(r.stopped ? QStringLiteral("STOPPED")
-                                                             : QStringLiteral("FAILED"),
-                                                   r.step, file)
-                                        : QStringLiteral("Completed: %1").arg(file)});
+            list,
+            {r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+             QStringLiteral("%1 (port %2)").arg(r.device).arg(r.port),
+             // What became of it, said as the row is read: a completed upload too.
+             r.failed ? QStringLiteral("%1 at %2: %3")
+                            .arg(r.stopped ? QStringLiteral("STOPPED") : QStringLiteral("FAILED"),
+                                 r.step, file)
+                      : QStringLiteral("Completed: %1").arg(file)});
         WholeTextsInTooltips(item);
         if (r.failed)
             item->setToolTip(2, PlainToolTip(r.seen)); // what the link saw

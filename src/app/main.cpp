@@ -6,8 +6,8 @@
 #include "base/diskfile.h"
 #include "base/pacer.h"
 #include "config/settingsstore.h"
-#include "widgets/audiooutput.h"
 #include "upload/serialport.h"
+#include "widgets/audiooutput.h"
 #include "widgets/widgetuiservices.h"
 
 #include <cstdio>

@@ -1,42 +1,41 @@
 #include "mainwindow.h"
 
-#include "widgets/fitting.h"
-
 #include "app/recoveryquestion.h"
 #include "app/userguide.h"
-#include "upload/wire.h"
 #include "base/diskfile.h"
 #include "config/configfile.h"
 #include "config/configuration.h"
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
+#include "upload/wire.h"
 #include "widgets/announce.h"
-#include "widgets/spokenprogress.h"
+#include "widgets/fitting.h"
 #include "widgets/pictures.h"
 #include "widgets/plaintext.h"
+#include "widgets/spokenprogress.h"
 
 #include <optional>
-#include <utility>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
+#include <utility>
 
 namespace rpx {
 
@@ -47,9 +46,9 @@ const QString kTitle = QStringLiteral("RPX-410 Repeater Controller Editor");
 } // namespace
 
 MainWindow::MainWindow(Configuration& config, EditorSettings& settings, SettingsStore& store,
-                   UiServices& ui, QWidget* parent)
-    : QMainWindow(parent), settings_(settings), store_(store), ui_(ui),
-      dialogFolder_{DialogFolder::Browsable(QDir::currentPath(), QDir::homePath())},
+                       UiServices& ui, QWidget* parent)
+    : QMainWindow(parent), settings_(settings), store_(store),
+      ui_(ui), dialogFolder_{DialogFolder::Browsable(QDir::currentPath(), QDir::homePath())},
       document_(config), tools_(document_, settings, ui, this)
 {
     // What the owner's tools ask of the window: a window opened as its command opens it (not
@@ -76,10 +75,10 @@ MainWindow::MainWindow(Configuration& config, EditorSettings& settings, Settings
             return;
         // Like the defaults: loaded, not saved anywhere yet.
         document_.openRecord(received,
-                             QDir::toNativeSeparators(
-                                 dialogFolder_.folder + QStringLiteral("/Uploaded-%1.410")
-                                                     .arg(time.toLocalTime().toString(
-                                                         QStringLiteral("yyyyMMdd-HHmmss")))));
+                             QDir::toNativeSeparators(dialogFolder_.folder +
+                                                      QStringLiteral("/Uploaded-%1.410")
+                                                          .arg(time.toLocalTime().toString(
+                                                              QStringLiteral("yyyyMMdd-HHmmss")))));
         ShowFileName(false);
     };
     setWindowTitle(kTitle);
@@ -113,7 +112,7 @@ MainWindow::MainWindow(Configuration& config, EditorSettings& settings, Settings
 }
 
 void MainWindow::setUploadLink(UploadLink* link, Wire* wire, Pacer& pacer,
-                             std::function<PortDevices()> devicesNow)
+                               std::function<PortDevices()> devicesNow)
 {
     link_ = link;
     wire_ = wire;
@@ -134,7 +133,6 @@ void MainWindow::setWindowOpener(WindowKind kind, std::function<void()> open)
 {
     windowOpeners_[kind] = std::move(open);
 }
-
 
 QString MainWindow::CurrentFileName() const
 {
@@ -157,8 +155,7 @@ void MainWindow::RefreshTitle()
         setWindowFilePath(path);
     QString name = ShownName(path);
     name.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")); // a name's own "[*]" stays
-    const QString title =
-        path.isEmpty() ? kTitle : QStringLiteral("%1 - %2[*]").arg(kTitle, name);
+    const QString title = path.isEmpty() ? kTitle : QStringLiteral("%1 - %2[*]").arg(kTitle, name);
     if (windowTitle() != title)
         setWindowTitle(title);
     // Set only when it changes: each setting sends the title to the window system again.
@@ -166,9 +163,6 @@ void MainWindow::RefreshTitle()
         isWindowModified() != modified)
         setWindowModified(modified);
 }
-
-
-
 
 void MainWindow::DisplayFileList()
 {
@@ -320,13 +314,13 @@ bool MainWindow::SaveChangesFirst(Replacement by, const QString& path)
     if (current.isEmpty() || !document_.hasChanges())
         return true;
     const QString name = ShownName(current);
-    if (by == Replacement::File && !document_.nameMadeUp() && QFileInfo(path) == QFileInfo(current)) {
+    if (by == Replacement::File && !document_.nameMadeUp() &&
+        QFileInfo(path) == QFileInfo(current)) {
         // Saving first would only read back what was saved.
         return ui_.message(QStringLiteral("Open %1 again from disk? Your changes to it will be "
                                           "lost.")
                                .arg(name),
-                           kTitle, MsgIcon::Question,
-                           MsgButtons::DiscardCancel) == MsgAnswer::No;
+                           kTitle, MsgIcon::Question, MsgButtons::DiscardCancel) == MsgAnswer::No;
     }
     const QString what = by == Replacement::Defaults ? QStringLiteral("Replace the configuration "
                                                                       "with the defaults?")
@@ -334,9 +328,9 @@ bool MainWindow::SaveChangesFirst(Replacement by, const QString& path)
                              ? QStringLiteral("Open the configuration of that upload?")
                          : by == Replacement::File ? QStringLiteral("Open %1?").arg(ShownName(path))
                                                    : QStringLiteral("Open another file?");
-    switch (ui_.message(QStringLiteral("%1\r\n\r\nThe changes to %2 are not saved yet.")
-                            .arg(what, name),
-                        kTitle, MsgIcon::Question, MsgButtons::SaveDiscardCancel)) {
+    switch (ui_.message(
+        QStringLiteral("%1\r\n\r\nThe changes to %2 are not saved yet.").arg(what, name), kTitle,
+        MsgIcon::Question, MsgButtons::SaveDiscardCancel)) {
     case MsgAnswer::Yes:
         return Save();
     case MsgAnswer::No:
@@ -362,8 +356,9 @@ bool MainWindow::LoadDefaults()
 {
     if (!SaveChangesFirst(Replacement::Defaults))
         return false;
-    document_.loadDefaults(settings_.FactoryUnlockNumber,
-                           QDir::toNativeSeparators(dialogFolder_.folder + QStringLiteral("/Default.410")));
+    document_.loadDefaults(
+        settings_.FactoryUnlockNumber,
+        QDir::toNativeSeparators(dialogFolder_.folder + QStringLiteral("/Default.410")));
     ShowFileName(false);
     return true;
 }
@@ -397,16 +392,16 @@ void MainWindow::OpenPendingFiles()
         QTimer::singleShot(0, this, &MainWindow::OpenPendingFiles);
 }
 
-
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Never end the program in the middle of the line's work: the window's close button says
     // how it ends.
     if (wire_ && wire_->busy()) {
-        const QString why = wire_->work() == LineWork::Upload ? QStringLiteral("An upload is running: Stop (Esc) ends "
-                                                        "it, then Exit.")
-                                       : QStringLiteral("The serial port is being tested: it "
-                                                        "ends within a few seconds.");
+        const QString why = wire_->work() == LineWork::Upload
+                                ? QStringLiteral("An upload is running: Stop (Esc) ends "
+                                                 "it, then Exit.")
+                                : QStringLiteral("The serial port is being tested: it "
+                                                 "ends within a few seconds.");
         ShowNotice(why);
         Announce(why);
         event->ignore();
@@ -476,8 +471,9 @@ bool MainWindow::RevertToSaved()
                     QStringLiteral("RPX-410 File Open"), MsgIcon::Critical);
         return false;
     }
-    const QString done = fromDisk ? QStringLiteral("Opened %1 as it is now.").arg(ShownName(path))
-                                  : QStringLiteral("Back to %1 as it was saved.").arg(ShownName(path));
+    const QString done = fromDisk
+                             ? QStringLiteral("Opened %1 as it is now.").arg(ShownName(path))
+                             : QStringLiteral("Back to %1 as it was saved.").arg(ShownName(path));
     statusBar()->showMessage(done, 10000);
     Announce(done);
     return true;
@@ -556,10 +552,11 @@ void MainWindow::OfferRecovery()
         ProcessFileList(document_.fileName()); // a file like any other opened
     ShowFileName(true);
     const QString name = CurrentFileName().isEmpty() ? QString() : ShownName(CurrentFileName());
-    Announce(name.isEmpty() ? QStringLiteral("Recovered the unsaved changes. They are not saved yet.")
-                            : QStringLiteral("Recovered the unsaved changes to %1. They are not "
-                                             "saved yet.")
-                                  .arg(name));
+    Announce(name.isEmpty()
+                 ? QStringLiteral("Recovered the unsaved changes. They are not saved yet.")
+                 : QStringLiteral("Recovered the unsaved changes to %1. They are not "
+                                  "saved yet.")
+                       .arg(name));
 }
 
 } // namespace rpx

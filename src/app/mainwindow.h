@@ -1,10 +1,10 @@
 #pragma once
 
-#include "base/uiservices.h"
 #include "app/dialogfolder.h"
 #include "app/mainwindowcontrols.h"
 #include "app/ownertools.h"
 #include "app/windowtable.h"
+#include "base/uiservices.h"
 #include "document/document.h"
 #include "report/check.h"
 #include "upload/history.h"
@@ -42,8 +42,8 @@ class Wire;
 class MainWindow : public QMainWindow, public UploadView, public MainWindowControls {
     Q_OBJECT
 public:
-    MainWindow(Configuration& config, EditorSettings& settings, SettingsStore& store, UiServices& ui,
-             QWidget* parent = nullptr);
+    MainWindow(Configuration& config, EditorSettings& settings, SettingsStore& store,
+               UiServices& ui, QWidget* parent = nullptr);
 
     // Wiring done once by the program at start-up: the link and the serial line's thread.
     // devicesNow: the devices the port numbers name, asked as each upload starts.
@@ -198,7 +198,7 @@ private:
     SpokenProgress* uploadSpeech_ = nullptr; // what a screen reader hears of the upload's steps
     std::map<WindowKind, std::function<void()>> windowOpeners_;
     DialogFolder dialogFolder_; // where the next file dialog opens and "Default.410" goes
-    QStringList pendingFiles_; // files handed over while a dialog or the line was busy
+    QStringList pendingFiles_;  // files handed over while a dialog or the line was busy
     Document document_;
     OwnerTools tools_;
     // The status bar's file name panel: the document's file (leading: with the blank the
@@ -214,9 +214,9 @@ private:
     QList<QPair<QString, QString>> writtenSettings_;
     bool placeChanged_ = false; // moved or resized since the place was last written
     QTimer* placeAtRest_;       // the place is written once the window has rested
-    Pacer* pacer_ = nullptr; // the program's clock (the upload's, given with the link)
-    int noticeRound_ = 0;    // which notice beside the status text is shown
-    QString settingsProblem_; // the store could not write: to be said once
+    Pacer* pacer_ = nullptr;    // the program's clock (the upload's, given with the link)
+    int noticeRound_ = 0;       // which notice beside the status text is shown
+    QString settingsProblem_;   // the store could not write: to be said once
     bool settingsProblemSaid_ = false;
 };
 

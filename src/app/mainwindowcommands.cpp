@@ -1,8 +1,7 @@
 // The main window's commands: each one QAction, built here from one table (its name, text,
 // keys, when it is enabled and what it runs), and the state they follow.
-#include "mainwindow.h"
-
 #include "base/pacer.h"
+#include "mainwindow.h"
 #include "upload/wire.h"
 #include "widgets/announce.h"
 #include "widgets/pictures.h"
@@ -80,58 +79,102 @@ void MainWindow::BuildCommands()
         Button button;
     };
     QList<Row> table{
-        {"File", "&Open RPX-410 File...", StandardKeys(QKeySequence::Open), LineFree,
+        {"File",
+         "&Open RPX-410 File...",
+         StandardKeys(QKeySequence::Open),
+         LineFree,
          [](MainWindow& m) { m.OpenFile(); },
          {2, "file", "File Open", "File Open."}},
-        {"Save", "Sa&ve RPX-410 File", StandardKeys(QKeySequence::Save),
+        {"Save",
+         "Sa&ve RPX-410 File",
+         StandardKeys(QKeySequence::Save),
          // A record opened as a new configuration is there to be kept.
          [](const CommandState& s) {
              return s.loaded && (s.changes || s.recordNotSaved) && !s.wireBusy;
          },
          [](MainWindow& m) { m.Save(); },
          {3, "save", "Save Active File", "When enabled, save file to hard drive."}},
-        {"SaveAs", "Sav&e RPX-410 File As...",
-         StandardKeys(QKeySequence::SaveAs, QStringLiteral("Ctrl+Shift+S")), Editing,
-         [](MainWindow& m) { m.SaveAs(); }, {}},
-        {"Revert", "&Revert to Saved", {},
+        {"SaveAs",
+         "Sav&e RPX-410 File As...",
+         StandardKeys(QKeySequence::SaveAs, QStringLiteral("Ctrl+Shift+S")),
+         Editing,
+         [](MainWindow& m) { m.SaveAs(); },
+         {}},
+        {"Revert",
+         "&Revert to Saved",
+         {},
          [](const CommandState& s) { return Editing(s) && !s.nameMadeUp && s.changes; },
-         [](MainWindow& m) { m.RevertToSaved(); }, {}},
+         [](MainWindow& m) { m.RevertToSaved(); },
+         {}},
         // The owner's tools only read the configuration: there during an upload too.
-        {"Check", "Check Co&nfiguration...", {QKeySequence(QStringLiteral("Ctrl+K"))}, Loaded,
-         [](MainWindow& m) { m.CheckConfigurationNow(); }, {}},
-        {"Compare", "Co&mpare With File...", {QKeySequence(QStringLiteral("Ctrl+M"))}, Loaded,
-         [](MainWindow& m) { m.CompareWithFile(); }, {}},
-        {"History", "Upload Hi&story...", {QKeySequence(QStringLiteral("Ctrl+H"))}, Always,
-         [](MainWindow& m) { m.ShowUploadHistory(); }, {}},
-        {"Print", "&Print Settings Sheet...", StandardKeys(QKeySequence::Print),
+        {"Check",
+         "Check Co&nfiguration...",
+         {QKeySequence(QStringLiteral("Ctrl+K"))},
+         Loaded,
+         [](MainWindow& m) { m.CheckConfigurationNow(); },
+         {}},
+        {"Compare",
+         "Co&mpare With File...",
+         {QKeySequence(QStringLiteral("Ctrl+M"))},
+         Loaded,
+         [](MainWindow& m) { m.CompareWithFile(); },
+         {}},
+        {"History",
+         "Upload Hi&story...",
+         {QKeySequence(QStringLiteral("Ctrl+H"))},
+         Always,
+         [](MainWindow& m) { m.ShowUploadHistory(); },
+         {}},
+        {"Print",
+         "&Print Settings Sheet...",
+         StandardKeys(QKeySequence::Print),
          [](const CommandState& s) { return s.loaded && s.printing; },
-         [](MainWindow& m) { m.PrintSheet(); }, {}},
-        {"Export", "Export Settings Sheet as P&DF...", {}, Loaded,
-         [](MainWindow& m) { m.ExportSheetPdf(); }, {}},
+         [](MainWindow& m) { m.PrintSheet(); },
+         {}},
+        {"Export",
+         "Export Settings Sheet as P&DF...",
+         {},
+         Loaded,
+         [](MainWindow& m) { m.ExportSheetPdf(); },
+         {}},
         {"Recent1", "", {}, LineFree, [](MainWindow& m) { m.onRecentFileChosen(0); }, {}},
         {"Recent2", "", {}, LineFree, [](MainWindow& m) { m.onRecentFileChosen(1); }, {}},
         {"Recent3", "", {}, LineFree, [](MainWindow& m) { m.onRecentFileChosen(2); }, {}},
         {"Recent4", "", {}, LineFree, [](MainWindow& m) { m.onRecentFileChosen(3); }, {}},
-        {"Exit", "E&xit", StandardKeys(QKeySequence::Quit, QStringLiteral("Ctrl+Q")), LineFree,
+        {"Exit",
+         "E&xit",
+         StandardKeys(QKeySequence::Quit, QStringLiteral("Ctrl+Q")),
+         LineFree,
          [](MainWindow& m) { m.close(); },
          {10, "exit", "Close Program", "Exit Program"}},
-        {"Upload", "&Upload to RPX-410", {QKeySequence(QStringLiteral("Ctrl+U"))}, Editing,
+        {"Upload",
+         "&Upload to RPX-410",
+         {QKeySequence(QStringLiteral("Ctrl+U"))},
+         Editing,
          [](MainWindow& m) { m.Upload(); },
          {9, "upload", "Upload Data To RPX-410",
           "Click to begin data upload into the RPX-410 repeater controller."}},
-        {"stopUploadAction", "Stop Upload", {QKeySequence(Qt::Key_Escape)},
-         [](const CommandState& s) { return s.uploading; }, [](MainWindow& m) { m.StopUpload(); },
+        {"stopUploadAction",
+         "Stop Upload",
+         {QKeySequence(Qt::Key_Escape)},
+         [](const CommandState& s) { return s.uploading; },
+         [](MainWindow& m) { m.StopUpload(); },
          {}},
-        {"UserGuide", "&User Guide", StandardKeys(QKeySequence::HelpContents), Always,
-         [](MainWindow& m) { m.ShowUserGuide(QApplication::activeWindow()); }, {}},
-        {"About", "&About", {}, Always,
-         [](MainWindow& m) { m.OpenWindow(WindowKind::About); }, {}},
+        {"UserGuide",
+         "&User Guide",
+         StandardKeys(QKeySequence::HelpContents),
+         Always,
+         [](MainWindow& m) { m.ShowUserGuide(QApplication::activeWindow()); },
+         {}},
+        {"About", "&About", {}, Always, [](MainWindow& m) { m.OpenWindow(WindowKind::About); }, {}},
     };
     // The windows' commands, each from its entry in the window table.
     for (const WindowEntry& w : Windows()) {
         if (!w.key)
             continue;
-        table.append({w.key, w.menuText, {QKeySequence(QString::fromLatin1(w.keys))},
+        table.append({w.key,
+                      w.menuText,
+                      {QKeySequence(QString::fromLatin1(w.keys))},
                       w.needsConfiguration ? Editing : LineFree,
                       [kind = w.kind](MainWindow& m) { m.OpenWindow(kind); },
                       {w.toolbarPlace, w.picture, w.tooltip, w.buttonHelp}});
@@ -160,15 +203,15 @@ void MainWindow::BuildCommands()
     undo->setShortcuts(StandardKeys(QKeySequence::Undo));
     connect(undo, &QAction::triggered, this,
             [this] { Announce(QStringLiteral("Undone: %1").arg(document_.redoName())); });
-    commands_ << Command{undo, [](const CommandState& s) { return s.canUndo && !s.wireBusy; },
-                         0, {}, {}};
+    commands_ << Command{
+        undo, [](const CommandState& s) { return s.canUndo && !s.wireBusy; }, 0, {}, {}};
     QAction* redo = document_.steps().createRedoAction(this, QStringLiteral("&Redo"));
     redo->setObjectName(QStringLiteral("Redo"));
     redo->setShortcuts(RedoKeys());
     connect(redo, &QAction::triggered, this,
             [this] { Announce(QStringLiteral("Redone: %1").arg(document_.undoName())); });
-    commands_ << Command{redo, [](const CommandState& s) { return s.canRedo && !s.wireBusy; },
-                         0, {}, {}};
+    commands_ << Command{
+        redo, [](const CommandState& s) { return s.canRedo && !s.wireBusy; }, 0, {}, {}};
 }
 
 CommandState MainWindow::commandState() const

@@ -1,9 +1,9 @@
 #include "mainwindowcontrols.h"
 
+#include "app/windowtable.h"
 #include "config/editorsettings.h"
 #include "widgets/announce.h"
 #include "widgets/fitting.h"
-#include "app/windowtable.h"
 #include "widgets/plaintext.h"
 
 #include <algorithm>
@@ -222,8 +222,7 @@ void MainWindowControls::BuildControls(QMainWindow& window)
     stopUploadButton->setAutoDefault(false);
     stopUploadButton->setVisible(false);
     window.statusBar()->addPermanentWidget(stopUploadButton);
-    QObject::connect(stopUploadButton, &QPushButton::clicked, stopUploadAction,
-                     &QAction::trigger);
+    QObject::connect(stopUploadButton, &QPushButton::clicked, stopUploadAction, &QAction::trigger);
 
     // F6 and Shift+F6 move between the window's two parts, the toolbar and the status text, as
     // in other desktop programs.

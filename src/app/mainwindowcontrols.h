@@ -25,42 +25,42 @@ struct CommandState {
     bool nameMadeUp = false;     // its name was made up (the defaults, a record)
     bool canUndo = false;
     bool canRedo = false;
-    bool printing = true;     // the module that prints is there
-    bool wireBusy = false;    // the serial line is in use (an upload, the port search, the cable
-                              // test): nothing may change the configuration or the port
-    bool uploading = false;   // ... by an upload, which Stop ends
+    bool printing = true;   // the module that prints is there
+    bool wireBusy = false;  // the serial line is in use (an upload, the port search, the cable
+                            // test): nothing may change the configuration or the port
+    bool uploading = false; // ... by an upload, which Stop ends
 };
 
 // The main window's controls, built once: every command as one QAction (its text, keys, what
 // it runs and when it is enabled, from one table in mainwindowcommands.cpp), which the menus and
 // the toolbar share, the button help panel and the status bar.
 struct MainWindowControls {
-    QToolBar* toolbar;                           // Setup, File, Save, ..., Exit
-    QList<QAction*> toolbarButtons;              // its buttons' actions, from the left
-    ReadOutLabel* fileNamePanel;                 // status bar panel 1: the current file's name
-    QLabel* statusNotice;                        // beside it: why a command was refused
-    QProgressBar* uploadProgress;                // packets sent, 0 to 17, while an upload runs
-    QPushButton* stopUploadButton;               // "Stop", beside it while an upload runs
-    QAction* stopUploadAction;                   // Escape while an upload runs
-    QList<QLabel*> helpPictures;                 // button help: each button's picture...
-    QList<QLabel*> helpLabels;                   // ... and what it does
-    QMenu* fileMenu;          // File
-    QAction* openAction;      // "Open RPX-410 File...", the toolbar's File
-    QAction* saveAction;      // "Save RPX-410 File", the toolbar's Save
-    QAction* saveAsAction;    // "Save RPX-410 File As..."
-    QAction* revertAction;    // "Revert to Saved": enabled with a file and changes
-    QAction* checkAction;     // "Check Configuration..."
-    QAction* compareAction;   // "Compare With File..."
-    QAction* historyAction;   // "Upload History..."
-    QAction* printAction;     // "Print Settings Sheet..."
-    QAction* exportAction;    // "Export Settings Sheet as PDF..."
+    QToolBar* toolbar;              // Setup, File, Save, ..., Exit
+    QList<QAction*> toolbarButtons; // its buttons' actions, from the left
+    ReadOutLabel* fileNamePanel;    // status bar panel 1: the current file's name
+    QLabel* statusNotice;           // beside it: why a command was refused
+    QProgressBar* uploadProgress;   // packets sent, 0 to 17, while an upload runs
+    QPushButton* stopUploadButton;  // "Stop", beside it while an upload runs
+    QAction* stopUploadAction;      // Escape while an upload runs
+    QList<QLabel*> helpPictures;    // button help: each button's picture...
+    QList<QLabel*> helpLabels;      // ... and what it does
+    QMenu* fileMenu;                // File
+    QAction* openAction;            // "Open RPX-410 File...", the toolbar's File
+    QAction* saveAction;            // "Save RPX-410 File", the toolbar's Save
+    QAction* saveAsAction;          // "Save RPX-410 File As..."
+    QAction* revertAction;          // "Revert to Saved": enabled with a file and changes
+    QAction* checkAction;           // "Check Configuration..."
+    QAction* compareAction;         // "Compare With File..."
+    QAction* historyAction;         // "Upload History..."
+    QAction* printAction;           // "Print Settings Sheet..."
+    QAction* exportAction;          // "Export Settings Sheet as PDF..."
     std::array<QAction*, 4> recentFileActions{}; // the four most recent files
     QAction* recentFilesSeparator;               // shown once a recent file is listed
     QAction* exitAction;                         // "Exit", the toolbar's Exit
-    QMenu* editMenu;       // "Edit": Undo and Redo
-    QAction* undoAction;   // "&Undo <what>"
-    QAction* redoAction;   // "&Redo <what>"
-    QMenu* controllerMenu; // "Controller": the windows' commands and Upload by keyboard
+    QMenu* editMenu;                             // "Edit": Undo and Redo
+    QAction* undoAction;                         // "&Undo <what>"
+    QAction* redoAction;                         // "&Redo <what>"
+    QMenu* controllerMenu;             // "Controller": the windows' commands and Upload by keyboard
     QList<QAction*> controllerActions; // its items, in order: the toolbar's own actions
     QMenu* helpMenu;                   // "Help": the user guide
     QAction* userGuideAction;          // "User Guide", F1

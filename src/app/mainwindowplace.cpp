@@ -1,8 +1,7 @@
 // The main window's place on the screen and the editor's settings kept as they change.
-#include "mainwindow.h"
-
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
+#include "mainwindow.h"
 #include "widgets/fitting.h"
 
 #include <algorithm>
@@ -64,7 +63,8 @@ void MainWindow::FitOnScreen()
                                           frameGeometry().bottom() - geometry().bottom())
                                : QMargins(8, 32, 8, 8);
     const QRect inside = room.marginsRemoved(frame);
-    const QSize size = geometry().size().expandedTo(least).boundedTo(inside.size()).expandedTo(least);
+    const QSize size =
+        geometry().size().expandedTo(least).boundedTo(inside.size()).expandedTo(least);
     QRect place(geometry().topLeft(), size);
     if (place.right() > inside.right())
         place.moveRight(inside.right());
@@ -103,8 +103,8 @@ void MainWindow::KeepSettings(bool everything)
         return;
     QList<QPair<QString, QString>> more;
     if (place || everything) {
-        more.append({QStringLiteral("WindowGeometry"),
-                     QString::fromLatin1(saveGeometry().toBase64())});
+        more.append(
+            {QStringLiteral("WindowGeometry"), QString::fromLatin1(saveGeometry().toBase64())});
         placeChanged_ = false;
     }
     const auto recent = settings_.recentFiles;

@@ -15,9 +15,9 @@
 #include <memory>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTextDocument>
 #include <QTreeWidget>
-#include <QLabel>
 
 namespace rpx {
 
@@ -89,24 +89,24 @@ bool OwnerTools::StartUpload(std::function<void()> ended)
     });
     const PortDevices devices = devicesNow_ ? devicesNow_() : PortDevices{};
     UploadLink* link = link_;
-    return wire_->run(LineWork::Upload, [link, entries, devices] { link->UploadConfiguration(entries, devices); },
-                      [this, link, kept, ended = std::move(ended)] {
-                          link->setRecordKeeper({});
-                          if (ended)
-                              ended();
-                          if (quiet_)
-                              return; // the session ends: the record is all that is kept
-                          TellOwner(ui_, link->OutcomeMessage());
-                          // A failure has been told; a record that cannot be kept is not
-                          // told again.
-                          if (link->LastOutcome() == UploadOutcome::Completed && !kept->ok)
-                              ui_.message(
-                                  QStringLiteral("The upload completed, but its record could "
-                                                 "not be kept in the upload history:\r\n%1")
-                                      .arg(kept->error),
-                                  QStringLiteral("RPX-410 Repeater Controller Editor"),
-                                  MsgIcon::Exclamation);
-                      });
+    return wire_->run(
+        LineWork::Upload, [link, entries, devices] { link->UploadConfiguration(entries, devices); },
+        [this, link, kept, ended = std::move(ended)] {
+            link->setRecordKeeper({});
+            if (ended)
+                ended();
+            if (quiet_)
+                return; // the session ends: the record is all that is kept
+            TellOwner(ui_, link->OutcomeMessage());
+            // A failure has been told; a record that cannot be kept is not
+            // told again.
+            if (link->LastOutcome() == UploadOutcome::Completed && !kept->ok)
+                ui_.message(QStringLiteral("The upload completed, but its record could "
+                                           "not be kept in the upload history:\r\n%1")
+                                .arg(kept->error),
+                            QStringLiteral("RPX-410 Repeater Controller Editor"),
+                            MsgIcon::Exclamation);
+        });
 }
 
 void OwnerTools::ShowComparison(const Entries& before, const QString& heading, QWidget* parent)
@@ -232,10 +232,9 @@ void OwnerTools::ExportSheetPdf()
     const std::optional<SpokenLengths> lengths = Lengths();
     if (!WriteSettingsSheetPdf(path, document_.config().ControllerData, SheetFileName(), &problem,
                                lengths ? &*lengths : nullptr)) {
-        ui_.message(
-            QStringLiteral("The settings sheet %1 could not be written.\r\n%2")
-                .arg(ShownPath(path), problem),
-            QStringLiteral("RPX-410 Settings Sheet"), MsgIcon::Critical);
+        ui_.message(QStringLiteral("The settings sheet %1 could not be written.\r\n%2")
+                        .arg(ShownPath(path), problem),
+                    QStringLiteral("RPX-410 Settings Sheet"), MsgIcon::Critical);
         return;
     }
     if (tell)

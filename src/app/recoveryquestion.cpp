@@ -28,11 +28,10 @@ namespace {
 QString WhatChanged(const RecoveryCopy::Found& found)
 {
     const QString name = ShownName(found.file);
-    return found.origin == RecoveryCopy::Origin::File
-               ? name
-               : found.origin == RecoveryCopy::Origin::Defaults
-                     ? QStringLiteral("a configuration from the defaults (%1)").arg(name)
-                     : QStringLiteral("an upload record opened as %1").arg(name);
+    return found.origin == RecoveryCopy::Origin::File ? name
+           : found.origin == RecoveryCopy::Origin::Defaults
+               ? QStringLiteral("a configuration from the defaults (%1)").arg(name)
+               : QStringLiteral("an upload record opened as %1").arg(name);
 }
 
 const QString kTitle = QStringLiteral("RPX-410 Recovery");

@@ -101,8 +101,9 @@ void ReportDialog::showFindings(const QList<Finding>& findings)
         errors += error ? 1 : 0;
         warnings += f.level == Finding::Level::Warning ? 1 : 0;
         item->setIcon(0, style()->standardIcon(error ? QStyle::SP_MessageBoxCritical
-                       : f.level == Finding::Level::Warning ? QStyle::SP_MessageBoxWarning
-                                                            : QStyle::SP_MessageBoxInformation));
+                                               : f.level == Finding::Level::Warning
+                                                   ? QStyle::SP_MessageBoxWarning
+                                                   : QStyle::SP_MessageBoxInformation));
         item->setData(0, Qt::UserRole, WindowKey(f.field));
         WholeTextsInTooltips(item);
     }

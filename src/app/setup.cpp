@@ -1,6 +1,5 @@
 #include "setup.h"
 
-#include "widgets/windowtitle.h"
 #include "base/uiservices.h"
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
@@ -12,7 +11,9 @@
 #include "widgets/fitting.h"
 #include "widgets/pictures.h"
 #include "widgets/plaintext.h"
+#include "widgets/windowtitle.h"
 
+#include <memory>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,7 +21,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <memory>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
@@ -30,11 +30,11 @@
 
 namespace rpx {
 
-Setup::Setup(EditorSettings& settings, UploadLink& link, Wire& wire, SettingsStore& store, UiServices& ui,
-             std::function<void()> loadDefaults, const PortLister& ports, SpeechEngine& speech,
-             QWidget* parent)
-    : QDialog(parent), settings_(settings), link_(link), wire_(wire), ui_(ui), store_(store), ports_(ports),
-      loadDefaults_(std::move(loadDefaults)), speech_(speech)
+Setup::Setup(EditorSettings& settings, UploadLink& link, Wire& wire, SettingsStore& store,
+             UiServices& ui, std::function<void()> loadDefaults, const PortLister& ports,
+             SpeechEngine& speech, QWidget* parent)
+    : QDialog(parent), settings_(settings), link_(link), wire_(wire), ui_(ui), store_(store),
+      ports_(ports), loadDefaults_(std::move(loadDefaults)), speech_(speech)
 {
     TakeWindowEntry(this, WindowKind::Setup);
     setModal(true);
@@ -64,7 +64,8 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, Wire& wire, SettingsSto
         // Room for a device path; an adapter's longer name shows whole in the list.
         combo->setMinimumContentsLength(16);
         combo->setToolTip(QStringLiteral("The serial device of port %1: choose one, or type "
-                                         "its path").arg(k + 1));
+                                         "its path")
+                              .arg(k + 1));
         combo->lineEdit()->setAccessibleName(combo->accessibleName());
         // It takes typing as well as a choice: said, and shown where nothing is chosen.
         combo->lineEdit()->setAccessibleDescription(
@@ -248,14 +249,16 @@ void Setup::onTestCableClicked()
         return;
     auto result = std::make_shared<CableTest>();
     const PortDevices devices = SerialDevicesNow(&store_, ports_);
-    wire_.run(LineWork::CableTest, [this, port, devices, result] { *result = link_.TestCable(port, devices); },
-              [this, result] {
-                  ui_.messageWithDetails(result->text(), kCableTestTitle,
-                                         result->outcome == CableTest::Outcome::Passed
-                                             ? MsgIcon::Information
-                                             : MsgIcon::Exclamation,
-                                         result->details());
-              });
+    wire_.run(
+        LineWork::CableTest,
+        [this, port, devices, result] { *result = link_.TestCable(port, devices); },
+        [this, result] {
+            ui_.messageWithDetails(result->text(), kCableTestTitle,
+                                   result->outcome == CableTest::Outcome::Passed
+                                       ? MsgIcon::Information
+                                       : MsgIcon::Exclamation,
+                                   result->details());
+        });
 }
 
 void Setup::onFindPortClicked()
@@ -263,7 +266,8 @@ void Setup::onFindPortClicked()
     auto found = std::make_shared<int>(-1);
     const PortDevices devices = SerialDevicesNow(&store_, ports_);
     wire_.run(
-        LineWork::PortSearch, [this, devices, found] {
+        LineWork::PortSearch,
+        [this, devices, found] {
             *found = link_.FindSerialPort(devices, [this](int p) {
                 // Shown as it is tried, on the window's thread.
                 QMetaObject::invokeMethod(

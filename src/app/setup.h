@@ -32,9 +32,9 @@ public:
     // engine, which lists its voices.
     // link and wire: the serial line's work and the thread it runs on; while it runs, the
     // search, the cable test, OK and the defaults are disabled and the window stays open.
-    Setup(EditorSettings& settings, UploadLink& link, Wire& wire, SettingsStore& store, UiServices& ui,
-          std::function<void()> loadDefaults, const PortLister& ports, SpeechEngine& speech,
-          QWidget* parent = nullptr);
+    Setup(EditorSettings& settings, UploadLink& link, Wire& wire, SettingsStore& store,
+          UiServices& ui, std::function<void()> loadDefaults, const PortLister& ports,
+          SpeechEngine& speech, QWidget* parent = nullptr);
 
     QLabel* picture;                            // the Setup button's picture
     QTextEdit* helpText;                        // the help panel
@@ -47,10 +47,10 @@ public:
     QCheckBox* showButtonHelpCheck;             // "At Program Start, Show Toolbar Button Help."
     QSpinBox* cwSpeedBox;                       // the CW preview's speed, 5 to 40 WPM
     QSpinBox* cwToneBox;                        // the CW preview's tone, 400 to 1000 Hz
-    QSpinBox* beepLengthBox; // each courtesy beep tone's length in the preview, ms
+    QSpinBox* beepLengthBox;   // each courtesy beep tone's length in the preview, ms
     QSpinBox* speechRateBox;   // the voice preview's rate, 80 to 300 words per minute
     QComboBox* speechVoiceBox; // the voice preview's voice (item data: the engine's name)
-    QPushButton* okButton;   // stores the port, the start-up options and the preview's sound
+    QPushButton* okButton;     // stores the port, the start-up options and the preview's sound
 
     // The controls show the settings as they are (each time the dialog is shown).
     void ShowSettings();

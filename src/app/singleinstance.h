@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QString>
 
-
 namespace rpx {
 
 // One copy of the editor at a time. The first copy holds a lock and listens on a local socket

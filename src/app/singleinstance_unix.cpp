@@ -73,7 +73,8 @@ public:
     {
         setObjectName(QStringLiteral("handOverConnection"));
         connect(&notifier_, &QSocketNotifier::activated, this, &HandOverConnection::readSome);
-        QTimer::singleShot(handover::kIdleMs, this, &HandOverConnection::end); // a peer that says nothing
+        QTimer::singleShot(handover::kIdleMs, this,
+                           &HandOverConnection::end); // a peer that says nothing
     }
     ~HandOverConnection() override { ::close(fd_); }
 
@@ -201,9 +202,9 @@ void SingleInstance::serve()
 
 int SingleInstance::waiting() const
 {
-    return int(findChildren<QObject*>(QStringLiteral("handOverConnection"),
-                                      Qt::FindDirectChildrenOnly)
-                   .size());
+    return int(
+        findChildren<QObject*>(QStringLiteral("handOverConnection"), Qt::FindDirectChildrenOnly)
+            .size());
 }
 
 void SingleInstance::setAccepting(bool on)
@@ -280,8 +281,8 @@ bool SingleInstance::handOver(const QString& path, QString* why, int timeoutMs) 
     }
     auto sendAll = [&](const QByteArray& bytes) {
         for (qsizetype sent = 0; sent < bytes.size();) {
-            const ssize_t n = ::send(fd, bytes.constData() + sent,
-                                     std::size_t(bytes.size() - sent), MSG_NOSIGNAL);
+            const ssize_t n = ::send(fd, bytes.constData() + sent, std::size_t(bytes.size() - sent),
+                                     MSG_NOSIGNAL);
             if (n > 0) {
                 sent += n;
                 continue;
@@ -320,6 +321,5 @@ bool SingleInstance::handOver(const QString& path, QString* why, int timeoutMs) 
         return fail(QStringLiteral("the running editor went away before it took the file"));
     return true;
 }
-
 
 } // namespace rpx

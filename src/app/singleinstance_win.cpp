@@ -7,6 +7,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+
 #include <windows.h>
 
 // The hand-over over Qt's local server (a named pipe), as Windows has no Unix sockets.
@@ -45,7 +46,6 @@ bool SingleInstance::SomeoneListens() const
         return true;
     return GetLastError() == ERROR_SEM_TIMEOUT; // there, every instance of it busy
 }
-
 
 bool SingleInstance::listen()
 {
@@ -95,9 +95,8 @@ void SingleInstance::serve()
                     socket->flush();
                     continue;
                 case handover::RequestReader::Step::Confirmed:
-                    QTimer::singleShot(0, this, [this, path = reader->path()] {
-                        emit fileHandedOver(path);
-                    });
+                    QTimer::singleShot(
+                        0, this, [this, path = reader->path()] { emit fileHandedOver(path); });
                     socket->disconnectFromServer();
                     return;
                 case handover::RequestReader::Step::Refused:
@@ -149,12 +148,11 @@ bool SingleInstance::handOver(const QString& path, QString* why, int timeoutMs) 
     return true;
 }
 
-
 int SingleInstance::waiting() const
 {
-    return int(findChildren<QObject*>(QStringLiteral("handOverConnection"),
-                                      Qt::FindDirectChildrenOnly)
-                   .size());
+    return int(
+        findChildren<QObject*>(QStringLiteral("handOverConnection"), Qt::FindDirectChildrenOnly)
+            .size());
 }
 
 void SingleInstance::setAccepting(bool on)

@@ -1,7 +1,7 @@
 #include "starttipdialog.h"
 
-#include "widgets/windowtitle.h"
 #include "widgets/pictures.h"
+#include "widgets/windowtitle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,15 +1,15 @@
 #include "userguide.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QPushButton>
-#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QVBoxLayout>
 #include <QVariant>
+#include <QVBoxLayout>
 
 // The guide is compiled into a static library; make sure it is registered.
 static void EnsureGuide()
@@ -33,9 +33,9 @@ UserGuide::UserGuide(QWidget* parent) : QDialog(parent)
     text->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     // The guide's own words are text, never markup: "<date time>" is a placeholder to read,
     // not an HTML tag (taken for one, it would swallow the rest of the guide).
-    text->document()->setMarkdown(Markdown(), QTextDocument::MarkdownFeatures(
-                                                  QTextDocument::MarkdownDialectGitHub |
-                                                  QTextDocument::MarkdownNoHTML));
+    text->document()->setMarkdown(
+        Markdown(), QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
+                                                    QTextDocument::MarkdownNoHTML));
     text->setAccessibleName(QStringLiteral("User guide"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

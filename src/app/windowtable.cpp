@@ -1,7 +1,6 @@
 #include "windowtable.h"
 
 #include <array>
-
 #include <QStringList>
 
 namespace rpx {
@@ -72,10 +71,9 @@ QString CodesHelp()
 {
     return Lines(
         {QStringLiteral("Control Code And Prefix Number"), QString(),
-         QStringLiteral(
-             "To change a code, place your mouse over the code cell of interest and "
-             "click. Use the key pad to enter a new code and click OK.  Codes can be "
-             "from one to seven digits. To save the code table click OK"),
+         QStringLiteral("To change a code, place your mouse over the code cell of interest and "
+                        "click. Use the key pad to enter a new code and click OK.  Codes can be "
+                        "from one to seven digits. To save the code table click OK"),
          QString(),
          QStringLiteral("The RPX-410 unlock number window displays the current unlock number. "
                         "To change the seven digit number place your mouse over the unlock "
@@ -127,14 +125,13 @@ QString CwHelp()
 QString VoiceHelp()
 {
     return Lines(
-        {QStringLiteral(
-             "The controller supports 12 voice messages of up to 15 words each. To "
-             "edit a message, select message group then place your mouse over the "
-             "message cell of interest and click.  The editing window will appear.  "
-             "Select the desired voice word table.  Click CLEAR to erase the existing "
-             "message.  To construct a new message, click on the letters, words and "
-             "numbers in the voice word table. The words will be displayed in the "
-             "word construction box.  When the new message is complete, click OK."),
+        {QStringLiteral("The controller supports 12 voice messages of up to 15 words each. To "
+                        "edit a message, select message group then place your mouse over the "
+                        "message cell of interest and click.  The editing window will appear.  "
+                        "Select the desired voice word table.  Click CLEAR to erase the existing "
+                        "message.  To construct a new message, click on the letters, words and "
+                        "numbers in the voice word table. The words will be displayed in the "
+                        "word construction box.  When the new message is complete, click OK."),
          QString(), QStringLiteral("MESSAGE TABLE"), QStringLiteral("  1. Repeater ID Message"),
          QStringLiteral("  2. Weather Report Message"),
          QStringLiteral("  3. Logic Input #1 Message"),
@@ -175,7 +172,8 @@ constexpr std::array<WindowEntry, 10> kWindows = {{
         .toolbarPlace = 1,
         .picture = "setup",
         .tooltip = "Serial Port Setup",
-        .buttonHelp = "Setup serial port and test serial communications. Load editor with default values.",
+        .buttonHelp =
+            "Setup serial port and test serial communications. Load editor with default values.",
         .guideSection = "Setup",
         .help = SetupHelp,
         .keyboardHelp = nullptr,
@@ -194,9 +192,10 @@ constexpr std::array<WindowEntry, 10> kWindows = {{
         .buttonHelp = "Edit codes, prefix, and unlock number.",
         .guideSection = "Control Codes",
         .help = CodesHelp,
-        .keyboardHelp = "By keyboard: Tab to a code cell or to the unlock number cell and press Space or "
-     "Enter to open the key pad. Type the new code (Backspace takes the last key away, "
-     "Delete clears it), then press Enter for OK or Escape for Cancel.",
+        .keyboardHelp =
+            "By keyboard: Tab to a code cell or to the unlock number cell and press Space or "
+            "Enter to open the key pad. Type the new code (Backspace takes the last key away, "
+            "Delete clears it), then press Enter for OK or Escape for Cancel.",
         .purpose = "Codes and unlock number: Space on a code enters it.",
     },
     {
@@ -212,8 +211,9 @@ constexpr std::array<WindowEntry, 10> kWindows = {{
         .buttonHelp = "Edit long and short timer values.",
         .guideSection = "Timers",
         .help = TimersHelp,
-        .keyboardHelp = "By keyboard: Tab to a timer cell and press Space or Enter to open the key pad. "
-     "Type the new setting, then press Enter for OK or Escape for Cancel.",
+        .keyboardHelp =
+            "By keyboard: Tab to a timer cell and press Space or Enter to open the key pad. "
+            "Type the new setting, then press Enter for OK or Escape for Cancel.",
         .purpose = "Timers: Space on a timer enters it.",
     },
     {
@@ -229,8 +229,9 @@ constexpr std::array<WindowEntry, 10> kWindows = {{
         .buttonHelp = "Edit zone channels.",
         .guideSection = "Zone Channels",
         .help = ZonesHelp,
-        .keyboardHelp = "By keyboard: Ctrl+Tab goes to the next zone (or Tab to the zone tabs and use the "
-     "arrow keys); Tab to a channel and press Space to turn it on or off.",
+        .keyboardHelp =
+            "By keyboard: Ctrl+Tab goes to the next zone (or Tab to the zone tabs and use the "
+            "arrow keys); Tab to a channel and press Space to turn it on or off.",
         .purpose = "Zones: Ctrl+Tab to the next zone, Space turns a channel on or off.",
     },
     {
@@ -246,10 +247,11 @@ constexpr std::array<WindowEntry, 10> kWindows = {{
         .buttonHelp = "Edit CW message and select courtesy tone settings",
         .guideSection = "CW Message and Courtesy Beeps",
         .help = CwHelp,
-        .keyboardHelp = "By keyboard: Tab to the table of characters, choose one with the arrow keys and "
-     "press Enter or Space to add it. Backspace takes the last character away.",
+        .keyboardHelp =
+            "By keyboard: Tab to the table of characters, choose one with the arrow keys and "
+            "press Enter or Space to add it. Backspace takes the last character away.",
         .purpose = "CW identification and courtesy beeps: Clear, then Enter on each "
-     "character.",
+                   "character.",
     },
     {
         .kind = WindowKind::Voice,
@@ -264,10 +266,11 @@ constexpr std::array<WindowEntry, 10> kWindows = {{
         .buttonHelp = "Modify voice synthesizer messages.",
         .guideSection = "Voice Messages",
         .help = VoiceHelp,
-        .keyboardHelp = "By keyboard: Tab to a message cell and press Space or Enter to open the editing "
-     "window. There, Tab to the voice word table, choose a word with the arrow keys (or "
-     "type its first letters) and press Enter or Space to add it. Backspace takes the "
-     "last word away.",
+        .keyboardHelp =
+            "By keyboard: Tab to a message cell and press Space or Enter to open the editing "
+            "window. There, Tab to the voice word table, choose a word with the arrow keys (or "
+            "type its first letters) and press Enter or Space to add it. Backspace takes the "
+            "last word away.",
         .purpose = "Voice messages: Space on a message builds it word by word.",
     },
     {

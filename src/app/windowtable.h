@@ -1,7 +1,7 @@
 #pragma once
 
-#include <span>
 #include <QString>
+#include <span>
 
 namespace rpx {
 
@@ -31,11 +31,11 @@ struct WindowEntry {
     // Its item in the Controller menu and that item's keys; nullptr: not in the menu.
     const char* menuText;
     const char* keys;
-    bool needsConfiguration; // its command waits for a configuration being edited
-    int toolbarPlace;        // its button's place on the toolbar (1 is the left); 0: none
-    const char* picture;     // its picture: resources/icons/NAME.svg
-    const char* tooltip;     // its toolbar button's tip
-    const char* buttonHelp;  // the main window's button help beside the picture
+    bool needsConfiguration;  // its command waits for a configuration being edited
+    int toolbarPlace;         // its button's place on the toolbar (1 is the left); 0: none
+    const char* picture;      // its picture: resources/icons/NAME.svg
+    const char* tooltip;      // its toolbar button's tip
+    const char* buttonHelp;   // the main window's button help beside the picture
     const char* guideSection; // the heading of the user guide's section about it (F1)
     QString (*help)();        // its help text, lines ending in CR LF; nullptr: none
     const char* keyboardHelp; // the keyboard's way through it, said after its help

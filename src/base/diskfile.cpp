@@ -1,13 +1,13 @@
 #include "diskfile.h"
+
 #include "diskfile_platform.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-
+#include <QRegularExpression>
 
 // The rules every platform shares; what the system's own calls decide (what a name is, who
 // owns it, links) is in diskfile_posix.cpp and diskfile_win.cpp.
@@ -34,7 +34,8 @@ QString TemporaryName(const QString& fileName)
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString random;
     for (int k = 0; k < 6; ++k)
-        random += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        random +=
+            QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
     return fileName + QStringLiteral(".rpx410-") + random + QStringLiteral(".tmp");
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <QByteArray>
 #include <QFileDevice>
 #include <QString>
-
-#include <functional>
 
 namespace rpx {
 

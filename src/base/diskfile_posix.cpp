@@ -1,17 +1,17 @@
 #include "diskfile.h"
+
 #include "diskfile_platform.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QUrl>
-
-#include <cerrno>
-#include <cstring>
-#include <climits>
-#include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -280,8 +280,8 @@ int KeepOwnerAndAttributes(int fd, const QByteArray& old, const struct stat& st)
         if (size < 0)
             return errno;
         QByteArray value(qsizetype(size), '\0');
-        const ssize_t got = ::getxattr(old.constData(), name.constData(), value.data(),
-                                       std::size_t(value.size()));
+        const ssize_t got =
+            ::getxattr(old.constData(), name.constData(), value.data(), std::size_t(value.size()));
         if (got < 0)
             return errno;
         if (::fsetxattr(fd, name.constData(), value.constData(), std::size_t(got), 0) != 0)
@@ -301,8 +301,8 @@ int WriteInPlace(const QByteArray& target, const QByteArray& bytes, const struct
         return errno;
     struct stat opened {};
     int error = ::fstat(fd, &opened) != 0 ? errno : 0;
-    if (error == 0 && (!S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino ||
-                       opened.st_dev != st.st_dev))
+    if (error == 0 &&
+        (!S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev))
         error = EAGAIN; // replaced meanwhile: not the file that was asked about
     QByteArray old;
     if (error == 0) {
@@ -431,7 +431,8 @@ bool WriteThroughTemporary(const QString& path, const QByteArray& bytes, QString
         QString refused;
         if (error == 0 && refusedNow)
             refused = refusedNow();
-        if (error == 0 && refused.isEmpty() && ::rename(temporary.constData(), target.constData()) != 0)
+        if (error == 0 && refused.isEmpty() &&
+            ::rename(temporary.constData(), target.constData()) != 0)
             error = errno;
         if (error != 0 || !refused.isEmpty()) {
             ::unlink(temporary.constData());

@@ -1,14 +1,14 @@
 #include "diskfile.h"
+
 #include "diskfile_platform.h"
 #include "windowstext.h"
 
+#include <algorithm>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QUrl>
-
-#include <algorithm>
 
 // The file rules on Windows: names are looked at through Qt; the user's profile holds what
 // the program keeps, and Windows has no links a user plants for another.
@@ -130,9 +130,7 @@ bool WriteThroughTemporary(const QString& path, const QByteArray& bytes, QString
             *why = reason;
         return false;
     };
-    auto wide = [](const QString& name) {
-        return reinterpret_cast<const wchar_t*>(name.utf16());
-    };
+    auto wide = [](const QString& name) { return reinterpret_cast<const wchar_t*>(name.utf16()); };
     const QFileInfo info(path);
     const QFileInfo target(info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath());
     const QString targetName = QDir::toNativeSeparators(target.absoluteFilePath());
@@ -163,9 +161,8 @@ bool WriteThroughTemporary(const QString& path, const QByteArray& bytes, QString
         CloseHandle(file);
         if (problem.isEmpty() && refusedNow)
             problem = refusedNow();
-        if (problem.isEmpty() &&
-            !MoveFileExW(wide(temporary), wide(targetName),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        if (problem.isEmpty() && !MoveFileExW(wide(temporary), wide(targetName),
+                                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             problem = WindowsErrorText(GetLastError());
         if (!problem.isEmpty()) {
             DeleteFileW(wide(temporary));

@@ -5,6 +5,7 @@
 #include <utility>
 #ifdef _WIN32
 #include <windows.h>
+
 #include <timeapi.h>
 #endif
 

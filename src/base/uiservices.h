@@ -28,8 +28,8 @@ enum class MsgAnswer { Ok, Yes, No, Cancel };
 struct FileDialogRequest {
     enum class Kind { Open, Save };
     Kind kind = Kind::Open;
-    QString filter;      // e.g. "RPX-410 File(s) *.410)|*.410"
-    QString startFolder; // the folder the dialog opens in
+    QString filter;        // e.g. "RPX-410 File(s) *.410)|*.410"
+    QString startFolder;   // the folder the dialog opens in
     QString suggestedName; // the file name offered in it (Save), or empty
     bool confirmOverwrite = false;
     QString title; // the dialog's title, for what it is for; empty: the system's ("Open")

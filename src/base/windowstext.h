@@ -3,6 +3,7 @@
 // output and the speech engine alike.
 
 #include <QString>
+
 #include <windows.h>
 
 namespace rpx {
@@ -12,11 +13,11 @@ namespace rpx {
 inline QString WindowsErrorMeaning(DWORD code)
 {
     wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    QString out = n && text ? QString::fromWCharArray(text, static_cast<qsizetype>(n)).trimmed()
-                            : QString();
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    QString out =
+        n && text ? QString::fromWCharArray(text, static_cast<qsizetype>(n)).trimmed() : QString();
     if (text)
         LocalFree(text);
     return out;

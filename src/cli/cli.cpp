@@ -1,10 +1,10 @@
 #include "cli.h"
-#include "cli/interrupt.h"
 
 #include "base/diskfile.h"
 #include "base/errors.h"
 #include "base/pacer.h"
 #include "base/uiservices.h"
+#include "cli/interrupt.h"
 #include "config/configfile.h"
 #include "config/configuration.h"
 #include "config/editorsettings.h"
@@ -290,11 +290,10 @@ int Upload(QStringList args, QTextStream& out, QTextStream& err)
         outcome = link.UploadConfiguration(config.ControllerData, portDevices);
     }
     TellOwner(screen, link.OutcomeMessage());
-    const QString where =
-        QStringLiteral("serial port %1 (%2)")
-            .arg(portNumber)
-            .arg(port.device().isEmpty() ? QStringLiteral("no device")
-                                         : TerminalName(port.device()));
+    const QString where = QStringLiteral("serial port %1 (%2)")
+                              .arg(portNumber)
+                              .arg(port.device().isEmpty() ? QStringLiteral("no device")
+                                                           : TerminalName(port.device()));
     switch (outcome) {
     case UploadOutcome::Completed:
         if (!kept.ok)
@@ -361,8 +360,9 @@ int TestCableCommand(QStringList args, QTextStream& out, QTextStream& err)
     SystemPacer pacer;
     TextScreen screen(&out, &err);
     UploadLink link(port, pacer, screen, portNumber);
-    const CableTest result = link.TestCable(
-        portNumber, device.isEmpty() ? SerialDevicesNow(&settings) : SameDeviceForEveryPort(device));
+    const CableTest result =
+        link.TestCable(portNumber, device.isEmpty() ? SerialDevicesNow(&settings)
+                                                    : SameDeviceForEveryPort(device));
     out << result.text() << '\n';
     if (result.outcome == CableTest::Outcome::Passed)
         return 0;
@@ -498,9 +498,7 @@ int History(QStringList args, QTextStream& out, QTextStream& err)
         return Usage(err, QStringLiteral("history takes only --show N"));
     const UploadHistory history = ReadUploadHistory();
     const QList<UploadRecord>& records = history.records;
-    auto fileOf = [](const UploadRecord& r) {
-        return TerminalName(SourceText(r.file, r.unsaved));
-    };
+    auto fileOf = [](const UploadRecord& r) { return TerminalName(SourceText(r.file, r.unsaved)); };
     if (shows.isEmpty()) {
         for (qsizetype i = 0; i < records.size(); ++i) {
             const UploadRecord& r = records[i];
@@ -521,7 +519,8 @@ int History(QStringList args, QTextStream& out, QTextStream& err)
     bool ok = false;
     const int n = shows[0].toInt(&ok);
     if (!ok || n < 1) // not a record's number at all: a usage error
-        return Usage(err, QStringLiteral("history --show takes the number of an upload (1, 2, ...)"));
+        return Usage(err,
+                     QStringLiteral("history --show takes the number of an upload (1, 2, ...)"));
     if (n > records.size()) {
         err << "rpx410: there is no upload " << TerminalName(shows[0]) << " in the history ("
             << records.size() << " recorded)\n";
@@ -552,7 +551,8 @@ int Sheet(QStringList args, QTextStream& out, QTextStream& err)
         args.size() != 1)
         return Usage(err, QStringLiteral("sheet takes FILE -o OUT.pdf"));
     if (const QString refused = RefusedOutput(outputs[0], {args[0]}); !refused.isEmpty())
-        return Usage(err, QStringLiteral("the output %1 %2").arg(TerminalName(outputs[0]), refused));
+        return Usage(err,
+                     QStringLiteral("the output %1 %2").arg(TerminalName(outputs[0]), refused));
     Entries data;
     if (!LoadFile(args[0], data, err))
         return 1;
@@ -563,8 +563,7 @@ int Sheet(QStringList args, QTextStream& out, QTextStream& err)
     const QString input = QDir::isAbsolutePath(args[0])
                               ? args[0]
                               : QDir::cleanPath(QDir::currentPath() + QLatin1Char('/') + args[0]);
-    if (!WriteSettingsSheetPdf(outputs[0], data, SourceText(input, false), &problem,
-                               &lengths)) {
+    if (!WriteSettingsSheetPdf(outputs[0], data, SourceText(input, false), &problem, &lengths)) {
         err << "rpx410: " << TerminalName(outputs[0]) << ": " << problem << '\n';
         return 1;
     }

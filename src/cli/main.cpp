@@ -1,6 +1,6 @@
 // rpx410: the command-line tool for RPX-410 configurations.
-#include "cli.h"
 #include "base/diskfile.h"
+#include "cli.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,10 +3,10 @@
 #include "base/diskfile.h"
 #include "base/errors.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QBuffer>
 
 namespace rpx {
 

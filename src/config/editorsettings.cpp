@@ -108,7 +108,8 @@ QList<QPair<QString, QString>> EditorSettingsValues(const EditorSettings& s)
         {QStringLiteral("ShowButtonHelp"), BoolText(s.ShowButtonHelp)},
     };
     for (int k = 1; k <= 4; ++k)
-        values.append({RecentFileKey(k), StoredPath(s.recentFiles[static_cast<std::size_t>(k - 1)])});
+        values.append(
+            {RecentFileKey(k), StoredPath(s.recentFiles[static_cast<std::size_t>(k - 1)])});
     values.append({QStringLiteral("CwSpeedWpm"), QString::number(s.CwSpeedWpm)});
     values.append({QStringLiteral("CwToneHz"), QString::number(s.CwToneHz)});
     values.append({QStringLiteral("BeepToneMs"), QString::number(s.BeepToneMs)});

@@ -52,7 +52,8 @@ struct EditorSettings {
 [[nodiscard]] bool IsVoiceName(const QString& name);
 
 // Reads the settings from section "EDITOR"; a missing or invalid value (a port other than 1 to
-// 4, an option other than True or False) gives its default. Sets EditorVersion to the program's version.
+// 4, an option other than True or False) gives its default. Sets EditorVersion to the program's
+// version.
 void LoadEditorSettings(const SettingsStore& store, EditorSettings& settings);
 // The keys of section "EDITOR" that the editor writes, with their values, in order.
 [[nodiscard]] QList<QPair<QString, QString>> EditorSettingsValues(const EditorSettings& settings);

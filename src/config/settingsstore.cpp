@@ -62,8 +62,8 @@ QString Unusable(const QString& path)
         why = NotTheUsersAlone(path);
     if (why.isEmpty())
         return {};
-    return QStringLiteral("%1 %2").arg(path, why.startsWith(QLatin1String("it ")) ? why.mid(3)
-                                                                                 : why);
+    return QStringLiteral("%1 %2").arg(path,
+                                       why.startsWith(QLatin1String("it ")) ? why.mid(3) : why);
 }
 
 // Where the user's INI file of an application is kept (where QSettings keeps it too).
@@ -76,8 +76,8 @@ QString UserIniFile(const QString& application)
 #endif
     if (base.isEmpty())
         return {};
-    return QDir::cleanPath(base + QLatin1Char('/') + application + QLatin1Char('/') +
-                           application + QStringLiteral(".ini"));
+    return QDir::cleanPath(base + QLatin1Char('/') + application + QLatin1Char('/') + application +
+                           QStringLiteral(".ini"));
 }
 
 #ifdef Q_OS_WIN
@@ -130,7 +130,8 @@ QString UnescapedName(QByteArrayView text)
             continue;
         }
         flush();
-        name += QChar(char16_t(QByteArray(text.sliced(first, digits).data(), digits).toUInt(nullptr, 16)));
+        name += QChar(
+            char16_t(QByteArray(text.sliced(first, digits).data(), digits).toUInt(nullptr, 16)));
         i = first + digits;
     }
     flush();
@@ -160,12 +161,12 @@ QByteArray EscapedName(const QString& name)
 // One logical line of an INI file, as QSettings divides them: a line break inside quotes or
 // after a backslash continues the line, and ";" outside quotes ends it (the rest is a comment).
 struct IniLine {
-    qsizetype start = 0;  // its first character (past leading blanks)
-    qsizetype end = 0;    // past its last character, before the line break or comment
+    qsizetype start = 0;   // its first character (past leading blanks)
+    qsizetype end = 0;     // past its last character, before the line break or comment
     qsizetype equals = -1; // the "=" between key and value, or -1
     qsizetype keyEnd = 0;  // past the key as it is spelled
-    QString section;      // the section it is in (a header: the one it begins)
-    QString key;          // the key, for a key line
+    QString section;       // the section it is in (a header: the one it begins)
+    QString key;           // the key, for a key line
     bool header = false;
     bool unreadable = false;
 };
@@ -206,7 +207,8 @@ QList<IniLine> IniLines(const QByteArray& data)
                 break;
             } else if (c == '\\' && i < n) {
                 const char next = data[i++];
-                if (i < n && ((next == '\n' && data[i] == '\r') || (next == '\r' && data[i] == '\n')))
+                if (i < n &&
+                    ((next == '\n' && data[i] == '\r') || (next == '\r' && data[i] == '\n')))
                     ++i;
             } else if (c == '"') {
                 quoted = !quoted;
@@ -255,8 +257,8 @@ bool IsHexDigit(char c)
 // "@@" for a leading "@"; a list (commas outside quotes) is read as its one item, or as nothing.
 QString IniValue(QByteArrayView text)
 {
-    static const char kEscapes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'}, {'n', '\n'},
-                                       {'r', '\r'}, {'t', '\t'}, {'v', '\v'}, {'"', '"'},
+    static const char kEscapes[][2] = {{'a', '\a'}, {'b', '\b'},  {'f', '\f'}, {'n', '\n'},
+                                       {'r', '\r'}, {'t', '\t'},  {'v', '\v'}, {'"', '"'},
                                        {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
     QString result;
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -271,8 +273,8 @@ QString IniValue(QByteArrayView text)
             ++i;
     };
     auto chopBlanks = [&] {
-        while (result.size() > keep && (result.back() == QLatin1Char(' ') ||
-                                        result.back() == QLatin1Char('\t')))
+        while (result.size() > keep &&
+               (result.back() == QLatin1Char(' ') || result.back() == QLatin1Char('\t')))
             result.chop(1);
     };
     skipBlanks();
@@ -435,7 +437,7 @@ QMap<QString, QString> ReadIniValues(const QByteArray& data, bool* formatError)
             values.remove(before);
         before = key;
         values.insert(key, IniValue(QByteArrayView(data).sliced(line.equals + 1,
-                                                                 line.end - line.equals - 1)));
+                                                                line.end - line.equals - 1)));
     }
     if (formatError)
         *formatError = unreadable;
@@ -445,16 +447,16 @@ QMap<QString, QString> ReadIniValues(const QByteArray& data, bool* formatError)
 QByteArray WithIniValues(const QByteArray& data, const QMap<QString, QString>& values)
 {
     // New lines end as the file's own do (a file edited on Windows may end them in CR LF).
-    const QByteArray lineEnd = data.contains("\r\n") ? QByteArrayLiteral("\r\n")
-                                                        : QByteArrayLiteral("\n");
+    const QByteArray lineEnd =
+        data.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
     const QList<IniLine> lines = IniLines(data);
     struct Edit {
         qsizetype start;
         qsizetype end;
         QByteArray text;
     };
-    QList<Edit> edits; // in the order of the file, none overlapping
-    QMap<QString, QByteArray> added; // section: the lines of keys it does not have yet
+    QList<Edit> edits;                   // in the order of the file, none overlapping
+    QMap<QString, QByteArray> added;     // section: the lines of keys it does not have yet
     QMap<QString, qsizetype> sectionEnd; // past the last line of each section's first part
     QMap<QString, QString> left = values;
     // A line removed takes its line break with it.
@@ -495,8 +497,8 @@ QByteArray WithIniValues(const QByteArray& data, const QMap<QString, QString>& v
         const qsizetype keyEnd = line.keyEnd;
         if (left.contains(match)) {
             // The key as it was spelled, its new value; a comment after it goes.
-            const QByteArray text = data.mid(line.start, keyEnd - line.start) + '=' +
-                                    IniText(left.take(match));
+            const QByteArray text =
+                data.mid(line.start, keyEnd - line.start) + '=' + IniText(left.take(match));
             qsizetype end = line.end;
             while (end < data.size() && data[end] != '\n' && data[end] != '\r')
                 ++end;
@@ -685,10 +687,10 @@ bool SettingsStore::update(const std::function<void(SettingsStore&)>& change, QS
     // written at the next change, and the write says why.
     const QString lockName = fileName_ + QStringLiteral(".lock");
     if (const QString unusable = NotOwnFile(lockName); !unusable.isEmpty())
-        return fail(QStringLiteral("%1 cannot be written: its lock %2 %3")
-                        .arg(ShownPath(fileName_), ShownPath(lockName),
-                             unusable.startsWith(QLatin1String("it ")) ? unusable.mid(3)
-                                                                       : unusable));
+        return fail(
+            QStringLiteral("%1 cannot be written: its lock %2 %3")
+                .arg(ShownPath(fileName_), ShownPath(lockName),
+                     unusable.startsWith(QLatin1String("it ")) ? unusable.mid(3) : unusable));
     QLockFile lock(lockName);
     // A lock that cannot be made at all (a full disk, a folder that cannot be written) means
     // the file cannot be written either: the write is tried, and its failure says the system's
@@ -768,8 +770,8 @@ QString SettingsStore::keepCopyAside() const
         return {};
     const std::optional<QByteArray> bytes = fileBytes(nullptr);
     const QString copy = fileName() + QStringLiteral(".bad");
-    if (!bytes || !WriteWholeFile(copy, *bytes, nullptr,
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    if (!bytes ||
+        !WriteWholeFile(copy, *bytes, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return {};
     return copy;
 }

@@ -3,11 +3,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <QByteArray>
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <thread>
 
 namespace rpx {
 
@@ -94,7 +94,7 @@ private:
     QMap<QString, QString> values_; // "SECTION/Key": the file's, and this store's on top
     QMap<QString, QString> known_;  // what this store last read or set, per key
     QSet<QString> pending_;         // set by this store and not written yet
-    bool formatError_ = false; // the first reading of the file met lines it could not read
+    bool formatError_ = false;      // the first reading of the file met lines it could not read
 };
 
 inline const QString kEditorSection = QStringLiteral("EDITOR");
@@ -102,10 +102,12 @@ inline const QString kEditorSection = QStringLiteral("EDITOR");
 // The INI text of the settings file, as QSettings reads it: the values of its lines ("SECTION/Key"
 // to text; a key of no section, or of "[General]", by its name alone), and whether a line could
 // not be read.
-[[nodiscard]] QMap<QString, QString> ReadIniValues(const QByteArray& data, bool* formatError = nullptr);
+[[nodiscard]] QMap<QString, QString> ReadIniValues(const QByteArray& data,
+                                                   bool* formatError = nullptr);
 // data with values set ("SECTION/Key" to text): a key's line is replaced where it stands, a new
 // key joins the end of its section (made when missing); every other line stays as it is, but
 // for lines that cannot be read, which are left out.
-[[nodiscard]] QByteArray WithIniValues(const QByteArray& data, const QMap<QString, QString>& values);
+[[nodiscard]] QByteArray WithIniValues(const QByteArray& data,
+                                       const QMap<QString, QString>& values);
 
 } // namespace rpx

@@ -1,17 +1,16 @@
 #include "cwwindow.h"
 
 #include "config/changes.h"
-
 #include "config/configuration.h"
 #include "config/editorsettings.h"
 #include "config/values.h"
+#include "cw/cwlists.h"
+#include "cw/sound.h"
 #include "widgets/accessibility.h"
 #include "widgets/announce.h"
 #include "widgets/audiooutput.h"
-#include "widgets/previewbuttons.h"
-#include "cw/cwlists.h"
-#include "cw/sound.h"
 #include "widgets/picklist.h"
+#include "widgets/previewbuttons.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,10 +36,10 @@ namespace {
 constexpr int kPreviewRate = 8000;
 } // namespace
 
-CwWindow::CwWindow(const Configuration& config, ConfigurationChanges& changes, const EditorSettings& settings, AudioOutput& audio,
-               QWidget* parent)
-    : EditorWindow(WindowKind::CwMessage, parent),
-      config_(config), changes_(changes), settings_(settings)
+CwWindow::CwWindow(const Configuration& config, ConfigurationChanges& changes,
+                   const EditorSettings& settings, AudioOutput& audio, QWidget* parent)
+    : EditorWindow(WindowKind::CwMessage, parent), config_(config), changes_(changes),
+      settings_(settings)
 {
     messageDisplay = new QLabel;
     messageDisplay->setObjectName(QStringLiteral("messageDisplay"));
@@ -162,11 +161,10 @@ void CwWindow::RefreshLength()
     // Heard as one: the characters held and the time on air ("CW Buffer Size = 8" then
     // "7.0 s at 20 WPM" alone sounds like a buffer of 7 seconds).
     const qsizetype held = messageDisplay->text().size();
-    const QString spoken = QStringLiteral("CW Buffer Size = %1 %2, sent in %3")
-                               .arg(held)
-                               .arg(held == 1 ? QStringLiteral("character")
-                                              : QStringLiteral("characters"),
-                                    onAir);
+    const QString spoken =
+        QStringLiteral("CW Buffer Size = %1 %2, sent in %3")
+            .arg(held)
+            .arg(held == 1 ? QStringLiteral("character") : QStringLiteral("characters"), onAir);
     lengthLabel->setAccessibleName(spoken);
     durationLabel->setAccessibleName(spoken);
 }
@@ -319,7 +317,8 @@ void CwWindow::reject()
 {
     bool beepsChanged = false;
     for (int k = 0; k < 4; ++k)
-        beepsChanged = beepsChanged || beepChoices[size_t(k)]->currentIndex() != StoredBeepChoice(k);
+        beepsChanged =
+            beepsChanged || beepChoices[size_t(k)]->currentIndex() != StoredBeepChoice(k);
     const bool messageChanged = messageDisplay->text() != config_.value(FieldKind::CwMessage);
     EditorWindow::reject();
     if (messageChanged && beepsChanged)

@@ -24,8 +24,8 @@ class CwWindow : public EditorWindow {
     Q_OBJECT
 public:
     // settings: the preview's speed, tone and beep length; audio: where previews play.
-    CwWindow(const Configuration& config, ConfigurationChanges& changes, const EditorSettings& settings, AudioOutput& audio,
-           QWidget* parent = nullptr);
+    CwWindow(const Configuration& config, ConfigurationChanges& changes,
+             const EditorSettings& settings, AudioOutput& audio, QWidget* parent = nullptr);
 
     QLabel* messageDisplay;                        // the CW message being built
     QLabel* lengthLabel;                           // its length ("CW Buffer Size =")
@@ -37,10 +37,10 @@ public:
     QLabel* durationLabel;                         // the message's length on air: "7.9 s at 20 WPM"
     QPushButton* playMessageButton;                // plays the message being built (Stop meanwhile)
     std::array<QPushButton*, 4> beepPlayButtons{}; // play each situation's beep choice
-    QLabel* waitingNote; // "Waiting: press Clear ...", while picks are refused
-    QLabel* previewNote;                           // the preview only approximates the controller
-    PreviewButtons* previews;                      // the five Play buttons: Stop while playing
-    QLabel* playReasonLabel; // why nothing can play, once it is so
+    QLabel* waitingNote;      // "Waiting: press Clear ...", while picks are refused
+    QLabel* previewNote;      // the preview only approximates the controller
+    PreviewButtons* previews; // the five Play buttons: Stop while playing
+    QLabel* playReasonLabel;  // why nothing can play, once it is so
 
     // Fill the character list and the beep choices (once, at start-up).
     void BuildCWCharacterList();

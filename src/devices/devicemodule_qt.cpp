@@ -2,12 +2,13 @@
 // QtPrintSupport, loaded when a preview first plays or a sheet is first printed. The sound
 // output is sound_winmm.cpp on Windows, sound_multimedia.cpp where the build has QtMultimedia,
 // else sound_none.cpp.
-#include "devices/sounddevice.h"
 #include "widgets/devicemodule.h"
 
-#include <QPrintDialog>
+#include "devices/sounddevice.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextDocument>

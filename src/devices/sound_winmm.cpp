@@ -2,14 +2,14 @@
 // (WinMM), on its default device. The whole sound is handed over in one buffer; the device
 // signals an event when it has played it, which the event loop hears through a
 // QWinEventNotifier.
+#include "base/windowstext.h"
 #include "devices/sounddevice.h"
 
-#include "base/windowstext.h"
+#include <QWinEventNotifier>
 
 #include <windows.h>
-#include <mmsystem.h>
 
-#include <QWinEventNotifier>
+#include <mmsystem.h>
 
 namespace {
 

@@ -1,12 +1,11 @@
 #include "document.h"
 
-#include <QFile>
-
 #include "base/diskfile.h"
 #include "document/editstep.h"
 
-#include <utility>
+#include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 namespace rpx {
 

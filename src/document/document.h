@@ -48,10 +48,7 @@ public:
     // last saved). Away from it the 48 entries are compared all the same: a value typed back
     // as it was, or a step and its opposite made as two steps, leave the stack away from its
     // clean step with nothing changed, and Save and the title's mark say so.
-    [[nodiscard]] bool hasChanges() const
-    {
-        return !steps_.isClean() && !config_.DataUnchanged();
-    }
+    [[nodiscard]] bool hasChanges() const { return !steps_.isClean() && !config_.DataUnchanged(); }
     [[nodiscard]] const RecoveryCopy& recovery() const { return recovery_; }
     // Where the recovery copy is kept; an empty folder keeps none (said at the first change).
     void setRecoveryFolder(const QString& folder, const QString& problem = {})

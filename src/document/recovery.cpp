@@ -4,19 +4,18 @@
 #include "config/configfile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QCoreApplication>
 #include <QLockFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QSysInfo>
-
-#include <cerrno>
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
@@ -30,7 +29,8 @@ namespace rpx {
 
 namespace {
 
-constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFile =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr qint64 kLargestCopy = 1'000'000;
 
 const QString kCopySuffix = QStringLiteral(".json");
@@ -83,8 +83,8 @@ std::shared_ptr<QLockFile> LockOf(const QString& folder, const QString& id)
 // which another open of it, in this process too, cannot take.
 bool HeldOpen(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return true; // cannot tell: left alone
     const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
@@ -143,19 +143,20 @@ bool LookAtLock(const QString& path, QString* why)
     if (const QString problem = NotOwnFile(path); !problem.isEmpty()) {
         if (why)
             *why = QStringLiteral("its lock %1 cannot be examined: %2")
-                       .arg(ShownPath(path), problem.startsWith(QLatin1String("it ")) ? problem.mid(3)
-                                                                                      : problem);
+                       .arg(ShownPath(path),
+                            problem.startsWith(QLatin1String("it ")) ? problem.mid(3) : problem);
         return false;
     }
     qint64 pid = 0;
     QString host;
     QString application;
     const bool named = QLockFile(path).getLockInfo(&pid, &host, &application);
-    const qint64 age = QFileInfo(path).fileTime(QFileDevice::FileModificationTime)
+    const qint64 age = QFileInfo(path)
+                           .fileTime(QFileDevice::FileModificationTime)
                            .secsTo(QDateTime::currentDateTimeUtc());
-    const bool nobodys = named ? (host.isEmpty() || host == QSysInfo::machineHostName()) &&
-                                     !ProcessRunning(pid)
-                               : age >= kNamelessLockAge;
+    const bool nobodys =
+        named ? (host.isEmpty() || host == QSysInfo::machineHostName()) && !ProcessRunning(pid)
+              : age >= kNamelessLockAge;
     if (nobodys)
         QFile::remove(path);
     return true;
@@ -216,9 +217,8 @@ bool RecoveryCopy::hold(QString* why)
     QString problem;
     if (folder_.isEmpty() || !MakeOwnFolder(folder_, &problem)) {
         if (why)
-            *why = folder_.isEmpty()
-                       ? QStringLiteral("there is no private folder for it")
-                       : QStringLiteral("its folder is not used, %1").arg(problem);
+            *why = folder_.isEmpty() ? QStringLiteral("there is no private folder for it")
+                                     : QStringLiteral("its folder is not used, %1").arg(problem);
         return false;
     }
     lock_ = LockOf(folder_, id_);
@@ -347,8 +347,8 @@ std::vector<RecoveryCopy::Left> RecoveryCopy::takeLeftCopies() const
         return left;
     const QDir dir(folder_);
     QStringList ids;
-    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                             QDir::NoDotAndDotDot)) {
+    for (const QString& name :
+         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         const QString id = IdOf(name);
         if (!id.isEmpty() && id != id_ && !ids.contains(id))
             ids << id;
@@ -370,7 +370,7 @@ std::vector<RecoveryCopy::Left> RecoveryCopy::takeLeftCopies() const
         QString problem;
         switch (Hold(copy, &problem)) {
         case HoldResult::HeldElsewhere:
-            continue; // its editor still runs
+            continue;             // its editor still runs
         case HoldResult::Refused: // copy.found says why
             copy.found.present = true;
             copy.found.problem = problem;
@@ -398,9 +398,8 @@ std::vector<RecoveryCopy::Left> RecoveryCopy::takeLeftCopies() const
         copy.found = found;
         left.push_back(std::move(copy));
     }
-    std::stable_sort(left.begin(), left.end(), [](const Left& a, const Left& b) {
-        return a.found.time < b.found.time;
-    });
+    std::stable_sort(left.begin(), left.end(),
+                     [](const Left& a, const Left& b) { return a.found.time < b.found.time; });
     return left;
 }
 

@@ -3,10 +3,10 @@
 #include "config/configuration.h"
 
 #include <memory>
-#include <vector>
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <vector>
 
 class QLockFile;
 
@@ -28,14 +28,14 @@ public:
 
     // What stands at a copy's place.
     struct Found {
-        bool present = false; // something stands where the copy belongs
-        bool usable = false;  // it is a copy this editor wrote for this user, whole
-        QString problem;      // why it is not used ("belongs to another user"), when present
+        bool present = false;     // something stands where the copy belongs
+        bool usable = false;      // it is a copy this editor wrote for this user, whole
+        QString problem;          // why it is not used ("belongs to another user"), when present
         bool lockRefused = false; // its lock cannot be examined: the copy itself may be sound
-        QString path;         // where it stands
-        QDateTime time;       // when it was written
-        bool behind = false;  // changes made after time could not be kept
-        QString file;         // the file the changes belong to (the name shown, for the others)
+        QString path;             // where it stands
+        QDateTime time;           // when it was written
+        bool behind = false;      // changes made after time could not be kept
+        QString file;             // the file the changes belong to (the name shown, for the others)
         Origin origin = Origin::File;
         QByteArray digest; // the file's contents as the editor had last read or written them
         Entries entries{};
@@ -67,8 +67,8 @@ public:
     // of its contents) and the time, whole, readable by the user alone, only as a regular file
     // of the user's own in a private folder. On failure the copy that stands is marked as
     // behind; false with the reason in *why.
-    bool write(const Entries& entries, const QString& file, Origin origin,
-               const QByteArray& digest, QString* why);
+    bool write(const Entries& entries, const QString& file, Origin origin, const QByteArray& digest,
+               QString* why);
     // Removes this run's copy (nothing to recover any more). A copy another run wrote is
     // never touched.
     void remove();

@@ -1,7 +1,6 @@
 #include "codes.h"
 
 #include "config/changes.h"
-
 #include "config/configuration.h"
 #include "editors/keypadrules.h"
 #include "widgets/clickablelabel.h"
@@ -23,9 +22,9 @@ const Field& CodeField(int i)
 
 } // namespace
 
-Codes::Codes(const Configuration& config, ConfigurationChanges& changes, KeypadService& keypad, QWidget* parent)
-    : EditorWindow(WindowKind::Codes, parent), config_(config), changes_(changes),
-      keypad_(keypad)
+Codes::Codes(const Configuration& config, ConfigurationChanges& changes, KeypadService& keypad,
+             QWidget* parent)
+    : EditorWindow(WindowKind::Codes, parent), config_(config), changes_(changes), keypad_(keypad)
 {
     auto* codesFrame = new QGroupBox(QStringLiteral(" Control Codes "));
     auto* grid = new QGridLayout(codesFrame);

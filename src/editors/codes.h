@@ -18,7 +18,8 @@ class KeypadService;
 class Codes : public EditorWindow {
     Q_OBJECT
 public:
-    Codes(const Configuration& config, ConfigurationChanges& changes, KeypadService& keypad, QWidget* parent = nullptr);
+    Codes(const Configuration& config, ConfigurationChanges& changes, KeypadService& keypad,
+          QWidget* parent = nullptr);
 
     std::array<QLabel*, 8> codeCaptions{};      // the eight control codes' names...
     std::array<ClickableLabel*, 8> codeCells{}; // ... and their values, clicked to edit

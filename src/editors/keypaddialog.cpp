@@ -1,14 +1,13 @@
 #include "keypaddialog.h"
 
-#include "widgets/windowtitle.h"
 #include "base/pacer.h"
 #include "base/uiservices.h"
 #include "widgets/accessibility.h"
 #include "widgets/announce.h"
 #include "widgets/keysforwindow.h"
 #include "widgets/pictures.h"
+#include "widgets/windowtitle.h"
 
-#include <utility>
 #include <QAccessible>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -19,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <utility>
 
 namespace rpx {
 
@@ -273,10 +273,9 @@ void KeypadDialog::onOkClicked()
                              entry_.form.isEmpty()
                                  ? QStringLiteral("exactly %1 keys").arg(entry_.exactLength)
                                  : entry_.form,
-                             entry.isEmpty() ? QStringLiteral("none")
-                             : entry.size() == 1
-                                 ? QStringLiteral("1 key")
-                                 : QStringLiteral("%1 keys").arg(entry.size())),
+                             entry.isEmpty()     ? QStringLiteral("none")
+                             : entry.size() == 1 ? QStringLiteral("1 key")
+                                                 : QStringLiteral("%1 keys").arg(entry.size())),
                     QStringLiteral("Entry Error"), MsgIcon::Exclamation);
         return;
     }

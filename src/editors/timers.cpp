@@ -1,7 +1,6 @@
 #include "timers.h"
 
 #include "config/changes.h"
-
 #include "config/configuration.h"
 #include "editors/keypadrules.h"
 #include "widgets/clickablelabel.h"
@@ -25,7 +24,8 @@ const Field& ShortField(int i)
 }
 } // namespace
 
-Timers::Timers(const Configuration& config, ConfigurationChanges& changes, KeypadService& keypad, QWidget* parent)
+Timers::Timers(const Configuration& config, ConfigurationChanges& changes, KeypadService& keypad,
+               QWidget* parent)
     : EditorWindow(WindowKind::Timers, parent), config_(config), changes_(changes), keypad_(keypad)
 {
     auto* longFrame = new QGroupBox(QStringLiteral(" Long Timers (Seconds) "));

@@ -18,7 +18,8 @@ class KeypadService;
 class Timers : public EditorWindow {
     Q_OBJECT
 public:
-    Timers(const Configuration& config, ConfigurationChanges& changes, KeypadService& keypad, QWidget* parent = nullptr);
+    Timers(const Configuration& config, ConfigurationChanges& changes, KeypadService& keypad,
+           QWidget* parent = nullptr);
 
     std::array<QLabel*, 6> longCaptions{};       // the long timers' names...
     std::array<ClickableLabel*, 6> longCells{};  // ... and their seconds, clicked to edit

@@ -1,7 +1,6 @@
 #include "zones.h"
 
 #include "config/changes.h"
-
 #include "config/configuration.h"
 #include "config/values.h"
 

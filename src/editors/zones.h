@@ -17,7 +17,8 @@ class ConfigurationChanges;
 class Zones : public EditorWindow {
     Q_OBJECT
 public:
-    explicit Zones(const Configuration& config, ConfigurationChanges& changes, QWidget* parent = nullptr);
+    explicit Zones(const Configuration& config, ConfigurationChanges& changes,
+                   QWidget* parent = nullptr);
 
     QTabWidget* zoneTabs; // "Zone 1" to "Zone 4"
     // channelChecks[z - 1][k - 1]: channel k of zone z.

@@ -4,11 +4,11 @@
 #include "cw/sound.h"
 #include "report/check.h"
 #include "upload/uploadimage.h"
-#include "voice/vocabulary.h"
 #include "voice/speech.h"
+#include "voice/vocabulary.h"
 
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <QJsonArray>
 #include <QMap>
 #include <QSet>
@@ -282,7 +282,8 @@ QJsonObject DescribeJson(const Entries& data, const SpokenLengths* lengths)
         if (f.kind == FieldKind::VoiceMessage) {
             o.insert(QStringLiteral("codes"), QJsonArray::fromStringList(VoiceCodes(value)));
             if (lengths && lengths->voice[std::size_t(f.number - 1)]) {
-                o.insert(QStringLiteral("seconds"), Tenths(*lengths->voice[std::size_t(f.number - 1)]));
+                o.insert(QStringLiteral("seconds"),
+                         Tenths(*lengths->voice[std::size_t(f.number - 1)]));
                 o.insert(QStringLiteral("example_values"),
                          lengths->examples[std::size_t(f.number - 1)]);
             }

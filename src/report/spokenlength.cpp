@@ -17,9 +17,9 @@ QString SpokenLengths::voiceText(int message) const
     const std::optional<double>& s = voice[std::size_t(message - 1)];
     if (!s)
         return {};
-    return SpokenLengthText(*s) +
-           (examples[std::size_t(message - 1)] ? QStringLiteral(", with example values")
-                                               : QString());
+    return SpokenLengthText(*s) + (examples[std::size_t(message - 1)]
+                                       ? QStringLiteral(", with example values")
+                                       : QString());
 }
 
 QString SpokenLengths::identificationText() const

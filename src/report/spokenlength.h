@@ -22,7 +22,7 @@ inline constexpr double kLongestIdentificationSeconds = 30.0;
 // at the preview's speed: for show, the settings sheet and the checks.
 struct SpokenLengths {
     std::array<std::optional<double>, kVoiceMessageCount> voice{}; // none: not known
-    std::array<bool, kVoiceMessageCount> examples{}; // holds weather or switch items
+    std::array<bool, kVoiceMessageCount> examples{};               // holds weather or switch items
     QString unknownReason; // why a length is not known (no speech engine)
     double cwSeconds = 0;
     int cwWpm = kDefaultWpm;

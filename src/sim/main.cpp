@@ -2,10 +2,10 @@
 // editor and its upload without hardware.
 #include "simulator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,11 +91,14 @@ int main(int argc, char* argv[])
             // told now, not after the first upload.
             const std::string out = options.outFile;
             const std::string::size_type slash = out.find_last_of('/');
-            const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : out.substr(0, slash);
+            const std::string folder = slash == std::string::npos ? "."
+                                       : slash == 0               ? "/"
+                                                                  : out.substr(0, slash);
             struct stat st {};
             if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
                 ::access(folder.c_str(), W_OK | X_OK) != 0)
-                usageError("--out " + out + ": its folder " + folder + " is not a folder that can be written");
+                usageError("--out " + out + ": its folder " + folder +
+                           " is not a folder that can be written");
         } else if (arg == "--exit-after-upload") {
             options.exitAfterUpload = true;
         } else if (arg == "--silent") {

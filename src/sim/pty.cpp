@@ -1,6 +1,5 @@
 // The simulator on a new pseudo-terminal (POSIX): the program rpx410-sim around Controller.
 #include "simulator.h"
-
 #include "upload/uploadimage.h"
 
 #include <atomic>

@@ -15,20 +15,20 @@ namespace rpx {
 // so only its owner may read it.
 
 struct UploadRecord {
-    QDateTime time;   // when the upload completed
-    QString device;   // the serial device it went through
-    int port = 0;     // the port number, 1 to 4
-    QString file;     // the configuration file's name (empty for the defaults unsaved)
+    QDateTime time;       // when the upload completed
+    QString device;       // the serial device it went through
+    int port = 0;         // the port number, 1 to 4
+    QString file;         // the configuration file's name (empty for the defaults unsaved)
     bool unsaved = false; // what was sent were unsaved changes to file, not what file holds
-    Entries entries;  // entries 0 to 47 as they were sent
-    QByteArray image; // the 544 bytes sent
-    QString path;     // where the record is kept (when read back)
+    Entries entries;      // entries 0 to 47 as they were sent
+    QByteArray image;     // the 544 bytes sent
+    QString path;         // where the record is kept (when read back)
     // A failed attempt: the controller holds nothing of it. What the link saw is kept so that
     // the owner can show what happened; it is never opened as a configuration.
     bool failed = false;
-    QString step; // the step that failed ("the start of the upload (SOH)")
+    QString step;         // the step that failed ("the start of the upload (SOH)")
     bool stopped = false; // ... or at which its owner stopped it
-    QString seen; // the details: device, adapter, what was sent and what came back, causes
+    QString seen;         // the details: device, adapter, what was sent and what came back, causes
 };
 
 // What a record or sheet names as its configuration: "(not saved)" without a file, "unsaved

@@ -44,8 +44,9 @@ QString WhatHappened(const PortTrial& t)
     case LineBehaviour::Failed:
         return QStringLiteral("opened; sent %1; then the port failed: %2%3")
             .arg(Hex(t.sent), t.lineError,
-                 t.back.isEmpty() ? QString()
-                                  : QStringLiteral(" (before that, came back: %1)").arg(Hex(t.back)));
+                 t.back.isEmpty()
+                     ? QString()
+                     : QStringLiteral(" (before that, came back: %1)").arg(Hex(t.back)));
     case LineBehaviour::Silent:
         return QStringLiteral("opened; sent %1; nothing came back").arg(Hex(t.sent));
     case LineBehaviour::Echo:

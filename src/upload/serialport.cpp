@@ -253,8 +253,9 @@ void SystemSerialPortControl::setLineSetting(int)
 
 QString SystemSerialPortControl::device() const
 {
-    return portNumber_ >= 1 && portNumber_ <= int(devices_.size()) ? devices_[size_t(portNumber_ - 1)]
-                                                                  : QString();
+    return portNumber_ >= 1 && portNumber_ <= int(devices_.size())
+               ? devices_[size_t(portNumber_ - 1)]
+               : QString();
 }
 
 void SystemSerialPortControl::failed(const QString& what)

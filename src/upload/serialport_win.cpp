@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <QFileInfo>
+
 #include <windows.h>
-#include <setupapi.h>
+
 #include <devpropdef.h>
+#include <setupapi.h>
 
 namespace rpx {
 
@@ -35,7 +37,8 @@ QString DevicePath(const QString& name)
 }
 
 // The device manager's Ports class (COM and LPT), {4D36E978-E325-11CE-BFC1-08002BE10318}.
-const GUID kPortsClass = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+const GUID kPortsClass = {
+    0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 // What the adapter reports of itself over USB ("FT232R USB UART").
 const DEVPROPKEY kBusReportedDescription = {
     {0x540b947e, 0x8b40, 0x45bc, {0xa8, 0xa2, 0x6a, 0x0b, 0x89, 0x4c, 0xbd, 0xa2}}, 4};
@@ -45,8 +48,7 @@ QString RegistryText(HDEVINFO set, SP_DEVINFO_DATA* device, DWORD property)
     wchar_t text[512] = {};
     DWORD type = 0;
     if (!SetupDiGetDeviceRegistryPropertyW(set, device, property, &type,
-                                           reinterpret_cast<BYTE*>(text), sizeof text - 2,
-                                           nullptr))
+                                           reinterpret_cast<BYTE*>(text), sizeof text - 2, nullptr))
         return {};
     return QString::fromWCharArray(text); // a list: its first entry
 }

@@ -317,9 +317,9 @@ UploadOutcome UploadLink::EndStopped(const Entries& entries, bool portOpened, in
         return UploadOutcome::Stopped;
     }
     stoppedOnTheLine_ = true;
-    const QString where =
-        packet == 0 ? QStringLiteral("the start of the upload (SOH)")
-                    : QStringLiteral("packet %1 of %2").arg(packet).arg(kPacketCount);
+    const QString where = packet == 0
+                              ? QStringLiteral("the start of the upload (SOH)")
+                              : QStringLiteral("packet %1 of %2").arg(packet).arg(kPacketCount);
     NoteUploadFailure(where, sent, {}, true);
     lastFailure_.stopped = true;
     ClosePort(); // at once: the controller must see the transfer end
@@ -538,11 +538,10 @@ CableTest UploadLink::TestCable(int portNumber, const PortDevices& devices)
             result.received.append(char(v & 0xFF));
     }
     ClosePort();
-    result.outcome = result.received.isEmpty()        ? CableTest::Outcome::Nothing
-                     : result.received == result.sent ? CableTest::Outcome::Passed
-                     : result.received.contains(char(wire::ACK))
-                         ? CableTest::Outcome::Controller
-                         : CableTest::Outcome::Changed;
+    result.outcome = result.received.isEmpty()                   ? CableTest::Outcome::Nothing
+                     : result.received == result.sent            ? CableTest::Outcome::Passed
+                     : result.received.contains(char(wire::ACK)) ? CableTest::Outcome::Controller
+                                                                 : CableTest::Outcome::Changed;
     return result;
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 
+#include "base/uiservices.h"
 #include "upload/history.h"
 #include "upload/linkdiagnosis.h"
 #include "upload/serialport.h"
 #include "upload/uploadimage.h"
-#include "base/uiservices.h"
 
 #include <atomic>
 #include <functional>
-#include <utility>
 #include <QString>
+#include <utility>
 
 namespace rpx {
 
@@ -65,10 +65,10 @@ inline const QString kLoopbackHowTo = QStringLiteral(
 // The three answers of the cable test.
 struct CableTest {
     enum class Outcome {
-        NotOpened, // the port could not be opened
-        Passed,    // every byte came back as sent: the adapter and the cable pass bytes
-        Nothing,   // nothing came back: the adapter, its driver or the cable
-        Changed,   // bytes came back changed or missing: noise, or the wrong speed
+        NotOpened,  // the port could not be opened
+        Passed,     // every byte came back as sent: the adapter and the cable pass bytes
+        Nothing,    // nothing came back: the adapter, its driver or the cable
+        Changed,    // bytes came back changed or missing: noise, or the wrong speed
         Controller, // an ACK came back, which the pattern never holds: a controller answers
     };
     Outcome outcome = Outcome::NotOpened;

@@ -29,18 +29,14 @@ struct Special {
 
 // Entries that are not said as they are written. Phonemes in [[ ]] where no spelling says it.
 constexpr Special kSpecial[] = {
-    {"211", "A.M."},
-    {"681", "P.M."},
-    {"343", "[[Id]]"},     // Ed(suffix)
-    {"479", "ing"},        // Ing(suffix)
-    {"802", "[[z]]"},      // S(plural)
-    {"830", "the"},        // The(short_E)
-    {"831", "thee"},       // The(long_E)
-    {"876", "use"},        // Use(noun)
-    {"877", "[[j'u:z]]"}, // Use(verb)
-    {"828", "thank you"},
-    {"834", "this is"},
-    {"921", "x-ray"},
+    {"211", "A.M."},      {"681", "P.M."},    {"343", "[[Id]]"}, // Ed(suffix)
+    {"479", "ing"},                                              // Ing(suffix)
+    {"802", "[[z]]"},                                            // S(plural)
+    {"830", "the"},                                              // The(short_E)
+    {"831", "thee"},                                             // The(long_E)
+    {"876", "use"},                                              // Use(noun)
+    {"877", "[[j'u:z]]"},                                        // Use(verb)
+    {"828", "thank you"}, {"834", "this is"}, {"921", "x-ray"},
 };
 
 // The weather and switch items: what the controller fills in when it speaks, here with a
@@ -305,9 +301,10 @@ std::vector<std::int16_t> EspeakEngine::speak(const QString& text, const SpeechS
     }
     if (!api_->settingsApplied || !(api_->applied == settings)) {
         // A stored voice the engine cannot speak without more data (MBROLA) is not asked for.
-        const QString voice = IsVoiceName(settings.voice) && api_->speakable->contains(settings.voice)
-                                  ? settings.voice
-                                  : QString::fromLatin1(kDefaultSpeechVoice);
+        const QString voice =
+            IsVoiceName(settings.voice) && api_->speakable->contains(settings.voice)
+                ? settings.voice
+                : QString::fromLatin1(kDefaultSpeechVoice);
         if (api_->setVoiceByName(voice.toLatin1().constData()) != ENS_OK)
             api_->setVoiceByName(kDefaultSpeechVoice); // a voice this engine lacks
         api_->setParameter(espeakRATE, std::clamp(settings.rate, kMinSpeechRate, kMaxSpeechRate),
@@ -447,10 +444,10 @@ const std::vector<std::int16_t>& MessageSpeech::word(const QString& code)
             // silence depends on what the engine said before (eSpeak's trailing pause varies
             // by some 40 ms), so that a message's length would change with the words other
             // messages hold and the order they were said in. Only whole silence goes.
-            const auto first = std::find_if(sound.begin(), sound.end(),
-                                            [](std::int16_t x) { return x != 0; });
-            const auto last = std::find_if(sound.rbegin(), sound.rend(),
-                                           [](std::int16_t x) { return x != 0; });
+            const auto first =
+                std::find_if(sound.begin(), sound.end(), [](std::int16_t x) { return x != 0; });
+            const auto last =
+                std::find_if(sound.rbegin(), sound.rend(), [](std::int16_t x) { return x != 0; });
             if (first != sound.end()) {
                 sound.erase(last.base(), sound.end());
                 sound.erase(sound.begin(), first);
@@ -458,8 +455,8 @@ const std::vector<std::int16_t>& MessageSpeech::word(const QString& code)
             if (!sound.empty())
                 sound.resize(sound.size() + std::size_t(silence(kWordGapMs)), 0);
             else if (silentWord_.isEmpty())
-                // Every word has a sound: an engine that gives none lacks part of its data (or
-                // the voice chosen), and whatever it says would be wrong.
+            // Every word has a sound: an engine that gives none lacks part of its data (or
+            // the voice chosen), and whatever it says would be wrong.
 #ifdef Q_OS_WIN
                 silentWord_ = QStringLiteral("The speech engine gave no sound for the word "
                                              "\"%1\" with the voice \"%2\": %3")

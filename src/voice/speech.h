@@ -63,7 +63,8 @@ public:
     // The voices for English words, the default one first.
     [[nodiscard]] virtual QList<SpeechVoice> voices() = 0;
     // text as 16-bit mono samples at sampleRate(); empty when it cannot be spoken.
-    virtual std::vector<std::int16_t> speak(const QString& text, const SpeechSettings& settings) = 0;
+    virtual std::vector<std::int16_t> speak(const QString& text,
+                                            const SpeechSettings& settings) = 0;
 };
 
 // eSpeak NG from the system, loaded at its first use: a program that never speaks never loads

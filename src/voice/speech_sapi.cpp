@@ -4,12 +4,13 @@
 #include "base/windowstext.h"
 #include "config/editorsettings.h"
 
+#include <algorithm>
+
 #include <windows.h>
+
 #include <initguid.h>
 #include <sapi.h>
 #include <wrl/client.h>
-
-#include <algorithm>
 
 using Microsoft::WRL::ComPtr;
 
@@ -73,15 +74,16 @@ struct SapiEngine::State {
     Spoken speakInto(const QString& text)
     {
         auto failed = [](const char* step, HRESULT result) {
-            return Spoken{{}, QStringLiteral("%1 answered %2")
-                                  .arg(QString::fromLatin1(step), CodeText(result))};
+            return Spoken{
+                {},
+                QStringLiteral("%1 answered %2").arg(QString::fromLatin1(step), CodeText(result))};
         };
         ComPtr<IStream> memory;
         if (HRESULT r = CreateStreamOnHGlobal(nullptr, TRUE, &memory); FAILED(r))
             return failed("CreateStreamOnHGlobal", r);
         ComPtr<ISpStream> stream;
-        if (HRESULT r = CoCreateInstance(CLSID_SpStream, nullptr, CLSCTX_ALL,
-                                         IID_PPV_ARGS(&stream));
+        if (HRESULT r =
+                CoCreateInstance(CLSID_SpStream, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&stream));
             FAILED(r))
             return failed("SpStream", r);
         WAVEFORMATEX format{};
@@ -128,9 +130,8 @@ struct SapiEngine::State {
             FAILED(category->SetId(SPCAT_VOICES, FALSE)))
             return;
         wchar_t* defaultId = nullptr;
-        const QString preferred = SUCCEEDED(category->GetDefaultTokenId(&defaultId))
-                                      ? Taken(defaultId)
-                                      : QString();
+        const QString preferred =
+            SUCCEEDED(category->GetDefaultTokenId(&defaultId)) ? Taken(defaultId) : QString();
         ComPtr<IEnumSpObjectTokens> found;
         if (FAILED(category->EnumTokens(nullptr, nullptr, &found)))
             return;

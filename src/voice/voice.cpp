@@ -1,12 +1,11 @@
 #include "voice.h"
 
 #include "config/changes.h"
-
 #include "config/configuration.h"
 #include "config/values.h"
-#include "voice/worddialog.h"
 #include "voice/speech.h"
 #include "voice/vocabulary.h"
+#include "voice/worddialog.h"
 #include "widgets/accessibility.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/previewbuttons.h"
@@ -23,8 +22,8 @@ namespace rpx {
 
 Voice::Voice(const Configuration& config, ConfigurationChanges& changes, WordEditor editWords,
              MessageSpeech& speech, AudioOutput& audio, QWidget* parent)
-    : EditorWindow(WindowKind::Voice, parent), config_(config), changes_(changes),
-      speech_(speech), editWords_(std::move(editWords))
+    : EditorWindow(WindowKind::Voice, parent), config_(config), changes_(changes), speech_(speech),
+      editWords_(std::move(editWords))
 {
     auto* group = new QGroupBox(QStringLiteral("Message Group"));
     auto* groupLayout = new QHBoxLayout(group);
@@ -63,8 +62,9 @@ Voice::Voice(const Configuration& config, ConfigurationChanges& changes, WordEdi
     previews->setReasonLabel(playReasonLabel);
     for (int i = 0; i < 6; ++i)
         previews->add(playButtons[size_t(i)], [this, i] {
-            return PreviewSound{speech_.samples(config_.value(FieldKind::VoiceMessage, Offset() + i + 1)),
-                                speech_.sampleRate()};
+            return PreviewSound{
+                speech_.samples(config_.value(FieldKind::VoiceMessage, Offset() + i + 1)),
+                speech_.sampleRate()};
         });
     auto* note = new NoteLabel(QStringLiteral(
         "Play speaks a message with the computer's speech engine, word by word as the controller "

@@ -37,7 +37,7 @@ public:
     std::array<QPushButton*, 6> playButtons{};     // each message spoken (Stop meanwhile)
     PreviewButtons* previews;
     QLabel* playReasonLabel; // why nothing can play, once it is so
-    int MessageGroup = 0;                          // 0: messages 1 to 6, 1: 7 to 12
+    int MessageGroup = 0;    // 0: messages 1 to 6, 1: 7 to 12
 
     // Shows the group's stored messages as words.
     void LoadMessages();

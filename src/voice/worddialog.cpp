@@ -1,6 +1,5 @@
 #include "worddialog.h"
 
-#include "widgets/windowtitle.h"
 #include "base/pacer.h"
 #include "base/uiservices.h"
 #include "config/values.h"
@@ -11,22 +10,20 @@
 #include "widgets/fitting.h"
 #include "widgets/picklist.h"
 #include "widgets/previewbuttons.h"
+#include "widgets/windowtitle.h"
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QTextCursor>
-#include <QTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -34,7 +31,10 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStackedLayout>
+#include <QTextCursor>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace rpx {
 
@@ -71,8 +71,8 @@ PickList* WordList()
 
 } // namespace
 
-WordDialog::WordDialog(UiServices& ui, Pacer& pacer, MessageSpeech& speech,
-                   AudioOutput& audio, QWidget* parent)
+WordDialog::WordDialog(UiServices& ui, Pacer& pacer, MessageSpeech& speech, AudioOutput& audio,
+                       QWidget* parent)
     : QDialog(parent), speech_(speech), ui_(ui), pacer_(pacer)
 {
     TakeWindowEntry(this, WindowKind::Words);
@@ -144,8 +144,7 @@ WordDialog::WordDialog(UiServices& ui, Pacer& pacer, MessageSpeech& speech,
     searchField->setObjectName(QStringLiteral("searchField"));
     searchField->setPlaceholderText(QStringLiteral("Find a word"));
     searchField->setAccessibleName(QStringLiteral("Find a word"));
-    searchField->setAccessibleDescription(
-        QStringLiteral("Enter adds the word found."));
+    searchField->setAccessibleDescription(QStringLiteral("Enter adds the word found."));
     searchField->setClearButtonEnabled(true);
     searchField->installEventFilter(this);
     connect(searchField, &QLineEdit::textEdited, this, &WordDialog::FindWord);
@@ -171,8 +170,8 @@ WordDialog::WordDialog(UiServices& ui, Pacer& pacer, MessageSpeech& speech,
     connect(okButton, &QPushButton::clicked, this, &WordDialog::onOkClicked);
     // Ctrl+Enter is OK from anywhere, the search field and the lists included (where Enter
     // picks a word), as in other desktop programs' dialogs.
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return),
-                                    QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         auto* ok = new QShortcut(keys, this);
         ok->setContext(Qt::WindowShortcut);
         connect(ok, &QShortcut::activated, this, &WordDialog::onOkClicked);
@@ -220,10 +219,9 @@ WordDialog::WordDialog(UiServices& ui, Pacer& pacer, MessageSpeech& speech,
     // The keyboard's order: the message, then where words are found and picked, the table
     // chosen and Play, then the buttons, OK last and the message again after it (Tab from
     // OK, where the dialog opens, reaches the message; Tab from the message, the search).
-    const QList<QWidget*> order{wordBox,          searchField,       allWordsList,
-                                callLettersList,  specialList,       allWordsOption,
-                                callLettersOption, specialOption,    playButton,
-                                backspaceButton,  clearButton,       cancelButton,
+    const QList<QWidget*> order{wordBox,     searchField,     allWordsList,      callLettersList,
+                                specialList, allWordsOption,  callLettersOption, specialOption,
+                                playButton,  backspaceButton, clearButton,       cancelButton,
                                 okButton};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
@@ -286,13 +284,13 @@ void WordDialog::MoveWordCursor(int n, bool heard)
     wordBox->setTextCursor(caret);
     QString where;
     if (WordCursor < words.size())
-        where = WordCursor == 0
-                    ? QStringLiteral("New words go at the start, before \u201c%1\u201d.")
-                          .arg(words[0])
-                    : QStringLiteral("New words go after \u201c%1\u201d (word %2 of %3).")
-                          .arg(words[WordCursor - 1])
-                          .arg(WordCursor)
-                          .arg(words.size());
+        where =
+            WordCursor == 0
+                ? QStringLiteral("New words go at the start, before \u201c%1\u201d.").arg(words[0])
+                : QStringLiteral("New words go after \u201c%1\u201d (word %2 of %3).")
+                      .arg(words[WordCursor - 1])
+                      .arg(WordCursor)
+                      .arg(words.size());
     if (where.isEmpty() && ChangingInPlace)
         where = QStringLiteral("New words go at the end.");
     if (ChangingInPlace)
@@ -327,7 +325,7 @@ void WordDialog::FindWord(const QString& text)
             continue; // nothing sought: no word is current until the owner moves to one
         const int rank = item->text().compare(wanted, Qt::CaseInsensitive) == 0 ? 3
                          : item->text().startsWith(wanted, Qt::CaseInsensitive) ? 2
-                                                                                 : 1;
+                                                                                : 1;
         if (rank > bestRank) {
             best = item;
             bestRank = rank;
@@ -381,9 +379,9 @@ void WordDialog::ShowLength()
     else if (!seconds)
         text += QStringLiteral("not known (no speech engine)");
     else
-        text += SpokenLengthText(*seconds) +
-                (MessageSpeech::HasExamples(codes) ? QStringLiteral(", with example values")
-                                                   : QString());
+        text += SpokenLengthText(*seconds) + (MessageSpeech::HasExamples(codes)
+                                                  ? QStringLiteral(", with example values")
+                                                  : QString());
     lengthLabel->setText(text);
     if (speech_.available())
         previews->setProblem(codes.isEmpty() ? QStringLiteral("The message has no words yet.")
@@ -434,8 +432,7 @@ void WordDialog::Activate()
     });
     ChangingInPlace = false;
     SetWords(openingWords_);
-    headings[0]->setText(
-        QStringLiteral("Word Construction For Message %1").arg(messageNumber_));
+    headings[0]->setText(QStringLiteral("Word Construction For Message %1").arg(messageNumber_));
     SetEditing(Words().isEmpty());
     ConstructionWordCount = 0;
     searchField->clear();
@@ -522,8 +519,7 @@ void WordDialog::keyPressEvent(QKeyEvent* event)
     // Enter anywhere but on OK is OK too, except where it would store an emptied message: a
     // stray Enter after Clear does not throw the message's words away; OK itself does.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        focusWidget() != okButton && Words().isEmpty() &&
-        !openingWords_.trimmed().isEmpty()) {
+        focusWidget() != okButton && Words().isEmpty() && !openingWords_.trimmed().isEmpty()) {
         ui_.beep();
         Announce(QStringLiteral("The message has no words. Pick words for it, or press OK "
                                 "itself to store it empty."));

@@ -27,8 +27,8 @@ class WordDialog : public QDialog {
 public:
     // pacer: the clock of the 500 ms arming; speech and audio: the spoken preview of the
     // message being built and where it plays.
-    WordDialog(UiServices& ui, Pacer& pacer, MessageSpeech& speech,
-             AudioOutput& audio, QWidget* parent = nullptr);
+    WordDialog(UiServices& ui, Pacer& pacer, MessageSpeech& speech, AudioOutput& audio,
+               QWidget* parent = nullptr);
 
     // The message the next showing builds: its number (1 to 12) and its words.
     void setMessage(int number, const QString& words);
@@ -106,9 +106,9 @@ private:
     [[nodiscard]] QString FoundWordText() const;
     // The message being built as a screen reader hears it: "Message 1: Rpx 4, about 1.1 s".
     [[nodiscard]] QString SpokenMessage() const;
-    int messageNumber_ = 0;  // the message being built (1 to 12)
-    QString openingWords_;   // its words as the dialog opened
-    QString endedWith_;      // the message as the dialog ended
+    int messageNumber_ = 0; // the message being built (1 to 12)
+    QString openingWords_;  // its words as the dialog opened
+    QString endedWith_;     // the message as the dialog ended
     MessageSpeech& speech_;
     UiServices& ui_;
     Pacer& pacer_;

@@ -146,9 +146,8 @@ class ReadOutAccessible : public ShownText {
 public:
     using ShownText::text;
     explicit ReadOutAccessible(ReadOutLabel* label)
-        : ShownText(label, label->kind() == ReadOutLabel::Kind::Status
-                                       ? QAccessible::StatusBar
-                                       : QAccessible::StaticText)
+        : ShownText(label, label->kind() == ReadOutLabel::Kind::Status ? QAccessible::StatusBar
+                                                                       : QAccessible::StaticText)
     {
     }
     ReadOutLabel* label() const { return static_cast<ReadOutLabel*>(widget()); }

@@ -12,8 +12,8 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QVariantMap>
 #include <QTimer>
+#include <QVariantMap>
 #include <QWidget>
 #include <QWindow>
 #include <utility>
@@ -30,7 +30,8 @@ QAccessibleInterface* FocusedAccessible()
     QWidget* focused = QApplication::focusWidget();
     if (!focused)
         focused = QApplication::activeWindow();
-    QAccessibleInterface* iface = focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
+    QAccessibleInterface* iface =
+        focused ? QAccessible::queryAccessibleInterface(focused) : nullptr;
     if (const auto* list = qobject_cast<PickList*>(focused);
         iface && list && list->currentIndex().isValid()) {
         if (QAccessibleInterface* item = iface->focusChild())

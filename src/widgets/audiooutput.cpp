@@ -4,6 +4,7 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+
 #include <mmsystem.h>
 #endif
 

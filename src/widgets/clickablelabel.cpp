@@ -108,8 +108,8 @@ void ClickableLabel::keyPressEvent(QKeyEvent* event)
         for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
             auto* cell = qobject_cast<ClickableLabel*>(w);
             if (cell && cell->window() == top && !cells.contains(cell) &&
-                (cell == this || (cell->isVisible() && cell->isEnabled() &&
-                                  (cell->focusPolicy() & Qt::TabFocus))))
+                (cell == this ||
+                 (cell->isVisible() && cell->isEnabled() && (cell->focusPolicy() & Qt::TabFocus))))
                 cells << cell;
         }
         const qsizetype at = cells.indexOf(this) + (event->key() == Qt::Key_Down ? 1 : -1);

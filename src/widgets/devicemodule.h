@@ -43,8 +43,8 @@ public:
     // pdf: the file a print to a file is offered ("/srv/site.pdf" for /srv/site.410). Where it
     // went, in words ("the printer Office", "the file /srv/site.pdf"); empty when the user
     // cancelled.
-    virtual QString printDocument(QTextDocument& document, const QString& title,
-                                  const QString& pdf, QWidget* parent) = 0;
+    virtual QString printDocument(QTextDocument& document, const QString& title, const QString& pdf,
+                                  QWidget* parent) = 0;
 };
 
 // The module's file, where the program looks for it (next to the program, or in its library

@@ -5,9 +5,9 @@
 #include "widgets/pictures.h"
 #include "widgets/windowtitle.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QFrame>
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>

@@ -45,10 +45,11 @@ protected:
     // OK; focus starts on the first value cell (or the first control); the help text is the
     // window's description, which a screen reader reads as the window opens.
     void showEvent(QShowEvent* event) override;
+
 public:
     void setVisible(bool visible) override;
-protected:
 
+protected:
 private:
     QVBoxLayout* contents_;
     QWidget* scrolled_; // the help and the contents, which scroll when the screen is small

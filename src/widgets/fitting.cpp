@@ -53,10 +53,9 @@ QSize ContentScrollArea::minimumSizeHint() const
     const int line = fontMetrics().lineSpacing();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const QSize least = widget() ? widget()->minimumSizeHint() + QSize(bar, bar) : QSize();
-    return {(scrolls_ & Qt::Horizontal) ? std::min(sizeHint().width(), 12 * line + bar)
-                                        : least.width(),
-            (scrolls_ & Qt::Vertical) ? std::min(sizeHint().height(), 4 * line + bar)
-                                      : least.height()};
+    return {
+        (scrolls_ & Qt::Horizontal) ? std::min(sizeHint().width(), 12 * line + bar) : least.width(),
+        (scrolls_ & Qt::Vertical) ? std::min(sizeHint().height(), 4 * line + bar) : least.height()};
 }
 
 void ContentScrollArea::refreshSizeHint()
@@ -120,8 +119,8 @@ void FitNow(QWidget* window, FitPlace place)
     // Its frame's corner: where it is (a window not yet framed by where its inside goes, the
     // window manager putting the frame around it), or centred where it belongs.
     const QSize outer = size.grownBy(frame);
-    QPoint corner = framed ? window->pos() : window->geometry().topLeft() -
-                                                 QPoint(frame.left(), frame.top());
+    QPoint corner =
+        framed ? window->pos() : window->geometry().topLeft() - QPoint(frame.left(), frame.top());
     const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     if (place == FitPlace::OverParent && parent && parent->isVisible())
         corner = parent->frameGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);

@@ -1,7 +1,7 @@
 #include "previewbuttons.h"
 
-#include "widgets/audiooutput.h"
 #include "widgets/announce.h"
+#include "widgets/audiooutput.h"
 #include "widgets/plaintext.h"
 
 #include <QLabel>
@@ -10,8 +10,7 @@
 
 namespace rpx {
 
-PreviewButtons::PreviewButtons(AudioOutput& audio, QObject* parent)
-    : QObject(parent), audio_(audio)
+PreviewButtons::PreviewButtons(AudioOutput& audio, QObject* parent) : QObject(parent), audio_(audio)
 {
     // The sound ended, was stopped, or gave way to another window's.
     connect(&audio_, &AudioOutput::stopped, this, [this] {

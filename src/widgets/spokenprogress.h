@@ -19,20 +19,20 @@ public:
     static constexpr int kIntervalMs = 5000;
     explicit SpokenProgress(Pacer& pacer, QObject* parent = nullptr, int intervalMs = kIntervalMs);
 
-    void begin();                      // an operation starts: its next step is said at once
-    void step(const QString& text);    // a step has come
-    void end();                        // the operation has ended: what waits is not said
+    void begin();                   // an operation starts: its next step is said at once
+    void step(const QString& text); // a step has come
+    void end();                     // the operation has ended: what waits is not said
 
 private:
     void sayWaiting();
     Pacer& pacer_;
     int intervalMs_;
     bool running_ = false;
-    QString waiting_;         // the latest step not said yet
-    bool said_ = false;       // a step of this operation has been said, at lastSaid_
+    QString waiting_;   // the latest step not said yet
+    bool said_ = false; // a step of this operation has been said, at lastSaid_
     long long lastSaid_ = 0;
-    bool due_ = false;        // a call to say the waiting step is asked for
-    int round_ = 0;           // a call asked for before the last say, begin or end says nothing
+    bool due_ = false; // a call to say the waiting step is asked for
+    int round_ = 0;    // a call asked for before the last say, begin or end says nothing
 };
 
 } // namespace rpx

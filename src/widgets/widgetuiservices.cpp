@@ -8,12 +8,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
-#include <QMessageBox>
 #include <QTextEdit>
 #include <QTimer>
-#include <QPushButton>
 
 namespace rpx {
 
@@ -113,9 +113,9 @@ MsgAnswer WidgetUiServices::show(const QString& text, const QString& title, MsgI
     box.setText(shown);
     // A screen reader reads the message as the box opens (Orca reads an alert's description
     // where it finds no text of its own), and hears that details exist.
-    box.setAccessibleDescription(details.isEmpty()
-                                     ? shown.simplified()
-                                     : shown.simplified() + QStringLiteral(" Details are available."));
+    box.setAccessibleDescription(details.isEmpty() ? shown.simplified()
+                                                   : shown.simplified() +
+                                                         QStringLiteral(" Details are available."));
     if (!details.isEmpty()) {
         box.setDetailedText(details);
     }
@@ -200,10 +200,10 @@ MsgAnswer WidgetUiServices::show(const QString& text, const QString& title, MsgI
     case QMessageBox::Cancel:
         return MsgAnswer::Cancel;
     default:
-        return buttons == MsgButtons::Ok      ? MsgAnswer::Ok
+        return buttons == MsgButtons::Ok ? MsgAnswer::Ok
                : buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoSafeNo
                    ? MsgAnswer::No
-                                              : MsgAnswer::Cancel;
+                   : MsgAnswer::Cancel;
     }
 }
 
@@ -222,7 +222,8 @@ QString WidgetUiServices::QtFilter(const QString& filter)
         // the configuration files' does) shows them once.
         QString description = parts[i].trimmed();
         const QString& patterns = parts[i + 1];
-        for (const QString& tail : {QStringLiteral("(%1)").arg(patterns), patterns + u')', patterns}) {
+        for (const QString& tail :
+             {QStringLiteral("(%1)").arg(patterns), patterns + u')', patterns}) {
             if (description.endsWith(tail)) {
                 description.chop(tail.size());
                 break;
@@ -242,12 +243,11 @@ std::optional<QString> WidgetUiServices::fileDialog(const FileDialogRequest& req
     const QString start = request.suggestedName.isEmpty()
                               ? request.startFolder
                               : QDir(request.startFolder).filePath(request.suggestedName);
-    const QString name = request.kind == FileDialogRequest::Kind::Open
-                             ? QFileDialog::getOpenFileName(parent_, request.title,
-                                                            request.startFolder, filter, nullptr,
-                                                            options)
-                             : QFileDialog::getSaveFileName(parent_, request.title, start, filter,
-                                                            nullptr, options);
+    const QString name =
+        request.kind == FileDialogRequest::Kind::Open
+            ? QFileDialog::getOpenFileName(parent_, request.title, request.startFolder, filter,
+                                           nullptr, options)
+            : QFileDialog::getSaveFileName(parent_, request.title, start, filter, nullptr, options);
     if (name.isEmpty())
         return std::nullopt;
     return name;

@@ -16,8 +16,9 @@ WrappingDelegate::WrappingDelegate(QTreeView* view) : QStyledItemDelegate(view),
     // A column that changes width changes the rows' heights: every row is measured again,
     // once the view's own pending layout is done (the tree keeps the heights it measured
     // during it, at the column's first, narrow width).
-    connect(view->header(), &QHeaderView::sectionResized, this,
-            [this] { QMetaObject::invokeMethod(view_, &QTreeView::doItemsLayout, Qt::QueuedConnection); });
+    connect(view->header(), &QHeaderView::sectionResized, this, [this] {
+        QMetaObject::invokeMethod(view_, &QTreeView::doItemsLayout, Qt::QueuedConnection);
+    });
 }
 
 QSize WrappingDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -100,10 +100,10 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("row"); // the first row, as a screen reader hears it
-        QTest::newRow("compare, the same") << "compare" << 0
-                                           << "The configurations are the same." << "";
-        QTest::newRow("compare, one difference")
-            << "compare" << 1 << "1 difference(s):" << "Repeater Time-Out Timer, 180, 240";
+        QTest::newRow("compare, the same") << "compare" << 0 << "The configurations are the same."
+                                           << "";
+        QTest::newRow("compare, one difference") << "compare" << 1 << "1 difference(s):"
+                                                 << "Repeater Time-Out Timer, 180, 240";
         QTest::newRow("history, empty") << "history" << 0 << "No upload has been recorded yet."
                                         << "";
         QTest::newRow("history, one upload")
@@ -131,7 +131,8 @@ private slots:
             QList<Difference> differences;
             if (rows > 0)
                 differences << Difference{"Repeater Time-Out Timer", "180", "240", false};
-            report->showDifferences(differences, QStringLiteral("The configurations are the same."));
+            report->showDifferences(differences,
+                                    QStringLiteral("The configurations are the same."));
             list = report->list;
             dialog.reset(report);
         } else {
@@ -172,7 +173,8 @@ private slots:
     {
         QTest::addColumn<QString>("details");
         QTest::addColumn<QString>("described");
-        QTest::newRow("no details") << "" << "Serial Data Upload Fail.";
+        QTest::newRow("no details") << ""
+                                    << "Serial Data Upload Fail.";
         QTest::newRow("details") << "Step: packet 3 of 17\nSeen: nothing"
                                  << "Serial Data Upload Fail. Details are available.";
     }
@@ -186,24 +188,26 @@ private slots:
         WidgetUiServices ui;
         QString description;
         bool detailsRead = details.isEmpty();
-        auto run = WhenModal(
-            [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, [&] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                description = box->accessibleDescription();
-                for (QAbstractButton* b : box->buttons()) {
-                    if (box->buttonRole(b) != QMessageBox::ActionRole)
-                        continue;
-                    b->click();
-                    auto* text = box->findChild<QTextEdit*>();
-                    QTRY_VERIFY(text && text->hasFocus());
-                    detailsRead = text->isReadOnly() && (text->focusPolicy() & Qt::TabFocus) &&
-                                  text->toPlainText() == details;
-                }
-                box->accept();
-            });
+        auto run =
+            WhenModal([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                      [&] {
+                          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                          description = box->accessibleDescription();
+                          for (QAbstractButton* b : box->buttons()) {
+                              if (box->buttonRole(b) != QMessageBox::ActionRole)
+                                  continue;
+                              b->click();
+                              auto* text = box->findChild<QTextEdit*>();
+                              QTRY_VERIFY(text && text->hasFocus());
+                              detailsRead = text->isReadOnly() &&
+                                            (text->focusPolicy() & Qt::TabFocus) &&
+                                            text->toPlainText() == details;
+                          }
+                          box->accept();
+                      });
         if (details.isEmpty())
-            ui.message(QStringLiteral("Serial Data Upload Fail.  "), kUploadTitle, MsgIcon::Critical,
-                       MsgButtons::Ok);
+            ui.message(QStringLiteral("Serial Data Upload Fail.  "), kUploadTitle,
+                       MsgIcon::Critical, MsgButtons::Ok);
         else
             ui.messageWithDetails(QStringLiteral("Serial Data Upload Fail.  "), kUploadTitle,
                                   MsgIcon::Critical, details);
@@ -219,30 +223,30 @@ private slots:
         QTest::addColumn<int>("buttons");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("answer");
-        QTest::newRow("Yes or No: Enter") << int(MsgButtons::YesNo) << int(Qt::Key_Return)
-                                          << int(MsgAnswer::Yes);
-        QTest::newRow("Yes or No: Escape") << int(MsgButtons::YesNo) << int(Qt::Key_Escape)
-                                           << int(MsgAnswer::No);
-        QTest::newRow("throwing away: Enter") << int(MsgButtons::YesNoSafeNo)
-                                              << int(Qt::Key_Return) << int(MsgAnswer::No);
-        QTest::newRow("throwing away: Escape") << int(MsgButtons::YesNoSafeNo)
-                                               << int(Qt::Key_Escape) << int(MsgAnswer::No);
+        QTest::newRow("Yes or No: Enter")
+            << int(MsgButtons::YesNo) << int(Qt::Key_Return) << int(MsgAnswer::Yes);
+        QTest::newRow("Yes or No: Escape")
+            << int(MsgButtons::YesNo) << int(Qt::Key_Escape) << int(MsgAnswer::No);
+        QTest::newRow("throwing away: Enter")
+            << int(MsgButtons::YesNoSafeNo) << int(Qt::Key_Return) << int(MsgAnswer::No);
+        QTest::newRow("throwing away: Escape")
+            << int(MsgButtons::YesNoSafeNo) << int(Qt::Key_Escape) << int(MsgAnswer::No);
         QTest::newRow("throwing away: Tab to Yes, Enter")
             << int(MsgButtons::YesNoSafeNo) << int(Qt::Key_Tab) << int(MsgAnswer::Yes);
-        QTest::newRow("save first: Enter") << int(MsgButtons::YesNoCancel) << int(Qt::Key_Return)
-                                           << int(MsgAnswer::Yes);
-        QTest::newRow("save first: Escape") << int(MsgButtons::YesNoCancel)
-                                            << int(Qt::Key_Escape) << int(MsgAnswer::Cancel);
-        QTest::newRow("Save, Discard, Cancel: Enter") << int(MsgButtons::SaveDiscardCancel)
-                                                      << int(Qt::Key_Return) << int(MsgAnswer::Yes);
+        QTest::newRow("save first: Enter")
+            << int(MsgButtons::YesNoCancel) << int(Qt::Key_Return) << int(MsgAnswer::Yes);
+        QTest::newRow("save first: Escape")
+            << int(MsgButtons::YesNoCancel) << int(Qt::Key_Escape) << int(MsgAnswer::Cancel);
+        QTest::newRow("Save, Discard, Cancel: Enter")
+            << int(MsgButtons::SaveDiscardCancel) << int(Qt::Key_Return) << int(MsgAnswer::Yes);
         QTest::newRow("Save, Discard, Cancel: Escape")
             << int(MsgButtons::SaveDiscardCancel) << int(Qt::Key_Escape) << int(MsgAnswer::Cancel);
         QTest::newRow("Save, Discard, Cancel: Discard")
             << int(MsgButtons::SaveDiscardCancel) << int(Qt::Key_Tab) << int(MsgAnswer::No);
-        QTest::newRow("Discard or Cancel: Enter") << int(MsgButtons::DiscardCancel)
-                                                  << int(Qt::Key_Return) << int(MsgAnswer::Cancel);
-        QTest::newRow("Discard or Cancel: Escape") << int(MsgButtons::DiscardCancel)
-                                                   << int(Qt::Key_Escape) << int(MsgAnswer::Cancel);
+        QTest::newRow("Discard or Cancel: Enter")
+            << int(MsgButtons::DiscardCancel) << int(Qt::Key_Return) << int(MsgAnswer::Cancel);
+        QTest::newRow("Discard or Cancel: Escape")
+            << int(MsgButtons::DiscardCancel) << int(Qt::Key_Escape) << int(MsgAnswer::Cancel);
         QTest::newRow("Discard or Cancel: Discard")
             << int(MsgButtons::DiscardCancel) << int(Qt::Key_Tab) << int(MsgAnswer::No);
     }
@@ -254,16 +258,17 @@ private slots:
         WidgetUiServices ui;
         QStringList shown; // the buttons, by their text
         auto run = WhenModal(
-            [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, [&] {
+            [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+            [&] {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 for (QAbstractButton* b : box->buttons())
                     if (b->isVisible())
                         shown << b->text().remove(u'&');
                 shown.sort();
                 if (key == Qt::Key_Tab) { // the other button chosen deliberately
-                    QWidget* other = box->button(
-                        buttons == int(MsgButtons::YesNoSafeNo) ? QMessageBox::Yes
-                                                                : QMessageBox::Discard);
+                    QWidget* other =
+                        box->button(buttons == int(MsgButtons::YesNoSafeNo) ? QMessageBox::Yes
+                                                                            : QMessageBox::Discard);
                     other->setFocus(Qt::TabFocusReason);
                     QTest::keyClick(other, Qt::Key_Return);
                     return;
@@ -296,7 +301,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("the port search") << " RPX-410 Serial Port Test"
                                          << "Serial port 1 found. Port set.  ";
-        QTest::newRow("an empty text") << " RPX-410 Serial Upload" << "";
+        QTest::newRow("an empty text") << " RPX-410 Serial Upload"
+                                       << "";
         QTest::newRow("a title longer than the screen") << QString(400, u'W') << "OK";
     }
     void messageBoxesShowTheirWholeTitle()
@@ -307,14 +313,15 @@ private slots:
         int width = 0;
         int screenWidth = 0;
         QString shownTitle;
-        auto run = WhenModal(
-            [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, [&] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                width = box->width();
-                screenWidth = box->screen()->availableGeometry().width();
-                shownTitle = box->windowTitle();
-                box->accept();
-            });
+        auto run =
+            WhenModal([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                      [&] {
+                          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                          width = box->width();
+                          screenWidth = box->screen()->availableGeometry().width();
+                          shownTitle = box->windowTitle();
+                          box->accept();
+                      });
         ui.message(text, title, MsgIcon::Information, MsgButtons::Ok);
         QVERIFY(run->ran);
         QCOMPARE(shownTitle, title);
@@ -354,8 +361,8 @@ private slots:
                                         ? w->frameGeometry()
                                         : w->geometry().adjusted(-8, -40, 8, 8);
                 const QSize outer = frame.size();
-                const QPoint centred = m.frameGeometry().center() -
-                                       QPoint(outer.width() / 2, outer.height() / 2);
+                const QPoint centred =
+                    m.frameGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2);
                 const QPoint expected(
                     std::clamp(centred.x(), area.left(), area.right() + 1 - outer.width()),
                     std::clamp(centred.y(), area.top(),
@@ -466,7 +473,8 @@ private slots:
         QCOMPARE(m.windowTitle(), QStringLiteral("RPX-410 Repeater Controller Editor"));
         m.OpenConfigFile(e.writeDefaults("site.410"));
         QCOMPARE(heard.take(), QStringList{"Opened site.410"});
-        QCOMPARE(m.windowTitle(), QStringLiteral("RPX-410 Repeater Controller Editor - site.410[*]"));
+        QCOMPARE(m.windowTitle(),
+                 QStringLiteral("RPX-410 Repeater Controller Editor - site.410[*]"));
         QVERIFY(!m.isWindowModified());
         m.Undo();
         QCOMPARE(heard.take(), QStringList());
@@ -538,16 +546,26 @@ private slots:
         // F1 in a window opens the guide at that window's section; Help, User Guide too.
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("section");
-        QTest::newRow("main window") << "main" << "The main window";
-        QTest::newRow("Timers") << "Timers" << "Timers";
-        QTest::newRow("Control Codes") << "Codes" << "Control Codes";
-        QTest::newRow("Zone Channels") << "Zones" << "Zone Channels";
-        QTest::newRow("CW") << "CwMessage" << "CW Message and Courtesy Beeps";
-        QTest::newRow("Voice") << "Voice" << "Voice Messages";
-        QTest::newRow("Setup") << "Setup" << "Setup";
-        QTest::newRow("Check") << "Check" << "Check";
-        QTest::newRow("Compare") << "Compare" << "Compare";
-        QTest::newRow("Upload History") << "History" << "Upload History";
+        QTest::newRow("main window") << "main"
+                                     << "The main window";
+        QTest::newRow("Timers") << "Timers"
+                                << "Timers";
+        QTest::newRow("Control Codes") << "Codes"
+                                       << "Control Codes";
+        QTest::newRow("Zone Channels") << "Zones"
+                                       << "Zone Channels";
+        QTest::newRow("CW") << "CwMessage"
+                            << "CW Message and Courtesy Beeps";
+        QTest::newRow("Voice") << "Voice"
+                               << "Voice Messages";
+        QTest::newRow("Setup") << "Setup"
+                               << "Setup";
+        QTest::newRow("Check") << "Check"
+                               << "Check";
+        QTest::newRow("Compare") << "Compare"
+                                 << "Compare";
+        QTest::newRow("Upload History") << "History"
+                                        << "Upload History";
     }
 
     void userGuideAtTheWindowInUse()
@@ -563,24 +581,22 @@ private slots:
         QString topLine;
         bool inText = false;
         auto readGuide = [&] {
-            return WhenModal([] { return qobject_cast<UserGuide*>(QApplication::activeModalWidget()); },
-                             [&] {
-                                 auto* guide = qobject_cast<UserGuide*>(QApplication::activeModalWidget());
-                                 QCoreApplication::processEvents();
-                                 shown = guide->currentSection();
-                                 title = guide->windowTitle();
-                                 // The section's heading is the view's first line, and the
-                                 // keyboard is in the text, which a screen reader reads
-                                 // with the arrows.
-                                 topLine = guide->text->cursorForPosition(QPoint(2, 2))
-                                               .block()
-                                               .text();
-                                 inText = guide->text->hasFocus() &&
-                                          (guide->text->textInteractionFlags() &
-                                           Qt::TextSelectableByKeyboard) &&
-                                          guide->text->isReadOnly();
-                                 guide->reject();
-                             });
+            return WhenModal(
+                [] { return qobject_cast<UserGuide*>(QApplication::activeModalWidget()); },
+                [&] {
+                    auto* guide = qobject_cast<UserGuide*>(QApplication::activeModalWidget());
+                    QCoreApplication::processEvents();
+                    shown = guide->currentSection();
+                    title = guide->windowTitle();
+                    // The section's heading is the view's first line, and the
+                    // keyboard is in the text, which a screen reader reads
+                    // with the arrows.
+                    topLine = guide->text->cursorForPosition(QPoint(2, 2)).block().text();
+                    inText = guide->text->hasFocus() &&
+                             (guide->text->textInteractionFlags() & Qt::TextSelectableByKeyboard) &&
+                             guide->text->isReadOnly();
+                    guide->reject();
+                });
         };
         if (window == "main") {
             auto run = readGuide();
@@ -601,20 +617,20 @@ private slots:
             } else if (window == "History") {
                 own = std::make_unique<HistoryDialog>(&m);
             }
-            QWidget* w = own                  ? static_cast<QWidget*>(own.get())
-                         : window == "Timers" ? static_cast<QWidget*>(e.app->timers())
-                         : window == "Codes"  ? static_cast<QWidget*>(e.app->codes())
-                         : window == "Zones"  ? static_cast<QWidget*>(e.app->zones())
+            QWidget* w = own                     ? static_cast<QWidget*>(own.get())
+                         : window == "Timers"    ? static_cast<QWidget*>(e.app->timers())
+                         : window == "Codes"     ? static_cast<QWidget*>(e.app->codes())
+                         : window == "Zones"     ? static_cast<QWidget*>(e.app->zones())
                          : window == "CwMessage" ? static_cast<QWidget*>(e.app->cw())
-                         : window == "Voice"  ? static_cast<QWidget*>(e.app->voice())
-                                              : static_cast<QWidget*>(e.app->setup());
+                         : window == "Voice"     ? static_cast<QWidget*>(e.app->voice())
+                                                 : static_cast<QWidget*>(e.app->setup());
             auto guide = readGuide();
-            auto press = WhenModal([w] { return QApplication::activeModalWidget() == w ? w : nullptr; },
-                                   [&, w] {
-                                       QTest::keyClick(w->focusWidget() ? w->focusWidget() : w,
-                                                       Qt::Key_F1);
-                                       static_cast<QDialog*>(w)->reject();
-                                   });
+            auto press =
+                WhenModal([w] { return QApplication::activeModalWidget() == w ? w : nullptr; },
+                          [&, w] {
+                              QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_F1);
+                              static_cast<QDialog*>(w)->reject();
+                          });
             static_cast<QDialog*>(w)->exec();
             QVERIFY(press->ran);
             QVERIFY(guide->ran);
@@ -628,18 +644,21 @@ private slots:
     void editorWindowsOpenOnTheirFirstCell_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::addColumn<QString>("purpose"); // what a screen reader says of it as it opens
+        QTest::addColumn<QString>("purpose");   // what a screen reader says of it as it opens
         QTest::addColumn<QString>("helpStart"); // what Shift+F1 reads: the whole help
-        QTest::newRow("Timers") << "Timers" << "Timers: Space on a timer enters it."
+        QTest::newRow("Timers") << "Timers"
+                                << "Timers: Space on a timer enters it."
                                 << "Timer Settings The RPX-410 timer window displays";
         QTest::newRow("Control Codes") << "Codes"
                                        << "Codes and unlock number: Space on a code enters it."
                                        << "Control Code And Prefix Number To change a code";
         QTest::newRow("Voice Messages")
-            << "Voice" << "Voice messages: Space on a message builds it word by word."
+            << "Voice"
+            << "Voice messages: Space on a message builds it word by word."
             << "The controller supports 12 voice messages";
         QTest::newRow("Zone Channels")
-            << "Zones" << "Zones: Ctrl+Tab to the next zone, Space turns a channel on or off."
+            << "Zones"
+            << "Zones: Ctrl+Tab to the next zone, Space turns a channel on or off."
             << "Zone Channels The RPX-410 has four (4) zones";
         QTest::newRow("CW") << "CwMessage"
                             << "CW identification and courtesy beeps: Clear, then Enter on each "
@@ -678,8 +697,7 @@ private slots:
         // Said as it opens: what it is for, and where its help is, not the whole help.
         QFETCH(QString, purpose);
         QFETCH(QString, helpStart);
-        QCOMPARE(w->accessibleDescription(),
-                 purpose + " Help: Shift+F1; guide: F1.");
+        QCOMPARE(w->accessibleDescription(), purpose + " Help: Shift+F1; guide: F1.");
         // Shift+F1 reads the whole help, wherever the keyboard is in the window.
         {
             HeardAnnouncements heard;
@@ -701,8 +719,8 @@ private slots:
         if (window == "Timers") {
             // The cells top to bottom, then OK.
             Timers* t = e.app->timers();
-            const QList<QWidget*> cells{t->longCells[0], t->longCells[1], t->longCells[2],
-                                        t->longCells[3], t->longCells[4], t->longCells[5],
+            const QList<QWidget*> cells{t->longCells[0],  t->longCells[1],  t->longCells[2],
+                                        t->longCells[3],  t->longCells[4],  t->longCells[5],
                                         t->shortCells[0], t->shortCells[1], w->okButton};
             QCOMPARE(walked, cells);
         }
@@ -713,12 +731,18 @@ private slots:
     {
         QTest::addColumn<QString>("combo");
         QTest::addColumn<QString>("name"); // empty: Qt's own combo box, named by Qt
-        QTest::newRow("courtesy beep 1") << "beep1" << "Courtesy beep: Repeater when not Linked";
-        QTest::newRow("courtesy beep 4") << "beep4" << "Courtesy beep: Link with Receive Only";
-        QTest::newRow("speech voice") << "voice" << "Speech voice";
-        QTest::newRow("serial port 2 (typed in)") << "port2" << "Serial port 2 device";
-        QTest::newRow("file dialog: files of type") << "fileTypeCombo" << "";
-        QTest::newRow("file dialog: look in") << "lookInCombo" << "";
+        QTest::newRow("courtesy beep 1") << "beep1"
+                                         << "Courtesy beep: Repeater when not Linked";
+        QTest::newRow("courtesy beep 4") << "beep4"
+                                         << "Courtesy beep: Link with Receive Only";
+        QTest::newRow("speech voice") << "voice"
+                                      << "Speech voice";
+        QTest::newRow("serial port 2 (typed in)") << "port2"
+                                                  << "Serial port 2 device";
+        QTest::newRow("file dialog: files of type") << "fileTypeCombo"
+                                                    << "";
+        QTest::newRow("file dialog: look in") << "lookInCombo"
+                                              << "";
     }
 
     void combosSayTheirChoice()
@@ -739,8 +763,8 @@ private slots:
             box = e.app->cw()->beepChoices[combo == "beep1" ? 0 : 3];
         } else if (combo == "voice" || combo == "port2") {
             e.app->setup()->show();
-            box = combo == "voice" ? e.app->setup()->speechVoiceBox
-                                   : e.app->setup()->portDevices[1];
+            box =
+                combo == "voice" ? e.app->setup()->speechVoiceBox : e.app->setup()->portDevices[1];
             if (combo == "port2")
                 box->setEditText("/dev/ttyUSB1");
         } else {
@@ -832,12 +856,12 @@ private slots:
         QTest::addColumn<QColor>("text");
         QTest::addColumn<QColor>("disabled");
         QTest::newRow("the style's own") << QColor() << QColor() << QColor();
-        QTest::newRow("pale grey on light grey") << QColor("#efefef") << QColor("#000000")
-                                                 << QColor("#bebebe");
-        QTest::newRow("almost invisible") << QColor("#efefef") << QColor("#000000")
-                                          << QColor("#eeeeee");
-        QTest::newRow("dark desktop") << QColor("#202020") << QColor("#ffffff")
-                                      << QColor("#303030");
+        QTest::newRow("pale grey on light grey")
+            << QColor("#efefef") << QColor("#000000") << QColor("#bebebe");
+        QTest::newRow("almost invisible")
+            << QColor("#efefef") << QColor("#000000") << QColor("#eeeeee");
+        QTest::newRow("dark desktop")
+            << QColor("#202020") << QColor("#ffffff") << QColor("#303030");
     }
 
     void disabledTextReads()

@@ -2,14 +2,13 @@
 // default, 150 or 100 percent): it fits the screen that size is used on (1280 x 1024 at 200 %,
 // 1366 x 768 at 150 % and 100 %), nothing is cut, nothing overlaps, and no word list needs a
 // horizontal scroll bar.
-#include "app/editorapp.h"
-#include "support/editor.h"
 #include "app/aboutdialog.h"
-#include "app/starttipdialog.h"
+#include "app/editorapp.h"
 #include "app/historydialog.h"
 #include "app/mainwindow.h"
 #include "app/reportdialog.h"
 #include "app/setup.h"
+#include "app/starttipdialog.h"
 #include "config/settingsstore.h"
 #include "cw/cwwindow.h"
 #include "editors/codes.h"
@@ -18,13 +17,14 @@
 #include "editors/zones.h"
 #include "report/check.h"
 #include "report/describe.h"
+#include "support/editor.h"
 #include "support/fakes.h"
 #include "support/files.h"
 #include "support/layout.h"
 #include "support/records.h"
 #include "support/testmain.h"
-#include "voice/worddialog.h"
 #include "voice/voice.h"
+#include "voice/worddialog.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -138,7 +138,9 @@ private slots:
         const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
         QVERIFY2(least.width() + kFrameWidth <= Screen().width() &&
                      least.height() + kTitleAndPanel <= Screen().height(),
-                 qPrintable(QStringLiteral("%1 x %2 at %3 %").arg(least.width()).arg(least.height())
+                 qPrintable(QStringLiteral("%1 x %2 at %3 %")
+                                .arg(least.width())
+                                .arg(least.height())
                                 .arg(TextSize())));
         if (w->width() < least.width() || w->height() < least.height())
             w->resize(w->size().expandedTo(least));

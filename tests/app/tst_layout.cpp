@@ -2,13 +2,13 @@
 // by desktop.sh on a real X server with a window manager at the desktop's text scale (100 %,
 // 125 % and 200 %). Every control shown lies within what holds it and within its window, the
 // window within the screen's available area, no control over another and no text cut.
-#include "app/editorapp.h"
 #include "app/aboutdialog.h"
-#include "app/starttipdialog.h"
+#include "app/editorapp.h"
 #include "app/historydialog.h"
 #include "app/mainwindow.h"
 #include "app/reportdialog.h"
 #include "app/setup.h"
+#include "app/starttipdialog.h"
 #include "config/configfile.h"
 #include "config/fields.h"
 #include "config/settingsstore.h"
@@ -83,8 +83,7 @@ QStringList Look(QWidget* window)
     if (!QTest::qWaitForWindowExposed(window))
         return {QStringLiteral("%1 was never shown").arg(window->windowTitle())};
     // The frame comes with the window manager's answer, the final place a moment later.
-    (void)QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); },
-                          2000);
+    (void)QTest::qWaitFor([window] { return window->frameGeometry() != window->geometry(); }, 2000);
     QTest::qWait(300);
     return WindowOutsideScreen(window) + ControlsOutside(window) + OverlappingControls(window) +
            CutControls(window);
@@ -135,7 +134,8 @@ QStringList LookAtKeypad(Desk& d, const QString& kind)
 }
 
 // The word dialog for message 1 holding words, prepared.
-QStringList LookAtWords(Desk& d, const QString& words, const std::function<void(WordDialog&)>& prepare)
+QStringList LookAtWords(Desk& d, const QString& words,
+                        const std::function<void(WordDialog&)>& prepare)
 {
     WordDialog* dialog = d.app->wordDialog();
     dialog->setMessage(1, words);
@@ -180,11 +180,12 @@ const std::map<QString, State>& States()
         };
         s["CW, a message being built"] = [](Desk& d) {
             d.defaults();
-            return LookAtModal(Modal, [&d] { d.main().Button("CwMessage")->trigger(); },
-                               [&d](QWidget*) {
-                                   d.pacer.advance(1000);
-                                   d.app->cw()->onClearClicked();
-                               });
+            return LookAtModal(
+                Modal, [&d] { d.main().Button("CwMessage")->trigger(); },
+                [&d](QWidget*) {
+                    d.pacer.advance(1000);
+                    d.app->cw()->onClearClicked();
+                });
         };
         s["About"] = [](Desk& d) {
             return LookAtModal(Modal, [&d] { d.main().Button("About")->trigger(); });

@@ -37,7 +37,8 @@ private slots:
         QCOMPARE(m.Button("Upload")->toolTip(), QStringLiteral("Upload Data To RPX-410"));
         QCOMPARE(e.app->about()->versionLabel->text(), QStringLiteral(RPX410_VERSION));
         QCOMPARE(e.app->setup()->helpText->toPlainText(),
-                 QString(HelpText(WindowKind::Setup)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                 QString(HelpText(WindowKind::Setup))
+                     .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         // Closing right after start asks nothing.
         QVERIFY(m.close());
         QVERIFY(e.ui.messages.isEmpty());
@@ -46,7 +47,7 @@ private slots:
     void toolbarLayout()
     {
         Editor e;
-        const QStringList keys{"Setup", "File",   "Save",  "Codes",  "Timers",
+        const QStringList keys{"Setup", "File",      "Save",  "Codes",  "Timers",
                                "Zones", "CwMessage", "Voice", "Upload", "Exit"};
         const QList<QAction*> shown = e.main().findChild<QToolBar*>("toolbar")->actions();
         QCOMPARE(shown.size(), 20);
@@ -80,27 +81,45 @@ private slots:
         QTest::addColumn<QString>("menuItem");
         QTest::addColumn<QString>("keys");
         QTest::newRow("start tip") << int(WindowKind::StartTip) << "Program Start Tip"
-                                   << "The main window" << "" << "";
-        QTest::newRow("Setup") << int(WindowKind::Setup) << "RPX-410 Setup" << "Setup"
-                               << "&Setup..." << "Ctrl+1";
+                                   << "The main window"
+                                   << ""
+                                   << "";
+        QTest::newRow("Setup") << int(WindowKind::Setup) << "RPX-410 Setup"
+                               << "Setup"
+                               << "&Setup..."
+                               << "Ctrl+1";
         QTest::newRow("Codes") << int(WindowKind::Codes) << " RPX-410 Control Codes"
-                               << "Control Codes" << "C&ontrol Codes..." << "Ctrl+2";
-        QTest::newRow("Timers") << int(WindowKind::Timers) << " RPX-410 Timers" << "Timers"
-                                << "&Timers..." << "Ctrl+3";
+                               << "Control Codes"
+                               << "C&ontrol Codes..."
+                               << "Ctrl+2";
+        QTest::newRow("Timers") << int(WindowKind::Timers) << " RPX-410 Timers"
+                                << "Timers"
+                                << "&Timers..."
+                                << "Ctrl+3";
         QTest::newRow("Zones") << int(WindowKind::Zones) << " RPX-410 Zone Channels"
-                               << "Zone Channels" << "&Zone Channels..." << "Ctrl+4";
-        QTest::newRow("CW") << int(WindowKind::CwMessage)
-                            << " RPX-410 CW Message and Courtesy Beep"
+                               << "Zone Channels"
+                               << "&Zone Channels..."
+                               << "Ctrl+4";
+        QTest::newRow("CW") << int(WindowKind::CwMessage) << " RPX-410 CW Message and Courtesy Beep"
                             << "CW Message and Courtesy Beeps"
-                            << "C&W Message and Courtesy Beeps..." << "Ctrl+5";
+                            << "C&W Message and Courtesy Beeps..."
+                            << "Ctrl+5";
         QTest::newRow("Voice") << int(WindowKind::Voice) << " RPX-410 Voice Messages"
-                               << "Voice Messages" << "&Voice Messages..." << "Ctrl+6";
-        QTest::newRow("keypad") << int(WindowKind::Keypad) << "RPX-410" << "The keypad" << ""
+                               << "Voice Messages"
+                               << "&Voice Messages..."
+                               << "Ctrl+6";
+        QTest::newRow("keypad") << int(WindowKind::Keypad) << "RPX-410"
+                                << "The keypad"
+                                << ""
                                 << "";
         QTest::newRow("words") << int(WindowKind::Words) << " Voice Synthesizer Editor Dialog Box"
-                               << "Word construction" << "" << "";
+                               << "Word construction"
+                               << ""
+                               << "";
         QTest::newRow("About") << int(WindowKind::About) << "About RPX-410 Editor"
-                               << "The main window" << "" << "";
+                               << "The main window"
+                               << ""
+                               << "";
     }
     void everyWindowFromItsEntry()
     {
@@ -265,7 +284,8 @@ private slots:
         e.ui.files << path;
         e.main().OpenFile();
         QCOMPARE(e.messageTexts(),
-                 QStringList{"Open another file?\r\n\r\nThe changes to previous.410 are not saved yet."} +
+                 QStringList{
+                     "Open another file?\r\n\r\nThe changes to previous.410 are not saved yet."} +
                      messages);
         QCOMPARE(e.ui.messages.last().title, QStringLiteral("RPX-410 File Open"));
         QCOMPARE(e.ui.messages.last().icon, MsgIcon::Critical);
@@ -391,8 +411,10 @@ private slots:
         QTest::addColumn<QString>("shown");  // as Qt's file dialog is given it
         QTest::newRow("configuration files") << "RPX-410 File(s) *.410)|*.410"
                                              << "RPX-410 File(s) (*.410)";
-        QTest::newRow("PDF") << "PDF Document|*.pdf" << "PDF Document (*.pdf)";
-        QTest::newRow("patterns in brackets") << "Sound (*.wav)|*.wav" << "Sound (*.wav)";
+        QTest::newRow("PDF") << "PDF Document|*.pdf"
+                             << "PDF Document (*.pdf)";
+        QTest::newRow("patterns in brackets") << "Sound (*.wav)|*.wav"
+                                              << "Sound (*.wav)";
         QTest::newRow("two") << "RPX-410 File(s) *.410)|*.410|All files|*"
                              << "RPX-410 File(s) (*.410);;All files (*)";
     }
@@ -473,15 +495,27 @@ private slots:
             bool changes;
         };
         const QList<Step> steps{
-            {"a timer entered", [&] { m.document().change({{20, QStringLiteral("240")}}); },
+            {"a timer entered",
+             [&] {
+                 m.document().change({{20, QStringLiteral("240")}});
+             },
              true},
             {"undone", [&] { QTest::keySequence(m.windowHandle(), QKeySequence::Undo); }, false},
-            {"redone", [&] { QTest::keySequence(m.windowHandle(), QKeySequence("Ctrl+Y")); },
-             true},
+            {"redone", [&] { QTest::keySequence(m.windowHandle(), QKeySequence("Ctrl+Y")); }, true},
             {"typed back to its saved value",
-             [&] { m.document().change({{20, QStringLiteral("180")}}); }, false},
-            {"another timer", [&] { m.document().change({{21, QStringLiteral("30")}}); }, true},
-            {"a third, still changed", [&] { m.document().change({{22, QStringLiteral("300")}}); },
+             [&] {
+                 m.document().change({{20, QStringLiteral("180")}});
+             },
+             false},
+            {"another timer",
+             [&] {
+                 m.document().change({{21, QStringLiteral("30")}});
+             },
+             true},
+            {"a third, still changed",
+             [&] {
+                 m.document().change({{22, QStringLiteral("300")}});
+             },
              true},
         };
         // The title's mark is set when it changes, not again at each step.
@@ -501,7 +535,7 @@ private slots:
             QVERIFY2(m.isWindowModified() == step.changes, step.what);
             QVERIFY2(m.recoveryCopy().read().present == step.changes, step.what);
         }
-        QCOMPARE(marks.set, 5); // on, off, on, off, on
+        QCOMPARE(marks.set, 5);                                   // on, off, on, off, on
         QTest::keySequence(m.windowHandle(), QKeySequence::Save); // in the same burst
         QCOMPARE(marks.set, 6);
         Entries back;
@@ -655,12 +689,15 @@ private slots:
         }
         a.main().OpenConfigFile(mine); // A's own list holds it; the file's pushed it out
         const QStringList expected{RecentFileCaption(1, mine), RecentFileCaption(2, others[3]),
-                                   RecentFileCaption(3, others[2]), RecentFileCaption(4, others[1])};
+                                   RecentFileCaption(3, others[2]),
+                                   RecentFileCaption(4, others[1])};
         QCOMPARE(captions(a), expected);
         QCOMPARE(a.app->settings.recentFiles[0], mine);
         EditorSettings onFile;
         LoadEditorSettings(*SettingsStore::AtFile(ini), onFile);
-        QCOMPARE(QStringList(onFile.recentFiles.begin(), onFile.recentFiles.end()).join(" "), QStringList(a.app->settings.recentFiles.begin(), a.app->settings.recentFiles.end()).join(" "));
+        QCOMPARE(QStringList(onFile.recentFiles.begin(), onFile.recentFiles.end()).join(" "),
+                 QStringList(a.app->settings.recentFiles.begin(), a.app->settings.recentFiles.end())
+                     .join(" "));
     }
 
     void unsavedEditsBeforeReplacing_data()
@@ -700,9 +737,9 @@ private slots:
         for (const char* action : {"recent file: the one open", "dropped file: the one open"}) {
             QTest::addRow("%s, Discard", action) << action << int(MsgAnswer::No) << false << true
                                                  << false << again << MsgButtons::DiscardCancel;
-            QTest::addRow("%s, Cancel", action) << action << int(MsgAnswer::Cancel) << false
-                                                << false << false << again
-                                                << MsgButtons::DiscardCancel;
+            QTest::addRow("%s, Cancel", action)
+                << action << int(MsgAnswer::Cancel) << false << false << false << again
+                << MsgButtons::DiscardCancel;
         }
     }
 
@@ -872,7 +909,7 @@ private slots:
     void revertToSaved_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::addColumn<int>("entry");    // the entry changed
+        QTest::addColumn<int>("entry");     // the entry changed
         QTest::addColumn<QString>("value"); // its value afterwards
         QTest::newRow("Yes: the file as saved") << int(MsgAnswer::Yes) << 20 << "180";
         QTest::newRow("No: the changes stay") << int(MsgAnswer::No) << 20 << "240";
@@ -899,9 +936,8 @@ private slots:
         e.ui.answers << MsgAnswer(answer);
         m.revertAction->trigger();
         QCOMPARE(e.ui.messages.size(), 1);
-        QCOMPARE(e.ui.messages[0].text,
-                 "Discard the unsaved changes and go back to " + e.dir.filePath("site.410") +
-                     " as it is saved?");
+        QCOMPARE(e.ui.messages[0].text, "Discard the unsaved changes and go back to " +
+                                            e.dir.filePath("site.410") + " as it is saved?");
         QCOMPARE(e.ui.messages[0].buttons, MsgButtons::YesNoSafeNo); // Enter keeps them
         QCOMPARE(e.app->config.ControllerData[at], answer == int(MsgAnswer::Yes) ? value : changed);
         QCOMPARE(m.undoAction->isEnabled(), answer != int(MsgAnswer::Yes)); // a new history
@@ -954,9 +990,8 @@ private slots:
         } else {
             QVERIFY(QFile::setPermissions(site, {}));
         }
-        auto readable = qScopeGuard([&] {
-            QFile::setPermissions(site, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        });
+        auto readable = qScopeGuard(
+            [&] { QFile::setPermissions(site, QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
         e.ui.answers << MsgAnswer(answer);
         QCOMPARE(m.RevertToSaved(), answer == int(MsgAnswer::Yes));
         QCOMPARE(e.ui.messages.size(), 1);
@@ -979,7 +1014,8 @@ private slots:
         QTest::addColumn<QString>("says"); // empty: no message
         QTest::newRow("a .410 file") << "hill.410" << true << "";
         QTest::newRow("a .410 file named in upper case") << "HILL.410" << true << "";
-        QTest::newRow("a text file") << "notes.txt" << false << "notes.txt: the file name must end in .410";
+        QTest::newRow("a text file")
+            << "notes.txt" << false << "notes.txt: the file name must end in .410";
         QTest::newRow("a folder named .410") << "folder.410" << false << "is a folder, not a file";
     }
 
@@ -1000,7 +1036,8 @@ private slots:
             WriteConfig(path, Defaults({{20, "300"}}));
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
         QApplication::sendEvent(&m, &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -1041,7 +1078,10 @@ private slots:
             QVERIFY(socket.waitForConnected(5000));
             const auto n = quint32(raw.size());
             QByteArray request;
-            request.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+            request.append(char(n >> 24))
+                .append(char(n >> 16))
+                .append(char(n >> 8))
+                .append(char(n));
             socket.write(request + raw + "go\n");
             QVERIFY(socket.waitForBytesWritten(5000));
             QTRY_COMPARE_WITH_TIMEOUT(socket.state(), QLocalSocket::UnconnectedState, 5000);
@@ -1065,8 +1105,7 @@ private slots:
             QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
                                   Qt::NoModifier);
             QApplication::sendEvent(&m, &enter);
-            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
-                            Qt::NoModifier);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(&m, &drop);
         } else {
             QVERIFY(m.recentFileActions[0]->isVisible());
@@ -1101,8 +1140,7 @@ private slots:
                                   Qt::NoModifier);
             QApplication::sendEvent(&m, &enter);
             QVERIFY(enter.isAccepted());
-            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton,
-                            Qt::NoModifier);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(&m, &drop);
             QTRY_VERIFY(!e.ui.messages.isEmpty() || !m.CurrentFileName().isEmpty());
             QVERIFY2(e.ui.messages.isEmpty(), qPrintable(e.messageTexts().join('\n')));
@@ -1192,10 +1230,10 @@ private slots:
         QCOMPARE(m.userGuideAction->shortcut(), QKeySequence(QKeySequence::HelpContents));
         // Every window's section is in the guide that is built in.
         const QString guide = UserGuide::Markdown();
-        for (const char* heading : {"### The main window", "### Setup", "### Control Codes",
-                                    "### Timers", "### Zone Channels",
-                                    "### CW Message and Courtesy Beeps", "### Voice Messages",
-                                    "### The keypad", "### Word construction"})
+        for (const char* heading :
+             {"### The main window", "### Setup", "### Control Codes", "### Timers",
+              "### Zone Channels", "### CW Message and Courtesy Beeps", "### Voice Messages",
+              "### The keypad", "### Word construction"})
             QVERIFY2(guide.contains(QLatin1String(heading)), heading);
     }
 
@@ -1251,8 +1289,8 @@ private slots:
         QVERIFY(HelpText(WindowKind::Setup).endsWith("\r\n"));
         QVERIFY(!HelpText(WindowKind::Codes).endsWith("\r\n"));
         QVERIFY(HelpText(WindowKind::Setup).contains("damage. \r\nSet the RPX-410 Dip Switch #8"));
-        QVERIFY(HelpText(WindowKind::CwMessage).contains(
-            "\r\n+  =  \"AR\"  End of Message\r\n#  =  \"SK\"  End Of Work\r\n"));
+        QVERIFY(HelpText(WindowKind::CwMessage)
+                    .contains("\r\n+  =  \"AR\"  End of Message\r\n#  =  \"SK\"  End Of Work\r\n"));
         QCOMPARE(HelpText(WindowKind::StartTip).left(24),
                  QStringLiteral("RPX-410 Windows Editor\r\n"));
     }

@@ -38,20 +38,44 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("guideRow"); // the guide's keyboard table says so
-        QTest::newRow("Check") << "Check" << "Ctrl+K" << "| Ctrl+K | Check Configuration |";
-        QTest::newRow("Compare") << "Compare" << "Ctrl+M" << "| Ctrl+M | Compare With File |";
-        QTest::newRow("History") << "History" << "Ctrl+H" << "| Ctrl+H | Upload History |";
-        QTest::newRow("Print") << "Print" << "Ctrl+P" << "| Ctrl+P | Print Settings Sheet |";
-        QTest::newRow("Open") << "File" << "Ctrl+O" << "| Ctrl+O | Open RPX-410 File |";
-        QTest::newRow("Save") << "Save" << "Ctrl+S" << "| Ctrl+S | Save RPX-410 File |";
-        QTest::newRow("Save As") << "SaveAs" << "Ctrl+Shift+S"
+        QTest::newRow("Check") << "Check"
+                               << "Ctrl+K"
+                               << "| Ctrl+K | Check Configuration |";
+        QTest::newRow("Compare") << "Compare"
+                                 << "Ctrl+M"
+                                 << "| Ctrl+M | Compare With File |";
+        QTest::newRow("History") << "History"
+                                 << "Ctrl+H"
+                                 << "| Ctrl+H | Upload History |";
+        QTest::newRow("Print") << "Print"
+                               << "Ctrl+P"
+                               << "| Ctrl+P | Print Settings Sheet |";
+        QTest::newRow("Open") << "File"
+                              << "Ctrl+O"
+                              << "| Ctrl+O | Open RPX-410 File |";
+        QTest::newRow("Save") << "Save"
+                              << "Ctrl+S"
+                              << "| Ctrl+S | Save RPX-410 File |";
+        QTest::newRow("Save As") << "SaveAs"
+                                 << "Ctrl+Shift+S"
                                  << "| Ctrl+Shift+S | Save RPX-410 File As |";
-        QTest::newRow("Exit") << "Exit" << "Ctrl+Q" << "| Ctrl+Q | Exit |";
-        QTest::newRow("Undo") << "Undo" << "Ctrl+Z" << "| Ctrl+Z | Undo |";
-        QTest::newRow("Setup") << "Setup" << "Ctrl+1" << "| Ctrl+1 | Setup |";
-        QTest::newRow("Voice") << "Voice" << "Ctrl+6" << "| Ctrl+6 | Voice Messages |";
-        QTest::newRow("Upload") << "Upload" << "Ctrl+U" << "| Ctrl+U | Upload to RPX-410 |";
-        QTest::newRow("User Guide") << "UserGuide" << "F1"
+        QTest::newRow("Exit") << "Exit"
+                              << "Ctrl+Q"
+                              << "| Ctrl+Q | Exit |";
+        QTest::newRow("Undo") << "Undo"
+                              << "Ctrl+Z"
+                              << "| Ctrl+Z | Undo |";
+        QTest::newRow("Setup") << "Setup"
+                               << "Ctrl+1"
+                               << "| Ctrl+1 | Setup |";
+        QTest::newRow("Voice") << "Voice"
+                               << "Ctrl+6"
+                               << "| Ctrl+6 | Voice Messages |";
+        QTest::newRow("Upload") << "Upload"
+                                << "Ctrl+U"
+                                << "| Ctrl+U | Upload to RPX-410 |";
+        QTest::newRow("User Guide") << "UserGuide"
+                                    << "F1"
                                     << "| F1 | User Guide, at the part about the window in front |";
     }
     void everyKeyIsInItsMenuItemAndTheGuide()
@@ -129,7 +153,7 @@ private slots:
         QCOMPARE(heard.take(), QStringList()); // not yet: 1499 ms since
         clock.advance(1);
         QCOMPARE(heard.take(), QStringList{"Packet 1"}); // the latest waiting, when it is due
-        clock.advance(1700); // the interval has passed since
+        clock.advance(1700);                             // the interval has passed since
         progress.step("Packet 9");
         QCOMPARE(heard.take(), QStringList{"Packet 9"});
         progress.step("Packet 10"); // waits
@@ -657,8 +681,8 @@ private slots:
         QTest::newRow("a long name") << QStringLiteral(
             "/home/owner/Repeater sites of the northern ridge/North ridge repeater with the new "
             "link radio and the winter timers, as uploaded after the storm.410");
-        QTest::newRow("one long word") << QStringLiteral("/srv/") + QString(120, QLatin1Char('x')) +
-                                              QStringLiteral(".410");
+        QTest::newRow("one long word")
+            << QStringLiteral("/srv/") + QString(120, QLatin1Char('x')) + QStringLiteral(".410");
         QTest::newRow("markup") << QStringLiteral("/srv/<b>North</b> ridge <font color=red>site"
                                                   "</font> of the club, kept since 1998.410");
     }
@@ -676,7 +700,9 @@ private slots:
         QStringList cut;
         QString text;
         QString tooltip;
-        auto measure = [&](QTreeWidget* list, QTreeWidgetItem* item) { MeasureRow(list, item, cut); };
+        auto measure = [&](QTreeWidget* list, QTreeWidgetItem* item) {
+            MeasureRow(list, item, cut);
+        };
         auto run = WhenModal(
             [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
             [&] {
@@ -803,8 +829,8 @@ private slots:
         // Where the sheet went: in the status line, and said.
         QCOMPARE(e.main().fileNamePanel->text(),
                  "The settings sheet was saved as " + e.dir.filePath("sheet.pdf") + ".");
-        QCOMPARE(heard.take(),
-                 QStringList{"The settings sheet was saved as " + e.dir.filePath("sheet.pdf") + "."});
+        QCOMPARE(heard.take(), QStringList{"The settings sheet was saved as " +
+                                           e.dir.filePath("sheet.pdf") + "."});
         QProcess text;
         text.start("pdftotext", {e.dir.filePath("sheet.pdf"), "-"});
         QVERIFY(text.waitForFinished(30000));
@@ -893,8 +919,8 @@ private slots:
             progressSaid = m.uploadProgress->accessibleDescription();
             // Every command that would change the configuration, its file or the port is
             // shown disabled, and Stop is offered.
-            for (const char* key : {"Setup", "File", "Save", "Codes", "Timers", "Zones", "CwMessage",
-                                    "Voice", "Upload", "Exit"})
+            for (const char* key : {"Setup", "File", "Save", "Codes", "Timers", "Zones",
+                                    "CwMessage", "Voice", "Upload", "Exit"})
                 QVERIFY2(!m.toolbar->widgetForAction(m.Button(key))->isEnabled(), key);
             for (QAction* a : {m.openAction, m.saveAsAction, m.revertAction, m.undoAction,
                                m.redoAction, m.recentFileActions[0]})
@@ -902,8 +928,8 @@ private slots:
             QVERIFY(m.stopUploadButton->isVisible());
             QVERIFY(m.stopUploadAction->isEnabled());
             // Those that only read stay: the guide opens in the middle of the upload.
-            for (QAction* a : {m.userGuideAction, m.checkAction, m.compareAction,
-                               m.historyAction, m.exportAction, m.aboutMenu})
+            for (QAction* a : {m.userGuideAction, m.checkAction, m.compareAction, m.historyAction,
+                               m.exportAction, m.aboutMenu})
                 QVERIFY2(a->isEnabled(), qPrintable(a->text()));
             QVERIFY(m.fileMenu->menuAction()->isEnabled());
             QVERIFY(m.helpMenu->menuAction()->isEnabled());
@@ -969,7 +995,7 @@ private slots:
         QCOMPARE(m.uploadProgress->value(), 0);
         QVERIFY(!m.uploadProgress->isVisible()); // shown only while an upload runs
         QVERIFY(refusedLate);
-        QVERIFY(!m.statusNotice->isVisible());   // the refusal goes with the upload
+        QVERIFY(!m.statusNotice->isVisible()); // the refusal goes with the upload
         QCOMPARE(e.port.wire.size(), 1 + 17 * 36);
         // The keyboard stood on the status text, whose every step a screen reader could read,
         // and is back where it was.
@@ -977,8 +1003,8 @@ private slots:
         QCOMPARE(m.focusWidget(), m.toolbar->widgetForAction(m.Button("Upload")));
         said << AccessibleText(m.fileNamePanel);
         for (const char* step : {"Preparing for data upload", "Attempting to open Serial Port 1",
-                                    "Sending SOH...awaiting ACK return", "Uploading Packet 1",
-                                    "Uploading Packet 17", "Upload Checksum Compare OK"})
+                                 "Sending SOH...awaiting ACK return", "Uploading Packet 1",
+                                 "Uploading Packet 17", "Upload Checksum Compare OK"})
             QVERIFY2(said.contains(QLatin1String(step)),
                      qPrintable(QLatin1String(step) + " not in " + said.join('|')));
         QCOMPARE(said.last(), " " + path);
@@ -993,12 +1019,14 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("during"); // may be used while the upload runs
         const std::pair<const char*, bool> table[] = {
-            {"Setup", false},   {"File", false},    {"Save", false},   {"SaveAs", false},
-            {"Revert", false},  {"Check", true},    {"Compare", true}, {"History", true},
-            {"Print", true},    {"Export", true},   {"Recent1", false}, {"Recent2", false},
-            {"Recent3", false}, {"Recent4", false}, {"Exit", false},   {"Undo", false},
-            {"Redo", false},    {"Codes", false},   {"Timers", false}, {"Zones", false},
-            {"CwMessage", false},  {"Voice", false},   {"Upload", false}, {"stopUploadAction", true},
+            {"Setup", false},    {"File", false},    {"Save", false},
+            {"SaveAs", false},   {"Revert", false},  {"Check", true},
+            {"Compare", true},   {"History", true},  {"Print", true},
+            {"Export", true},    {"Recent1", false}, {"Recent2", false},
+            {"Recent3", false},  {"Recent4", false}, {"Exit", false},
+            {"Undo", false},     {"Redo", false},    {"Codes", false},
+            {"Timers", false},   {"Zones", false},   {"CwMessage", false},
+            {"Voice", false},    {"Upload", false},  {"stopUploadAction", true},
             {"UserGuide", true}, {"About", true},
         };
         for (const auto& [command, during] : table)
@@ -1023,7 +1051,8 @@ private slots:
         QVERIFY2(action, qPrintable(command));
         // Every command but Stop can be used before the upload (Print where printing can).
         const bool before = action->isEnabled();
-        QVERIFY2(before || command == "stopUploadAction" || command == "Print", "not usable before");
+        QVERIFY2(before || command == "stopUploadAction" || command == "Print",
+                 "not usable before");
         bool seen = !during;
         const QString dropped = e.writeDefaults("dropped.410");
         const qsizetype start = e.pacer.pauses.size();

@@ -63,7 +63,7 @@ private slots:
             QSKIP("this machine does not let a tmpfs be mounted");
         auto unmount = qScopeGuard([&] { QProcess::execute("umount", {disk}); });
         QVERIFY(QDir().mkdir(disk + "/recovery", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner));
+                                                     QFileDevice::ExeOwner));
         m.setRecoveryFolder(disk + "/recovery"); // the editor started before the disk filled
         {
             QFile filler(disk + "/filler");
@@ -80,7 +80,7 @@ private slots:
                  qPrintable(m.statusBar()->currentMessage()));
         m.statusBar()->clearMessage();
         e.main().document().change({{int(21), QStringLiteral("30")}});
-        QCOMPARE(m.statusBar()->currentMessage(), QString()); // said once
+        QCOMPARE(m.statusBar()->currentMessage(), QString());             // said once
         QCOMPARE(e.app->config.ControllerData[21], QStringLiteral("30")); // editing goes on
         QVERIFY(e.ui.messages.isEmpty());
         QVERIFY(QDir(disk + "/recovery").entryList({"*.json"}, QDir::Files).isEmpty());
@@ -186,9 +186,9 @@ private slots:
         Editor e({}, folder);
         e.app->tip()->hide();
         QCOMPARE(e.ui.messages.size(), 1);
-        QCOMPARE(e.ui.messages[0].text,
-                 "The recovery copy " + copy + " is not used: its lock " + lock +
-                     " cannot be examined: is a named pipe, not a file.");
+        QCOMPARE(e.ui.messages[0].text, "The recovery copy " + copy + " is not used: its lock " +
+                                            lock +
+                                            " cannot be examined: is a named pipe, not a file.");
         QVERIFY(QFileInfo::exists(copy));
         QVERIFY(PathExists(lock));
     }
@@ -278,9 +278,9 @@ private slots:
         }
         QCOMPARE(app.config.ControllerData, edited);
         QCOMPARE(app.mainWindow->CurrentFileName(), site);
-        QVERIFY(!app.config.DataUnchanged()); // unsaved changes, as before
-        QVERIFY(app.mainWindow->recoveryCopy().read().usable); // until saved
-        QVERIFY(!app.mainWindow->recoveryCopy().read().behind);  // written again, whole
+        QVERIFY(!app.config.DataUnchanged());                   // unsaved changes, as before
+        QVERIFY(app.mainWindow->recoveryCopy().read().usable);  // until saved
+        QVERIFY(!app.mainWindow->recoveryCopy().read().behind); // written again, whole
         if (changedSince)
             ui.answers << MsgAnswer::Yes; // "... was changed by another program ...": replace it
         QVERIFY(app.mainWindow->Save());

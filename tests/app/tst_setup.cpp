@@ -15,15 +15,21 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("begins");
         QTest::addColumn<QString>("byKeyboard"); // how the help says the keyboard reaches it
-        QTest::newRow("Setup") << "Setup" << "Getting Started" << "";
-        QTest::newRow("Codes") << "Codes" << "Control Code And Prefix Number"
+        QTest::newRow("Setup") << "Setup"
+                               << "Getting Started"
+                               << "";
+        QTest::newRow("Codes") << "Codes"
+                               << "Control Code And Prefix Number"
                                << "Tab to a code cell or to the unlock number cell and press "
                                   "Space or Enter to open the key pad";
-        QTest::newRow("Timers") << "Timers" << "Timer Settings"
+        QTest::newRow("Timers") << "Timers"
+                                << "Timer Settings"
                                 << "Tab to a timer cell and press Space or Enter";
-        QTest::newRow("Zones") << "Zones" << "Zone Channels"
+        QTest::newRow("Zones") << "Zones"
+                               << "Zone Channels"
                                << "Ctrl+Tab goes to the next zone";
-        QTest::newRow("CW") << "CwMessage" << "CW Message"
+        QTest::newRow("CW") << "CwMessage"
+                            << "CW Message"
                             << "Tab to the table of characters";
         QTest::newRow("Voice") << "Voice"
                                << "The controller supports 12 voice messages of up to 15 words"
@@ -36,12 +42,12 @@ private slots:
         QFETCH(QString, begins);
         QFETCH(QString, byKeyboard);
         Editor e;
-        QTextEdit* help = window == "Setup"    ? e.app->setup()->helpText
-                          : window == "Codes"  ? e.app->codes()->helpText
-                          : window == "Timers" ? e.app->timers()->helpText
-                          : window == "Zones"  ? e.app->zones()->helpText
+        QTextEdit* help = window == "Setup"       ? e.app->setup()->helpText
+                          : window == "Codes"     ? e.app->codes()->helpText
+                          : window == "Timers"    ? e.app->timers()->helpText
+                          : window == "Zones"     ? e.app->zones()->helpText
                           : window == "CwMessage" ? e.app->cw()->helpText
-                                               : e.app->voice()->helpText;
+                                                  : e.app->voice()->helpText;
         QVERIFY2(help->toPlainText().startsWith(begins), qPrintable(help->toPlainText()));
         // The window's own text stays whole; the keyboard's way follows it.
         const QString text = help->toPlainText();
@@ -60,22 +66,28 @@ private slots:
         // keeps nothing; it says once why its settings cannot be kept, and leaves it as it is.
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("says");
-        QTest::newRow("a named pipe") << "pipe" << "is a named pipe, not a file";
-        QTest::newRow("a folder") << "folder" << "is a folder, not a file";
-        QTest::newRow("another user's link") << "link" << "is a link that another user made";
-        QTest::newRow("another user's file, writable by all")
-            << "other" << "belongs to another user";
+        QTest::newRow("a named pipe") << "pipe"
+                                      << "is a named pipe, not a file";
+        QTest::newRow("a folder") << "folder"
+                                  << "is a folder, not a file";
+        QTest::newRow("another user's link") << "link"
+                                             << "is a link that another user made";
+        QTest::newRow("another user's file, writable by all") << "other"
+                                                              << "belongs to another user";
         QTest::newRow("the user's own file, writable by all")
-            << "0666" << "may be written by other users (mode 0666)";
+            << "0666"
+            << "may be written by other users (mode 0666)";
         QTest::newRow("the user's own file, writable by the group")
-            << "0620" << "may be written by other users (mode 0620)";
-        QTest::newRow("in a folder others may write")
-            << "folder0777" << "which other users may write";
-        QTest::newRow("in a folder the group may write")
-            << "folder0770" << "which other users may write";
-        QTest::newRow("far too large") << "large" << "far larger than the editor's settings ever are";
-        QTest::newRow("in another user's folder")
-            << "otherfolder" << "which belongs to another user";
+            << "0620"
+            << "may be written by other users (mode 0620)";
+        QTest::newRow("in a folder others may write") << "folder0777"
+                                                      << "which other users may write";
+        QTest::newRow("in a folder the group may write") << "folder0770"
+                                                         << "which other users may write";
+        QTest::newRow("far too large") << "large"
+                                       << "far larger than the editor's settings ever are";
+        QTest::newRow("in another user's folder") << "otherfolder"
+                                                  << "which belongs to another user";
     }
 
     void settingsFileThatCannotBeKept()
@@ -133,8 +145,8 @@ private slots:
         {
             Editor e(ini);
             QCOMPARE(e.ui.messages.size(), 1);
-            QVERIFY2(e.ui.messages[0].text.startsWith("The editor's settings cannot be kept: " +
-                                                      ini + " ") &&
+            QVERIFY2(e.ui.messages[0].text.startsWith(
+                         "The editor's settings cannot be kept: " + ini + " ") &&
                          e.ui.messages[0].text.contains(says),
                      qPrintable(e.ui.messages[0].text));
             QCOMPARE(e.app->link->SerialPortNumber(), 1); // the defaults, nothing read
@@ -191,7 +203,7 @@ private slots:
             struct stat st {};
             QCOMPARE(::stat(QFile::encodeName(ini).constData(), &st), 0);
             QCOMPARE(st.st_mode & 0777, 0600u); // the user's alone
-        } // killed: no close, no exit
+        }                                       // killed: no close, no exit
         Editor again(ini);
         again.app->tip()->hide();
         QCOMPARE(again.app->link->SerialPortNumber(), 2);
@@ -268,8 +280,8 @@ private slots:
         });
         if (::geteuid() == 0) {
             // Root may write whatever the modes say: a file system mounted read-only.
-            if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k,mode=0700", "tmpfs", folder}) !=
-                0)
+            if (QProcess::execute(
+                    "mount", {"-t", "tmpfs", "-o", "size=64k,mode=0700", "tmpfs", folder}) != 0)
                 QSKIP("this machine does not let a tmpfs be mounted");
             mounted = true;
         }
@@ -293,10 +305,10 @@ private slots:
         QCOMPARE(e.app->link->SerialPortNumber(), 3); // read as usual
         e.app->link->SetSerialPortNumber(2);
         QTRY_COMPARE(e.ui.messages.size(), 1);
-        QVERIFY2(e.ui.messages[0].text.startsWith("The editor's settings cannot be kept: ") &&
-                     e.ui.messages[0].text.contains(mounted ? "cannot be written"
-                                                            : "cannot be written"),
-                 qPrintable(e.ui.messages[0].text));
+        QVERIFY2(
+            e.ui.messages[0].text.startsWith("The editor's settings cannot be kept: ") &&
+                e.ui.messages[0].text.contains(mounted ? "cannot be written" : "cannot be written"),
+            qPrintable(e.ui.messages[0].text));
         e.app->link->SetSerialPortNumber(4);
         QTest::qWait(300);
         QCOMPARE(e.ui.messages.size(), 1); // said once
@@ -345,8 +357,8 @@ private slots:
         // on the screen it lands on, its title bar, menus and status bar reachable.
         QTest::addColumn<QRect>("saved");
         QTest::addColumn<bool>("kept"); // the saved place fits as it is
-        QTest::newRow("20000 x 20000 at -15000, -9000") << QRect(-15000, -9000, 20000, 20000)
-                                                        << false;
+        QTest::newRow("20000 x 20000 at -15000, -9000")
+            << QRect(-15000, -9000, 20000, 20000) << false;
         QTest::newRow("2500 x 1800 from a larger monitor") << QRect(0, 0, 2500, 1800) << false;
         QTest::newRow("far to the right and below") << QRect(5000, 4000, 640, 480) << false;
         QTest::newRow("its title bar above the screen") << QRect(100, -200, 500, 300) << false;
@@ -371,14 +383,13 @@ private slots:
         e.app->tip()->hide();
         MainWindow& m = e.main();
         const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
-        QVERIFY2(room.contains(m.geometry()),
-                 qPrintable(QString("%1,%2 %3x%4 in %5x%6")
-                                .arg(m.x())
-                                .arg(m.y())
-                                .arg(m.width())
-                                .arg(m.height())
-                                .arg(room.width())
-                                .arg(room.height())));
+        QVERIFY2(room.contains(m.geometry()), qPrintable(QString("%1,%2 %3x%4 in %5x%6")
+                                                             .arg(m.x())
+                                                             .arg(m.y())
+                                                             .arg(m.width())
+                                                             .arg(m.height())
+                                                             .arg(room.width())
+                                                             .arg(room.height())));
         QVERIFY(m.geometry().top() >= room.top() + 8); // room for the title bar
         if (kept)
             QCOMPARE(m.geometry(), saved);
@@ -598,25 +609,39 @@ private slots:
         QTest::addColumn<QString>("voice");
         QTest::addColumn<int>("expectRate");
         QTest::addColumn<QString>("expectVoice");
-        QTest::newRow("valid") << "120" << "en-gb-scotland" << 120 << "en-gb-scotland";
-        QTest::newRow("absent") << "(absent)" << "(absent)" << 160 << "en-us";
-        QTest::newRow("too slow, a path") << "79" << "../../etc/passwd" << 160 << "en-us";
+        QTest::newRow("valid") << "120"
+                               << "en-gb-scotland" << 120 << "en-gb-scotland";
+        QTest::newRow("absent") << "(absent)"
+                                << "(absent)" << 160 << "en-us";
+        QTest::newRow("too slow, a path") << "79"
+                                          << "../../etc/passwd" << 160 << "en-us";
         QTest::newRow("too fast, a Windows voice")
-            << "301" << "Microsoft David Desktop" << 160 << "Microsoft David Desktop";
+            << "301"
+            << "Microsoft David Desktop" << 160 << "Microsoft David Desktop";
         QTest::newRow("a Windows speech platform voice")
-            << "80" << "Microsoft Server Speech Text to Speech Voice (en-US, Helen)" << 80
+            << "80"
+            << "Microsoft Server Speech Text to Speech Voice (en-US, Helen)" << 80
             << "Microsoft Server Speech Text to Speech Voice (en-US, Helen)";
-        QTest::newRow("text, an option") << "fast" << "--voice=x" << 160 << "en-us";
+        QTest::newRow("text, an option") << "fast"
+                                         << "--voice=x" << 160 << "en-us";
         QTest::newRow("longest name") << "300" << QString(64, 'e') << 300 << QString(64, 'e');
         QTest::newRow("too long a name") << "300" << QString(65, 'e') << 300 << "en-us";
-        QTest::newRow("a Windows path") << "160" << "..\\..\\Windows\\x" << 160 << "en-us";
-        QTest::newRow("dots alone") << "160" << ".." << 160 << "en-us";
-        QTest::newRow("ending in a dash") << "160" << "en-" << 160 << "en-us";
-        QTest::newRow("ending in a dot") << "160" << "en." << 160 << "en-us";
-        QTest::newRow("a slash inside") << "160" << "en/../../../etc/passwd" << 160 << "en-us";
-        QTest::newRow("a backslash inside") << "160" << "en\\..\\..\\x" << 160 << "en-us";
-        QTest::newRow("a newline") << "160" << "en\nus" << 160 << "en-us";
-        QTest::newRow("markup") << "160" << "<b>en</b>" << 160 << "en-us";
+        QTest::newRow("a Windows path") << "160"
+                                        << "..\\..\\Windows\\x" << 160 << "en-us";
+        QTest::newRow("dots alone") << "160"
+                                    << ".." << 160 << "en-us";
+        QTest::newRow("ending in a dash") << "160"
+                                          << "en-" << 160 << "en-us";
+        QTest::newRow("ending in a dot") << "160"
+                                         << "en." << 160 << "en-us";
+        QTest::newRow("a slash inside") << "160"
+                                        << "en/../../../etc/passwd" << 160 << "en-us";
+        QTest::newRow("a backslash inside") << "160"
+                                            << "en\\..\\..\\x" << 160 << "en-us";
+        QTest::newRow("a newline") << "160"
+                                   << "en\nus" << 160 << "en-us";
+        QTest::newRow("markup") << "160"
+                                << "<b>en</b>" << 160 << "en-us";
     }
 
     void speechSettings()

@@ -81,24 +81,22 @@ private slots:
         QTest::addColumn<bool>("opened");
         QTest::newRow("a path") << "/srv/site.410"
                                 << "confirms" << true;
-        QTest::newRow("a newline in the name")
-            << "/tmp/evil\n/tmp/b.410"
-            << "confirms" << true;
-        QTest::newRow("control characters and markup")
-            << "/tmp/<b>\x1b]0;x\x07</b>\t.410"
-            << "confirms" << true;
+        QTest::newRow("a newline in the name") << "/tmp/evil\n/tmp/b.410"
+                                               << "confirms" << true;
+        QTest::newRow("control characters and markup") << "/tmp/<b>\x1b]0;x\x07</b>\t.410"
+                                                       << "confirms" << true;
         QTest::newRow("non-ASCII") << "/home/j\u00fcrgen/Relais S\u00fcd.410"
                                    << "confirms" << true;
         QTest::newRow("sent, then gone before it is read") << "/srv/site.410"
                                                            << "gives up" << false;
         QTest::newRow("acknowledged, but gone before it confirms") << "/srv/site.410"
                                                                    << "never confirms" << false;
-        QTest::newRow("the request and its confirmation in one send")
-            << "/srv/site.410" << "all at once" << true;
-        QTest::newRow("the path's last byte after a pause")
-            << "/srv/site.410" << "last byte late" << true;
-        QTest::newRow("a name that is not UTF-8") << PathFromNative("/srv/caf\xe9.410")
-                                                  << "confirms" << true;
+        QTest::newRow("the request and its confirmation in one send") << "/srv/site.410"
+                                                                      << "all at once" << true;
+        QTest::newRow("the path's last byte after a pause") << "/srv/site.410"
+                                                            << "last byte late" << true;
+        QTest::newRow("a name that is not UTF-8")
+            << PathFromNative("/srv/caf\xe9.410") << "confirms" << true;
     }
 
     void handOverRequests()
@@ -221,8 +219,7 @@ private slots:
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
             std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
-            QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address),
-                     0);
+            QCOMPARE(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
             peers.push_back(fd);
         }
         rlimit before{};
@@ -239,8 +236,8 @@ private slots:
         ::getrusage(RUSAGE_SELF, &end);
         QCOMPARE(::setrlimit(RLIMIT_NOFILE, &before), 0);
         auto ms = [](const timeval& t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; };
-        const qint64 busy = ms(end.ru_utime) - ms(start.ru_utime) + ms(end.ru_stime) -
-                            ms(start.ru_stime);
+        const qint64 busy =
+            ms(end.ru_utime) - ms(start.ru_utime) + ms(end.ru_stime) - ms(start.ru_stime);
         QVERIFY2(busy < 400, qPrintable(QString("%1 ms of processor time in 1 s").arg(busy)));
         // Descriptors again: the waiting peers are served.
         const QByteArray request = SingleInstance::Request("/tmp/late.410") + "go\n";

@@ -17,24 +17,25 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QLockFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #ifdef Q_OS_UNIX
-#include <sys/resource.h>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
 #include <string>
+
 #include <windows.h>
 #endif
 
@@ -122,34 +123,35 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::newRow("ASCII") << QByteArray("/srv/site.410") << "/srv/site.410"
                                << "/srv/site.410";
-        QTest::newRow("UTF-8") << QByteArray("/srv/Relais S\xc3\xbc" "d.410")
+        QTest::newRow("UTF-8") << QByteArray("/srv/Relais S\xc3\xbc"
+                                             "d.410")
                                << QString::fromUtf8("/srv/Relais S\u00fcd.410")
                                << QString::fromUtf8("/srv/Relais S\u00fcd.410");
-        QTest::newRow("four bytes of UTF-8") << QByteArray("/srv/\xf0\x9f\x93\xbb.410")
-                                             << QString::fromUtf8("/srv/\U0001F4FB.410")
-                                             << QString::fromUtf8("/srv/\U0001F4FB.410");
-        QTest::newRow("two bytes of UTF-8 at the very end") << QByteArray("/srv/S\xc3\xbc")
-                                                            << QString::fromUtf8("/srv/S\u00fc")
-                                                            << QString::fromUtf8("/srv/S\u00fc");
+        QTest::newRow("four bytes of UTF-8")
+            << QByteArray("/srv/\xf0\x9f\x93\xbb.410") << QString::fromUtf8("/srv/\U0001F4FB.410")
+            << QString::fromUtf8("/srv/\U0001F4FB.410");
+        QTest::newRow("two bytes of UTF-8 at the very end")
+            << QByteArray("/srv/S\xc3\xbc") << QString::fromUtf8("/srv/S\u00fc")
+            << QString::fromUtf8("/srv/S\u00fc");
         QTest::newRow("four bytes of UTF-8 at the very end")
             << QByteArray("/srv/\xf0\x9f\x93\xbb") << QString::fromUtf8("/srv/\U0001F4FB")
             << QString::fromUtf8("/srv/\U0001F4FB");
-        QTest::newRow("a sequence cut short at the very end") << QByteArray("/srv/S\xc3")
-                                                              << QString::fromUtf16(u"/srv/S\xdcc3")
-                                                              << "/srv/S\\xc3";
+        QTest::newRow("a sequence cut short at the very end")
+            << QByteArray("/srv/S\xc3") << QString::fromUtf16(u"/srv/S\xdcc3") << "/srv/S\\xc3";
         QTest::newRow("Latin-1") << QByteArray("/srv/caf\xe9.410")
-                                 << QString::fromUtf16(u"/srv/caf\xdce9.410") << "/srv/caf\\xe9.410";
-        QTest::newRow("a sequence cut short") << QByteArray("/srv/\xe2\x82.410")
-                                              << QString::fromUtf16(u"/srv/\xdce2\xdc82.410")
-                                              << "/srv/\\xe2\\x82.410";
-        QTest::newRow("an overlong slash") << QByteArray("/srv/\xc0\xaf.410")
-                                           << QString::fromUtf16(u"/srv/\xdcc0\xdcaf.410")
-                                           << "/srv/\\xc0\\xaf.410";
-        QTest::newRow("a surrogate in UTF-8") << QByteArray("/srv/\xed\xa0\x80.410")
-                                              << QString::fromUtf16(u"/srv/\xdced\xdca0\xdc80.410")
-                                              << "/srv/\\xed\\xa0\\x80.410";
-        QTest::newRow("0xff") << QByteArray("/srv/\xff.410") << QString::fromUtf16(u"/srv/\xdcff.410")
-                              << "/srv/\\xff.410";
+                                 << QString::fromUtf16(u"/srv/caf\xdce9.410")
+                                 << "/srv/caf\\xe9.410";
+        QTest::newRow("a sequence cut short")
+            << QByteArray("/srv/\xe2\x82.410") << QString::fromUtf16(u"/srv/\xdce2\xdc82.410")
+            << "/srv/\\xe2\\x82.410";
+        QTest::newRow("an overlong slash")
+            << QByteArray("/srv/\xc0\xaf.410") << QString::fromUtf16(u"/srv/\xdcc0\xdcaf.410")
+            << "/srv/\\xc0\\xaf.410";
+        QTest::newRow("a surrogate in UTF-8")
+            << QByteArray("/srv/\xed\xa0\x80.410")
+            << QString::fromUtf16(u"/srv/\xdced\xdca0\xdc80.410") << "/srv/\\xed\\xa0\\x80.410";
+        QTest::newRow("0xff") << QByteArray("/srv/\xff.410")
+                              << QString::fromUtf16(u"/srv/\xdcff.410") << "/srv/\\xff.410";
     }
 
     void pathsAsTheSystemNamesThem()
@@ -329,21 +331,39 @@ private slots:
         QTest::addColumn<QString>("text"); // TerminalSafe
         QTest::addColumn<QString>("name"); // TerminalName
         auto c = [](char16_t u) { return QString(QChar(u)); };
-        QTest::newRow("U+0000") << "a" + c(0x00) + "b" << "a\\x00b" << "a\\x00b";
-        QTest::newRow("U+001B escape") << c(0x1B) + "[2J" << "\\x1b[2J" << "\\x1b[2J";
-        QTest::newRow("U+001F") << c(0x1F) << "\\x1f" << "\\x1f";
-        QTest::newRow("U+0020 blank, kept") << " " << " " << " ";
-        QTest::newRow("U+007E kept") << "~" << "~" << "~";
-        QTest::newRow("U+007F delete") << c(0x7F) << "\\x7f" << "\\x7f";
-        QTest::newRow("U+0080, the first C1") << c(0x80) << "\\x80" << "\\x80";
-        QTest::newRow("U+009B, the CSI") << c(0x9B) << "\\x9b" << "\\x9b";
-        QTest::newRow("U+009F, the last C1") << c(0x9F) << "\\x9f" << "\\x9f";
+        QTest::newRow("U+0000") << "a" + c(0x00) + "b"
+                                << "a\\x00b"
+                                << "a\\x00b";
+        QTest::newRow("U+001B escape") << c(0x1B) + "[2J"
+                                       << "\\x1b[2J"
+                                       << "\\x1b[2J";
+        QTest::newRow("U+001F") << c(0x1F) << "\\x1f"
+                                << "\\x1f";
+        QTest::newRow("U+0020 blank, kept") << " "
+                                            << " "
+                                            << " ";
+        QTest::newRow("U+007E kept") << "~"
+                                     << "~"
+                                     << "~";
+        QTest::newRow("U+007F delete") << c(0x7F) << "\\x7f"
+                                       << "\\x7f";
+        QTest::newRow("U+0080, the first C1") << c(0x80) << "\\x80"
+                                              << "\\x80";
+        QTest::newRow("U+009B, the CSI") << c(0x9B) << "\\x9b"
+                                         << "\\x9b";
+        QTest::newRow("U+009F, the last C1") << c(0x9F) << "\\x9f"
+                                             << "\\x9f";
         QTest::newRow("U+00A0 kept") << c(0xA0) << c(0xA0) << c(0xA0);
         QTest::newRow("U+00FC kept") << c(0xFC) << c(0xFC) << c(0xFC);
-        QTest::newRow("line feed: kept in text, escaped in a name")
-            << "a\nb" << "a\nb" << "a\\x0ab";
-        QTest::newRow("tab: kept in text, escaped in a name") << "a\tb" << "a\tb" << "a\\x09b";
-        QTest::newRow("carriage return") << "a\rb" << "a\\x0db" << "a\\x0db";
+        QTest::newRow("line feed: kept in text, escaped in a name") << "a\nb"
+                                                                    << "a\nb"
+                                                                    << "a\\x0ab";
+        QTest::newRow("tab: kept in text, escaped in a name") << "a\tb"
+                                                              << "a\tb"
+                                                              << "a\\x09b";
+        QTest::newRow("carriage return") << "a\rb"
+                                         << "a\\x0db"
+                                         << "a\\x0db";
     }
 
     void terminalEscapes()
@@ -603,7 +623,8 @@ private slots:
         QString folder = dir.path();
         std::unique_ptr<rpx::test::SmallDisk> disk;
         if (kind == "link, full") {
-            disk = std::make_unique<rpx::test::SmallDisk>(dir.filePath("disk"), QStringLiteral("64k"));
+            disk =
+                std::make_unique<rpx::test::SmallDisk>(dir.filePath("disk"), QStringLiteral("64k"));
             if (!disk->whyNot().isEmpty())
                 QSKIP(qPrintable(disk->whyNot()));
             folder = dir.filePath("disk");
@@ -642,7 +663,8 @@ private slots:
         }
         struct stat before {};
         QVERIFY(::stat(path8.constData(), &before) == 0);
-        const QString aclBefore = kind == "acl" ? run("getfacl", {"-cp", path}).value_or("?") : QString();
+        const QString aclBefore =
+            kind == "acl" ? run("getfacl", {"-cp", path}).value_or("?") : QString();
 
         QByteArray bytes = "RPX-410\r\nnew\r\n";
         if (kind == "link, full") {
@@ -816,9 +838,10 @@ private slots:
         QString why;
         QVERIFY2(WriteWholeFile(path, bytes, &why), qPrintable(why));
         QCOMPARE(onDisk(path), bytes);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                            QDir::NoDotAndDotDot),
-                 QStringList{"out.pdf"});
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"out.pdf"});
     }
 
     void nameWithANul()
@@ -917,7 +940,7 @@ private slots:
     void settingsFilesAsOthersLeaveThem_data()
     {
         QTest::addColumn<QByteArray>("before");
-        QTest::addColumn<QString>("port");  // SerialPort as read
+        QTest::addColumn<QString>("port");     // SerialPort as read
         QTest::addColumn<QByteArray>("after"); // the file once SerialPort=2 and Tip=False are set
         QTest::newRow("a byte-order mark (Notepad)")
             << QByteArray("\xEF\xBB\xBF[EDITOR]\r\nSerialPort=3\r\nFactoryUnlockNumber=7654321\r\n")
@@ -989,10 +1012,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("said");
-        QTest::newRow("a named pipe") << "fifo" << "named pipe";
-        QTest::newRow("a folder") << "folder" << "folder";
-        QTest::newRow("a dangling link") << "link" << "link";
-        QTest::newRow("another editor's lock, held") << "held" << "another editor held its lock";
+        QTest::newRow("a named pipe") << "fifo"
+                                      << "named pipe";
+        QTest::newRow("a folder") << "folder"
+                                  << "folder";
+        QTest::newRow("a dangling link") << "link"
+                                         << "link";
+        QTest::newRow("another editor's lock, held") << "held"
+                                                     << "another editor held its lock";
     }
     void settingsLockThatCannotBeUsed()
     {
@@ -1013,7 +1040,8 @@ private slots:
         else if (kind == "folder")
             QVERIFY(QDir().mkdir(lock));
         else if (kind == "link")
-            QVERIFY(::symlink(QFile::encodeName(dir.filePath("gone")).constData(), lock8.constData()) == 0);
+            QVERIFY(::symlink(QFile::encodeName(dir.filePath("gone")).constData(),
+                              lock8.constData()) == 0);
         else {
             held = std::make_unique<QLockFile>(lock);
             QVERIFY(held->tryLock(0));
@@ -1124,9 +1152,10 @@ private slots:
                                          "\n"
                                          "[Other]\nSerialPort=9\n"));
         // Nothing but the file itself: no lock and no temporary file left.
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                            QDir::NoDotAndDotDot),
-                 QStringList{"RPX410.ini"});
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"RPX410.ini"});
         // A file without the section, and a missing file, get it.
         const QString bare = dir.filePath("bare.ini");
         QVERIFY(WriteWholeFile(bare, "[Other]\na=1", nullptr));
@@ -1151,8 +1180,7 @@ private slots:
     {
         QTest::addColumn<int>("editors");
         QTest::addColumn<QString>("opens"); // editor:file, in order
-        QTest::newRow("two, one file opened in both")
-            << 2 << "0:a 1:b 0:z 1:z 0:b 1:c 0:z";
+        QTest::newRow("two, one file opened in both") << 2 << "0:a 1:b 0:z 1:z 0:b 1:c 0:z";
         QTest::newRow("two, a file reopened after the others pushed it out")
             << 2 << "0:a 0:b 1:c 1:d 1:e 0:a 0:b";
         QTest::newRow("two, the first pushed out and opened again at the same place")
@@ -1184,7 +1212,8 @@ private slots:
             QStringList named = listed;
             named.removeAll(QString());
             QCOMPARE(QSet<QString>(named.begin(), named.end()).size(), named.size());
-            QCOMPARE(QStringList(settings[k].recentFiles.begin(), settings[k].recentFiles.end()), listed);
+            QCOMPARE(QStringList(settings[k].recentFiles.begin(), settings[k].recentFiles.end()),
+                     listed);
         }
     }
 

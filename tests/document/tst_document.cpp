@@ -1,29 +1,29 @@
 // The undo history of the configuration being edited: each change a window makes is one step,
 // named for what changed, and undo and redo put back exactly its entries.
+#include "base/diskfile.h"
+#include "base/diskfile_platform.h"
+#include "config/configfile.h"
 #include "document/document.h"
 #include "document/editstep.h"
 #include "document/recovery.h"
-#include "config/configfile.h"
-#include "base/diskfile.h"
-#include "base/diskfile_platform.h"
 #include "support/files.h"
 #ifdef Q_OS_LINUX
 #include "support/smalldisk.h"
 #endif
 #include "support/testmain.h"
 
+#include <functional>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QLockFile>
 #include <QScopeGuard>
-#include <functional>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #ifdef Q_OS_UNIX
 #include <algorithm>
@@ -81,8 +81,7 @@ private slots:
         QTest::newRow("a short timer") << Changes{{28, "25"}} << "Courtesy Beep To PTT Drop Timer";
         QTest::newRow("the unlock number") << Changes{{9, "1234567"}} << "Unlock Number";
         QTest::newRow("a control code") << Changes{{12, "5555"}} << "Pad Test Code";
-        QTest::newRow("a voice message built")
-            << Changes{{38, "561,656"}} << "Voice Message 3";
+        QTest::newRow("a voice message built") << Changes{{38, "561,656"}} << "Voice Message 3";
         QTest::newRow("the last entry of a configuration: Voice Message 12")
             << Changes{{47, "561,656"}} << "Voice Message 12";
         QTest::newRow("the zone window left, one zone changed")
@@ -119,7 +118,7 @@ private slots:
         QCOMPARE(doc.canUndo(), !name.isEmpty());
         QCOMPARE(doc.undoName(), name);
         QCOMPARE(changed.size(), name.isEmpty() ? 0 : 1); // told as it happened, once
-        QVERIFY(!doc.change(values)); // the same values again: no second step
+        QVERIFY(!doc.change(values));                     // the same values again: no second step
         if (name.isEmpty())
             return;
         // Undo puts back exactly those entries; redo makes the change again.
@@ -143,9 +142,9 @@ private slots:
         QTest::newRow("two timers")
             << Changes{{20, "240"}} << Changes{{21, "30"}}
             << QStringList{"Remote Base Time-Out Timer", "Repeater Time-Out Timer"};
-        QTest::newRow("the same timer twice") << Changes{{20, "240"}} << Changes{{20, "300"}}
-                                              << QStringList{"Repeater Time-Out Timer",
-                                                             "Repeater Time-Out Timer"};
+        QTest::newRow("the same timer twice")
+            << Changes{{20, "240"}} << Changes{{20, "300"}}
+            << QStringList{"Repeater Time-Out Timer", "Repeater Time-Out Timer"};
         QTest::newRow("a timer, then a message")
             << Changes{{20, "240"}} << Changes{{36, "561"}}
             << QStringList{"Voice Message 1", "Repeater Time-Out Timer"};
@@ -277,32 +276,46 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("problem");
         QTest::addColumn<bool>("setAside");
-        QTest::newRow("cut short") << "cut" << "cut short or not a recovery copy" << true;
-        QTest::newRow("47 texts") << "47" << "cut short or not a recovery copy" << true;
-        QTest::newRow("49 texts") << "49" << "cut short or not a recovery copy" << true;
-        QTest::newRow("a text with a line break")
-            << "crlf" << "cut short or not a recovery copy" << true;
+        QTest::newRow("cut short") << "cut"
+                                   << "cut short or not a recovery copy" << true;
+        QTest::newRow("47 texts") << "47"
+                                  << "cut short or not a recovery copy" << true;
+        QTest::newRow("49 texts") << "49"
+                                  << "cut short or not a recovery copy" << true;
+        QTest::newRow("a text with a line break") << "crlf"
+                                                  << "cut short or not a recovery copy" << true;
         QTest::newRow("a text with a carriage return alone")
-            << "cr" << "cut short or not a recovery copy" << true;
+            << "cr"
+            << "cut short or not a recovery copy" << true;
         QTest::newRow("a text with a line feed alone")
-            << "lf" << "cut short or not a recovery copy" << true;
+            << "lf"
+            << "cut short or not a recovery copy" << true;
         QTest::newRow("a text a .410 file cannot hold")
-            << "euro" << "cut short or not a recovery copy" << true;
+            << "euro"
+            << "cut short or not a recovery copy" << true;
         QTest::newRow("naming a file that is no configuration")
-            << "notes" << "cut short or not a recovery copy" << true;
-        QTest::newRow("naming no file") << "nofile" << "cut short or not a recovery copy" << true;
-        QTest::newRow("naming only \".410\"") << "bare" << "cut short or not a recovery copy"
-                                              << true;
-        QTest::newRow("a relative file name")
-            << "relative" << "cut short or not a recovery copy" << true;
-        QTest::newRow("an origin it does not know")
-            << "origin" << "cut short or not a recovery copy" << true;
-        QTest::newRow("a number among the texts") << "number" << "cut short" << true;
-        QTest::newRow("not JSON") << "garbage" << "cut short" << true;
-        QTest::newRow("a link") << "link" << "it is a link" << false;
-        QTest::newRow("a named pipe") << "pipe" << "named pipe" << false;
-        QTest::newRow("a folder") << "folder" << "folder" << false;
-        QTest::newRow("another user's") << "other" << "belongs to another user" << false;
+            << "notes"
+            << "cut short or not a recovery copy" << true;
+        QTest::newRow("naming no file") << "nofile"
+                                        << "cut short or not a recovery copy" << true;
+        QTest::newRow("naming only \".410\"") << "bare"
+                                              << "cut short or not a recovery copy" << true;
+        QTest::newRow("a relative file name") << "relative"
+                                              << "cut short or not a recovery copy" << true;
+        QTest::newRow("an origin it does not know") << "origin"
+                                                    << "cut short or not a recovery copy" << true;
+        QTest::newRow("a number among the texts") << "number"
+                                                  << "cut short" << true;
+        QTest::newRow("not JSON") << "garbage"
+                                  << "cut short" << true;
+        QTest::newRow("a link") << "link"
+                                << "it is a link" << false;
+        QTest::newRow("a named pipe") << "pipe"
+                                      << "named pipe" << false;
+        QTest::newRow("a folder") << "folder"
+                                  << "folder" << false;
+        QTest::newRow("another user's") << "other"
+                                        << "belongs to another user" << false;
     }
 
     void recoveryCopiesNeverUsed()
@@ -373,7 +386,8 @@ private slots:
             bytes.replace("\"RPX-410\"", "410");
             write(bytes);
         } else if (kind == "garbage") {
-            write("\x7f" "ELF");
+            write("\x7f"
+                  "ELF");
         } else if (kind == "link") {
             QFile target(dir.filePath("elsewhere.json"));
             QVERIFY(target.open(QIODevice::WriteOnly));
@@ -663,11 +677,16 @@ private slots:
         // it, and left exactly as it was.
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("the user's own link to a file of theirs") << "link" << "it is a link";
-        QTest::newRow("a link to nothing") << "dangling" << "it is a link";
-        QTest::newRow("a named pipe") << "pipe" << "named pipe";
-        QTest::newRow("a folder") << "folder" << "folder";
-        QTest::newRow("another user's file") << "other" << "belongs to another user";
+        QTest::newRow("the user's own link to a file of theirs") << "link"
+                                                                 << "it is a link";
+        QTest::newRow("a link to nothing") << "dangling"
+                                           << "it is a link";
+        QTest::newRow("a named pipe") << "pipe"
+                                      << "named pipe";
+        QTest::newRow("a folder") << "folder"
+                                  << "folder";
+        QTest::newRow("another user's file") << "other"
+                                             << "belongs to another user";
     }
 
     void copyWrittenOnlyAsAFileOfTheUsersOwn()
@@ -720,7 +739,7 @@ private slots:
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(notes).constData(), &st), 0);
         QVERIFY((st.st_mode & 0777) != 0600 || kind != "link"); // its mode as it was
-        QCOMPARE(::lstat(name.constData(), &st), 0); // still what was there
+        QCOMPARE(::lstat(name.constData(), &st), 0);            // still what was there
         QCOMPARE(S_ISLNK(st.st_mode), kind == "link" || kind == "dangling");
 #endif
     }
@@ -731,16 +750,22 @@ private slots:
         // when missing); anything else is left as it is, and nothing is written there.
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("problem"); // empty: usable
-        QTest::newRow("missing: made 0700") << "missing" << "";
-        QTest::newRow("the user's own, 0700") << "own" << "";
-        QTest::newRow("the user's own, open to all (0777)") << "0777" << "open to other users";
+        QTest::newRow("missing: made 0700") << "missing"
+                                            << "";
+        QTest::newRow("the user's own, 0700") << "own"
+                                              << "";
+        QTest::newRow("the user's own, open to all (0777)") << "0777"
+                                                            << "open to other users";
         QTest::newRow("the user's own, readable by others (0755)") << "0755"
-                                                                    << "open to other users";
-        QTest::newRow("the user's own, open to the group (0750)") << "0750"
                                                                    << "open to other users";
-        QTest::newRow("another user's, 0777") << "other" << "belongs to another user";
-        QTest::newRow("a link to a folder of the user's own") << "link" << "a link";
-        QTest::newRow("a file") << "file" << "not a folder";
+        QTest::newRow("the user's own, open to the group (0750)") << "0750"
+                                                                  << "open to other users";
+        QTest::newRow("another user's, 0777") << "other"
+                                              << "belongs to another user";
+        QTest::newRow("a link to a folder of the user's own") << "link"
+                                                              << "a link";
+        QTest::newRow("a file") << "file"
+                                << "not a folder";
     }
 
     void recoveryFolderRule()
@@ -818,9 +843,9 @@ private slots:
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath("cache")));
         QVERIFY(QDir().mkpath(dir.filePath("data/" + app + "/recovery")));
-        QCOMPARE(::chmod(QFile::encodeName(dir.filePath("data/" + app + "/recovery")).constData(),
-                         0777),
-                 0);
+        QCOMPARE(
+            ::chmod(QFile::encodeName(dir.filePath("data/" + app + "/recovery")).constData(), 0777),
+            0);
         QString why;
         QCOMPARE(RecoveryCopy::DefaultFolder(&why), dir.filePath("cache/" + app + "/recovery"));
         QVERIFY(IsPrivateFolder(dir.filePath("cache/" + app + "/recovery")));
@@ -899,8 +924,8 @@ private slots:
         {
             RecoveryCopy copy(disk + "/recovery");
             QString why;
-            QVERIFY(copy.write(Defaults({{20, "240"}}), site, RecoveryCopy::Origin::File, {},
-                               &why));
+            QVERIFY(
+                copy.write(Defaults({{20, "240"}}), site, RecoveryCopy::Origin::File, {}, &why));
             const QDateTime first = copy.read().time;
             QVERIFY(!copy.read().behind);
             {
@@ -1031,27 +1056,38 @@ private slots:
         // A copy's lock decides whether its editor still runs. One that names no running
         // editor does not hide the copy; one that is not a lock file at all is named, and
         // never opened (a named pipe would block the start for ever).
-        QTest::addColumn<QString>("lock");  // what stands at the lock
-        QTest::addColumn<int>("age");       // seconds since the lock was written
+        QTest::addColumn<QString>("lock");    // what stands at the lock
+        QTest::addColumn<int>("age");         // seconds since the lock was written
         QTest::addColumn<QString>("offered"); // "usable", "named" (not usable, said why) or "no"
         QTest::addColumn<QString>("says");
-        QTest::newRow("no lock") << "none" << 0 << "usable" << "";
+        QTest::newRow("no lock") << "none" << 0 << "usable"
+                                 << "";
         QTest::newRow("an empty lock a day old: the power went") << "empty" << 86400 << "usable"
                                                                  << "";
-        QTest::newRow("an empty lock 6 s old") << "empty" << 6 << "usable" << "";
-        QTest::newRow("an empty lock 5 s old") << "empty" << 5 << "usable" << "";
-        QTest::newRow("an empty lock written just now: an editor starting")
-            << "empty" << 0 << "no" << "";
-        QTest::newRow("an unreadable lock an hour old") << "garbage" << 3600 << "usable" << "";
-        QTest::newRow("a lock of a process that is gone") << "dead" << 0 << "usable" << "";
+        QTest::newRow("an empty lock 6 s old") << "empty" << 6 << "usable"
+                                               << "";
+        QTest::newRow("an empty lock 5 s old") << "empty" << 5 << "usable"
+                                               << "";
+        QTest::newRow("an empty lock written just now: an editor starting") << "empty" << 0 << "no"
+                                                                            << "";
+        QTest::newRow("an unreadable lock an hour old") << "garbage" << 3600 << "usable"
+                                                        << "";
+        QTest::newRow("a lock of a process that is gone") << "dead" << 0 << "usable"
+                                                          << "";
         // After a restart another program may have taken the editor's process number.
         QTest::newRow("a lock whose process number another program has now")
-            << "reused" << 0 << "usable" << "";
-        QTest::newRow("a running editor's lock set 60 s back") << "live" << 60 << "no" << "";
-        QTest::newRow("a running editor's lock set a day back") << "live" << 86400 << "no" << "";
-        QTest::newRow("a named pipe") << "fifo" << 0 << "named" << "is a named pipe, not a file";
-        QTest::newRow("a folder") << "folder" << 0 << "named" << "is a folder, not a file";
-        QTest::newRow("a link") << "link" << 0 << "named" << "is a link";
+            << "reused" << 0 << "usable"
+            << "";
+        QTest::newRow("a running editor's lock set 60 s back") << "live" << 60 << "no"
+                                                               << "";
+        QTest::newRow("a running editor's lock set a day back") << "live" << 86400 << "no"
+                                                                << "";
+        QTest::newRow("a named pipe") << "fifo" << 0 << "named"
+                                      << "is a named pipe, not a file";
+        QTest::newRow("a folder") << "folder" << 0 << "named"
+                                  << "is a folder, not a file";
+        QTest::newRow("a link") << "link" << 0 << "named"
+                                << "is a link";
     }
 
     void leftCopyAndWhatStandsAtItsLock()
@@ -1068,11 +1104,17 @@ private slots:
         QString copy;
         if (lock == "live") {
             live = std::make_unique<RecoveryCopy>(folder);
-            QVERIFY(live->write(Defaults({{20, "240"}}), site, RecoveryCopy::Origin::File, {}, &why));
+            QVERIFY(live->write(Defaults(
+                                    {{ 20,
+                                       "240" }}),
+                                site, RecoveryCopy::Origin::File, {}, &why));
             copy = live->path();
         } else {
             RecoveryCopy run(folder);
-            QVERIFY(run.write(Defaults({{20, "240"}}), site, RecoveryCopy::Origin::File, {}, &why));
+            QVERIFY(run.write(Defaults(
+                                  {{ 20,
+                                     "240" }}),
+                              site, RecoveryCopy::Origin::File, {}, &why));
             copy = run.path();
         }
         const QString lockPath = copy.chopped(5) + ".lock";
@@ -1148,12 +1190,14 @@ private slots:
         for (int k = 0; k < 40; ++k) {
             RecoveryCopy run(folder);
             QString why;
-            QVERIFY(run.write(Defaults({{24, QString::number(60 + k)}}), site,
-                              RecoveryCopy::Origin::File, {}, &why));
+            QVERIFY(run.write(Defaults(
+                                  {{ 24,
+                                     QString::number(60 + k) }}),
+                              site, RecoveryCopy::Origin::File, {}, &why));
         }
         auto openDescriptors = [] {
-            return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System |
-                                                   QDir::NoDotAndDotDot)
+            return QDir("/proc/self/fd")
+                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                 .size();
         };
         const qsizetype before = openDescriptors();
@@ -1184,7 +1228,10 @@ private slots:
         {
             RecoveryCopy run(folder);
             QString why;
-            QVERIFY(run.write(Defaults({{20, "240"}}), site, RecoveryCopy::Origin::File, {}, &why));
+            QVERIFY(run.write(Defaults(
+                                  {{ 20,
+                                     "240" }}),
+                              site, RecoveryCopy::Origin::File, {}, &why));
             copy = run.path();
         }
         {
@@ -1217,7 +1264,8 @@ private slots:
         QTest::newRow("alone, its run gone") << "gone" << false << true << false;
         QTest::newRow("alone, naming this process") << "this" << false << true << false;
         QTest::newRow("with a copy, naming this process") << "this" << true << true << true;
-        QTest::newRow("alone, its number taken by another program") << "running" << false << true << false;
+        QTest::newRow("alone, its number taken by another program")
+            << "running" << false << true << false;
         QTest::newRow("held by this process") << "held" << true << false << false;
         // A home shared by two machines: the other's editor may be running, which this
         // machine cannot tell: its copy is its own.
@@ -1243,7 +1291,10 @@ private slots:
         });
         if (kind == "held") {
             held = std::make_unique<RecoveryCopy>(folder);
-            QVERIFY(held->write(Defaults({{20, "240"}}), site, RecoveryCopy::Origin::File, {}, &why));
+            QVERIFY(held->write(Defaults(
+                                    {{ 20,
+                                       "240" }}),
+                                site, RecoveryCopy::Origin::File, {}, &why));
             lockPath = held->path().chopped(5) + ".lock";
         } else {
             QVERIFY(MakeOwnFolder(folder));
@@ -1251,16 +1302,21 @@ private slots:
             lockPath = folder + "/" + id + ".lock";
             if (copy) {
                 RecoveryCopy run(folder);
-                QVERIFY(run.write(Defaults({{20, "300"}}), site, RecoveryCopy::Origin::File, {}, &why));
+                QVERIFY(run.write(Defaults(
+                                      {{ 20,
+                                         "300" }}),
+                                  site, RecoveryCopy::Origin::File, {}, &why));
                 QVERIFY(QFile::rename(run.path(), folder + "/" + id + ".json"));
             }
             QByteArray content;
             if (kind == "gone")
                 content = LockOfAnEndedProcess();
             if (kind == "this")
-                content = LockOfAnEndedProcess(QByteArray::number(QCoreApplication::applicationPid()));
+                content =
+                    LockOfAnEndedProcess(QByteArray::number(QCoreApplication::applicationPid()));
             if (kind == "elsewhere") { // this process's number, on another machine
-                content = LockOfAnEndedProcess(QByteArray::number(QCoreApplication::applicationPid()));
+                content =
+                    LockOfAnEndedProcess(QByteArray::number(QCoreApplication::applicationPid()));
                 QList<QByteArray> lines = content.split('\n');
                 QVERIFY(lines.size() >= 3);
                 lines[2] = "repeater-club-laptop";
@@ -1324,8 +1380,9 @@ private slots:
         QTemporaryDir dir;
         const QString site = WriteConfig(dir.filePath("site.410"));
         const QString name = TemporaryName("site.410");
-        QVERIFY2(QRegularExpression("^site\\.410\\.rpx410-[A-Za-z0-9]{6}\\.tmp$").match(name).hasMatch(),
-                 qPrintable(name));
+        QVERIFY2(
+            QRegularExpression("^site\\.410\\.rpx410-[A-Za-z0-9]{6}\\.tmp$").match(name).hasMatch(),
+            qPrintable(name));
         QVERIFY(TemporaryName("site.410") != name); // a new one each time
         const QString leftover = dir.filePath(name);
         {
@@ -1370,12 +1427,11 @@ private slots:
         QVERIFY(QFileInfo::exists(gone));
     }
 
-
     void saveAndItsQuestions_data()
     {
-        QTest::addColumn<QString>("start");  // "file" or "defaults"
-        QTest::addColumn<bool>("occupied");  // a file at the name already, or changed since
-        QTest::addColumn<QString>("asks");   // empty: no question
+        QTest::addColumn<QString>("start"); // "file" or "defaults"
+        QTest::addColumn<bool>("occupied"); // a file at the name already, or changed since
+        QTest::addColumn<QString>("asks");  // empty: no question
         QTest::newRow("the file as read") << "file" << false << "";
         QTest::newRow("the file changed by another program")
             << "file" << true << "was changed by another program";
@@ -1418,7 +1474,7 @@ private slots:
         QVERIFY(!doc.nameMadeUp());
         QVERIFY(!doc.saveQuestion()); // saved: the file is the editor's now
         QVERIFY(!doc.recovery().read().present);
-        QVERIFY(doc.canUndo()); // undo after a save is allowed
+        QVERIFY(doc.canUndo());         // undo after a save is allowed
         QVERIFY(doc.steps().isClean()); // the stack knows where the file stands
         Entries disk;
         QVERIFY(ReadConfigFile(path, disk).ok);

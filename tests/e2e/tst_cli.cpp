@@ -8,6 +8,7 @@
 #include "upload/history.h"
 #include "upload/uploadimage.h"
 
+#include <fcntl.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -287,8 +287,7 @@ private slots:
         QTest::newRow("voice over its input")
             << QStringList{"sound", "IN", "--voice", "1", "IN"} << "IN" << 2 << "is the input";
         QTest::newRow("voice through a link to its input")
-            << QStringList{"sound", "IN", "--voice", "1", "SYMLINK"} << "IN" << 2
-            << "is the input";
+            << QStringList{"sound", "IN", "--voice", "1", "SYMLINK"} << "IN" << 2 << "is the input";
         QTest::newRow("voice over another configuration")
             << QStringList{"sound", "IN", "--voice", "7", "OTHER"} << "OTHER" << 2 << "(.410)";
         QTest::newRow("sheet over another configuration")
@@ -344,8 +343,8 @@ private slots:
         // administrator's) in a folder not shared with others; another user's link in a
         // shared folder such as /tmp would have the program replace the user's file.
         QTest::addColumn<QStringList>("command"); // OUT: the link
-        QTest::addColumn<bool>("shared");          // the link's folder is 1777, as /tmp
-        QTest::addColumn<bool>("othersLink");      // the link belongs to another user
+        QTest::addColumn<bool>("shared");         // the link's folder is 1777, as /tmp
+        QTest::addColumn<bool>("othersLink");     // the link belongs to another user
         QTest::addColumn<bool>("followed");
         const QStringList sheet{"sheet", "IN", "-o", "OUT"};
         const QStringList sound{"sound", "IN", "--cw", "OUT"};
@@ -379,8 +378,9 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir("shared"));
         const QString folder = dir.filePath("shared");
         const bool openToAll = QByteArray(QTest::currentDataTag()).contains("(0777)");
-        QCOMPARE(::chmod(QFile::encodeName(folder).constData(),
-                         openToAll ? 0777 : shared ? 01777 : 0700),
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), openToAll ? 0777
+                                                                : shared  ? 01777
+                                                                          : 0700),
                  0);
         const QString link = folder + "/out.pdf";
         QVERIFY(QFile::link(mine, link));
@@ -510,7 +510,7 @@ private slots:
         // A name the command line prints (a file's, a record's) cannot steer the terminal or
         // forge a line: escaped as file contents are, newlines included.
         QTest::addColumn<QStringList>("command"); // FILE: the oddly named configuration
-        QTest::addColumn<int>("lines");            // lines printed on both streams together
+        QTest::addColumn<int>("lines");           // lines printed on both streams together
         QTest::addColumn<QString>("shows");
         QTest::newRow("image of a file with a bad header")
             << QStringList{"image", "FILE"} << 1 << "\\x1b]0;evil\\x07\\x0aforged";
@@ -520,8 +520,8 @@ private slots:
         QTest::newRow("check") << QStringList{"check", "FILE"} << 1 << "\\x0aforged";
         QTest::newRow("sheet to an odd name")
             << QStringList{"sheet", "GOOD", "-o", "ODDPDF"} << 1 << "\\x0a2  2026";
-        QTest::newRow("history of an upload of an odd name") << QStringList{"history"} << 1
-                                                             << "\\x0a2  2026";
+        QTest::newRow("history of an upload of an odd name")
+            << QStringList{"history"} << 1 << "\\x0a2  2026";
     }
 
     void namesEscaped()
@@ -548,10 +548,10 @@ private slots:
         QVERIFY2(r.status >= 0, r.err.constData());
         const QString all = QString::fromUtf8(r.out + r.err);
         for (const QChar c : all)
-            QVERIFY2(c.unicode() >= 0x20 || c == '\n',
-                     qPrintable(QStringLiteral("U+%1 in: %2")
-                                    .arg(c.unicode(), 4, 16, QChar('0'))
-                                    .arg(all)));
+            QVERIFY2(
+                c.unicode() >= 0x20 || c == '\n',
+                qPrintable(
+                    QStringLiteral("U+%1 in: %2").arg(c.unicode(), 4, 16, QChar('0')).arg(all)));
         QVERIFY2(all.contains(shows), qPrintable(all));
         if (lines >= 0)
             QCOMPARE(all.count('\n'), lines);
@@ -698,8 +698,7 @@ private slots:
         QFETCH(QString, codes);
         QTemporaryDir dir;
         const QString before = WriteFile(dir, "before.410", Defaults());
-        const QString after =
-            WriteFile(dir, "after.410", Defaults({{35 + message, codes}}));
+        const QString after = WriteFile(dir, "after.410", Defaults({{35 + message, codes}}));
         const Run a = Rpx410({"show", before});
         const Run b = Rpx410({"show", after});
         QCOMPARE(a.status, 0);
@@ -816,8 +815,8 @@ private slots:
         QTest::newRow("an error") << "header.410" << 1 << ": error: Header: ";
         QTest::newRow("a short file")
             << "file-ends-early.410" << 1 << ": error: File: The file has only 30 of its 48 lines";
-        QTest::newRow("48 lines: nothing to note") << "defaults.410" << 0
-                                                   << "defaults.410: no problems found\n";
+        QTest::newRow("48 lines: nothing to note")
+            << "defaults.410" << 0 << "defaults.410: no problems found\n";
         QTest::newRow("49 lines: the one line past the configuration noted")
             << "lines49.410" << 0
             << "lines49.410: note: File: The file has 49 lines: line 49 is not part of the "
@@ -873,8 +872,10 @@ private slots:
         // The spoken lengths in a column of their own, the examples marked ("fi" may come out
         // of the PDF as one ligature).
         for (const char* expected :
-             {"Rpx 4 <999\\?> +~[0-9]+\\.[0-9] s\\n", "Identi\\S+ +voice ID and CW ID \\(7\\.0 s "
-              "at 20 WPM\\) +~[0-9]+\\.[0-9] s\\n", "Weather Report Message +\\[Outdoor_Temp\\][^\\n]*~[0-9]+\\.[0-9] s\\*\\n",
+             {"Rpx 4 <999\\?> +~[0-9]+\\.[0-9] s\\n",
+              "Identi\\S+ +voice ID and CW ID \\(7\\.0 s "
+              "at 20 WPM\\) +~[0-9]+\\.[0-9] s\\n",
+              "Weather Report Message +\\[Outdoor_Temp\\][^\\n]*~[0-9]+\\.[0-9] s\\*\\n",
               "~ as the speech preview says it, \\* with example values\\."})
             QVERIFY2(page.contains(QRegularExpression(QString::fromUtf8(expected))), expected);
         QProcess info;
@@ -937,9 +938,9 @@ private slots:
     {
         QFETCH(QStringList, args);
         QTemporaryDir dir;
-        const Run r = Rpx410(QStringList{"sound", QStringLiteral(RPX410_FIXTURES "/show/site.410")} +
-                                 args,
-                             dir.path());
+        const Run r =
+            Rpx410(QStringList{"sound", QStringLiteral(RPX410_FIXTURES "/show/site.410")} + args,
+                   dir.path());
         QCOMPARE(r.status, 2);
         QVERIFY(r.out.isEmpty());
         QVERIFY(QDir(dir.path()).isEmpty());
@@ -1021,8 +1022,8 @@ private slots:
         QTest::newRow("show") << QStringList{"show", "FILE"} << "en-us";
         QTest::newRow("check") << QStringList{"check", "FILE"} << "en-us";
         QTest::newRow("sheet") << QStringList{"sheet", "FILE", "-o", "OUT.pdf"} << "en-us";
-        QTest::newRow("sound --voice") << QStringList{"sound", "FILE", "--voice", "1", "OUT.wav"}
-                                       << "en-us";
+        QTest::newRow("sound --voice")
+            << QStringList{"sound", "FILE", "--voice", "1", "OUT.wav"} << "en-us";
         QTest::newRow("an MBROLA voice stored")
             << QStringList{"sound", "FILE", "--voice", "1", "OUT.wav"} << "mb-en1";
     }
@@ -1051,8 +1052,8 @@ private slots:
         const Run r = Rpx410(command, {}, env);
         QVERIFY2(r.status == 0, r.err.constData());
         QCOMPARE(r.err, QByteArray());
-        QCOMPARE(QDir(dir.filePath("run")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                     QDir::Hidden),
+        QCOMPARE(QDir(dir.filePath("run"))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList{});
     }
 
@@ -1207,10 +1208,14 @@ private slots:
         stopped.seen = "Step: packet 6 of 17.";
         stopped.time = record.time.addSecs(-60);
         QVERIFY(WriteUploadRecord(stopped, folder).ok);
-        QJsonObject markedOddly{{"time", whole["time"]}, {"device", "/dev/ttyUSB0"},
-                                {"port", 1}, {"file", "/home/owner/site.410"},
-                                {"failed", true}, {"step", "packet 2 of 17"},
-                                {"seen", "Step: packet 2 of 17."}, {"stopped", "yes"}};
+        QJsonObject markedOddly{{"time", whole["time"]},
+                                {"device", "/dev/ttyUSB0"},
+                                {"port", 1},
+                                {"file", "/home/owner/site.410"},
+                                {"failed", true},
+                                {"step", "packet 2 of 17"},
+                                {"seen", "Step: packet 2 of 17."},
+                                {"stopped", "yes"}};
         put("stopped-yes.json", QJsonDocument(markedOddly).toJson());
 
         const Run list = Rpx410({"history"});
@@ -1268,8 +1273,10 @@ private slots:
         // system gave, and names it escaped.
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("says");
-        QTest::newRow("show") << "show" << "RPX-410 configuration caf\\xe9.410";
-        QTest::newRow("check") << "check" << "caf\\xe9.410: no problems found";
+        QTest::newRow("show") << "show"
+                              << "RPX-410 configuration caf\\xe9.410";
+        QTest::newRow("check") << "check"
+                               << "caf\\xe9.410: no problems found";
     }
 
     void fileWhoseNameIsNotUtf8()
@@ -1283,8 +1290,8 @@ private slots:
         // Through the shell: QProcess would pass the name as UTF-8.
         QProcess p;
         p.setWorkingDirectory(dir.path());
-        p.start("/bin/sh", {"-c", "exec \"$0\" \"$1\" \"$(printf 'caf\\351.410')\"",
-                            Tool("rpx410"), command});
+        p.start("/bin/sh",
+                {"-c", "exec \"$0\" \"$1\" \"$(printf 'caf\\351.410')\"", Tool("rpx410"), command});
         QVERIFY(p.waitForFinished(30000));
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
@@ -1302,7 +1309,8 @@ private slots:
         QTest::newRow("NAK for packet 17") << QStringList{"--nak-packet", "17"};
         QTest::newRow("garbage for the SOH") << QStringList{"--garbage-packet", "0"};
         QTest::newRow("garbage for packet 17") << QStringList{"--garbage-packet", "17"};
-        QTest::newRow("one fault of the line, and packets") << QStringList{"--echo", "--nak-packet", "3"};
+        QTest::newRow("one fault of the line, and packets")
+            << QStringList{"--echo", "--nak-packet", "3"};
         QTest::newRow("the probe answered at once") << QStringList{"--probe-delay", "0"};
         QTest::newRow("the probe answered after 1000 s") << QStringList{"--probe-delay", "1000000"};
     }
@@ -1327,8 +1335,7 @@ private slots:
         QTest::addColumn<QString>("says");
         QTest::newRow("sim: packet 0") << "rpx410-sim" << QStringList{"--no-answer-packet", "0"}
                                        << "--no-answer-packet needs a number from 1 to 17";
-        QTest::newRow("sim: packet 18") << "rpx410-sim"
-                                        << QStringList{"--no-answer-packet", "18"}
+        QTest::newRow("sim: packet 18") << "rpx410-sim" << QStringList{"--no-answer-packet", "18"}
                                         << "--no-answer-packet needs a number from 1 to 17";
         QTest::newRow("sim: NAK for packet 0") << "rpx410-sim" << QStringList{"--nak-packet", "0"}
                                                << "--nak-packet needs a number from 1 to 17";
@@ -1343,35 +1350,37 @@ private slots:
         QTest::newRow("sim: two faults of the line")
             << "rpx410-sim" << QStringList{"--wrong-speed", "--wrong-bytes"}
             << "--wrong-speed and --wrong-bytes cannot be given together";
-        QTest::newRow("sim: --out without a file") << "rpx410-sim" << QStringList{"--out"}
-                                                   << "--out needs a file name";
-        QTest::newRow("sim: --out with an empty name") << "rpx410-sim" << QStringList{"--out", ""}
-                                                       << "--out needs a file name";
-        QTest::newRow("sim: an unknown option") << "rpx410-sim" << QStringList{"--frobnicate"}
-                                                << "unknown option --frobnicate";
+        QTest::newRow("sim: --out without a file")
+            << "rpx410-sim" << QStringList{"--out"} << "--out needs a file name";
+        QTest::newRow("sim: --out with an empty name")
+            << "rpx410-sim" << QStringList{"--out", ""} << "--out needs a file name";
+        QTest::newRow("sim: an unknown option")
+            << "rpx410-sim" << QStringList{"--frobnicate"} << "unknown option --frobnicate";
         QTest::newRow("sim: a probe delay over 1000 s")
             << "rpx410-sim" << QStringList{"--probe-delay", "1000001"}
             << "--probe-delay needs a number from 0 to 1000000";
-        QTest::newRow("rpx410: history --show x") << "rpx410" << QStringList{"history", "--show", "x"}
-                                                  << "history --show takes the number of an upload";
-        QTest::newRow("rpx410: history --show 0") << "rpx410" << QStringList{"history", "--show", "0"}
-                                                  << "history --show takes the number of an upload";
-        QTest::newRow("rpx410: --version extra") << "rpx410" << QStringList{"--version", "extra"}
-                                                 << "--version takes nothing after it";
-        QTest::newRow("rpx410: --help extra") << "rpx410" << QStringList{"--help", "extra"}
-                                              << "--help takes nothing after it";
+        QTest::newRow("rpx410: history --show x")
+            << "rpx410" << QStringList{"history", "--show", "x"}
+            << "history --show takes the number of an upload";
+        QTest::newRow("rpx410: history --show 0")
+            << "rpx410" << QStringList{"history", "--show", "0"}
+            << "history --show takes the number of an upload";
+        QTest::newRow("rpx410: --version extra")
+            << "rpx410" << QStringList{"--version", "extra"} << "--version takes nothing after it";
+        QTest::newRow("rpx410: --help extra")
+            << "rpx410" << QStringList{"--help", "extra"} << "--help takes nothing after it";
         QTest::newRow("rpx410: --force twice")
             << "rpx410" << QStringList{"upload", "a.410", "--port", "1", "--force", "--force"}
             << "--force is given twice";
         QTest::newRow("rpx410: one port's device twice")
             << "rpx410" << QStringList{"find-port", "--device", "2=/dev/a", "--device", "2=/dev/b"}
             << "--device 2= is given twice";
-        QTest::newRow("sim: --version extra") << "rpx410-sim" << QStringList{"--version", "extra"}
-                                              << "unknown option extra";
-        QTest::newRow("sim: --help extra") << "rpx410-sim" << QStringList{"--help", "extra"}
-                                           << "unknown option extra";
-        QTest::newRow("sim: an option twice") << "rpx410-sim" << QStringList{"--silent", "--silent"}
-                                              << "--silent is given twice";
+        QTest::newRow("sim: --version extra")
+            << "rpx410-sim" << QStringList{"--version", "extra"} << "unknown option extra";
+        QTest::newRow("sim: --help extra")
+            << "rpx410-sim" << QStringList{"--help", "extra"} << "unknown option extra";
+        QTest::newRow("sim: an option twice")
+            << "rpx410-sim" << QStringList{"--silent", "--silent"} << "--silent is given twice";
         QTest::newRow("sim: --out into a folder that is not there")
             << "rpx410-sim" << QStringList{"--out", "/nonexistent/x.json"}
             << "--out /nonexistent/x.json: its folder /nonexistent is not a folder that can be "

@@ -3,14 +3,13 @@
 // the session ending it.
 #include "config/configfile.h"
 #include "document/recovery.h"
-#include "upload/history.h"
 #include "support/files.h"
 #include "support/testmain.h"
 #include "support/tools.h"
+#include "upload/history.h"
 
 #include <csignal>
 #include <memory>
-#include <vector>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
+#include <vector>
 
 using namespace rpx;
 using namespace rpx::test;
@@ -177,8 +177,8 @@ struct EditorProcess {
     {
         return !window.isEmpty() &&
                QProcess::execute("xdotool", {"windowfocus", "--sync", window}) == 0 &&
-               QProcess::execute("xdotool", QStringList{"key", "--clearmodifiers", "--delay",
-                                                        "150"} + keys) == 0;
+               QProcess::execute(
+                   "xdotool", QStringList{"key", "--clearmodifiers", "--delay", "150"} + keys) == 0;
     }
     // Presses Return on one of the editor's dialogs, as a person at the keyboard would.
     bool answerADialog()
@@ -332,8 +332,8 @@ private slots:
             QSKIP("needs xdotool (Debian package xdotool) to press keys");
         EditorProcess e;
         const QString site = WriteConfig(e.home.filePath("site.410"));
-        const QString expected = WriteConfig(e.home.filePath("expected.410"),
-                                             Defaults({{20, "240"}}));
+        const QString expected =
+            WriteConfig(e.home.filePath("expected.410"), Defaults({{20, "240"}}));
         auto bytesOf = [](const QString& path) {
             QFile f(path);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -345,11 +345,9 @@ private slots:
         e.start({site});
         QVERIFY(e.process.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(e.windowShown(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !e.mainWindow().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!e.mainWindow().isEmpty(), 10000);
         // Timers (Ctrl+3), which opens on its first cell (Space opens the keypad), 240, Enter.
-        QVERIFY(EditorProcess::keys(e.mainWindow(),
-                                    {"ctrl+3"}));
+        QVERIFY(EditorProcess::keys(e.mainWindow(), {"ctrl+3"}));
         QTRY_VERIFY_WITH_TIMEOUT(!e.windowNamed(" RPX-410 Timers").isEmpty(), 10000);
         QVERIFY(EditorProcess::keys(e.windowNamed(" RPX-410 Timers"), {"space"}));
         QTRY_VERIFY_WITH_TIMEOUT(!e.windowNamed("RPX-410").isEmpty(), 10000);
@@ -366,8 +364,7 @@ private slots:
         QVERIFY(EditorProcess::keys(e.dialogs().first(), {answer}));
         QTRY_VERIFY_WITH_TIMEOUT(e.dialogs().isEmpty(), 10000);
         if (recovered) {
-            QVERIFY(EditorProcess::keys(e.mainWindow(),
-                                        {"ctrl+s"}));
+            QVERIFY(EditorProcess::keys(e.mainWindow(), {"ctrl+s"}));
             QTRY_COMPARE_WITH_TIMEOUT(bytesOf(site), bytesOf(expected), 10000);
         }
         QTRY_VERIFY_WITH_TIMEOUT(copies().isEmpty(), 10000);
@@ -416,10 +413,8 @@ private slots:
         const QString site = WriteConfig(e.home.filePath("site.410"));
         e.start({site});
         QVERIFY(e.process.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !e.mainWindow().isEmpty(), 20000);
-        QVERIFY(EditorProcess::keys(e.mainWindow(),
-                                    {"ctrl+3"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!e.mainWindow().isEmpty(), 20000);
+        QVERIFY(EditorProcess::keys(e.mainWindow(), {"ctrl+3"}));
         QTRY_VERIFY_WITH_TIMEOUT(!e.windowNamed(" RPX-410 Timers").isEmpty(), 10000);
         const QString timers = e.windowNamed(" RPX-410 Timers");
         QVERIFY(QProcess::execute("xdotool", {"windowfocus", "--sync", timers}) == 0);
@@ -428,8 +423,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(e.windowNamed("RPX-410").isEmpty(), 10000); // the keypad closed
         QVERIFY(EditorProcess::keys(e.windowNamed(" RPX-410 Timers"), {"Escape"}));
         QTRY_VERIFY_WITH_TIMEOUT(e.windowNamed(" RPX-410 Timers").isEmpty(), 10000);
-        QVERIFY(EditorProcess::keys(e.mainWindow(),
-                                    {"ctrl+s"}));
+        QVERIFY(EditorProcess::keys(e.mainWindow(), {"ctrl+s"}));
         Entries saved;
         QTRY_VERIFY_WITH_TIMEOUT(ReadConfigFile(site, saved).ok && saved[20] == "190", 10000);
         QCOMPARE(e.terminate(), 0);
@@ -499,7 +493,8 @@ private slots:
         QByteArray seen;
         QTRY_VERIFY_WITH_TIMEOUT((seen += sim.log()).contains("packet 3 OK"), 20000);
         QCOMPARE(::kill(pid_t(e.process.processId()), signal), 0);
-        QVERIFY2(e.process.waitForFinished(15000), "the editor did not end after the upload stopped");
+        QVERIFY2(e.process.waitForFinished(15000),
+                 "the editor did not end after the upload stopped");
         QCOMPARE(e.process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(e.process.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT((seen += sim.log()).contains("transfer ended at packet "), 10000);

@@ -1,9 +1,9 @@
 // The whole editor with its real serial port control and pacer, against the controller
 // simulator on a pseudo-terminal.
 #include "app/editorapp.h"
-#include "app/starttipdialog.h"
 #include "app/mainwindow.h"
 #include "app/setup.h"
+#include "app/starttipdialog.h"
 #include "app/userguide.h"
 #include "base/pacer.h"
 #include "config/configfile.h"
@@ -21,18 +21,18 @@
 #include "support/tools.h"
 #include "upload/serialport.h"
 #include "upload/wire.h"
-#include "voice/worddialog.h"
 #include "voice/voice.h"
+#include "voice/worddialog.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/picklist.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -57,10 +57,7 @@ struct RealEditor {
     SystemSerialPortControl port; // its devices come from the settings as each upload starts
     std::unique_ptr<EditorApp> app;
     // Waits until the serial line is free again (a real upload takes about 20 s).
-    void waitForLine()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!app->wire->busy(), 60000);
-    }
+    void waitForLine() { QTRY_VERIFY_WITH_TIMEOUT(!app->wire->busy(), 60000); }
     void upload()
     {
         app->mainWindow->Button("Upload")->trigger();
@@ -109,8 +106,9 @@ private slots:
         int atOpening = -1;
         int sentWhileOpen = -1;
         e.app->mainWindow->Button("Upload")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            e.app->mainWindow->fileNamePanel->text() == QStringLiteral("Uploading Packet 2"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(e.app->mainWindow->fileNamePanel->text() ==
+                                     QStringLiteral("Uploading Packet 2"),
+                                 20000);
         auto run = WhenModal(
             [] { return qobject_cast<UserGuide*>(QApplication::activeModalWidget()); },
             [&] {
@@ -205,14 +203,16 @@ private slots:
         QVERIFY(e.app->wire->busy());
         e.waitForLine();
         busy.stop();
-        QVERIFY2(ticks > 50, qPrintable(QStringLiteral("%1 ticks while the line worked").arg(ticks)));
+        QVERIFY2(ticks > 50,
+                 qPrintable(QStringLiteral("%1 ticks while the line worked").arg(ticks)));
         QCOMPARE(e.ui.messages.size(), 1);
         if (search) {
             QCOMPARE(e.ui.messages[0].text, QStringLiteral("Serial port 2 found. Port set.  "));
             QVERIFY(setup->portOptions[1]->isChecked());
         } else {
-            QVERIFY2(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."),
-                     qPrintable(e.ui.messages[0].text));
+            QVERIFY2(
+                e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."),
+                qPrintable(e.ui.messages[0].text));
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 5000);
         }
         // What the window changed meanwhile took: the settings name the last devices typed.
@@ -418,8 +418,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&m));
         QTest::keySequence(m.windowHandle(), QKeySequence("Ctrl+Q"));
         QTRY_VERIFY(!m.isVisible());
-        QVERIFY(e.messageTexts().contains(" Do you want to save any changes? \r\n\r\nThe changes to "
-                                          "Default.410 are not saved yet."));
+        QVERIFY(
+            e.messageTexts().contains(" Do you want to save any changes? \r\n\r\nThe changes to "
+                                      "Default.410 are not saved yet."));
 
         QCOMPARE(trail, (QStringList{"defaults", "keypad 999", "code", "keypad 240", "timer",
                                      "zone", "words " + words->Words(), "cw 0"}));

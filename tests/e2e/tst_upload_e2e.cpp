@@ -349,9 +349,9 @@ private slots:
         QCOMPARE(up.exitStatus(), QProcess::NormalExit);
         QCOMPARE(up.exitCode(), 130);
         const QByteArray err = up.readAllStandardError();
-        QVERIFY2(err.contains("rpx410: upload stopped on serial port 1 (" + sim.device.toUtf8() +
-                              ")\n"),
-                 err.constData());
+        QVERIFY2(
+            err.contains("rpx410: upload stopped on serial port 1 (" + sim.device.toUtf8() + ")\n"),
+            err.constData());
         QTRY_VERIFY_WITH_TIMEOUT((seen += sim.log()).contains("transfer ended at packet "), 10000);
         QVERIFY2(!seen.contains("upload complete"), seen.constData());
         const Result list = Rpx410({"history"}, 60000, env);

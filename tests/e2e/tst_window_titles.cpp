@@ -1,11 +1,10 @@
 // The titles the window system shows: every window and message box of the editor on a real
 // X server (run under xvfb-run), read back with xprop as a window manager reads them.
-#include "app/editorapp.h"
 #include "app/aboutdialog.h"
-#include "app/starttipdialog.h"
+#include "app/editorapp.h"
 #include "app/mainwindow.h"
 #include "app/setup.h"
-#include "widgets/widgetuiservices.h"
+#include "app/starttipdialog.h"
 #include "config/settingsstore.h"
 #include "cw/cwwindow.h"
 #include "editors/codes.h"
@@ -15,8 +14,9 @@
 #include "support/fakes.h"
 #include "support/modal.h"
 #include "support/testmain.h"
-#include "voice/worddialog.h"
 #include "voice/voice.h"
+#include "voice/worddialog.h"
+#include "widgets/widgetuiservices.h"
 
 #include <QGuiApplication>
 #include <QProcess>

@@ -1,12 +1,12 @@
 // The keypad dialog, and the control codes, timers and zone windows.
-#include "config/configuration.h"
 #include "app/windowtable.h"
+#include "config/configuration.h"
+#include "document/document.h"
 #include "editors/codes.h"
 #include "editors/keypaddialog.h"
 #include "editors/keypadrules.h"
 #include "editors/timers.h"
 #include "editors/zones.h"
-#include "document/document.h"
 #include "support/announcements.h"
 #include "support/fakes.h"
 #include "support/modal.h"
@@ -18,8 +18,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -96,16 +96,17 @@ private slots:
     {
         const QString help = HelpPaneText(WindowKind::Timers);
         const QRegularExpressionMatch range =
-            QRegularExpression(QStringLiteral("(\\d+)-(\\d+) seconds \\(Long timers\\)")).match(help);
+            QRegularExpression(QStringLiteral("(\\d+)-(\\d+) seconds \\(Long timers\\)"))
+                .match(help);
         QVERIFY2(range.hasMatch(), qPrintable(help));
         const int low = range.captured(1).toInt();
         const int high = range.captured(2).toInt();
         QCOMPARE(low, 1);
         QCOMPARE(high, 1800);
         const int rule = FieldOf(FieldKind::LongTimer).keypad.rule;
-        for (const auto& [entry, accepted] : {std::pair{low, true}, std::pair{high, true},
-                                              std::pair{low - 1, false},
-                                              std::pair{high + 1, false}}) {
+        for (const auto& [entry, accepted] :
+             {std::pair{low, true}, std::pair{high, true}, std::pair{low - 1, false},
+              std::pair{high + 1, false}}) {
             bool valid = false;
             QVERIFY2(CheckKeypadRule(rule, QString::number(entry), &valid).accepted == accepted,
                      qPrintable(QString::number(entry)));
@@ -315,18 +316,17 @@ private slots:
     {
         // Keys typed at once as the keypad opens (Space on a cell, then the value and Enter)
         // are taken, in order, when the arming ends.
-        QTest::addColumn<QString>("typed"); // "\n": Enter, "!": Escape, "<": Backspace
+        QTest::addColumn<QString>("typed");  // "\n": Enter, "!": Escape, "<": Backspace
         QTest::addColumn<bool>("heldEnter"); // Enter held down from opening the keypad
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("open");
         QTest::addColumn<int>("result");
-        QTest::newRow("170 and Enter") << "170\n" << false << "170" << false
-                                       << int(QDialog::Accepted);
+        QTest::newRow("170 and Enter") << "170\n"
+                                       << false << "170" << false << int(QDialog::Accepted);
         QTest::newRow("a value refused by the rule") << "1900\n" << false << "1900" << true << 0;
         QTest::newRow("170, Enter, then 5: what follows Enter stays out")
             << "170\n5" << false << "170" << false << int(QDialog::Accepted);
-        QTest::newRow("5 and Escape") << "5!" << false << "362" << false
-                                      << int(QDialog::Rejected);
+        QTest::newRow("5 and Escape") << "5!" << false << "362" << false << int(QDialog::Rejected);
         QTest::newRow("Backspace edits the value") << "<<" << false << "3" << true << 0;
         QTest::newRow("Enter held from the cell does not repeat into it")
             << "4" << true << "4" << true << 0;
@@ -347,7 +347,7 @@ private slots:
             QApplication::sendEvent(&p.pad, &repeat);
         }
         for (const QChar c : typed) {
-            const int key = c == u'\n' ? Qt::Key_Return
+            const int key = c == u'\n'  ? Qt::Key_Return
                             : c == u'!' ? Qt::Key_Escape
                             : c == u'<' ? Qt::Key_Backspace
                                         : int(c.unicode());
@@ -631,7 +631,7 @@ private slots:
 
     void unlockNumberOfAnotherLengthRefusedInTheKeypad_data()
     {
-        QTest::addColumn<QString>("keys"); // typed over the value shown ("<": Clear)
+        QTest::addColumn<QString>("keys");    // typed over the value shown ("<": Clear)
         QTest::addColumn<QString>("refused"); // the keypad's reason; empty: taken
         QTest::newRow("three keys") << "<12A"
                                     << "Error! The Controller Unlock Code must be exactly 7 "
@@ -646,7 +646,8 @@ private slots:
         QTest::newRow("six") << "<12A*#0"
                              << "Error! The Controller Unlock Code must be exactly 7 keypad "
                                 "characters (0-9, A, B, C, *, #); this entry has 6 keys.";
-        QTest::newRow("seven") << "<12A*#09" << "";
+        QTest::newRow("seven") << "<12A*#09"
+                               << "";
     }
 
     void unlockNumberOfAnotherLengthRefusedInTheKeypad()
@@ -894,15 +895,15 @@ private slots:
         QTest::addColumn<QList<int>>("cells"); // the cells clicked (-1: the unlock number)
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<QStringList>("steps"); // the undo names, newest first
-        QTest::newRow("two timers") << "timers" << QList<int>{0, 1} << QStringList{"240", "30"}
-                                    << QStringList{"Remote Base Time-Out Timer",
-                                                   "Repeater Time-Out Timer"};
+        QTest::newRow("two timers")
+            << "timers" << QList<int>{0, 1} << QStringList{"240", "30"}
+            << QStringList{"Remote Base Time-Out Timer", "Repeater Time-Out Timer"};
         QTest::newRow("the same timer twice")
             << "timers" << QList<int>{0, 0} << QStringList{"240", "300"}
             << QStringList{"Repeater Time-Out Timer", "Repeater Time-Out Timer"};
-        QTest::newRow("a timer entered as it was") << "timers" << QList<int>{0, 1}
-                                                   << QStringList{"180", "30"}
-                                                   << QStringList{"Remote Base Time-Out Timer"};
+        QTest::newRow("a timer entered as it was")
+            << "timers" << QList<int>{0, 1} << QStringList{"180", "30"}
+            << QStringList{"Remote Base Time-Out Timer"};
         QTest::newRow("a code, then the unlock number")
             << "codes" << QList<int>{2, -1} << QStringList{"5555", "7654321"}
             << QStringList{"Unlock Number", "Pad Test Code"};
@@ -953,35 +954,35 @@ private slots:
         w.show();
         QList<bool> stillOpen;
         QString named, described, entryRead, shownForm;
-        auto run = WhenModal([&] { return &keypad.Dialog(); },
-                             [&] {
-                                 KeypadDialog& pad = keypad.Dialog();
-                                 // What a screen reader says as it opens.
-                                 named = pad.accessibleName();
-                                 described = pad.accessibleDescription();
-                                 QAccessibleInterface* entry =
-                                     QAccessible::queryAccessibleInterface(pad.display);
-                                 entryRead = entry->textInterface()->text(0, -1) + "|" +
-                                             entry->text(QAccessible::Name);
-                                 // What a sighted owner sees of it.
-                                 if (pad.formLabel->isVisible())
-                                     shownForm = pad.formLabel->text();
-                                 clock.advance(500);
-                                 for (QPushButton* b : {pad.KeyFor(u'1'), pad.KeyFor(u'8'),
-                                                        pad.KeyFor(u'0'), pad.KeyFor(u'1')})
-                                     b->click();
-                                 pad.okButton->click();
-                                 stillOpen << pad.isVisible();
-                                 pad.clearButton->click();
-                                 pad.KeyFor(u'0')->click();
-                                 pad.okButton->click();
-                                 stillOpen << pad.isVisible();
-                                 pad.clearButton->click();
-                                 for (QPushButton* b : {pad.KeyFor(u'1'), pad.KeyFor(u'8'),
-                                                        pad.KeyFor(u'0'), pad.KeyFor(u'0')})
-                                     b->click();
-                                 pad.okButton->click();
-                             });
+        auto run = WhenModal(
+            [&] { return &keypad.Dialog(); },
+            [&] {
+                KeypadDialog& pad = keypad.Dialog();
+                // What a screen reader says as it opens.
+                named = pad.accessibleName();
+                described = pad.accessibleDescription();
+                QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(pad.display);
+                entryRead =
+                    entry->textInterface()->text(0, -1) + "|" + entry->text(QAccessible::Name);
+                // What a sighted owner sees of it.
+                if (pad.formLabel->isVisible())
+                    shownForm = pad.formLabel->text();
+                clock.advance(500);
+                for (QPushButton* b :
+                     {pad.KeyFor(u'1'), pad.KeyFor(u'8'), pad.KeyFor(u'0'), pad.KeyFor(u'1')})
+                    b->click();
+                pad.okButton->click();
+                stillOpen << pad.isVisible();
+                pad.clearButton->click();
+                pad.KeyFor(u'0')->click();
+                pad.okButton->click();
+                stillOpen << pad.isVisible();
+                pad.clearButton->click();
+                for (QPushButton* b :
+                     {pad.KeyFor(u'1'), pad.KeyFor(u'8'), pad.KeyFor(u'0'), pad.KeyFor(u'0')})
+                    b->click();
+                pad.okButton->click();
+            });
         w.onLongTimerClicked(0);
         QVERIFY(run->ran);
         QVERIFY(!run->leftOpen);
@@ -995,10 +996,11 @@ private slots:
         QCOMPARE(shownForm, QStringLiteral("whole seconds, 1 to 1800, or empty"));
         QCOMPARE(keypad.Dialog().windowTitle(), QStringLiteral("RPX-410")); // as it was
         // The next keypad, asked for without a field, says only its heading, in its name.
-        auto plain = WhenModal([&] { return &keypad.Dialog(); }, [&] {
-            named = keypad.Dialog().accessibleName();
-            described = keypad.Dialog().accessibleDescription();
-        });
+        auto plain = WhenModal([&] { return &keypad.Dialog(); },
+                               [&] {
+                                   named = keypad.Dialog().accessibleName();
+                                   described = keypad.Dialog().accessibleDescription();
+                               });
         keypad.GetKeyPadValue(1, 4, "Beacon Timer", "60", 2);
         QCOMPARE(named, QStringLiteral("RPX-410 keypad: Beacon Timer"));
         QCOMPARE(described, QString());

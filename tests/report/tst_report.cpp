@@ -135,8 +135,8 @@ private slots:
         QTest::newRow("beacon as long as its timer") << 2.9 << 7.0 << 10.0 << "10" << QStringList{};
         QTest::newRow("beacon longer") << 2.9 << 7.0 << 10.1 << "10" << QStringList{"voice.7"};
         QTest::newRow("beacon timer 0") << 2.9 << 7.0 << 10.1 << "0" << QStringList{};
-        QTest::newRow("beacon timer not a number") << 2.9 << 7.0 << 10.1 << "x"
-                                                   << QStringList{"timer.beacon"};
+        QTest::newRow("beacon timer not a number")
+            << 2.9 << 7.0 << 10.1 << "x" << QStringList{"timer.beacon"};
         QTest::newRow("both") << 40.0 << 7.0 << 99.0 << "60" << QStringList{"voice.1", "voice.7"};
     }
 
@@ -172,8 +172,7 @@ private slots:
         lengths.cwSeconds = 7.0;
         CheckOptions options;
         options.lengths = &lengths;
-        const QList<Finding> findings =
-            CheckConfiguration(Defaults({{36, "275,999"}}), options);
+        const QList<Finding> findings = CheckConfiguration(Defaults({{36, "275,999"}}), options);
         QCOMPARE(findings.size(), 1);
         QCOMPARE(QString::fromLatin1(findings[0].field->key), QStringLiteral("voice.1"));
         QCOMPARE(findings[0].levelText(), QStringLiteral("error"));

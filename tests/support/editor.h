@@ -43,6 +43,11 @@
 #include "widgets/picklist.h"
 #include "widgets/spokenprogress.h"
 #include "widgets/widgetuiservices.h"
+
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAction>
@@ -60,8 +65,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QLocalSocket>
 #include <QLocale>
+#include <QLocalSocket>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
@@ -89,10 +94,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
-#include <atomic>
-#include <cstring>
-#include <fcntl.h>
-#include <memory>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -101,7 +102,6 @@
 #include <unistd.h>
 
 namespace rpx::test {
-
 
 // A file's bytes as they are on disk.
 inline QByteArray onDisk(const QString& path)
@@ -136,7 +136,7 @@ struct Editor {
     {
         app = std::make_unique<EditorApp>(*store, ui, port, pacer, nullptr, &ports, speech);
         app->mainWindow->setRecoveryFolder(recoveryFolder.isEmpty() ? dir.filePath("recovery")
-                                                                  : recoveryFolder);
+                                                                    : recoveryFolder);
         ui.answers << answers;
         app->Start();
     }
@@ -206,7 +206,10 @@ struct RunningCopy {
         QObject::connect(&instance, &SingleInstance::fileHandedOver, &instance,
                          [this](const QString& path) { handed << path; });
     }
-    bool listening() { return instance.claim() == SingleInstance::Claim::First && instance.listen(); }
+    bool listening()
+    {
+        return instance.claim() == SingleInstance::Claim::First && instance.listen();
+    }
 };
 
 inline bool EditingEnabled(MainWindow& m)
@@ -279,7 +282,9 @@ inline void MeasureRow(QTreeWidget* list, QTreeWidgetItem* item, QStringList& cu
         cut << QStringLiteral("a sideways scroll bar");
     // As tall as its lines, not more (a row measured at another width).
     if (shown.height() > needed.height() + list->fontMetrics().lineSpacing())
-        cut << QStringLiteral("%1 px tall for %2 px of text").arg(shown.height()).arg(needed.height());
+        cut << QStringLiteral("%1 px tall for %2 px of text")
+                   .arg(shown.height())
+                   .arg(needed.height());
     for (int c = 0; c < 2; ++c) {
         const QRect cell = list->visualRect(list->indexFromItem(item, c));
         if (list->fontMetrics().horizontalAdvance(item->text(c)) > cell.width())

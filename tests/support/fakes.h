@@ -11,16 +11,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
-#include <QThread>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
 #include <vector>
 
 namespace rpx::test {

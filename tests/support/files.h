@@ -55,9 +55,9 @@ inline bool WriteConfigNamed(const QByteArray& name, const Entries& data = Defau
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0)
         return false;
-    const bool whole = ::fchmod(fd, mode) == 0 &&
-                       ::write(fd, bytes.constData(), std::size_t(bytes.size())) ==
-                           ssize_t(bytes.size());
+    const bool whole =
+        ::fchmod(fd, mode) == 0 &&
+        ::write(fd, bytes.constData(), std::size_t(bytes.size())) == ssize_t(bytes.size());
     return ::close(fd) == 0 && whole;
 }
 #endif

@@ -33,8 +33,7 @@ inline QString Named(const QWidget* w)
     }
     if (name.isEmpty())
         name = w->objectName();
-    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()),
-                                           name);
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), name);
 }
 
 inline bool Shown(const QWidget* w)
@@ -46,8 +45,8 @@ inline bool Shown(const QWidget* w)
 inline bool ScrolledContents(const QWidget* w)
 {
     const QWidget* parent = w->parentWidget();
-    const auto* area = parent ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget())
-                              : nullptr;
+    const auto* area =
+        parent ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
     return area && area->viewport() == parent;
 }
 } // namespace detail

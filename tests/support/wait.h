@@ -14,8 +14,7 @@
 namespace rpx::test {
 
 // Runs the event loop until condition() holds (true) or timeoutMs has passed (false).
-template <typename Condition>
-bool WaitUntil(Condition condition, int timeoutMs)
+template <typename Condition> bool WaitUntil(Condition condition, int timeoutMs)
 {
     if (condition())
         return true;

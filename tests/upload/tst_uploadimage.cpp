@@ -1,6 +1,6 @@
 // The controller image: every field encoder, the field order, and conversion failures.
-#include "config/configuration.h"
 #include "base/errors.h"
+#include "config/configuration.h"
 #include "support/testmain.h"
 #include "upload/uploadimage.h"
 

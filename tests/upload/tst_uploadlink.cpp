@@ -33,8 +33,9 @@ struct Rig {
     {
         config.LoadDefaults();
         link.setRecordKeeper([this](const UploadRecord& record) {
-            log.add(QStringLiteral("record %1").arg(record.failed ? QStringLiteral("failed")
-                                                                  : QStringLiteral("completed")));
+            log.add(
+                QStringLiteral("record %1")
+                    .arg(record.failed ? QStringLiteral("failed") : QStringLiteral("completed")));
             kept << record;
         });
     }
@@ -135,10 +136,10 @@ private slots:
         QCOMPARE(r.view.statuses, statuses);
         // A screen reader may hear of each step on the way and of each packet (the window says
         // them at its own pace); the outcome is the message's to say.
-        QStringList steps{"Preparing for data upload",
-                          "Populating and converting upload BYTE buffer",
-                          "Upload BYTE buffer populated OK", "Attempting to open Serial Port 3",
-                          "Sending SOH...awaiting ACK return", "ACK received and verified"};
+        QStringList steps{
+            "Preparing for data upload",         "Populating and converting upload BYTE buffer",
+            "Upload BYTE buffer populated OK",   "Attempting to open Serial Port 3",
+            "Sending SOH...awaiting ACK return", "ACK received and verified"};
         for (int n = 1; n <= 17; ++n)
             steps << QStringLiteral("Uploading Packet %1 of 17").arg(n);
         QCOMPARE(r.view.announced, steps);
@@ -215,32 +216,36 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("stableName");
         QTest::addColumn<int>("vendor");
-        QTest::newRow("FTDI")
-            << QStringList{"COM5", "USB Serial Port (COM5)", "FT232R USB UART", "FTDI",
-                           "FTDIBUS\\VID_0403+PID_6001+A50285BIA\\0000"}
-            << "FT232R USB UART, FTDI, A50285BI (COM5)" << "USB:0403:6001:A50285BI" << 0x0403;
+        QTest::newRow("FTDI") << QStringList{"COM5", "USB Serial Port (COM5)", "FT232R USB UART",
+                                             "FTDI", "FTDIBUS\\VID_0403+PID_6001+A50285BIA\\0000"}
+                              << "FT232R USB UART, FTDI, A50285BI (COM5)"
+                              << "USB:0403:6001:A50285BI" << 0x0403;
         QTest::newRow("Prolific, no serial number")
             << QStringList{"COM3", "Prolific USB-to-Serial Comm Port (COM3)",
                            "USB-Serial Controller", "Prolific",
                            "USB\\VID_067B&PID_2303\\5&2B1E3C9F&0&2"}
-            << "USB-Serial Controller, Prolific (COM3)" << "" << 0x067B;
-        QTest::newRow("CP210x")
-            << QStringList{"COM4", "Silicon Labs CP210x USB to UART Bridge (COM4)",
-                           "CP2102 USB to UART Bridge Controller", "Silicon Labs",
-                           "USB\\VID_10C4&PID_EA60\\0001"}
-            << "CP2102 USB to UART Bridge Controller, Silicon Labs, 0001 (COM4)"
-            << "USB:10C4:EA60:0001" << 0x10C4;
+            << "USB-Serial Controller, Prolific (COM3)"
+            << "" << 0x067B;
+        QTest::newRow("CP210x") << QStringList{"COM4",
+                                               "Silicon Labs CP210x USB to UART Bridge (COM4)",
+                                               "CP2102 USB to UART Bridge Controller",
+                                               "Silicon Labs", "USB\\VID_10C4&PID_EA60\\0001"}
+                                << "CP2102 USB to UART Bridge Controller, Silicon Labs, 0001 (COM4)"
+                                << "USB:10C4:EA60:0001" << 0x10C4;
         QTest::newRow("CH340, no bus description")
             << QStringList{"COM12", "USB-SERIAL CH340 (COM12)", "", "wch.cn",
                            "USB\\VID_1A86&PID_7523\\5&3753427A&0&1"}
-            << "USB-SERIAL CH340, wch.cn (COM12)" << "" << 0x1A86;
+            << "USB-SERIAL CH340, wch.cn (COM12)"
+            << "" << 0x1A86;
         QTest::newRow("the computer's own port")
             << QStringList{"COM1", "Communications Port (COM1)", "", "(Standard port types)",
                            "ACPI\\PNP0501\\1"}
-            << "Communications Port, (Standard port types) (COM1)" << "" << -1;
+            << "Communications Port, (Standard port types) (COM1)"
+            << "" << -1;
         QTest::newRow("markup and a newline in a name, shown as they are")
             << QStringList{"COM9", "<b>Port</b>\n(COM9)", "", "", "USB\\VID_0403&PID_6015\\X1"}
-            << "<b>Port</b>\n(COM9), X1 (COM9)" << "USB:0403:6015:X1" << 0x0403;
+            << "<b>Port</b>\n(COM9), X1 (COM9)"
+            << "USB:0403:6015:X1" << 0x0403;
     }
 
     void windowsAdapters()
@@ -506,8 +511,7 @@ private slots:
             << false << 0 << "" << 0;
         QTest::newRow("waiting for the answer to the start")
             << 1 << false << -1 << int(UploadOutcome::Stopped)
-            << "Upload stopped at the start of the upload (SOH)." << true << 0 << "sent 01;"
-            << 0;
+            << "Upload stopped at the start of the upload (SOH)." << true << 0 << "sent 01;" << 0;
         QTest::newRow("in the middle of packet 5")
             << 1 + 4 * 36 + 3 << true << -1 << int(UploadOutcome::Stopped)
             << "Upload stopped at packet 5 of 17." << true << 5 << "sent 02 05 05;" << 5;
@@ -790,10 +794,10 @@ private slots:
             << QList<QByteArray>{"\x15", "?x"} << "arrived damaged";
         QTest::newRow("other bytes, then NAK")
             << QList<QByteArray>{"?x", "\x15"} << "arrived damaged";
-        QTest::newRow("not opened, then silent") << QList<QByteArray>{"-", ""}
-                                                 << "not in programming mode";
-        QTest::newRow("silent, then other bytes") << QList<QByteArray>{"", "?x"}
-                                                  << "Another device";
+        QTest::newRow("not opened, then silent")
+            << QList<QByteArray>{"-", ""} << "not in programming mode";
+        QTest::newRow("silent, then other bytes")
+            << QList<QByteArray>{"", "?x"} << "Another device";
     }
 
     void severalPortsFirstCause()
@@ -823,9 +827,11 @@ private slots:
         QTest::addColumn<QString>("happened"); // in the details
         QTest::addColumn<QString>("first");    // the first likely cause
         QTest::newRow("a line that answers 0xFF")
-            << 0xFF << -1 << "sent 01; came back instead of ACK (06): ff" << "Another device";
+            << 0xFF << -1 << "sent 01; came back instead of ACK (06): ff"
+            << "Another device";
         QTest::newRow("a line that answers 0x00")
-            << 0x00 << -1 << "sent 01; came back instead of ACK (06): 00" << "Another device";
+            << 0x00 << -1 << "sent 01; came back instead of ACK (06): 00"
+            << "Another device";
         QTest::newRow("unplugged during packet 3")
             << -1 << 1 + 2 * 36 + 10 << "then the port failed: /dev/fake1: device went away"
             << "unplugged or failed";
@@ -835,7 +841,8 @@ private slots:
                                                << "unplugged or failed";
         // The start acknowledged, then packet 1 answered with 0xFF: something came back.
         QTest::newRow("packet 1 answered with 0xFF")
-            << -2 << -1 << "came back instead of ACK (06): ff" << "Another device";
+            << -2 << -1 << "came back instead of ACK (06): ff"
+            << "Another device";
     }
 
     void whatTheDetailsSay()
@@ -857,8 +864,8 @@ private slots:
         QVERIFY2(details.contains(happened), qPrintable(details));
         QVERIFY2(!details.contains("nothing came back"), qPrintable(details));
         QVERIFY2(details.contains("Likely causes, most likely first:\n1. ") &&
-                     details.section("1. ", 1).startsWith(LikelyCauses(r.link.LastFailure().trials)
-                                                               .first()),
+                     details.section("1. ", 1).startsWith(
+                         LikelyCauses(r.link.LastFailure().trials).first()),
                  qPrintable(details));
         QVERIFY2(LikelyCauses(r.link.LastFailure().trials).first().contains(first),
                  qPrintable(details));

@@ -1,9 +1,9 @@
 // The spoken preview of the voice messages, with the system's speech engine: every vocabulary
 // entry, the lengths, the silences, the settings, and an engine that is not there.
 #include "config/configuration.h"
+#include "config/editorsettings.h"
 #include "config/values.h"
 #include "support/testmain.h"
-#include "config/editorsettings.h"
 #include "voice/speech.h"
 #include "voice/vocabulary.h"
 
@@ -130,17 +130,28 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("text");
-        QTest::newRow("a word") << "746" << "Repeater";
-        QTest::newRow("a letter") << "210" << "A";
-        QTest::newRow("A.M. as letters") << "211" << "A.M.";
-        QTest::newRow("a number") << "013" << "13";
-        QTest::newRow("joined words apart") << "828" << "thank you";
-        QTest::newRow("a suffix") << "479" << "ing";
-        QTest::newRow("the verb") << "877" << "[[j'u:z]]";
-        QTest::newRow("the call-sign word as written") << "275" << "Rpx";
-        QTest::newRow("weather with a sample value") << "111" << "outdoor temperature 65 degrees";
-        QTest::newRow("a switch item") << "155" << "switch output 2 on";
-        QTest::newRow("not in the vocabulary") << "999" << "";
+        QTest::newRow("a word") << "746"
+                                << "Repeater";
+        QTest::newRow("a letter") << "210"
+                                  << "A";
+        QTest::newRow("A.M. as letters") << "211"
+                                         << "A.M.";
+        QTest::newRow("a number") << "013"
+                                  << "13";
+        QTest::newRow("joined words apart") << "828"
+                                            << "thank you";
+        QTest::newRow("a suffix") << "479"
+                                  << "ing";
+        QTest::newRow("the verb") << "877"
+                                  << "[[j'u:z]]";
+        QTest::newRow("the call-sign word as written") << "275"
+                                                       << "Rpx";
+        QTest::newRow("weather with a sample value") << "111"
+                                                     << "outdoor temperature 65 degrees";
+        QTest::newRow("a switch item") << "155"
+                                       << "switch output 2 on";
+        QTest::newRow("not in the vocabulary") << "999"
+                                               << "";
     }
 
     void spokenAsAPersonSaysIt()
@@ -157,7 +168,8 @@ private slots:
             QTest::addRow("default message %d", m)
                 << QString::fromLatin1(FieldOf(FieldKind::VoiceMessage, m).defaultValue);
         QTest::newRow("pauses between words") << "746,960,746,963,150";
-        QTest::newRow("fifteen words") << "210,250,270,310,340,370,410,440,470,500,530,550,580,620,650";
+        QTest::newRow("fifteen words")
+            << "210,250,270,310,340,370,410,440,470,500,530,550,580,620,650";
         QTest::newRow("an unknown code says nothing") << "746,999";
         QTest::newRow("empty") << "";
     }
@@ -227,7 +239,8 @@ private slots:
                 QVERIFY(seconds);
                 // Within 15 ms a word: the engine's own variation (a pitch period or two), well
                 // below the 0.1 s shown; the silence it left after a word varied by 40 ms.
-                QVERIFY2(std::abs(*seconds - alone[m]) <= 0.015 * double(messages[m].count(',') + 1),
+                QVERIFY2(std::abs(*seconds - alone[m]) <=
+                             0.015 * double(messages[m].count(',') + 1),
                          qPrintable(QStringLiteral("%1: %2 s alone, %3 s after %4")
                                         .arg(messages[m])
                                         .arg(alone[m])
@@ -263,7 +276,8 @@ private slots:
         SpeechSettings settings;
         EspeakEngine engine;
         MessageSpeech speech(engine, [&] { return settings; });
-        const QString message = QString::fromLatin1(FieldOf(FieldKind::VoiceMessage, 1).defaultValue);
+        const QString message =
+            QString::fromLatin1(FieldOf(FieldKind::VoiceMessage, 1).defaultValue);
         const double normal = *speech.seconds(message);
         settings.rate = kMinSpeechRate;
         const double slow = *speech.seconds(message);
@@ -299,7 +313,8 @@ private slots:
         } engine;
         SpeechSettings settings;
         MessageSpeech speech(engine, [&] { return settings; });
-        QCOMPARE(speech.seconds("746,746"), std::optional<double>((2 * (800 + kWordGapMs)) / 1000.0));
+        QCOMPARE(speech.seconds("746,746"),
+                 std::optional<double>((2 * (800 + kWordGapMs)) / 1000.0));
         QCOMPARE(speech.samples("746").size(), std::size_t(800 + kWordGapMs));
         QCOMPARE(engine.calls, QStringList{"Repeater en-us 160"});
         settings.voice = QStringLiteral("en-gb");

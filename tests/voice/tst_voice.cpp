@@ -2,44 +2,44 @@
 // message and courtesy beep window.
 #include "config/configuration.h"
 #include "config/editorsettings.h"
-#include "widgets/audiooutput.h"
-#include "cw/cwwindow.h"
 #include "cw/cwlists.h"
+#include "cw/cwwindow.h"
 #include "cw/sound.h"
 #include "document/document.h"
 #include "support/announcements.h"
 #include "support/fakes.h"
 #include "support/modal.h"
 #include "support/testmain.h"
-#include "voice/worddialog.h"
 #include "voice/speech.h"
 #include "voice/vocabulary.h"
 #include "voice/voice.h"
+#include "voice/worddialog.h"
+#include "widgets/audiooutput.h"
 #include "widgets/clickablelabel.h"
 #include "widgets/devicemodule.h"
 #include "widgets/picklist.h"
 
 #include <cmath>
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFileInfo>
-#include <QPrinter>
-#include <QTemporaryDir>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSet>
-#include <QAccessible>
-#include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 using namespace rpx;
@@ -516,20 +516,19 @@ private slots:
         QTest::addColumn<QString>("words");
         QTest::addColumn<QString>("after");
         QTest::addColumn<int>("beeps");
-        QTest::addColumn<bool>("byKey"); // the Backspace key in the list, not the button
+        QTest::addColumn<bool>("byKey");   // the Backspace key in the list, not the button
         QTest::addColumn<QString>("said"); // what a screen reader hears (its start)
         for (const bool key : {false, true}) {
             const char* how = key ? "key" : "button";
-            QTest::addRow("three words, %s", how) << "A B C"
-                                                  << "A B" << 0 << key
-                                                  << "Removed C. Message 1: A B, ";
+            QTest::addRow("three words, %s", how)
+                << "A B C"
+                << "A B" << 0 << key << "Removed C. Message 1: A B, ";
             QTest::addRow("one word, %s", how)
                 << "A"
-                << "A" << 1 << key
-                << "Backspace keeps the message's only word; Clear takes it.";
-            QTest::addRow("empty, %s", how) << ""
-                                            << "" << 1 << key
-                                            << "The message has no words to take away.";
+                << "A" << 1 << key << "Backspace keeps the message's only word; Clear takes it.";
+            QTest::addRow("empty, %s", how)
+                << ""
+                << "" << 1 << key << "The message has no words to take away.";
         }
     }
 
@@ -919,9 +918,9 @@ private slots:
         const QString pdf = dir.filePath("hill site.pdf");
         QTextDocument document;
         document.setPlainText("sheet");
-        auto run = WhenModal([] { return QApplication::activeModalWidget(); }, [&] {
-            qobject_cast<QDialog*>(QApplication::activeModalWidget())->accept();
-        });
+        auto run =
+            WhenModal([] { return QApplication::activeModalWidget(); },
+                      [&] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->accept(); });
         const QString where = module->printDocument(document, "Print Settings Sheet", pdf, nullptr);
         QVERIFY(run->ran);
         QCOMPARE(where, "the file " + QDir::toNativeSeparators(pdf));
@@ -943,15 +942,17 @@ private slots:
         const QString pdf = QDir::temp().filePath("sites/site.pdf");
         QString offered;
         bool fileField = false;
-        auto run = WhenModal([] { return QApplication::activeModalWidget(); }, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            // The dialog's own field for the file (Qt's name for it).
-            if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) {
-                fileField = true;
-                offered = field->text();
-            }
-            dialog->close();
-        });
+        auto run = WhenModal(
+            [] { return QApplication::activeModalWidget(); },
+            [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                // The dialog's own field for the file (Qt's name for it).
+                if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))) {
+                    fileField = true;
+                    offered = field->text();
+                }
+                dialog->close();
+            });
         QVERIFY(module->printDocument(document, "Print Settings Sheet", pdf, nullptr).isEmpty());
         QVERIFY(run->ran);
         if (!fileField)
@@ -1107,7 +1108,8 @@ private slots:
         ListeningOutput audio;
         QString next;
         Document doc(c);
-        Voice w(c, doc, [&](int, const QString&) { return next; }, speech, audio);
+        Voice w(
+            c, doc, [&](int, const QString&) { return next; }, speech, audio);
         w.show();
         // Each message's length is the length of what Play plays.
         const int id = FakeSamples({"Rpx", "4", "Hundred", "10", "Repeater"});
@@ -1262,43 +1264,57 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("note"); // where a new word goes; empty: at the end
         QTest::addColumn<int>("beeps");
-        QTest::newRow("never moved: at the end")
-            << "+Repeater" << "Rpx 4 Hundred 10 Repeater" << "" << 0;
-        QTest::newRow("never moved: Backspace takes the last")
-            << "Backspace" << "Rpx 4 Hundred" << "" << 0;
+        QTest::newRow("never moved: at the end") << "+Repeater"
+                                                 << "Rpx 4 Hundred 10 Repeater"
+                                                 << "" << 0;
+        QTest::newRow("never moved: Backspace takes the last") << "Backspace"
+                                                               << "Rpx 4 Hundred"
+                                                               << "" << 0;
         QTest::newRow("Left twice, then a word")
-            << "Left Left +Repeater" << "Rpx 4 Repeater Hundred 10"
+            << "Left Left +Repeater"
+            << "Rpx 4 Repeater Hundred 10"
             << "New words go after \u201cRepeater\u201d (word 3 of 5)." << 0;
         QTest::newRow("Home, then a word")
-            << "Home +Repeater" << "Repeater Rpx 4 Hundred 10"
+            << "Home +Repeater"
+            << "Repeater Rpx 4 Hundred 10"
             << "New words go after \u201cRepeater\u201d (word 1 of 5)." << 0;
         QTest::newRow("Home: the note says so")
-            << "Home" << "Rpx 4 Hundred 10"
+            << "Home"
+            << "Rpx 4 Hundred 10"
             << "New words go at the start, before \u201cRpx\u201d." << 0;
         QTest::newRow("Left, then Backspace takes the word before")
-            << "Left Backspace" << "Rpx 4 10"
+            << "Left Backspace"
+            << "Rpx 4 10"
             << "New words go after \u201c4\u201d (word 2 of 3)." << 0;
         QTest::newRow("Home, then Backspace: nothing before")
-            << "Home Backspace" << "Rpx 4 Hundred 10"
+            << "Home Backspace"
+            << "Rpx 4 Hundred 10"
             << "New words go at the start, before \u201cRpx\u201d." << 1;
         QTest::newRow("Left past the start stops there")
-            << "Left Left Left Left Left Left +Repeater" << "Repeater Rpx 4 Hundred 10"
+            << "Left Left Left Left Left Left +Repeater"
+            << "Repeater Rpx 4 Hundred 10"
             << "New words go after \u201cRepeater\u201d (word 1 of 5)." << 0;
         QTest::newRow("Up and Down leave the words and the cursor as they are")
-            << "Left Up Down +Repeater" << "Rpx 4 Hundred Repeater 10"
+            << "Left Up Down +Repeater"
+            << "Rpx 4 Hundred Repeater 10"
             << "New words go after \u201cRepeater\u201d (word 4 of 5)." << 0;
-        QTest::newRow("Up at the end takes nothing")
-            << "Up Down" << "Rpx 4 Hundred 10" << "" << 0;
-        QTest::newRow("Right past the end stops there")
-            << "Home End Right +Repeater" << "Rpx 4 Hundred 10 Repeater" << "" << 0;
+        QTest::newRow("Up at the end takes nothing") << "Up Down"
+                                                     << "Rpx 4 Hundred 10"
+                                                     << "" << 0;
+        QTest::newRow("Right past the end stops there") << "Home End Right +Repeater"
+                                                        << "Rpx 4 Hundred 10 Repeater"
+                                                        << "" << 0;
         QTest::newRow("Right past the end, then Left: before the last word")
-            << "Right Right Left +Repeater" << "Rpx 4 Hundred Repeater 10"
+            << "Right Right Left +Repeater"
+            << "Rpx 4 Hundred Repeater 10"
             << "New words go after \u201cRepeater\u201d (word 4 of 5)." << 0;
         QTest::newRow("a click on the first half of a word: before it")
-            << "click:7 +Repeater" << "Rpx 4 Repeater Hundred 10"
+            << "click:7 +Repeater"
+            << "Rpx 4 Repeater Hundred 10"
             << "New words go after \u201cRepeater\u201d (word 3 of 5)." << 0;
         QTest::newRow("a click on the second half of a word: after it")
-            << "click:12 +Repeater" << "Rpx 4 Hundred Repeater 10"
+            << "click:12 +Repeater"
+            << "Rpx 4 Hundred Repeater 10"
             << "New words go after \u201cRepeater\u201d (word 4 of 5)." << 0;
         QTest::newRow("the 15-word limit with the cursor moved")
             << "Home +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Repeater"
@@ -1342,10 +1358,9 @@ private slots:
         QTest::keyClick(d.dialog.wordBox, Qt::Key_Left);
         QTest::keyClick(d.dialog.wordBox, Qt::Key_Left);
         QTest::keyClick(d.dialog.wordBox, Qt::Key_End);
-        QCOMPARE(heard.take(),
-                 (QStringList{"New words go after \u201cRpx\u201d (word 1 of 2).",
-                              "New words go at the start, before \u201cRpx\u201d.",
-                              "At the end of the message."}));
+        QCOMPARE(heard.take(), (QStringList{"New words go after \u201cRpx\u201d (word 1 of 2).",
+                                            "New words go at the start, before \u201cRpx\u201d.",
+                                            "At the end of the message."}));
         // Before Clear, with the cursor never moved, the words wait: a pick is refused and
         // changes nothing.
         WordDialogRig old;
@@ -1375,38 +1390,48 @@ private slots:
         QTest::addColumn<int>("beeps");
         QTest::addColumn<bool>("waiting"); // the lists still wait for Clear
         const QString changing = "Changing this message word by word; Clear starts it anew. ";
-        QTest::newRow("untouched: a pick waits for Clear")
-            << "+Repeater" << "Rpx 4 Hundred 10" << "" << 1 << true;
-        QTest::newRow("untouched: Backspace takes nothing")
-            << "Backspace" << "Rpx 4 Hundred 10" << "" << 0 << true;
+        QTest::newRow("untouched: a pick waits for Clear") << "+Repeater"
+                                                           << "Rpx 4 Hundred 10"
+                                                           << "" << 1 << true;
+        QTest::newRow("untouched: Backspace takes nothing") << "Backspace"
+                                                            << "Rpx 4 Hundred 10"
+                                                            << "" << 0 << true;
         QTest::newRow("End at the end, Right, Up, Down: still waiting")
-            << "End Right Up Down +Repeater" << "Rpx 4 Hundred 10" << "" << 1 << true;
-        QTest::newRow("a click after the last word: still waiting")
-            << "click:16 +Repeater" << "Rpx 4 Hundred 10" << "" << 1 << true;
+            << "End Right Up Down +Repeater"
+            << "Rpx 4 Hundred 10"
+            << "" << 1 << true;
+        QTest::newRow("a click after the last word: still waiting") << "click:16 +Repeater"
+                                                                    << "Rpx 4 Hundred 10"
+                                                                    << "" << 1 << true;
         QTest::newRow("Home, a word at the start")
-            << "Home +Repeater" << "Repeater Rpx 4 Hundred 10"
+            << "Home +Repeater"
+            << "Repeater Rpx 4 Hundred 10"
             << changing + "New words go after \u201cRepeater\u201d (word 1 of 5)." << 0 << false;
         QTest::newRow("Left twice, a word in the middle")
-            << "Left Left +Repeater" << "Rpx 4 Repeater Hundred 10"
+            << "Left Left +Repeater"
+            << "Rpx 4 Repeater Hundred 10"
             << changing + "New words go after \u201cRepeater\u201d (word 3 of 5)." << 0 << false;
         QTest::newRow("Left then End, a word at the end")
-            << "Left End +Repeater" << "Rpx 4 Hundred 10 Repeater"
-            << changing + "New words go at the end." << 0 << false;
+            << "Left End +Repeater"
+            << "Rpx 4 Hundred 10 Repeater" << changing + "New words go at the end." << 0 << false;
         QTest::newRow("a click between words, a word there")
-            << "click:7 +Repeater" << "Rpx 4 Repeater Hundred 10"
+            << "click:7 +Repeater"
+            << "Rpx 4 Repeater Hundred 10"
             << changing + "New words go after \u201cRepeater\u201d (word 3 of 5)." << 0 << false;
         QTest::newRow("Left, Backspace takes the word before the cursor")
-            << "Left Backspace" << "Rpx 4 10"
-            << changing + "New words go after \u201c4\u201d (word 2 of 3)." << 0 << false;
+            << "Left Backspace"
+            << "Rpx 4 10" << changing + "New words go after \u201c4\u201d (word 2 of 3)." << 0
+            << false;
         QTest::newRow("Left, Backspace to the start; the last word goes with Clear")
-            << "Left Backspace Backspace Backspace Backspace" << "10"
-            << changing + "New words go at the start, before \u201c10\u201d." << 1 << false;
+            << "Left Backspace Backspace Backspace Backspace"
+            << "10" << changing + "New words go at the start, before \u201c10\u201d." << 1 << false;
         QTest::newRow("the limit counts the words already there")
             << "Home +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Rpx +Repeater"
             << "Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx Rpx 4 Hundred 10"
             << changing + "New words go after \u201cRpx\u201d (word 11 of 15)." << 1 << false;
-        QTest::newRow("Clear still starts over")
-            << "Home +Repeater Clear +Hundred" << "Hundred" << "" << 0 << false;
+        QTest::newRow("Clear still starts over") << "Home +Repeater Clear +Hundred"
+                                                 << "Hundred"
+                                                 << "" << 0 << false;
     }
     void changingAMessageInPlace()
     {
@@ -1480,15 +1505,20 @@ private slots:
         QTest::addColumn<bool>("closed");
         QTest::addColumn<QString>("stored"); // what the dialog gives back: the old words until OK
         QTest::addColumn<int>("beeps");
-        QTest::newRow("Enter after Clear") << "Rpx 4" << "after Clear" << false << "Rpx 4" << 1;
-        QTest::newRow("Enter in the emptied message") << "Rpx 4" << "message" << false << "Rpx 4" << 1;
+        QTest::newRow("Enter after Clear") << "Rpx 4"
+                                           << "after Clear" << false << "Rpx 4" << 1;
+        QTest::newRow("Enter in the emptied message") << "Rpx 4"
+                                                      << "message" << false << "Rpx 4" << 1;
         // Enter presses the button that has the keyboard.
         QTest::newRow("Enter on Backspace: nothing to take away")
-            << "Rpx 4" << "Backspace" << false << "Rpx 4" << 1;
-        QTest::newRow("Enter on Clear clears again") << "Rpx 4" << "Clear" << false << "Rpx 4" << 0;
-        QTest::newRow("Enter on OK stores it empty") << "Rpx 4" << "OK" << true << "" << 0;
-        QTest::newRow("a new message left empty: Enter is OK")
-            << "" << "message" << true << "" << 0;
+            << "Rpx 4"
+            << "Backspace" << false << "Rpx 4" << 1;
+        QTest::newRow("Enter on Clear clears again") << "Rpx 4"
+                                                     << "Clear" << false << "Rpx 4" << 0;
+        QTest::newRow("Enter on OK stores it empty") << "Rpx 4"
+                                                     << "OK" << true << "" << 0;
+        QTest::newRow("a new message left empty: Enter is OK") << ""
+                                                               << "message" << true << "" << 0;
     }
     void enterAfterClear()
     {
@@ -1527,11 +1557,16 @@ private slots:
         QTest::addColumn<bool>("closed");
         QTest::addColumn<QString>("words");  // in the message afterwards
         QTest::addColumn<QString>("stored"); // what the dialog gives back: the old words until OK
-        QTest::newRow("Backspace") << "Backspace" << false << "Rpx 4" << "W";
-        QTest::newRow("Clear") << "Clear" << false << "" << "W";
-        QTest::newRow("Cancel") << "Cancel" << true << "Rpx 4 Hundred" << "W";
-        QTest::newRow("OK") << "OK" << true << "Rpx 4 Hundred" << "Rpx 4 Hundred";
-        QTest::newRow("Play") << "Play" << false << "Rpx 4 Hundred" << "W";
+        QTest::newRow("Backspace") << "Backspace" << false << "Rpx 4"
+                                   << "W";
+        QTest::newRow("Clear") << "Clear" << false << ""
+                               << "W";
+        QTest::newRow("Cancel") << "Cancel" << true << "Rpx 4 Hundred"
+                                << "W";
+        QTest::newRow("OK") << "OK" << true << "Rpx 4 Hundred"
+                            << "Rpx 4 Hundred";
+        QTest::newRow("Play") << "Play" << false << "Rpx 4 Hundred"
+                              << "W";
     }
     void enterPressesTheFocusedButton()
     {
@@ -1545,7 +1580,7 @@ private slots:
             ListeningOutput speaker; // Play can be pressed
             WordDialogRig d(true, &speaker);
             d.open(2, "W");
-                d.dialog.clearButton->click();
+            d.dialog.clearButton->click();
             d.add({"Rpx", "4", "Hundred"});
             QPushButton* target = button == "Backspace" ? d.dialog.backspaceButton
                                   : button == "Clear"   ? d.dialog.clearButton
@@ -1595,19 +1630,26 @@ private slots:
         QTest::addColumn<QString>("words"); // the message afterwards
         QTest::addColumn<int>("beeps");
         // A word clicked while the lists waited for Clear is not the word Enter adds.
-        QTest::newRow("a word clicked before Clear") << "Enter" << "" << 1;
-        QTest::newRow("typed, Enter") << "Hun Enter Tues Enter" << "Hundred Tuesday" << 0;
+        QTest::newRow("a word clicked before Clear") << "Enter"
+                                                     << "" << 1;
+        QTest::newRow("typed, Enter") << "Hun Enter Tues Enter"
+                                      << "Hundred Tuesday" << 0;
         // Down goes on from the word current in the list, and says it: Enter adds that one.
-        QTest::newRow("Down, Enter") << "Down Enter" << "Sunday" << 0;
+        QTest::newRow("Down, Enter") << "Down Enter"
+                                     << "Sunday" << 0;
         // With nothing typed, Backspace takes the word before the cursor away.
         QTest::newRow("Backspace takes the last word")
-            << "Hun Enter Tues Enter Wedn Enter Backspace" << "Hundred Tuesday" << 0;
-        QTest::newRow("Backspace corrects the typing first")
-            << "Hunx Backspace Enter" << "Hundred" << 0;
-        QTest::newRow("the message's one word stays") << "Hun Enter Backspace" << "Hundred" << 1;
+            << "Hun Enter Tues Enter Wedn Enter Backspace"
+            << "Hundred Tuesday" << 0;
+        QTest::newRow("Backspace corrects the typing first") << "Hunx Backspace Enter"
+                                                             << "Hundred" << 0;
+        QTest::newRow("the message's one word stays") << "Hun Enter Backspace"
+                                                      << "Hundred" << 1;
         // The word that is the text comes first: "R" is the letter, not "Rpx".
-        QTest::newRow("a letter") << "R Enter" << "R" << 0;
-        QTest::newRow("a letter in any case") << "r Enter W Enter" << "R W" << 0;
+        QTest::newRow("a letter") << "R Enter"
+                                  << "R" << 0;
+        QTest::newRow("a letter in any case") << "r Enter W Enter"
+                                              << "R W" << 0;
     }
     void searchFieldAfterClear()
     {
@@ -1682,9 +1724,9 @@ private slots:
         d.dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
         QCOMPARE(d.dialog.focusWidget(), d.dialog.okButton);
-        const QList<QWidget*> forward{d.dialog.wordBox, d.dialog.searchField,
+        const QList<QWidget*> forward{d.dialog.wordBox,      d.dialog.searchField,
                                       d.dialog.allWordsList, d.dialog.allWordsOption,
-                                      d.dialog.playButton, d.dialog.clearButton,
+                                      d.dialog.playButton,   d.dialog.clearButton,
                                       d.dialog.cancelButton, d.dialog.okButton};
         for (QWidget* next : forward) {
             QTest::keyClick(d.dialog.focusWidget(), Qt::Key_Tab);
@@ -1749,12 +1791,17 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("current"); // empty: nothing found
         QTest::addColumn<int>("shown");
-        QTest::newRow("the beginning of a word") << "hundr" << "Hundred" << 1;
+        QTest::newRow("the beginning of a word") << "hundr"
+                                                 << "Hundred" << 1;
         // Of the words that begin with it, the first (Repeat before Repeater).
-        QTest::newRow("the first that begins with it") << "rep" << "Repeat" << 3;
-        QTest::newRow("in any case") << "HUNDRED" << "Hundred" << 1;
-        QTest::newRow("nothing") << "zzzq" << "" << 0;
-        QTest::newRow("markup typed is text") << "<b>" << "" << 0;
+        QTest::newRow("the first that begins with it") << "rep"
+                                                       << "Repeat" << 3;
+        QTest::newRow("in any case") << "HUNDRED"
+                                     << "Hundred" << 1;
+        QTest::newRow("nothing") << "zzzq"
+                                 << "" << 0;
+        QTest::newRow("markup typed is text") << "<b>"
+                                              << "" << 0;
     }
     void searchFieldFindsAndPicks()
     {
@@ -1866,9 +1913,8 @@ private slots:
         d.add({"Thank-You", "[Pause_4]", "[Wind_Speed]"});
         const int samples =
             FakeSamples({"thank you", "wind speed 12 miles per hour"}) + kPauseMs[3];
-        QCOMPARE(d.dialog.lengthLabel->text(),
-                 QStringLiteral("Length: %1, with example values")
-                     .arg(SpokenLengthText(samples / 1000.0)));
+        QCOMPARE(d.dialog.lengthLabel->text(), QStringLiteral("Length: %1, with example values")
+                                                   .arg(SpokenLengthText(samples / 1000.0)));
         QVERIFY(d.dialog.playButton->isEnabled());
         d.dialog.playButton->click();
         QCOMPARE(audio.played, QList<int>{samples});
@@ -1904,10 +1950,10 @@ private slots:
         d.dialog.backspaceButton->click();
         const QString one = SpokenLengthText(FakeSamples({"Rpx"}) / 1000.0);
         const QString two = SpokenLengthText(FakeSamples({"Rpx", "Hundred"}) / 1000.0);
-        QCOMPARE(heard.take(), (QStringList{"Cleared. Message 2: no words",
-                                            "Added Rpx. Message 2: Rpx, " + one,
-                                            "Added Hundred. Message 2: Rpx Hundred, " + two,
-                                            "Removed Hundred. Message 2: Rpx, " + one}));
+        QCOMPARE(heard.take(),
+                 (QStringList{"Cleared. Message 2: no words", "Added Rpx. Message 2: Rpx, " + one,
+                              "Added Hundred. Message 2: Rpx Hundred, " + two,
+                              "Removed Hundred. Message 2: Rpx, " + one}));
         // Enter in the message (anywhere but on a button or where it picks) is OK.
         d.dialog.wordBox->setFocus();
         QTest::keyClick(d.dialog.wordBox, Qt::Key_Return);
@@ -1921,18 +1967,21 @@ private slots:
         QTest::addColumn<QString>("keys"); // moved through the words found, in Find a word
         QTest::addColumn<QStringList>("said");
         QTest::addColumn<QString>("added"); // what Enter then puts in the message
-        QTest::newRow("typed") << "hun" << ""
+        QTest::newRow("typed") << "hun"
+                               << ""
                                << QStringList{"H, 44 found", "Hundred, 4 found", "Hundred, 2 found"}
                                << "Hundred";
-        QTest::newRow("Down twice") << "1" << "Down Down"
-                                    << QStringList{"1, 15 found", "10, 6 of 15", "11, 7 of 15"}
-                                    << "11";
-        QTest::newRow("Down, Up") << "1" << "Down Up"
-                                  << QStringList{"1, 15 found", "10, 6 of 15", "1, 5 of 15"}
-                                  << "1";
+        QTest::newRow("Down twice")
+            << "1"
+            << "Down Down" << QStringList{"1, 15 found", "10, 6 of 15", "11, 7 of 15"} << "11";
+        QTest::newRow("Down, Up") << "1"
+                                  << "Down Up"
+                                  << QStringList{"1, 15 found", "10, 6 of 15", "1, 5 of 15"} << "1";
         QTest::newRow("Page Down, Page Up")
-            << "e" << "PageDown PageUp" << QStringList{"E, 148 found"} << "";
-        QTest::newRow("nothing found") << "xyz" << "" << QStringList{"X, 8 found"} << "";
+            << "e"
+            << "PageDown PageUp" << QStringList{"E, 148 found"} << "";
+        QTest::newRow("nothing found") << "xyz"
+                                       << "" << QStringList{"X, 8 found"} << "";
     }
     void foundWordsSayTheWordEnterAdds()
     {
@@ -2060,9 +2109,9 @@ private slots:
         pick("C");
         pick("Q");
         QTest::keyClick(&w, Qt::Key_Backspace);
-        QCOMPARE(heard.take(), (QStringList{"Cleared. CW message: empty", "Added C. CW message: C",
-                                            "Added Q. CW message: CQ",
-                                            "Removed Q. CW message: C"}));
+        QCOMPARE(heard.take(),
+                 (QStringList{"Cleared. CW message: empty", "Added C. CW message: C",
+                              "Added Q. CW message: CQ", "Removed Q. CW message: C"}));
         // After Clear the keyboard is where the characters are picked.
         QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.characterList));
         // The message can be reached by Tab and is read as what it is.
@@ -2074,8 +2123,7 @@ private slots:
         heard.take();
         pick("E");
         QCOMPARE(w.messageDisplay->text(), QStringLiteral("CEEEEEEEEEEEEEEE"));
-        QCOMPARE(heard.take(),
-                 QStringList{"The CW message is full: 16 characters at the most."});
+        QCOMPARE(heard.take(), QStringList{"The CW message is full: 16 characters at the most."});
         // Backspace on an empty message says it is empty.
         w.clearButton->click();
         QTest::keyClick(&w, Qt::Key_Backspace);
@@ -2099,9 +2147,9 @@ private slots:
 
     void cwEscapeSaysWhatIsNotChanged_data()
     {
-        QTest::addColumn<QString>("built");  // characters added after Clear; "-": no Clear
-        QTest::addColumn<int>("beep");       // the first beep's choice afterwards; -1: as stored
-        QTest::addColumn<QString>("said");   // as the window closes; empty: nothing
+        QTest::addColumn<QString>("built"); // characters added after Clear; "-": no Clear
+        QTest::addColumn<int>("beep");      // the first beep's choice afterwards; -1: as stored
+        QTest::addColumn<QString>("said");  // as the window closes; empty: nothing
         QTest::newRow("a message built") << "W1" << -1 << "CW message not changed";
         QTest::newRow("cleared only") << "" << -1 << "CW message not changed";
         QTest::newRow("a beep chosen") << "-" << 2 << "Courtesy beeps not changed";

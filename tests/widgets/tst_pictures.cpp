@@ -68,8 +68,8 @@ private slots:
 
     void everyButtonHasItsPicture()
     {
-        for (const char* name :
-             {"setup", "file", "save", "codes", "timers", "zones", "cw", "voice", "upload", "exit"}) {
+        for (const char* name : {"setup", "file", "save", "codes", "timers", "zones", "cw", "voice",
+                                 "upload", "exit"}) {
             const QIcon icon = rpx::Picture(name);
             for (const int size : {32, 40, 48}) {
                 QVERIFY(icon.availableSizes().contains(QSize(size, size)));
