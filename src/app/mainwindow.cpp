@@ -60,7 +60,7 @@ MainWindow::MainWindow(Configuration& config, EditorSettings& settings, Settings
     tools_.chooseFile = [this](FileDialogRequest request) {
         if (request.startFolder.isEmpty()) // the tool's own folder (the sheet's) comes first
             request.startFolder = dialogFolder_.folder;
-        const std::optional<QString> chosen = ui_.fileDialog(request);
+        std::optional<QString> chosen = ui_.fileDialog(request);
         if (chosen && !chosen->isEmpty())
             dialogFolder_.remember(*chosen);
         return chosen;

@@ -106,7 +106,7 @@ QString SingleInstance::DefaultFolder(QString* why)
             *why = QStringLiteral("the user has no cache folder");
         return {};
     }
-    const QString folder = QDir::cleanPath(cache + QStringLiteral("/rpx410-editor"));
+    QString folder = QDir::cleanPath(cache + QStringLiteral("/rpx410-editor"));
     // Made closed to others from the start; one that is there already is only looked at.
     if (!MakeOwnFolder(folder, &problem)) {
         if (why)

@@ -2,6 +2,7 @@
 
 #include "app/handoverprotocol.h"
 #include "base/diskfile.h"
+#include "base/errors.h"
 
 #include <cerrno>
 #include <cstring>
@@ -166,7 +167,7 @@ bool SingleInstance::listen()
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 8) != 0) {
         problem_ = QStringLiteral("the socket %1 cannot be made (%2)")
-                       .arg(socketPath_, QString::fromLocal8Bit(std::strerror(errno)));
+                       .arg(socketPath_, SystemErrorText(errno));
         if (fd >= 0)
             ::close(fd);
         return false;
@@ -248,7 +249,7 @@ bool SingleInstance::handOver(const QString& path, QString* why, int timeoutMs) 
     const QString late = handover::NoAnswerWithin(timeoutMs);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(SystemErrorText(errno));
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     auto waitFor = [&](short events) {
         for (;;) {
@@ -274,7 +275,7 @@ bool SingleInstance::handOver(const QString& path, QString* why, int timeoutMs) 
         }
         if (errno != EAGAIN)
             return fail(QStringLiteral("the running editor cannot be reached (%1)")
-                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                            .arg(SystemErrorText(errno)));
         if (left() == 0)
             return fail(late);
         ::poll(nullptr, 0, qMin(50, left()));
@@ -299,7 +300,7 @@ bool SingleInstance::handOver(const QString& path, QString* why, int timeoutMs) 
         return fail(left() == 0 ? late
                                 : QStringLiteral("the running editor did not take the file's "
                                                  "name (%1)")
-                                      .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                                      .arg(SystemErrorText(errno)));
     // Handed over once the running copy says it has the path, and this start says it still
     // waits for it.
     QByteArray answer;

@@ -1,5 +1,6 @@
 #include "diskfile.h"
 
+#include "base/errors.h"
 #include "diskfile_platform.h"
 
 #include <cerrno>
@@ -147,7 +148,7 @@ bool OpenRegularFile(QFile& file, const QString& path, QString* why)
     // checked is what is read, even when the name changes hands in between.
     const int fd = ::open(NativePath(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(SystemErrorText(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const QString kind = KindOf(st.st_mode);
@@ -201,7 +202,7 @@ QString NotOwnFile(const QString& path)
         return {}; // nothing there
     if (S_ISLNK(st.st_mode))
         return QStringLiteral("it is a link");
-    if (const QString kind = KindOf(st.st_mode); !kind.isEmpty())
+    if (QString kind = KindOf(st.st_mode); !kind.isEmpty())
         return kind;
     if (st.st_uid != ::geteuid())
         return QStringLiteral("it belongs to another user");
@@ -359,7 +360,7 @@ bool WriteThroughTemporary(const QString& path, const QByteArray& bytes, QString
         if (S_ISLNK(st.st_mode)) { // a link that may be followed: the file it names is written
             char resolved[PATH_MAX];
             if (!::realpath(target.constData(), resolved))
-                return fail(QString::fromLocal8Bit(std::strerror(errno)));
+                return fail(SystemErrorText(errno));
             target = resolved;
             existed = ::stat(target.constData(), &st) == 0;
         } else {
@@ -376,7 +377,7 @@ bool WriteThroughTemporary(const QString& path, const QByteArray& bytes, QString
                 return fail(refused);
         }
         const int error = WriteInPlace(target, bytes, st);
-        return error == 0 ? true : fail(QString::fromLocal8Bit(std::strerror(error)));
+        return error == 0 ? true : fail(SystemErrorText(error));
     }
     const bool modeGiven = existed || permissions;
     if (permissions)
@@ -394,7 +395,7 @@ bool WriteThroughTemporary(const QString& path, const QByteArray& bytes, QString
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
-            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+            return fail(SystemErrorText(errno));
         int error = 0;
         // The new file is the old one's in all but its contents: its owner, group and
         // attributes (root saving a user's file leaves it the user's). Where they cannot be
@@ -407,7 +408,7 @@ bool WriteThroughTemporary(const QString& path, const QByteArray& bytes, QString
                     return fail(refused);
             }
             const int inPlace = WriteInPlace(target, bytes, st);
-            return inPlace == 0 ? true : fail(QString::fromLocal8Bit(std::strerror(inPlace)));
+            return inPlace == 0 ? true : fail(SystemErrorText(inPlace));
         }
         if (modeGiven && ::fchmod(fd, mode) != 0)
             error = errno;
@@ -436,7 +437,7 @@ bool WriteThroughTemporary(const QString& path, const QByteArray& bytes, QString
             error = errno;
         if (error != 0 || !refused.isEmpty()) {
             ::unlink(temporary.constData());
-            return fail(refused.isEmpty() ? QString::fromLocal8Bit(std::strerror(error)) : refused);
+            return fail(refused.isEmpty() ? SystemErrorText(error) : refused);
         }
         return true;
     }

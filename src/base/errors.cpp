@@ -1,5 +1,7 @@
 #include "errors.h"
 
+#include <system_error>
+
 namespace rpx {
 
 QString ErrorDescription(int number)
@@ -16,6 +18,11 @@ QString ErrorDescription(int number)
     default:
         return QStringLiteral("error");
     }
+}
+
+QString SystemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::generic_category().message(error).c_str());
 }
 
 } // namespace rpx

@@ -17,4 +17,8 @@ inline constexpr int FileNotFound = 53;       // the file to open does not exist
 // A short English description of an error number, for command-line output.
 QString ErrorDescription(int number);
 
+// The system's words for an errno value ("No space left on device"), from any thread (unlike
+// strerror, whose buffer the threads share).
+QString SystemErrorText(int error);
+
 } // namespace rpx

@@ -688,7 +688,7 @@ int Run(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
     if (arguments.isEmpty())
         return Usage(err, QStringLiteral("no command given"));
-    const QString command = arguments.first();
+    const QString& command = arguments.first();
     const QStringList rest = arguments.mid(1);
     if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
         command == QLatin1String("help")) {

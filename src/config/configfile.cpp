@@ -140,7 +140,7 @@ FileResult WriteConfigFile(const QString& path, const Entries& data)
 {
     QBuffer bytes;
     bytes.open(QIODevice::WriteOnly);
-    const FileResult result = WriteConfigFile(bytes, data);
+    FileResult result = WriteConfigFile(bytes, data);
     if (!result.ok)
         return result;
     // Whole or not at all, never through a link another user planted.

@@ -202,8 +202,8 @@ QList<IniLine> IniLines(const QByteArray& data)
             const char c = data[i++];
             if (c == '=' && !quoted && line.equals < 0) {
                 line.equals = i - 1;
-            } else if ((c == '\n' || c == '\r') && !quoted) {
-                --i;
+            } else if ((c == '\n' || c == '\r' || c == ';') && !quoted) {
+                --i; // the line's end, or a comment after its value
                 break;
             } else if (c == '\\' && i < n) {
                 const char next = data[i++];
@@ -212,9 +212,6 @@ QList<IniLine> IniLines(const QByteArray& data)
                     ++i;
             } else if (c == '"') {
                 quoted = !quoted;
-            } else if (c == ';' && !quoted) {
-                --i;
-                break;
             }
         }
         line.end = i;
@@ -769,7 +766,7 @@ QString SettingsStore::keepCopyAside() const
     if (!usable_)
         return {};
     const std::optional<QByteArray> bytes = fileBytes(nullptr);
-    const QString copy = fileName() + QStringLiteral(".bad");
+    QString copy = fileName() + QStringLiteral(".bad");
     if (!bytes ||
         !WriteWholeFile(copy, *bytes, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return {};

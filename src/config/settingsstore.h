@@ -38,7 +38,7 @@ public:
 
     // A file far larger than any the program writes is not read ("FactoryUnlockNumber" and
     // four recent paths are a few KiB): the store then lives in memory, saying why.
-    static constexpr qint64 kLargestFile = 256 * 1024;
+    static constexpr qint64 kLargestFile = qint64{256} * 1024;
     // How long a write waits for another editor's write to end (which holds the lock for a few
     // milliseconds).
     static constexpr int kLockWaitMs = 2000;

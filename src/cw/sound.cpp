@@ -114,7 +114,7 @@ std::vector<std::int16_t> MorseSamples(const QString& message, int wpm, int tone
 {
     const int dot = SamplesPerDot(wpm, shape.sampleRate);
     std::vector<std::int16_t> out;
-    out.reserve(static_cast<std::size_t>(MorseUnits(message) * dot));
+    out.reserve(static_cast<std::size_t>(MorseUnits(message)) * static_cast<std::size_t>(dot));
     Walk(message, [&](bool on, int units) {
         if (on)
             Tone(out, units * dot, toneHz, shape);
@@ -142,7 +142,7 @@ QByteArray WavFile(const std::vector<std::int16_t>& samples, int sampleRate)
 {
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
     QByteArray out;
-    out.reserve(static_cast<qsizetype>(44 + dataBytes));
+    out.reserve(qsizetype{44} + qsizetype{dataBytes});
     out += "RIFF";
     PutLittleEndian(out, 36 + dataBytes, 4);
     out += "WAVEfmt ";

@@ -59,7 +59,7 @@ void Document::begin(RecoveryCopy::Origin origin, bool unsaved)
 
 FileResult Document::open(const QString& path)
 {
-    const FileResult result = ReadConfigFile(path, config_.ControllerData);
+    FileResult result = ReadConfigFile(path, config_.ControllerData);
     if (!result.ok)
         return result;
     belongTo(path, result.digest, result.lines);
@@ -92,7 +92,7 @@ bool Document::changedOnDisk() const
 
 FileResult Document::save(const QString& path)
 {
-    const FileResult result = WriteConfigFile(path, config_.ControllerData);
+    FileResult result = WriteConfigFile(path, config_.ControllerData);
     if (!result.ok)
         return result;
     belongTo(path, result.digest, -1); // the file now holds every line

@@ -188,7 +188,7 @@ QString RecoveryCopy::DefaultFolder(QString* why)
     for (const QString& base : {data, cache}) {
         if (base.isEmpty())
             continue;
-        const QString folder = QDir::cleanPath(base + QStringLiteral("/recovery"));
+        QString folder = QDir::cleanPath(base + QStringLiteral("/recovery"));
         QString problem;
         if (MakeOwnFolder(folder, &problem))
             return folder;

@@ -77,7 +77,7 @@ public:
     // Reads a copy. A link, something that is not a regular file, another user's file, a copy
     // cut short, one without 48 texts or with a text a .410 file cannot hold, or naming no
     // .410 file, is never used.
-    [[nodiscard]] static Found Read(const QString& path);
+    [[nodiscard]] static Found Read(const QString& name);
 
     // The copies of runs that are gone, oldest first, none of them held (each lock is taken
     // while it is looked at and given back, so that any number of copies needs one lock at a
@@ -104,7 +104,7 @@ public:
     // Moves an unusable copy of the user's own aside (".bad"), so it is named only once; one
     // of another user, a link or not a file is left exactly as it is. Returns the new name, or
     // empty when it was left.
-    static QString SetAside(const QString& path);
+    static QString SetAside(const QString& name);
 
 private:
     [[nodiscard]] QString behindPath() const;

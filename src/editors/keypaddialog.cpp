@@ -74,7 +74,7 @@ KeypadDialog::KeypadDialog(UiServices& ui, Pacer& pacer, QWidget* parent)
     KeyFor(u'*')->setIcon(Picture("asterisk"));
     KeyFor(u'*')->setIconSize(QSize(10, 10));
 
-    auto command = [this](const char* caption) {
+    auto command = [](const char* caption) {
         auto* b = new QPushButton(QString::fromLatin1(caption));
         b->setFixedHeight(kKeySize);
         b->setMinimumWidth(2 * kKeySize + 10);

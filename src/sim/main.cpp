@@ -56,7 +56,7 @@ int main(int argc, char* argv[])
     std::string lineOption; // the one of --silent, --echo, --wrong-bytes, --wrong-speed given
     auto usageError = [](const std::string& what) {
         std::fprintf(stderr, "rpx410-sim: %s (see rpx410-sim --help)\n", what.c_str());
-        std::exit(2);
+        std::exit(2); // NOLINT(concurrency-mt-unsafe): before any thread is started
     };
     std::vector<std::string> seen; // each option once: a second is a slip
     bool help = false;

@@ -2,6 +2,7 @@
 #include "simulator.h"
 #include "upload/uploadimage.h"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
+#include <system_error>
 #include <termios.h>
 #include <unistd.h>
 
@@ -49,10 +51,12 @@ int Run(const Options& options)
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
         std::fprintf(stderr, "rpx410-sim: cannot open a pseudo-terminal: %s\n",
-                     std::strerror(errno));
+                     std::generic_category().message(errno).c_str());
         return 1;
     }
-    const char* name = ptsname(master);
+    std::array<char, 256> nameBuffer{};
+    const char* name =
+        ptsname_r(master, nameBuffer.data(), nameBuffer.size()) == 0 ? nameBuffer.data() : nullptr;
     if (!name) {
         std::fprintf(stderr, "rpx410-sim: no pseudo-terminal name\n");
         return 1;

@@ -75,7 +75,7 @@ bool FromJson(const QJsonObject& o, UploadRecord& r)
     const QJsonValue entries = o.value(QStringLiteral("entries"));
     if (!entries.isArray() || entries.toArray().size() != qsizetype(kConfigEntries))
         return false;
-    for (const QJsonValue& e : entries.toArray()) {
+    for (const QJsonValueConstRef e : entries.toArray()) {
         if (!e.isString())
             return false;
     }
@@ -90,7 +90,7 @@ bool FromJson(const QJsonObject& o, UploadRecord& r)
         return false;
     const QByteArray hex = o.value(QStringLiteral("image")).toString().toLatin1();
     static const QByteArray kHexDigits = QByteArrayLiteral("0123456789abcdefABCDEF");
-    if (hex.size() != 2 * kSentImageSize ||
+    if (hex.size() != 2 * qsizetype{kSentImageSize} ||
         !std::all_of(hex.begin(), hex.end(), [](char c) { return kHexDigits.contains(c); }))
         return false;
     r.image = QByteArray::fromHex(hex);

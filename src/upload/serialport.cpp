@@ -3,6 +3,7 @@
 #include "config/settingsstore.h"
 
 #include <algorithm>
+#include <array>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -138,7 +139,7 @@ QString SerialDeviceForPort(int port, const SettingsStore* settings, const PortL
     if (port < 1 || port > 4)
         return {};
     if (settings) {
-        const QString chosen = settings->value(kEditorSection, SerialPortDeviceKey(port));
+        QString chosen = settings->value(kEditorSection, SerialPortDeviceKey(port));
         // An adapter remembered by its USB identity: the COM port it has now.
         if (chosen.startsWith(QLatin1String("USB:"))) {
             if (const auto found = FindPort(chosen, lister))
@@ -225,10 +226,16 @@ DeviceAccess ProbeDeviceAccess(const QString& device)
     access.allowed = ::access(path.constData(), R_OK | W_OK) == 0;
     access.gid = st.st_gid;
     access.mode = st.st_mode & 07777u;
-    if (const struct group* g = ::getgrgid(st.st_gid))
-        access.group = QString::fromLocal8Bit(g->gr_name);
-    if (const struct passwd* u = ::getpwuid(st.st_uid))
-        access.owner = QString::fromLocal8Bit(u->pw_name);
+    // The reentrant forms: the window's thread and the line's may both ask.
+    std::array<char, 16384> buffer{};
+    struct group g {};
+    struct group* foundGroup = nullptr;
+    if (::getgrgid_r(st.st_gid, &g, buffer.data(), buffer.size(), &foundGroup) == 0 && foundGroup)
+        access.group = QString::fromLocal8Bit(g.gr_name);
+    struct passwd u {};
+    struct passwd* foundUser = nullptr;
+    if (::getpwuid_r(st.st_uid, &u, buffer.data(), buffer.size(), &foundUser) == 0 && foundUser)
+        access.owner = QString::fromLocal8Bit(u.pw_name);
 #else
     access.exists = QFileInfo::exists(device);
     access.allowed = true;

@@ -272,7 +272,7 @@ QByteArray FormatImageHex(const std::uint8_t* bytes, int count)
 {
     static constexpr char kDigits[] = "0123456789abcdef";
     QByteArray text;
-    text.reserve(count * 3);
+    text.reserve(qsizetype{count} * 3);
     for (int i = 0; i < count; ++i) {
         const std::uint8_t b = bytes[i];
         text += kDigits[b >> 4];

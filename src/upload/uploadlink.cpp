@@ -91,7 +91,7 @@ QString UploadLink::StatusText(int n, int portNumber)
 
 QString UploadLink::ShowUploadStatus(int n)
 {
-    const QString text = StatusText(n, serialPortNumber_);
+    QString text = StatusText(n, serialPortNumber_);
     view_.setStatusText(text);
     // The steps on the way; an outcome (7 to 9) is said by the message that follows it.
     if (n <= 6)
@@ -165,7 +165,8 @@ void UploadLink::SendPacket(int n)
     send(wire::STX, true);
     send(n, true);
     for (int i = 0; i < kPacketDataSize; ++i) {
-        const int b = uploadBuffer_[static_cast<std::size_t>(kPacketDataSize * (n - 1) + i)];
+        const int b =
+            uploadBuffer_[std::size_t(kPacketDataSize) * std::size_t(n - 1) + std::size_t(i)];
         send(b, true);
         sum += b;
     }
@@ -194,7 +195,8 @@ QByteArray UploadLink::PacketBytes(int n) const
     int sum = n + 2;
     bytes.append(char(wire::STX)).append(char(n));
     for (int i = 0; i < kPacketDataSize; ++i) {
-        const int b = uploadBuffer_[static_cast<std::size_t>(kPacketDataSize * (n - 1) + i)];
+        const int b =
+            uploadBuffer_[std::size_t(kPacketDataSize) * std::size_t(n - 1) + std::size_t(i)];
         bytes.append(char(b));
         sum += b;
     }

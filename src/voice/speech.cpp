@@ -469,7 +469,7 @@ const std::vector<std::int16_t>& MessageSpeech::word(const QString& code)
                                   .arg(form.text, current_.voice);
 #endif
         }
-        found = words_.insert(code, std::move(sound));
+        found = words_.insert(code, sound);
     }
     return found.value();
 }

@@ -35,7 +35,7 @@ struct VoiceLists {
 VoiceLists BuildVoiceVocabulary();
 
 // text without the blanks (only blanks) at both ends; message texts separate words by blanks.
-QString TrimBlanks(const QString& text);
+QString TrimBlanks(const QString& s);
 
 // The code of an item value: three digits with leading zeros (13 gives "013").
 QString CodeOfValue(int value);

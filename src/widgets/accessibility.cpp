@@ -85,7 +85,7 @@ public:
         case QAccessible::Value:
             return shown();
         default:
-            return QAccessibleWidget::text(t);
+            return ShownText::text(t);
         }
     }
     int childCount() const override { return combo()->isEditable() ? 2 : 1; }
@@ -164,7 +164,7 @@ public:
         case QAccessible::Description:
             return label()->what();
         default:
-            return QAccessibleWidget::text(t);
+            return ShownText::text(t);
         }
     }
 };
@@ -271,8 +271,8 @@ double Contrast(const QColor& a, const QColor& b)
         auto channel = [](double v) {
             return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
         };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
-               0.0722 * channel(c.blueF());
+        return 0.2126 * channel(double(c.redF())) + 0.7152 * channel(double(c.greenF())) +
+               0.0722 * channel(double(c.blueF()));
     };
     const double la = luminance(a);
     const double lb = luminance(b);

@@ -16,7 +16,7 @@ public:
     // What a screen reader reads after the name: the value, or "empty".
     [[nodiscard]] QString spokenValue() const;
     // Sets the text and tells assistive technology that the value changed.
-    void setValue(const QString& text);
+    void setValue(const QString& value);
     // A wrapped value keeps the height it needs at the cell's narrowest (its least height),
     // not a height that follows the width: a window's least size then holds every line, and
     // a cell never lies over the next one.

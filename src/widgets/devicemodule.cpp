@@ -29,7 +29,7 @@ QString DeviceModuleFile()
     const QString here = QCoreApplication::applicationDirPath();
     for (const QString& folder : {here, here + QStringLiteral("/../lib/rpx410"),
                                   here + QStringLiteral("/../lib64/rpx410")}) {
-        const QString path = QDir::cleanPath(folder + QLatin1Char('/') + ModuleName());
+        QString path = QDir::cleanPath(folder + QLatin1Char('/') + ModuleName());
         if (QFileInfo(path).isFile())
             return path;
     }

@@ -104,6 +104,7 @@ void PickList::TellItem(QAccessible::Event kind, const QModelIndex& index)
 void PickList::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     // Past QListView's own, which tells the wrong item.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     QAbstractItemView::currentChanged(current, previous);
     TellItem(QAccessible::Focus, current);
 }
@@ -113,6 +114,7 @@ void PickList::selectionChanged(const QItemSelection& selected, const QItemSelec
     TellItem(QAccessible::SelectionAdd, selected.indexes().value(0));
     TellItem(QAccessible::SelectionRemove, deselected.indexes().value(0));
     // Past QListView's own, which tells the wrong item.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     QAbstractItemView::selectionChanged(selected, deselected);
 }
 
