@@ -39,9 +39,12 @@ class Wire;
 // panel names the current file, the progress bar and the button help panel. It runs the file
 // flows and the exit flow over the document, and is the upload's view. It does nothing while
 // nothing happens: what it shows follows the document's and the serial line's signals.
-class MainWindow : public QMainWindow, public UploadView, public MainWindowControls {
+// Its controls are its own (MainWindowControls, inherited privately): a command is reached by
+// its name (Button), a control by its object name.
+class MainWindow : public QMainWindow, public UploadView, private MainWindowControls {
     Q_OBJECT
 public:
+    using MainWindowControls::Button;
     MainWindow(Configuration& config, EditorSettings& settings, SettingsStore& store,
                UiServices& ui, QWidget* parent = nullptr);
 

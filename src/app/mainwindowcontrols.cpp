@@ -104,6 +104,7 @@ void MainWindowControls::BuildControls(QMainWindow& window)
         action = Button(QStringLiteral("Recent%1").arg(++number));
 
     fileMenu = window.menuBar()->addMenu(QStringLiteral("&File"));
+    fileMenu->setObjectName(QStringLiteral("fileMenu"));
     fileMenu->setToolTipsVisible(true); // a command that cannot be used says why
     fileMenu->addAction(openAction);
     fileMenu->addSeparator();
@@ -116,12 +117,15 @@ void MainWindowControls::BuildControls(QMainWindow& window)
         fileMenu->addAction(recent);
     }
     recentFilesSeparator = fileMenu->addSeparator();
+    recentFilesSeparator->setObjectName(QStringLiteral("recentFilesSeparator"));
     recentFilesSeparator->setVisible(false);
     fileMenu->addAction(exitAction);
     // Alt+E is Save As in the File menu ("Sav&e RPX-410 File As..."): Edit takes Alt+I.
     editMenu = window.menuBar()->addMenu(QStringLiteral("Ed&it"));
+    editMenu->setObjectName(QStringLiteral("editMenu"));
     editMenu->addActions({undoAction, redoAction});
     controllerMenu = window.menuBar()->addMenu(QStringLiteral("&Controller"));
+    controllerMenu->setObjectName(QStringLiteral("controllerMenu"));
     for (const WindowEntry& w : Windows()) {
         if (w.key && w.menuText)
             controllerActions << command(w.key);
@@ -133,6 +137,7 @@ void MainWindowControls::BuildControls(QMainWindow& window)
         controllerMenu->addAction(action);
     }
     helpMenu = window.menuBar()->addMenu(QStringLiteral("&Help"));
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
     helpMenu->addAction(userGuideAction);
     window.menuBar()->addAction(aboutMenu);
     // A screen reader reads a menu item by its name (Qt hands the item's key over in a form
@@ -176,6 +181,7 @@ void MainWindowControls::BuildControls(QMainWindow& window)
     for (const Command* c : buttons) {
         const int row = int(helpPictures.size());
         auto* picture = new QLabel;
+        picture->setObjectName(QStringLiteral("buttonPicture") + c->action->objectName());
         picture->setFixedSize(32, 32);
         auto* help = new QLabel(c->buttonHelp);
         help->setObjectName(QStringLiteral("buttonHelp") + c->action->objectName());
@@ -204,6 +210,7 @@ void MainWindowControls::BuildControls(QMainWindow& window)
     statusNotice->setVisible(false);
     window.statusBar()->addWidget(statusNotice, 1);
     uploadProgress = new QProgressBar;
+    uploadProgress->setObjectName(QStringLiteral("uploadProgress"));
     uploadProgress->setRange(0, 17);
     uploadProgress->setValue(0);
     uploadProgress->setTextVisible(false);

@@ -1,6 +1,7 @@
 // The windows by keyboard and screen reader: menus and keys, what is said as windows
 // open and as things change, message boxes, names of every control, the user guide.
 #include "support/editor.h"
+#include "support/parts.h"
 
 using namespace rpx;
 using namespace rpx::test;
@@ -506,19 +507,19 @@ private slots:
         e.app->tip()->hide();
         MainWindow& m = e.main();
         m.OpenConfigFile(e.writeDefaults("site.410"));
-        QVERIFY(!m.undoAction->isEnabled());
-        QVERIFY(!m.redoAction->isEnabled());
-        QCOMPARE(m.undoAction->text(), QStringLiteral("&Undo"));
+        QVERIFY(!m.Button("Undo")->isEnabled());
+        QVERIFY(!m.Button("Redo")->isEnabled());
+        QCOMPARE(m.Button("Undo")->text(), QStringLiteral("&Undo"));
         e.main().document().change({{int(20), QStringLiteral("240")}}); // the keypad's entry
-        QVERIFY(m.undoAction->isEnabled());
-        QCOMPARE(m.undoAction->text(), QStringLiteral("&Undo Repeater Time-Out Timer"));
+        QVERIFY(m.Button("Undo")->isEnabled());
+        QCOMPARE(m.Button("Undo")->text(), QStringLiteral("&Undo Repeater Time-Out Timer"));
         QVERIFY(e.saveEnabled());
         m.activateWindow();
         QTest::keySequence(m.windowHandle(), QKeySequence(QKeySequence::Undo));
         QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("180"));
         QVERIFY(!e.saveEnabled()); // back to what the file holds
-        QCOMPARE(m.redoAction->text(), QStringLiteral("&Redo Repeater Time-Out Timer"));
-        QVERIFY(!m.undoAction->isEnabled());
+        QCOMPARE(m.Button("Redo")->text(), QStringLiteral("&Redo Repeater Time-Out Timer"));
+        QVERIFY(!m.Button("Undo")->isEnabled());
         e.app->timers()->show();
         QCOMPARE(e.app->timers()->longCells[0]->text(), QStringLiteral("180"));
         e.app->timers()->hide();
@@ -527,7 +528,7 @@ private slots:
         for (const char* key : {"Ctrl+Shift+Z", "Ctrl+Y"}) {
             QTest::keySequence(m.windowHandle(), QKeySequence(QString::fromLatin1(key)));
             QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("240"));
-            QVERIFY(m.undoAction->isEnabled());
+            QVERIFY(m.Button("Undo")->isEnabled());
             QTest::keySequence(m.windowHandle(), QKeySequence(QKeySequence::Undo));
             QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("180"));
         }
@@ -535,10 +536,10 @@ private slots:
         QTest::keySequence(m.windowHandle(), QKeySequence(QStringLiteral("Ctrl+Y")));
         QVERIFY(m.Save());
         m.OpenConfigFile(e.writeDefaults("other.410"));
-        QVERIFY(!m.undoAction->isEnabled());
-        QVERIFY(!m.redoAction->isEnabled());
-        QVERIFY(m.editMenu->menuAction()->isEnabled());
-        QCOMPARE(m.editMenu->title(), QStringLiteral("Ed&it"));
+        QVERIFY(!m.Button("Undo")->isEnabled());
+        QVERIFY(!m.Button("Redo")->isEnabled());
+        QVERIFY(Part<QMenu>(m, "editMenu")->menuAction()->isEnabled());
+        QCOMPARE(Part<QMenu>(m, "editMenu")->title(), QStringLiteral("Ed&it"));
     }
 
     void userGuideAtTheWindowInUse_data()
@@ -814,8 +815,8 @@ private slots:
         m.OpenConfigFile(e.writeDefaults("site.410"));
         m.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m));
-        QWidget* setupButton = m.toolbar->widgetForAction(m.Button("Setup"));
-        QWidget* fileButton = m.toolbar->widgetForAction(m.Button("File"));
+        QWidget* setupButton = Part<QToolBar>(m, "toolbar")->widgetForAction(m.Button("Setup"));
+        QWidget* fileButton = Part<QToolBar>(m, "toolbar")->widgetForAction(m.Button("File"));
         QVERIFY(QApplication::focusWidget());
         QCOMPARE(QApplication::focusWidget()->window(), &m);
         setupButton->setFocus();
@@ -823,22 +824,25 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), fileButton);
         // The status text shows the keyboard is there: a frame in the highlight colour.
         auto framed = [&] {
-            const QImage shown = m.fileNamePanel->grab().toImage();
-            const QColor highlight = m.fileNamePanel->palette().color(QPalette::Highlight);
+            const QImage shown = Part<ReadOutLabel>(m, "fileNamePanel")->grab().toImage();
+            const QColor highlight =
+                Part<ReadOutLabel>(m, "fileNamePanel")->palette().color(QPalette::Highlight);
             return shown.pixelColor(shown.width() / 2, 1) == highlight &&
                    shown.pixelColor(1, shown.height() / 2) == highlight;
         };
         QVERIFY(!framed());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
-        QCOMPARE(QApplication::focusWidget(), m.fileNamePanel);
+        QCOMPARE(QApplication::focusWidget(), Part<ReadOutLabel>(m, "fileNamePanel"));
         QVERIFY(framed());
-        QCOMPARE(AccessibleText(m.fileNamePanel), " " + e.dir.filePath("site.410"));
+        QCOMPARE(AccessibleText(Part<ReadOutLabel>(m, "fileNamePanel")),
+                 " " + e.dir.filePath("site.410"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), setupButton);
         // Space on a toolbar button presses it; the window over the main one closes again.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); // Save is off: File, Codes
-        QCOMPARE(QApplication::focusWidget(), m.toolbar->widgetForAction(m.Button("Codes")));
+        QCOMPARE(QApplication::focusWidget(),
+                 Part<QToolBar>(m, "toolbar")->widgetForAction(m.Button("Codes")));
         auto run = WhenModal([&] { return e.app->codes(); },
                              [&] { QTest::keyClick(e.app->codes(), Qt::Key_Escape); });
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
@@ -846,7 +850,7 @@ private slots:
         QVERIFY(!run->leftOpen);
         // The window's focus is where it was, for when the window system makes it active again
         // (that is seen over the real accessibility bus, in the desktop test).
-        QCOMPARE(m.focusWidget(), m.toolbar->widgetForAction(m.Button("Codes")));
+        QCOMPARE(m.focusWidget(), Part<QToolBar>(m, "toolbar")->widgetForAction(m.Button("Codes")));
     }
 
     void disabledTextReads_data()
@@ -920,7 +924,8 @@ private slots:
             QVERIFY2(!key.isEmpty() && !bar.contains(key), qPrintable(a->text()));
             bar.insert(key);
         }
-        for (QMenu* menu : {m.fileMenu, m.editMenu, m.controllerMenu, m.helpMenu}) {
+        for (QMenu* menu : {Part<QMenu>(m, "fileMenu"), Part<QMenu>(m, "editMenu"),
+                            Part<QMenu>(m, "controllerMenu"), Part<QMenu>(m, "helpMenu")}) {
             QSet<QString> used;
             for (QAction* a : menu->actions()) {
                 if (a->isSeparator() || !a->isVisible())
@@ -1053,18 +1058,21 @@ private slots:
         walk(QAccessible::queryAccessibleInterface(w));
         if (window == "main") {
             // Its commands are in the menus; what it shows is named.
-            QCOMPARE(QAccessible::queryAccessibleInterface(e.main().uploadProgress)
+            QCOMPARE(QAccessible::queryAccessibleInterface(
+                         Part<QProgressBar>(e.main(), "uploadProgress"))
                          ->text(QAccessible::Name),
                      QStringLiteral("Upload progress"));
-            QCOMPARE(e.main().uploadProgress->format(), QStringLiteral("Packet %v of %m"));
+            QCOMPARE(Part<QProgressBar>(e.main(), "uploadProgress")->format(),
+                     QStringLiteral("Packet %v of %m"));
             // The status text is read as it is, and said to be the status.
-            QAccessibleInterface* status =
-                QAccessible::queryAccessibleInterface(e.main().fileNamePanel);
+            QAccessibleInterface* status = QAccessible::queryAccessibleInterface(
+                Part<ReadOutLabel>(e.main(), "fileNamePanel"));
             QCOMPARE(status->role(), QAccessible::StatusBar);
-            QCOMPARE(status->text(QAccessible::Name), e.main().fileNamePanel->text().trimmed());
+            QCOMPARE(status->text(QAccessible::Name),
+                     Part<ReadOutLabel>(e.main(), "fileNamePanel")->text().trimmed());
             QCOMPARE(status->text(QAccessible::Description), QStringLiteral("Status"));
             // A status text, not a field: selected with the mouse, no caret.
-            QCOMPARE(e.main().fileNamePanel->textInteractionFlags(),
+            QCOMPARE(Part<ReadOutLabel>(e.main(), "fileNamePanel")->textInteractionFlags(),
                      Qt::TextInteractionFlags(Qt::TextSelectableByMouse));
             return;
         }

@@ -1,6 +1,7 @@
 // The main window offscreen: start-up, the toolbar and the window table, the file flows
 // (open, save, save as, revert, recent files, drops), the exit flow and the menus.
 #include "support/editor.h"
+#include "support/parts.h"
 
 using namespace rpx;
 using namespace rpx::test;
@@ -19,20 +20,20 @@ private slots:
         QCOMPARE(e.app->tip()->tipText->text(), HelpText(WindowKind::StartTip));
         QCOMPARE(e.app->link->SerialPortNumber(), 1);
         QCOMPARE(m.CurrentFileName(), QString());
-        for (QAction* a : m.recentFileActions)
+        for (QAction* a : RecentFileActions(m))
             QVERIFY(!a->isVisible());
-        QVERIFY(!m.recentFilesSeparator->isVisible());
+        QVERIFY(!Part<QAction>(m, "recentFilesSeparator")->isVisible());
         QVERIFY(EditingDisabled(m));
         for (const char* key : {"Setup", "File", "Exit"})
             QVERIFY(m.Button(QString::fromLatin1(key))->isEnabled());
         QVERIFY(!e.saveEnabled());
-        QCOMPARE(m.helpLabels.size(), 10);
+        QCOMPARE(ButtonHelp(m).size(), 10);
         for (qsizetype i = 0; i < 10; ++i) {
-            QVERIFY(m.helpLabels[i]->isVisible());
-            QVERIFY(!m.helpPictures[i]->pixmap().isNull());
+            QVERIFY(ButtonHelp(m)[i]->isVisible());
+            QVERIFY(!ButtonHelp(m, "buttonPicture")[i]->pixmap().isNull());
         }
         QCOMPARE(
-            m.helpLabels[8]->text(),
+            ButtonHelp(m)[8]->text(),
             QStringLiteral("Click to begin data upload into the RPX-410 repeater controller."));
         QCOMPARE(m.Button("Upload")->toolTip(), QStringLiteral("Upload Data To RPX-410"));
         QCOMPARE(e.app->about()->versionLabel->text(), QStringLiteral(RPX410_VERSION));
@@ -134,7 +135,7 @@ private slots:
         QCOMPARE(window->windowTitle(), title);
         QCOMPARE(UserGuide::SectionFor(window), section);
         QAction* item = nullptr;
-        for (QAction* a : e.main().controllerMenu->actions()) {
+        for (QAction* a : Part<QMenu>(e.main(), "controllerMenu")->actions()) {
             if (!a->isSeparator() && a->text() == menuItem)
                 item = a;
         }
@@ -161,8 +162,8 @@ private slots:
                  QDir::toNativeSeparators(QDir::currentPath() + "/Default.410"));
         QCOMPARE(e.app->config.ControllerData[20], QStringLiteral("180"));
         QVERIFY(!e.saveEnabled());
-        QVERIFY(!m.saveAction->isEnabled());
-        for (QAction* a : m.recentFileActions)
+        QVERIFY(!m.Button("Save")->isEnabled());
+        for (QAction* a : RecentFileActions(m))
             QVERIFY(!a->isVisible()); // the defaults do not enter the recent list
         e.main().document().change({{int(20), QStringLiteral("181")}});
         QVERIFY(e.saveEnabled());
@@ -289,7 +290,7 @@ private slots:
                      messages);
         QCOMPARE(e.ui.messages.last().title, QStringLiteral("RPX-410 File Open"));
         QCOMPARE(e.ui.messages.last().icon, MsgIcon::Critical);
-        QCOMPARE(e.main().fileNamePanel->text(), " " + previous);
+        QCOMPARE(Part<ReadOutLabel>(e.main(), "fileNamePanel")->text(), " " + previous);
         QCOMPARE(e.app->config.SavedData, saved);
         QCOMPARE(e.app->config.ControllerData, data);
         QCOMPARE(e.app->settings.recentFiles[0], previous);
@@ -435,7 +436,7 @@ private slots:
         QCOMPARE(e.ui.dialogs.size(), 1);
         QCOMPARE(e.ui.dialogs[0].filter, QStringLiteral("RPX-410 File(s) *.410)|*.410"));
         QCOMPARE(e.ui.dialogs[0].kind, FileDialogRequest::Kind::Open);
-        QCOMPARE(e.main().fileNamePanel->text(), " " + path);
+        QCOMPARE(Part<ReadOutLabel>(e.main(), "fileNamePanel")->text(), " " + path);
         QVERIFY(EditingEnabled(e.main()));
         QVERIFY(e.app->config.DataUnchanged());
         QVERIFY(e.ui.messages.isEmpty());
@@ -531,7 +532,7 @@ private slots:
         for (const Step& step : steps) {
             step.act();
             QVERIFY2(e.saveEnabled() == step.changes, step.what);
-            QVERIFY2(m.revertAction->isEnabled() == step.changes, step.what);
+            QVERIFY2(m.Button("Revert")->isEnabled() == step.changes, step.what);
             QVERIFY2(m.isWindowModified() == step.changes, step.what);
             QVERIFY2(m.recoveryCopy().read().present == step.changes, step.what);
         }
@@ -590,13 +591,13 @@ private slots:
     {
         Editor e;
         e.app->setup()->onLoadDefaultsClicked();
-        const QString before = e.main().fileNamePanel->text();
+        const QString before = Part<ReadOutLabel>(e.main(), "fileNamePanel")->text();
         e.ui.files << std::nullopt << std::nullopt; // the user cancels both
         e.main().OpenFile();
         e.main().SaveAs();
         QCOMPARE(e.ui.dialogs.size(), 2);
         QVERIFY(e.ui.messages.isEmpty());
-        QCOMPARE(e.main().fileNamePanel->text(), before);
+        QCOMPARE(Part<ReadOutLabel>(e.main(), "fileNamePanel")->text(), before);
     }
 
     void saveAs()
@@ -618,12 +619,12 @@ private slots:
         QCOMPARE(e.messageTexts(), QStringList{"Error, Filename must contain the extension .410."});
         QCOMPARE(e.ui.messages[0].title, QStringLiteral("File Save Error"));
         QVERIFY(!QFile::exists(wrong));
-        QCOMPARE(e.main().fileNamePanel->text(), " " + path);
+        QCOMPARE(Part<ReadOutLabel>(e.main(), "fileNamePanel")->text(), " " + path);
 
         const QString copy = e.dir.filePath("copy.410");
         e.ui.files << copy;
         e.main().SaveAs();
-        QCOMPARE(e.main().fileNamePanel->text(), copy);
+        QCOMPARE(Part<ReadOutLabel>(e.main(), "fileNamePanel")->text(), copy);
         QVERIFY(e.app->config.DataUnchanged());
         Entries back;
         QVERIFY(ReadConfigFile(copy, back).ok);
@@ -643,14 +644,14 @@ private slots:
         MainWindow& m = e.main();
         auto captions = [&] {
             QStringList out;
-            for (QAction* a : m.recentFileActions)
+            for (QAction* a : RecentFileActions(m))
                 out << (a->isVisible() ? a->text() : QString());
             return out;
         };
         auto caption = [](int k, const QString& p) { return RecentFileCaption(k, p); };
         QCOMPARE(captions(), (QStringList{caption(1, paths[3]), caption(2, paths[2]),
                                           caption(3, paths[1]), caption(4, paths[0])}));
-        QVERIFY(m.recentFilesSeparator->isVisible());
+        QVERIFY(Part<QAction>(m, "recentFilesSeparator")->isVisible());
         m.onRecentFileChosen(2); // B again: the order stays
         QCOMPARE(e.main().CurrentFileName(), paths[1]);
         QCOMPARE(e.app->settings.recentFiles[2], paths[1]);
@@ -676,7 +677,7 @@ private slots:
         Editor b(ini);
         auto captions = [](Editor& e) {
             QStringList out;
-            for (QAction* action : e.main().recentFileActions)
+            for (QAction* action : RecentFileActions(e.main()))
                 out << (action->isVisible() ? action->text() : QString());
             return out;
         };
@@ -928,26 +929,26 @@ private slots:
         Editor e;
         e.app->tip()->hide();
         MainWindow& m = e.main();
-        QVERIFY(!m.revertAction->isEnabled()); // no file
+        QVERIFY(!m.Button("Revert")->isEnabled()); // no file
         m.OpenConfigFile(e.writeDefaults("site.410"));
-        QVERIFY(!m.revertAction->isEnabled()); // no changes
+        QVERIFY(!m.Button("Revert")->isEnabled()); // no changes
         e.main().document().change({{int(at), changed}});
-        QVERIFY(m.revertAction->isEnabled());
+        QVERIFY(m.Button("Revert")->isEnabled());
         e.ui.answers << MsgAnswer(answer);
-        m.revertAction->trigger();
+        m.Button("Revert")->trigger();
         QCOMPARE(e.ui.messages.size(), 1);
         QCOMPARE(e.ui.messages[0].text, "Discard the unsaved changes and go back to " +
                                             e.dir.filePath("site.410") + " as it is saved?");
         QCOMPARE(e.ui.messages[0].buttons, MsgButtons::YesNoSafeNo); // Enter keeps them
         QCOMPARE(e.app->config.ControllerData[at], answer == int(MsgAnswer::Yes) ? value : changed);
-        QCOMPARE(m.undoAction->isEnabled(), answer != int(MsgAnswer::Yes)); // a new history
+        QCOMPARE(m.Button("Undo")->isEnabled(), answer != int(MsgAnswer::Yes)); // a new history
         QCOMPARE(m.recoveryCopy().read().present, answer != int(MsgAnswer::Yes));
-        QCOMPARE(m.revertAction->isEnabled(), answer != int(MsgAnswer::Yes));
+        QCOMPARE(m.Button("Revert")->isEnabled(), answer != int(MsgAnswer::Yes));
         // A configuration from the defaults has no saved file to go back to.
         if (answer == int(MsgAnswer::Yes)) {
             e.app->setup()->onLoadDefaultsClicked();
             e.main().document().change({{int(20), QStringLiteral("300")}});
-            QVERIFY(!m.revertAction->isEnabled());
+            QVERIFY(!m.Button("Revert")->isEnabled());
         }
     }
 
@@ -1108,8 +1109,8 @@ private slots:
             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(&m, &drop);
         } else {
-            QVERIFY(m.recentFileActions[0]->isVisible());
-            m.recentFileActions[0]->trigger();
+            QVERIFY(RecentFileActions(m)[0]->isVisible());
+            RecentFileActions(m)[0]->trigger();
         }
         QTRY_COMPARE(e.ui.messages.size(), 1);
         QVERIFY2(e.ui.messages[0].text.startsWith("RPX-410 File Open Error!") &&
@@ -1156,9 +1157,9 @@ private slots:
         Editor again(ini);
         again.app->tip()->hide();
         QCOMPARE(again.app->settings.recentFiles[0], path);
-        QVERIFY2(again.main().recentFileActions[0]->text().endsWith("caf\\xe9.410"),
-                 qPrintable(again.main().recentFileActions[0]->text()));
-        again.main().recentFileActions[0]->trigger();
+        QVERIFY2(RecentFileActions(again.main())[0]->text().endsWith("caf\\xe9.410"),
+                 qPrintable(RecentFileActions(again.main())[0]->text()));
+        RecentFileActions(again.main())[0]->trigger();
         QCOMPARE(again.main().CurrentFileName(), path);
         QVERIFY(SingleInstance::Request(path).endsWith("/caf\xe9.410"));
     }
@@ -1199,7 +1200,7 @@ private slots:
         MainWindow& m = e.main();
         m.OpenConfigFile(e.writeDefaults("site.410"));
         QStringList shown;
-        for (QAction* a : m.fileMenu->actions()) {
+        for (QAction* a : Part<QMenu>(m, "fileMenu")->actions()) {
             if (!a->isSeparator() && a->isVisible())
                 shown << a->text();
         }
@@ -1223,11 +1224,11 @@ private slots:
         Editor e;
         MainWindow& m = e.main();
         const QList<QAction*> bar = m.menuBar()->actions();
-        QCOMPARE(bar[bar.size() - 2], m.helpMenu->menuAction());
-        QCOMPARE(bar.last(), m.aboutMenu);
-        QCOMPARE(m.helpMenu->title(), QStringLiteral("&Help"));
-        QCOMPARE(m.userGuideAction->text(), QStringLiteral("&User Guide"));
-        QCOMPARE(m.userGuideAction->shortcut(), QKeySequence(QKeySequence::HelpContents));
+        QCOMPARE(bar[bar.size() - 2], Part<QMenu>(m, "helpMenu")->menuAction());
+        QCOMPARE(bar.last(), m.Button("About"));
+        QCOMPARE(Part<QMenu>(m, "helpMenu")->title(), QStringLiteral("&Help"));
+        QCOMPARE(m.Button("UserGuide")->text(), QStringLiteral("&User Guide"));
+        QCOMPARE(m.Button("UserGuide")->shortcut(), QKeySequence(QKeySequence::HelpContents));
         // Every window's section is in the guide that is built in.
         const QString guide = UserGuide::Markdown();
         for (const char* heading :
@@ -1244,15 +1245,15 @@ private slots:
         // Between Edit and Help.
         const QList<QAction*> bar = m.menuBar()->actions();
         QCOMPARE(bar.size(), 5);
-        QCOMPARE(bar[0], m.fileMenu->menuAction());
-        QCOMPARE(bar[1], m.editMenu->menuAction());
-        QCOMPARE(bar[2], m.controllerMenu->menuAction());
-        QCOMPARE(bar[3], m.helpMenu->menuAction());
-        QCOMPARE(bar[4], m.aboutMenu);
-        QCOMPARE(m.controllerMenu->title(), QStringLiteral("&Controller"));
-        QCOMPARE(m.controllerActions.size(), 7);
+        QCOMPARE(bar[0], Part<QMenu>(m, "fileMenu")->menuAction());
+        QCOMPARE(bar[1], Part<QMenu>(m, "editMenu")->menuAction());
+        QCOMPARE(bar[2], Part<QMenu>(m, "controllerMenu")->menuAction());
+        QCOMPARE(bar[3], Part<QMenu>(m, "helpMenu")->menuAction());
+        QCOMPARE(bar[4], m.Button("About"));
+        QCOMPARE(Part<QMenu>(m, "controllerMenu")->title(), QStringLiteral("&Controller"));
+        QCOMPARE(ControllerActions(m).size(), 7);
         QSet<QChar> mnemonics;
-        for (QAction* a : m.controllerActions) {
+        for (QAction* a : ControllerActions(m)) {
             const qsizetype amp = a->text().indexOf('&');
             QVERIFY2(amp >= 0, qPrintable(a->text()));
             mnemonics.insert(a->text().at(amp + 1).toLower());
@@ -1262,19 +1263,19 @@ private slots:
         // Each item is the toolbar button's own command: one action, one state.
         const QStringList keys{"Setup", "Codes", "Timers", "Zones", "CwMessage", "Voice", "Upload"};
         for (qsizetype k = 0; k < keys.size(); ++k)
-            QCOMPARE(m.controllerActions[k], m.Button(keys[k]));
+            QCOMPARE(ControllerActions(m)[k], m.Button(keys[k]));
         QVERIFY(m.Button("Setup")->isEnabled());
         QVERIFY(!m.Button("Upload")->isEnabled()); // nothing to upload yet
         e.app->setup()->onLoadDefaultsClicked();
         QVERIFY(m.Button("Upload")->isEnabled());
-        QVERIFY(m.controllerMenu->menuAction()->isEnabled());
+        QVERIFY(Part<QMenu>(m, "controllerMenu")->menuAction()->isEnabled());
         // The File menu's standard keys.
-        QCOMPARE(m.openAction->shortcut(), QKeySequence(QKeySequence::Open));
-        QCOMPARE(m.saveAction->shortcut(), QKeySequence(QKeySequence::Save));
-        QVERIFY(m.saveAsAction->shortcuts().contains(QKeySequence("Ctrl+Shift+S")));
-        QVERIFY(m.exitAction->shortcuts().contains(QKeySequence("Ctrl+Q")));
-        QVERIFY(m.openAction->shortcuts().contains(QKeySequence("Ctrl+O")));
-        QVERIFY(m.saveAction->shortcuts().contains(QKeySequence("Ctrl+S")));
+        QCOMPARE(m.Button("File")->shortcut(), QKeySequence(QKeySequence::Open));
+        QCOMPARE(m.Button("Save")->shortcut(), QKeySequence(QKeySequence::Save));
+        QVERIFY(m.Button("SaveAs")->shortcuts().contains(QKeySequence("Ctrl+Shift+S")));
+        QVERIFY(m.Button("Exit")->shortcuts().contains(QKeySequence("Ctrl+Q")));
+        QVERIFY(m.Button("File")->shortcuts().contains(QKeySequence("Ctrl+O")));
+        QVERIFY(m.Button("Save")->shortcuts().contains(QKeySequence("Ctrl+S")));
     }
 
     void helpTexts()

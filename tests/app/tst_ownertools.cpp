@@ -1,6 +1,7 @@
 // The owner's tools from the main window: the check, the comparison, the upload history,
 // the settings sheet, and the upload from the toolbar with what is said of it.
 #include "support/editor.h"
+#include "support/parts.h"
 
 using namespace rpx;
 using namespace rpx::test;
@@ -13,24 +14,26 @@ private slots:
     {
         Editor e;
         MainWindow& m = e.main();
-        for (QAction* a : {m.checkAction, m.compareAction, m.printAction, m.exportAction})
+        for (QAction* a :
+             {m.Button("Check"), m.Button("Compare"), m.Button("Print"), m.Button("Export")})
             QVERIFY(!a->isEnabled()); // nothing to check before a configuration is loaded
-        QVERIFY(m.historyAction->isEnabled());
+        QVERIFY(m.Button("History")->isEnabled());
         m.setPrintingMissing({}); // as where the sound and printing module is installed
         e.app->setup()->onLoadDefaultsClicked();
-        for (QAction* a : {m.checkAction, m.compareAction, m.printAction, m.exportAction})
+        for (QAction* a :
+             {m.Button("Check"), m.Button("Compare"), m.Button("Print"), m.Button("Export")})
             QVERIFY(a->isEnabled());
         // Without the module, Print is disabled and says why; the rest stays.
         m.setPrintingMissing("The program's sound and printing module is not installed.");
-        QVERIFY(!m.printAction->isEnabled());
-        QCOMPARE(m.printAction->toolTip(),
+        QVERIFY(!m.Button("Print")->isEnabled());
+        QCOMPARE(m.Button("Print")->toolTip(),
                  QStringLiteral("The program's sound and printing module is not installed."));
         m.OpenConfigFile(e.writeDefaults("site.410")); // another configuration: still so
-        QVERIFY(!m.printAction->isEnabled());
-        QVERIFY(m.exportAction->isEnabled()); // the PDF needs no module
-        QVERIFY(m.fileMenu->toolTipsVisible());
-        QCOMPARE(m.checkAction->text(), QStringLiteral("Check Co&nfiguration..."));
-        QCOMPARE(m.exportAction->text(), QStringLiteral("Export Settings Sheet as P&DF..."));
+        QVERIFY(!m.Button("Print")->isEnabled());
+        QVERIFY(m.Button("Export")->isEnabled()); // the PDF needs no module
+        QVERIFY(Part<QMenu>(m, "fileMenu")->toolTipsVisible());
+        QCOMPARE(m.Button("Check")->text(), QStringLiteral("Check Co&nfiguration..."));
+        QCOMPARE(m.Button("Export")->text(), QStringLiteral("Export Settings Sheet as P&DF..."));
     }
 
     void everyKeyIsInItsMenuItemAndTheGuide_data()
@@ -94,7 +97,8 @@ private slots:
         // The item says its key as it becomes current in its menu; an item without one says
         // nothing more.
         QMenu* menu = nullptr;
-        for (QMenu* each : {m.fileMenu, m.editMenu, m.controllerMenu, m.helpMenu}) {
+        for (QMenu* each : {Part<QMenu>(m, "fileMenu"), Part<QMenu>(m, "editMenu"),
+                            Part<QMenu>(m, "controllerMenu"), Part<QMenu>(m, "helpMenu")}) {
             if (each->actions().contains(action))
                 menu = each;
         }
@@ -102,7 +106,7 @@ private slots:
         HeardAnnouncements heard;
         emit menu->hovered(action);
         QCOMPARE(heard.take(), QStringList{key});
-        emit m.fileMenu->hovered(m.revertAction);
+        emit Part<QMenu>(m, "fileMenu")->hovered(m.Button("Revert"));
         QCOMPARE(heard.take(), QStringList());
     }
 
@@ -806,9 +810,9 @@ private slots:
         const QString name = "<font color=#efefef>PRODUCTION-<font color=#000000>test.410";
         const QString path = e.writeDefaults(name);
         e.main().OpenConfigFile(path);
-        QCOMPARE(e.main().fileNamePanel->textFormat(), Qt::PlainText);
-        QVERIFY2(e.main().fileNamePanel->text().contains(name),
-                 qPrintable(e.main().fileNamePanel->text()));
+        QCOMPARE(Part<ReadOutLabel>(e.main(), "fileNamePanel")->textFormat(), Qt::PlainText);
+        QVERIFY2(Part<ReadOutLabel>(e.main(), "fileNamePanel")->text().contains(name),
+                 qPrintable(Part<ReadOutLabel>(e.main(), "fileNamePanel")->text()));
     }
 
     void exportSheetAsPdf()
@@ -827,7 +831,7 @@ private slots:
         QCOMPARE(e.ui.dialogs.last().title, QStringLiteral("Export Settings Sheet as PDF"));
         QVERIFY(e.ui.messages.isEmpty());
         // Where the sheet went: in the status line, and said.
-        QCOMPARE(e.main().fileNamePanel->text(),
+        QCOMPARE(Part<ReadOutLabel>(e.main(), "fileNamePanel")->text(),
                  "The settings sheet was saved as " + e.dir.filePath("sheet.pdf") + ".");
         QCOMPARE(heard.take(), QStringList{"The settings sheet was saved as " +
                                            e.dir.filePath("sheet.pdf") + "."});
@@ -843,11 +847,12 @@ private slots:
         QVERIFY(QDir(e.dir.path()).mkpath("sites"));
         const QString hill = WriteConfig(e.dir.filePath("sites/hill top.410"));
         e.main().OpenConfigFile(hill);
-        const QString before = e.main().fileNamePanel->text();
+        const QString before = Part<ReadOutLabel>(e.main(), "fileNamePanel")->text();
         heard.take(); // the file opened
         e.ui.files << std::nullopt;
         e.main().ExportSheetPdf();
-        QCOMPARE(e.main().fileNamePanel->text(), before); // cancelled: nothing went anywhere
+        QCOMPARE(Part<ReadOutLabel>(e.main(), "fileNamePanel")->text(),
+                 before); // cancelled: nothing went anywhere
         QVERIFY(heard.take().isEmpty());
         QCOMPARE(e.ui.dialogs.last().startFolder, e.dir.filePath("sites"));
         QCOMPARE(e.ui.dialogs.last().suggestedName, QStringLiteral("hill top.pdf"));
@@ -862,7 +867,7 @@ private slots:
         MainWindow& m = e.main();
         m.OpenConfigFile(e.writeDefaults("site.410"));
         m.show();
-        const QString status = m.fileNamePanel->text();
+        const QString status = Part<ReadOutLabel>(m, "fileNamePanel")->text();
         auto* notice = m.findChild<QLabel*>(QStringLiteral("statusNotice"));
         QVERIFY(notice);
         QVERIFY(!notice->isVisible());
@@ -877,8 +882,8 @@ private slots:
         QVERIFY(notice->isVisible());
         e.pacer.advance(1);
         QVERIFY(!notice->isVisible());
-        QCOMPARE(m.fileNamePanel->text(), status);
-        QVERIFY(m.fileNamePanel->isVisible());
+        QCOMPARE(Part<ReadOutLabel>(m, "fileNamePanel")->text(), status);
+        QVERIFY(Part<ReadOutLabel>(m, "fileNamePanel")->isVisible());
         // A long notice wraps: the window keeps its size, the notice is read whole.
         m.resize(640, 480);
         m.ShowNotice(QStringLiteral("The serial port is being tested: it ends within a few "
@@ -902,37 +907,40 @@ private slots:
         QWidget* focusDuring = nullptr;
         QStringList said; // the status text as a screen reader reads it, at each pause
         QStringList guideSections;
-        m.toolbar->widgetForAction(m.Button("Upload"))->setFocus();
+        Part<QToolBar>(m, "toolbar")->widgetForAction(m.Button("Upload"))->setFocus();
         bool refusedLate = false;
         e.pacer.onPause = [&] {
-            if (said.isEmpty() || said.last() != AccessibleText(m.fileNamePanel))
-                said << AccessibleText(m.fileNamePanel);
+            if (said.isEmpty() ||
+                said.last() != AccessibleText(Part<ReadOutLabel>(m, "fileNamePanel")))
+                said << AccessibleText(Part<ReadOutLabel>(m, "fileNamePanel"));
             // A close refused at the last packet: its notice goes with the upload.
-            if (!refusedLate && m.fileNamePanel->text().startsWith("Uploading Packet 17")) {
+            if (!refusedLate &&
+                Part<ReadOutLabel>(m, "fileNamePanel")->text().startsWith("Uploading Packet 17")) {
                 refusedLate = true;
                 QVERIFY(!m.close());
             }
             if (e.pacer.pauses.size() != 60)
                 return;
             focusDuring = m.focusWidget();
-            QVERIFY(m.fileNamePanel->text().startsWith("Uploading Packet"));
-            progressSaid = m.uploadProgress->accessibleDescription();
+            QVERIFY(Part<ReadOutLabel>(m, "fileNamePanel")->text().startsWith("Uploading Packet"));
+            progressSaid = Part<QProgressBar>(m, "uploadProgress")->accessibleDescription();
             // Every command that would change the configuration, its file or the port is
             // shown disabled, and Stop is offered.
             for (const char* key : {"Setup", "File", "Save", "Codes", "Timers", "Zones",
                                     "CwMessage", "Voice", "Upload", "Exit"})
-                QVERIFY2(!m.toolbar->widgetForAction(m.Button(key))->isEnabled(), key);
-            for (QAction* a : {m.openAction, m.saveAsAction, m.revertAction, m.undoAction,
-                               m.redoAction, m.recentFileActions[0]})
+                QVERIFY2(!Part<QToolBar>(m, "toolbar")->widgetForAction(m.Button(key))->isEnabled(),
+                         key);
+            for (QAction* a : {m.Button("File"), m.Button("SaveAs"), m.Button("Revert"),
+                               m.Button("Undo"), m.Button("Redo"), RecentFileActions(m)[0]})
                 QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
-            QVERIFY(m.stopUploadButton->isVisible());
-            QVERIFY(m.stopUploadAction->isEnabled());
+            QVERIFY(Part<QPushButton>(m, "stopUploadButton")->isVisible());
+            QVERIFY(m.Button("stopUploadAction")->isEnabled());
             // Those that only read stay: the guide opens in the middle of the upload.
-            for (QAction* a : {m.userGuideAction, m.checkAction, m.compareAction, m.historyAction,
-                               m.exportAction, m.aboutMenu})
+            for (QAction* a : {m.Button("UserGuide"), m.Button("Check"), m.Button("Compare"),
+                               m.Button("History"), m.Button("Export"), m.Button("About")})
                 QVERIFY2(a->isEnabled(), qPrintable(a->text()));
-            QVERIFY(m.fileMenu->menuAction()->isEnabled());
-            QVERIFY(m.helpMenu->menuAction()->isEnabled());
+            QVERIFY(Part<QMenu>(m, "fileMenu")->menuAction()->isEnabled());
+            QVERIFY(Part<QMenu>(m, "helpMenu")->menuAction()->isEnabled());
             auto run = WhenModal(
                 [] { return qobject_cast<UserGuide*>(QApplication::activeModalWidget()); },
                 [&] {
@@ -940,11 +948,11 @@ private slots:
                     guideSections << guide->windowTitle();
                     guide->close();
                 });
-            m.userGuideAction->trigger();
+            m.Button("UserGuide")->trigger();
             QVERIFY(run->ran);
             // The keys of a disabled command, and Exit, do nothing.
             const int dialogs = int(e.ui.dialogs.size());
-            m.openAction->trigger();
+            m.Button("File")->trigger();
             m.Button("Setup")->trigger();
             m.Button("Exit")->trigger();
             m.Button("Upload")->trigger();
@@ -955,7 +963,7 @@ private slots:
             // The status text, the progress and the keyboard stay where they are.
             HeardAnnouncements heard;
             QWidget* focusBefore = m.focusWidget();
-            const QString stepBefore = m.fileNamePanel->text();
+            const QString stepBefore = Part<ReadOutLabel>(m, "fileNamePanel")->text();
             QVERIFY(!m.close());
             const QString why = "An upload is running: Stop (Esc) ends it, then Exit.";
             const auto* notice = m.findChild<QLabel*>(QStringLiteral("statusNotice"));
@@ -964,11 +972,11 @@ private slots:
             QVERIFY(notice->isVisible());
             QCOMPARE(heard.take(), QStringList{why});
             QCOMPARE(m.focusWidget(), focusBefore);
-            QCOMPARE(m.focusWidget(), m.fileNamePanel);
-            QCOMPARE(m.fileNamePanel->text(), stepBefore);
-            QVERIFY(m.fileNamePanel->isVisible());
-            QVERIFY(m.uploadProgress->isVisible());
-            QVERIFY(m.stopUploadButton->isVisible());
+            QCOMPARE(m.focusWidget(), Part<ReadOutLabel>(m, "fileNamePanel"));
+            QCOMPARE(Part<ReadOutLabel>(m, "fileNamePanel")->text(), stepBefore);
+            QVERIFY(Part<ReadOutLabel>(m, "fileNamePanel")->isVisible());
+            QVERIFY(Part<QProgressBar>(m, "uploadProgress")->isVisible());
+            QVERIFY(Part<QPushButton>(m, "stopUploadButton")->isVisible());
             QCOMPARE(m.statusBar()->currentMessage(), QString());
             checked = true;
         };
@@ -983,25 +991,32 @@ private slots:
         QCOMPARE(guideSections.size(), 1);
         QVERIFY2(QRegularExpression("^Packet \\d+ of 17$").match(progressSaid).hasMatch(),
                  qPrintable(progressSaid));
-        QVERIFY(m.uploadProgress->accessibleDescription().isEmpty()); // back to 0
+        QVERIFY(Part<QProgressBar>(m, "uploadProgress")
+                    ->accessibleDescription()
+                    .isEmpty()); // back to 0
         QCOMPARE(e.ui.messages.size(), 1);
         QVERIFY(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."));
-        QCOMPARE(m.fileNamePanel->text(), " " + path);
+        QCOMPARE(Part<ReadOutLabel>(m, "fileNamePanel")->text(), " " + path);
         for (const char* key : {"Setup", "File", "Codes", "Upload", "Exit"})
-            QVERIFY2(m.toolbar->widgetForAction(m.Button(key))->isEnabled(), key);
-        QVERIFY(!m.toolbar->widgetForAction(m.Button("Save"))->isEnabled()); // nothing changed
-        QVERIFY(!m.stopUploadButton->isVisible());
-        QVERIFY(!m.stopUploadAction->isEnabled());
-        QCOMPARE(m.uploadProgress->value(), 0);
-        QVERIFY(!m.uploadProgress->isVisible()); // shown only while an upload runs
+            QVERIFY2(Part<QToolBar>(m, "toolbar")->widgetForAction(m.Button(key))->isEnabled(),
+                     key);
+        QVERIFY(!Part<QToolBar>(m, "toolbar")
+                     ->widgetForAction(m.Button("Save"))
+                     ->isEnabled()); // nothing changed
+        QVERIFY(!Part<QPushButton>(m, "stopUploadButton")->isVisible());
+        QVERIFY(!m.Button("stopUploadAction")->isEnabled());
+        QCOMPARE(Part<QProgressBar>(m, "uploadProgress")->value(), 0);
+        QVERIFY(!Part<QProgressBar>(m, "uploadProgress")
+                     ->isVisible()); // shown only while an upload runs
         QVERIFY(refusedLate);
-        QVERIFY(!m.statusNotice->isVisible()); // the refusal goes with the upload
+        QVERIFY(!Part<QLabel>(m, "statusNotice")->isVisible()); // the refusal goes with the upload
         QCOMPARE(e.port.wire.size(), 1 + 17 * 36);
         // The keyboard stood on the status text, whose every step a screen reader could read,
         // and is back where it was.
-        QCOMPARE(focusDuring, m.fileNamePanel);
-        QCOMPARE(m.focusWidget(), m.toolbar->widgetForAction(m.Button("Upload")));
-        said << AccessibleText(m.fileNamePanel);
+        QCOMPARE(focusDuring, Part<ReadOutLabel>(m, "fileNamePanel"));
+        QCOMPARE(m.focusWidget(),
+                 Part<QToolBar>(m, "toolbar")->widgetForAction(m.Button("Upload")));
+        said << AccessibleText(Part<ReadOutLabel>(m, "fileNamePanel"));
         for (const char* step : {"Preparing for data upload", "Attempting to open Serial Port 1",
                                  "Sending SOH...awaiting ACK return", "Uploading Packet 1",
                                  "Uploading Packet 17", "Upload Checksum Compare OK"})
@@ -1066,7 +1081,7 @@ private slots:
         e.upload();
         e.pacer.onPause = nullptr;
         QCOMPARE(seen, during && (before || command == "stopUploadAction"));
-        QCOMPARE(m.stopUploadAction->isEnabled(), false);
+        QCOMPARE(m.Button("stopUploadAction")->isEnabled(), false);
         QCOMPARE(m.CurrentFileName(), dropped); // opened once the line was free
     }
 
@@ -1090,7 +1105,7 @@ private slots:
                     shown = {h->compareButton->isEnabled(), h->openButton->isEnabled()};
                     h->closeButton->click();
                 });
-            m.historyAction->trigger();
+            m.Button("History")->trigger();
             if (!run->ran)
                 QTest::qFail("the history did not open", __FILE__, __LINE__);
             return shown;
@@ -1140,7 +1155,7 @@ private slots:
             if (byEscape)
                 QTest::keyClick(m.windowHandle(), Qt::Key_Escape);
             else
-                QTest::mouseClick(m.stopUploadButton, Qt::LeftButton);
+                QTest::mouseClick(Part<QPushButton>(m, "stopUploadButton"), Qt::LeftButton);
         };
         e.upload();
         QCOMPARE(e.port.wire.size(), sentAtStop);
@@ -1149,9 +1164,9 @@ private slots:
         QVERIFY2(e.ui.messages[0].text.startsWith("Upload stopped at packet 6 of 17.\r\n\r\n"
                                                   "The controller is still in programming mode"),
                  qPrintable(e.ui.messages[0].text));
-        QVERIFY(!m.stopUploadButton->isVisible());
-        QVERIFY(m.toolbar->isEnabled());
-        QCOMPARE(m.fileNamePanel->text(), " " + path);
+        QVERIFY(!Part<QPushButton>(m, "stopUploadButton")->isVisible());
+        QVERIFY(Part<QToolBar>(m, "toolbar")->isEnabled());
+        QCOMPARE(Part<ReadOutLabel>(m, "fileNamePanel")->text(), " " + path);
 
         const UploadHistory history = ReadUploadHistory(e.dir.filePath("uploads"));
         QCOMPARE(history.records.size(), 1);
@@ -1208,7 +1223,7 @@ private slots:
         QCOMPARE(e.port.wire.size(), 1 + 17 * 36);
         QCOMPARE(e.ui.messages.size(), 1);
         QVERIFY(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."));
-        QVERIFY(m.controllerMenu->menuAction()->isEnabled());
+        QVERIFY(Part<QMenu>(m, "controllerMenu")->menuAction()->isEnabled());
     }
 };
 

@@ -1,5 +1,6 @@
 // The recovery copy of unsaved changes: kept as they change, offered at the next start.
 #include "support/editor.h"
+#include "support/parts.h"
 
 using namespace rpx;
 using namespace rpx::test;
@@ -92,13 +93,15 @@ private slots:
         m.statusBar()->showMessage(said);
         QCoreApplication::processEvents();
         const int room = m.statusBar()->width() - 16 -
-                         (m.uploadProgress->isVisible() ? m.uploadProgress->width() : 0);
+                         (Part<QProgressBar>(m, "uploadProgress")->isVisible()
+                              ? Part<QProgressBar>(m, "uploadProgress")->width()
+                              : 0);
         QVERIFY2(m.statusBar()->fontMetrics().horizontalAdvance(said) < room,
                  qPrintable(QString("the message needs %1 pixels of %2")
                                 .arg(m.statusBar()->fontMetrics().horizontalAdvance(said))
                                 .arg(room)));
         m.statusBar()->clearMessage();
-        QVERIFY(!m.uploadProgress->isVisible()); // no upload runs
+        QVERIFY(!Part<QProgressBar>(m, "uploadProgress")->isVisible()); // no upload runs
     }
 
     void manyLeftCopiesAskedAsOne_data()

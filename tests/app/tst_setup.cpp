@@ -1,6 +1,7 @@
 // The Setup dialog and the settings: what is stored, when it is written, a settings file
 // that cannot be kept, the port search and the cable test.
 #include "support/editor.h"
+#include "support/parts.h"
 
 using namespace rpx;
 using namespace rpx::test;
@@ -559,9 +560,9 @@ private slots:
                  QStringLiteral("en-gb"));
         again.app->setup()->reject();
         QVERIFY(!again.app->tip()->isVisible());
-        QVERIFY(!again.main().helpLabels[0]->isVisible());
-        QVERIFY(again.main().recentFileActions[0]->isVisible());
-        QCOMPARE(again.main().recentFileActions[0]->text(), RecentFileCaption(1, file));
+        QVERIFY(!ButtonHelp(again.main())[0]->isVisible());
+        QVERIFY(RecentFileActions(again.main())[0]->isVisible());
+        QCOMPARE(RecentFileActions(again.main())[0]->text(), RecentFileCaption(1, file));
         QCOMPARE(again.store->value("EDITOR", "ShowTipsAtStartup"), QStringLiteral("False"));
         QCOMPARE(again.store->value("EDITOR", "SerialPort"), QStringLiteral("3"));
         QCOMPARE(again.store->value("EDITOR", "WorkingDirectory"), QDir::currentPath());
@@ -823,7 +824,7 @@ private slots:
                 s.reject();
                 QVERIFY(s.isVisible());
                 QVERIFY(!e.main().close());
-                QCOMPARE(e.main().statusNotice->text(),
+                QCOMPARE(Part<QLabel>(e.main(), "statusNotice")->text(),
                          "The serial port is being tested: it ends within a few seconds.");
                 QVERIFY(!e.main().Button("Setup")->isEnabled());
                 ++during;

@@ -17,6 +17,7 @@
 #include "support/fakes.h"
 #include "support/files.h"
 #include "support/modal.h"
+#include "support/parts.h"
 #include "support/testmain.h"
 #include "support/tools.h"
 #include "upload/serialport.h"
@@ -106,7 +107,7 @@ private slots:
         int atOpening = -1;
         int sentWhileOpen = -1;
         e.app->mainWindow->Button("Upload")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(e.app->mainWindow->fileNamePanel->text() ==
+        QTRY_VERIFY_WITH_TIMEOUT(Part<ReadOutLabel>(*e.app->mainWindow, "fileNamePanel")->text() ==
                                      QStringLiteral("Uploading Packet 2"),
                                  20000);
         auto run = WhenModal(
@@ -116,14 +117,17 @@ private slots:
                 guideTitle = guide->windowTitle();
                 // The guide open: the packets go on, two more at least (however busy the
                 // machine, within the upload's own time).
-                atOpening = e.app->mainWindow->uploadProgress->value();
+                atOpening = Part<QProgressBar>(*e.app->mainWindow, "uploadProgress")->value();
                 (void)QTest::qWaitFor(
-                    [&] { return e.app->mainWindow->uploadProgress->value() >= atOpening + 2; },
+                    [&] {
+                        return Part<QProgressBar>(*e.app->mainWindow, "uploadProgress")->value() >=
+                               atOpening + 2;
+                    },
                     15000);
-                sentWhileOpen = e.app->mainWindow->uploadProgress->value();
+                sentWhileOpen = Part<QProgressBar>(*e.app->mainWindow, "uploadProgress")->value();
                 guide->close();
             });
-        e.app->mainWindow->userGuideAction->trigger();
+        e.app->mainWindow->Button("UserGuide")->trigger();
         QVERIFY(run->ran);
         QVERIFY2(atOpening < 17 && sentWhileOpen >= atOpening + 2,
                  qPrintable(QStringLiteral("%1 when the guide opened, %2 when it closed")
@@ -134,7 +138,7 @@ private slots:
         QCOMPARE(e.ui.messages.size(), 1);
         QVERIFY2(e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."),
                  qPrintable(e.ui.messages[0].text));
-        QCOMPARE(e.app->mainWindow->fileNamePanel->text(), " " + file);
+        QCOMPARE(Part<ReadOutLabel>(*e.app->mainWindow, "fileNamePanel")->text(), " " + file);
 
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 5000);
         QFile got(received);
@@ -238,7 +242,7 @@ private slots:
         // In the pause of "Sending SOH...awaiting ACK return".
         QTimer::singleShot(4 * 800 + 400, e.app->mainWindow.get(), [&] {
             stoppedAt = clock.elapsed();
-            e.app->mainWindow->stopUploadButton->click();
+            Part<QPushButton>(*e.app->mainWindow, "stopUploadButton")->click();
         });
         clock.start();
         e.upload();

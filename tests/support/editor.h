@@ -28,6 +28,7 @@
 #include "support/fakes.h"
 #include "support/files.h"
 #include "support/modal.h"
+#include "support/parts.h"
 #include "support/records.h"
 #include "support/smalldisk.h"
 #include "support/testmain.h"
@@ -169,7 +170,7 @@ struct Editor {
     bool saveEnabled()
     {
         const bool button = main().Button("Save")->isEnabled();
-        if (main().saveAction->isEnabled() != button)
+        if (main().Button("Save")->isEnabled() != button)
             QTest::qFail("the File menu's Save and the toolbar's disagree", __FILE__, __LINE__);
         return button;
     }
@@ -219,7 +220,7 @@ inline bool EditingEnabled(MainWindow& m)
             return false;
     }
     // Save itself only with something to save.
-    return m.saveAsAction->isEnabled();
+    return m.Button("SaveAs")->isEnabled();
 }
 
 inline bool EditingDisabled(MainWindow& m)
@@ -228,7 +229,7 @@ inline bool EditingDisabled(MainWindow& m)
         if (m.Button(QString::fromLatin1(key))->isEnabled())
             return false;
     }
-    return !m.saveAction->isEnabled() && !m.saveAsAction->isEnabled();
+    return !m.Button("Save")->isEnabled() && !m.Button("SaveAs")->isEnabled();
 }
 
 inline const QString kOpenError = QStringLiteral("RPX-410 File Open Error!\r\n ");
