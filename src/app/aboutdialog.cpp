@@ -1,5 +1,6 @@
 #include "aboutdialog.h"
 
+#include "widgets/parts.h"
 #include "widgets/pictures.h"
 #include "widgets/windowtitle.h"
 
@@ -41,6 +42,13 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(yearsLabel, 3, 1, 1, 2);
     grid->addWidget(okButton, 4, 2, Qt::AlignRight);
     grid->setColumnStretch(2, 1);
+    // Each control by its member's name: the tests and assistive tools find them so.
+    NameParts({{versionLabel, "versionLabel"}, {yearsLabel, "yearsLabel"}, {okButton, "okButton"}});
+}
+
+void AboutDialog::setVersion(const QString& version)
+{
+    versionLabel->setText(version);
 }
 
 void AboutDialog::showEvent(QShowEvent* event)

@@ -13,12 +13,18 @@ class AboutDialog : public QDialog {
     Q_OBJECT
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
-    QLabel* versionLabel;  // the program's version
-    QLabel* yearsLabel;    // "RPX-410 Editor, 2024-<this year>"
-    QPushButton* okButton; // closes the box
+    // The version it names.
+    void setVersion(const QString& version);
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    // Its controls: reached from outside by their object names (the member's name,
+    // and its index in an array).
+    QLabel* versionLabel;  // the program's version
+    QLabel* yearsLabel;    // "RPX-410 Editor, 2024-<this year>"
+    QPushButton* okButton; // closes the box
 };
 
 } // namespace rpx

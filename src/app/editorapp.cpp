@@ -160,7 +160,7 @@ AboutDialog* EditorApp::about()
 {
     if (!about_) {
         about_ = std::make_unique<AboutDialog>(mainWindow.get());
-        about_->versionLabel->setText(settings.EditorVersion);
+        about_->setVersion(settings.EditorVersion);
     }
     return about_.get();
 }

@@ -3,6 +3,7 @@
 #include "app/userguide.h"
 #include "base/diskfile.h"
 #include "widgets/accessibility.h"
+#include "widgets/parts.h"
 #include "widgets/plaintext.h"
 #include "widgets/wrappingcolumns.h"
 
@@ -63,6 +64,13 @@ HistoryDialog::HistoryDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(unusableNote);
     layout->addWidget(buttons);
     ReadSummaryAndRows(this, heading, list);
+    // Each control by its member's name: the tests and assistive tools find them so.
+    NameParts({{heading, "heading"},
+               {list, "list"},
+               {compareButton, "compareButton"},
+               {openButton, "openButton"},
+               {closeButton, "closeButton"},
+               {unusableNote, "unusableNote"}});
 }
 
 void HistoryDialog::showRecords(const UploadHistory& history)

@@ -26,13 +26,6 @@ public:
     // in use: an upload sends the configuration as it was when it began).
     void setOpenAllowed(bool allowed);
 
-    QLabel* heading;            // how many uploads are recorded, and where
-    QTreeWidget* list;          // time, device, file
-    QPushButton* compareButton; // "Compare With Current"
-    QPushButton* openButton;    // "Open As New Configuration"
-    QPushButton* closeButton;   // "Close"
-    QLabel* unusableNote;       // why Compare or Open cannot be used for the record chosen
-
     // Compare With Current, for the record at this index, while the window stays open behind
     // the comparison.
     std::function<void(int record)> compare;
@@ -51,6 +44,16 @@ private:
     bool openAllowed_ = true;
     int records_ = 0;    // rows that are records; the unreadable ones follow
     QList<bool> failed_; // per record row: a failed attempt
+
+private:
+    // Its controls: reached from outside by their object names (the member's name,
+    // and its index in an array).
+    QLabel* heading;            // how many uploads are recorded, and where
+    QTreeWidget* list;          // time, device, file
+    QPushButton* compareButton; // "Compare With Current"
+    QPushButton* openButton;    // "Open As New Configuration"
+    QPushButton* closeButton;   // "Close"
+    QLabel* unusableNote;       // why Compare or Open cannot be used for the record chosen
 };
 
 } // namespace rpx

@@ -114,8 +114,7 @@ void OwnerTools::ShowComparison(const Entries& before, const QString& heading, Q
     ReportDialog report(QStringLiteral("RPX-410 Compare"), parent);
     report.showDifferences(CompareFields(before, document_.config().ControllerData),
                            QStringLiteral("The configurations are the same."));
-    if (report.list->topLevelItemCount() > 0)
-        report.heading->setText(heading + QLatin1Char('\n') + report.heading->text());
+    report.headWith(heading);
     report.exec();
 }
 

@@ -4,6 +4,7 @@
 #include "report/check.h"
 #include "report/describe.h"
 #include "widgets/accessibility.h"
+#include "widgets/parts.h"
 #include "widgets/wrappingcolumns.h"
 
 #include <algorithm>
@@ -80,6 +81,8 @@ ReportDialog::ReportDialog(const QString& title, QWidget* parent) : QDialog(pare
     layout->addWidget(list, 1);
     layout->addWidget(buttons_);
     ReadSummaryAndRows(this, heading, list);
+    // Each control by its member's name: the tests and assistive tools find them so.
+    NameParts({{heading, "heading"}, {list, "list"}, {closeButton, "closeButton"}});
 }
 
 void ReportDialog::showFindings(const QList<Finding>& findings)
@@ -161,6 +164,12 @@ bool ReportDialog::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void ReportDialog::headWith(const QString& text)
+{
+    if (list->topLevelItemCount() > 0)
+        heading->setText(text + QLatin1Char('\n') + heading->text());
 }
 
 } // namespace rpx

@@ -29,11 +29,11 @@ public:
     // Turns the buttons into "Upload Anyway" and "Cancel"; Cancel is the default when
     // cancelFirst.
     void askToUpload(bool cancelFirst);
+    // Puts text above the heading the list has (what was compared with what), when the list
+    // shows anything.
+    void headWith(const QString& text);
 
-    QLabel* heading;                     // what the list is
-    QTreeWidget* list;                   // the findings or the lines
     QPushButton* uploadButton = nullptr; // "Upload Anyway" (only before an upload)
-    QPushButton* closeButton;            // "Close", or "Cancel" before an upload
 
     // The window key ("Codes", "Timers", ...) of the finding double-clicked, or empty.
     [[nodiscard]] QString chosenWindow() const { return chosenWindow_; }
@@ -45,6 +45,13 @@ private:
     std::function<bool()> openCurrent_; // opens the current finding's window, if it has one
     QDialogButtonBox* buttons_;
     QString chosenWindow_;
+
+private:
+    // Its controls: reached from outside by their object names (the member's name,
+    // and its index in an array).
+    QLabel* heading;          // what the list is
+    QTreeWidget* list;        // the findings or the lines
+    QPushButton* closeButton; // "Close", or "Cancel" before an upload
 };
 
 } // namespace rpx

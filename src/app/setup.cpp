@@ -9,6 +9,7 @@
 #include "voice/speech.h"
 #include "widgets/accessibility.h"
 #include "widgets/fitting.h"
+#include "widgets/parts.h"
 #include "widgets/pictures.h"
 #include "widgets/plaintext.h"
 #include "widgets/windowtitle.h"
@@ -165,6 +166,22 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, Wire& wire, SettingsSto
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new ContentScrollArea(columns), 1);
     layout->addWidget(okButton, 0, Qt::AlignRight);
+    // Each control by its member's name: the tests and assistive tools find them so.
+    NameParts({{picture, "picture"},
+               {helpText, "helpText"},
+               {findPortButton, "findPortButton"},
+               {testCableButton, "testCableButton"},
+               {loadDefaultsButton, "loadDefaultsButton"},
+               {showTipsCheck, "showTipsCheck"},
+               {showButtonHelpCheck, "showButtonHelpCheck"},
+               {cwSpeedBox, "cwSpeedBox"},
+               {cwToneBox, "cwToneBox"},
+               {beepLengthBox, "beepLengthBox"},
+               {speechRateBox, "speechRateBox"},
+               {speechVoiceBox, "speechVoiceBox"},
+               {okButton, "okButton"}});
+    NameParts(portOptions, "portOptions");
+    NameParts(portDevices, "portDevices");
 }
 
 void Setup::ShowSettings()

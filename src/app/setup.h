@@ -36,22 +36,6 @@ public:
           UiServices& ui, std::function<void()> loadDefaults, const PortLister& ports,
           SpeechEngine& speech, QWidget* parent = nullptr);
 
-    QLabel* picture;                            // the Setup button's picture
-    QTextEdit* helpText;                        // the help panel
-    std::array<QRadioButton*, 4> portOptions{}; // "Serial Port 1" to "Serial Port 4"
-    std::array<QComboBox*, 4> portDevices{};    // the device each port number names
-    QPushButton* findPortButton;                // "Find Serial Port"
-    QPushButton* testCableButton;               // "Test Cable...": the loopback test
-    QPushButton* loadDefaultsButton;            // "Load Editor With Default Values"
-    QCheckBox* showTipsCheck;                   // "At Program Start, Show StartupTips"
-    QCheckBox* showButtonHelpCheck;             // "At Program Start, Show Toolbar Button Help."
-    QSpinBox* cwSpeedBox;                       // the CW preview's speed, 5 to 40 WPM
-    QSpinBox* cwToneBox;                        // the CW preview's tone, 400 to 1000 Hz
-    QSpinBox* beepLengthBox;   // each courtesy beep tone's length in the preview, ms
-    QSpinBox* speechRateBox;   // the voice preview's rate, 80 to 300 words per minute
-    QComboBox* speechVoiceBox; // the voice preview's voice (item data: the engine's name)
-    QPushButton* okButton;     // stores the port, the start-up options and the preview's sound
-
     // The controls show the settings as they are (each time the dialog is shown).
     void ShowSettings();
     // OK: the port chosen becomes the port of the serial line...
@@ -94,6 +78,25 @@ private:
     const PortLister& ports_;
     std::function<void()> loadDefaults_;
     SpeechEngine& speech_;
+
+private:
+    // Its controls: reached from outside by their object names (the member's name,
+    // and its index in an array).
+    QLabel* picture;                            // the Setup button's picture
+    QTextEdit* helpText;                        // the help panel
+    std::array<QRadioButton*, 4> portOptions{}; // "Serial Port 1" to "Serial Port 4"
+    std::array<QComboBox*, 4> portDevices{};    // the device each port number names
+    QPushButton* findPortButton;                // "Find Serial Port"
+    QPushButton* testCableButton;               // "Test Cable...": the loopback test
+    QPushButton* loadDefaultsButton;            // "Load Editor With Default Values"
+    QCheckBox* showTipsCheck;                   // "At Program Start, Show StartupTips"
+    QCheckBox* showButtonHelpCheck;             // "At Program Start, Show Toolbar Button Help."
+    QSpinBox* cwSpeedBox;                       // the CW preview's speed, 5 to 40 WPM
+    QSpinBox* cwToneBox;                        // the CW preview's tone, 400 to 1000 Hz
+    QSpinBox* beepLengthBox;   // each courtesy beep tone's length in the preview, ms
+    QSpinBox* speechRateBox;   // the voice preview's rate, 80 to 300 words per minute
+    QComboBox* speechVoiceBox; // the voice preview's voice (item data: the engine's name)
+    QPushButton* okButton;     // stores the port, the start-up options and the preview's sound
 };
 
 } // namespace rpx

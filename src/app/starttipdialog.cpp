@@ -1,5 +1,6 @@
 #include "starttipdialog.h"
 
+#include "widgets/parts.h"
 #include "widgets/pictures.h"
 #include "widgets/windowtitle.h"
 
@@ -44,6 +45,8 @@ StartTipDialog::StartTipDialog(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body);
     layout->addLayout(buttons);
+    // Each control by its member's name: the tests and assistive tools find them so.
+    NameParts({{tipText, "tipText"}, {okButton, "okButton"}});
 }
 
 } // namespace rpx

@@ -12,6 +12,10 @@ class StartTipDialog : public QDialog {
     Q_OBJECT
 public:
     explicit StartTipDialog(QWidget* parent = nullptr);
+
+private:
+    // Its controls: reached from outside by their object names (the member's name,
+    // and its index in an array).
     QLabel* tipText;       // how to get started
     QPushButton* okButton; // closes the tip
 };

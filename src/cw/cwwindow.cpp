@@ -9,6 +9,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/announce.h"
 #include "widgets/audiooutput.h"
+#include "widgets/parts.h"
 #include "widgets/picklist.h"
 #include "widgets/previewbuttons.h"
 
@@ -152,6 +153,19 @@ CwWindow::CwWindow(const Configuration& config, ConfigurationChanges& changes,
                                             settings_.BeepToneMs, {kPreviewRate, 5}),
                                 kPreviewRate};
         });
+    // Each control by its member's name: the tests and assistive tools find them so.
+    NameParts({{messageDisplay, "messageDisplay"},
+               {lengthLabel, "lengthLabel"},
+               {characterList, "characterList"},
+               {clearButton, "clearButton"},
+               {durationLabel, "durationLabel"},
+               {playMessageButton, "playMessageButton"},
+               {waitingNote, "waitingNote"},
+               {previewNote, "previewNote"},
+               {playReasonLabel, "playReasonLabel"}});
+    NameParts(beepCaptions, "beepCaptions");
+    NameParts(beepChoices, "beepChoices");
+    NameParts(beepPlayButtons, "beepPlayButtons");
 }
 
 void CwWindow::RefreshLength()

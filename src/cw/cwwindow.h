@@ -27,20 +27,8 @@ public:
     CwWindow(const Configuration& config, ConfigurationChanges& changes,
              const EditorSettings& settings, AudioOutput& audio, QWidget* parent = nullptr);
 
-    QLabel* messageDisplay;                        // the CW message being built
-    QLabel* lengthLabel;                           // its length ("CW Buffer Size =")
-    PickList* characterList;                       // the CW characters, picked to add one
-    QPushButton* clearButton;                      // starts a new message
-    std::array<QLabel*, 5> beepCaptions{};         // the four situations, then "Beep Frequency"
-    std::array<QComboBox*, 4> beepChoices{};       // each situation's courtesy beep
-    int CWCharCount = 0;                           // characters added since Clear
-    QLabel* durationLabel;                         // the message's length on air: "7.9 s at 20 WPM"
-    QPushButton* playMessageButton;                // plays the message being built (Stop meanwhile)
-    std::array<QPushButton*, 4> beepPlayButtons{}; // play each situation's beep choice
-    QLabel* waitingNote;      // "Waiting: press Clear ...", while picks are refused
-    QLabel* previewNote;      // the preview only approximates the controller
+    int CWCharCount = 0;      // characters added since Clear
     PreviewButtons* previews; // the five Play buttons: Stop while playing
-    QLabel* playReasonLabel;  // why nothing can play, once it is so
 
     // Fill the character list and the beep choices (once, at start-up).
     void BuildCWCharacterList();
@@ -76,6 +64,22 @@ private:
     const Configuration& config_;
     ConfigurationChanges& changes_; // the one door for a change
     const EditorSettings& settings_;
+
+private:
+    // Its controls: reached from outside by their object names (the member's name,
+    // and its index in an array).
+    QLabel* messageDisplay;                        // the CW message being built
+    QLabel* lengthLabel;                           // its length ("CW Buffer Size =")
+    PickList* characterList;                       // the CW characters, picked to add one
+    QPushButton* clearButton;                      // starts a new message
+    std::array<QLabel*, 5> beepCaptions{};         // the four situations, then "Beep Frequency"
+    std::array<QComboBox*, 4> beepChoices{};       // each situation's courtesy beep
+    QLabel* durationLabel;                         // the message's length on air: "7.9 s at 20 WPM"
+    QPushButton* playMessageButton;                // plays the message being built (Stop meanwhile)
+    std::array<QPushButton*, 4> beepPlayButtons{}; // play each situation's beep choice
+    QLabel* waitingNote;     // "Waiting: press Clear ...", while picks are refused
+    QLabel* previewNote;     // the preview only approximates the controller
+    QLabel* playReasonLabel; // why nothing can play, once it is so
 };
 
 } // namespace rpx

@@ -4,6 +4,7 @@
 #include "config/configuration.h"
 #include "editors/keypadrules.h"
 #include "widgets/clickablelabel.h"
+#include "widgets/parts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -48,6 +49,10 @@ Codes::Codes(const Configuration& config, ConfigurationChanges& changes, KeypadS
     (new QVBoxLayout(unlockFrame))->addWidget(unlockCell);
     contents()->addWidget(codesFrame);
     contents()->addWidget(unlockFrame);
+    // Each control by its member's name: the tests and assistive tools find them so.
+    NameParts({{unlockCell, "unlockCell"}});
+    NameParts(codeCaptions, "codeCaptions");
+    NameParts(codeCells, "codeCells");
 }
 
 QString Codes::CodeHeading(int index)

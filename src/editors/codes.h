@@ -21,10 +21,6 @@ public:
     Codes(const Configuration& config, ConfigurationChanges& changes, KeypadService& keypad,
           QWidget* parent = nullptr);
 
-    std::array<QLabel*, 8> codeCaptions{};      // the eight control codes' names...
-    std::array<ClickableLabel*, 8> codeCells{}; // ... and their values, clicked to edit
-    ClickableLabel* unlockCell;                 // the unlock number, clicked to edit
-
     // Shows the stored values; stores the values shown (a value of the wrong length is kept
     // out).
     void GetCodes();
@@ -42,6 +38,13 @@ private:
     const Configuration& config_;
     ConfigurationChanges& changes_; // the one door for a change
     KeypadService& keypad_;
+
+private:
+    // Its controls: reached from outside by their object names (the member's name,
+    // and its index in an array).
+    std::array<QLabel*, 8> codeCaptions{};      // the eight control codes' names...
+    std::array<ClickableLabel*, 8> codeCells{}; // ... and their values, clicked to edit
+    ClickableLabel* unlockCell;                 // the unlock number, clicked to edit
 };
 
 } // namespace rpx

@@ -5,6 +5,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/announce.h"
 #include "widgets/keysforwindow.h"
+#include "widgets/parts.h"
 #include "widgets/pictures.h"
 #include "widgets/windowtitle.h"
 
@@ -114,6 +115,14 @@ KeypadDialog::KeypadDialog(UiServices& ui, Pacer& pacer, QWidget* parent)
     grid->addWidget(delayButton, 5, 4);
     grid->addWidget(display, 6, 0, 1, 5);
     grid->setRowStretch(7, 1);
+    // Each control by its member's name: the tests and assistive tools find them so.
+    NameParts({{headingLabel, "headingLabel"},
+               {formLabel, "formLabel"},
+               {display, "display"},
+               {okButton, "okButton"},
+               {cancelButton, "cancelButton"},
+               {clearButton, "clearButton"},
+               {delayButton, "delayButton"}});
 }
 
 void KeypadDialog::ShowEntry(const QString& entry, bool heard)

@@ -51,15 +51,6 @@ public:
     bool DelayEntered = false; // the entry ends in a Delay (",")
     QString OpeningValue;      // what Cancel puts back
 
-    QLabel* headingLabel;      // what is being entered
-    QLabel* formLabel;         // ... and the values it takes ("whole seconds, 1 to 1800, or
-                               // empty"), hidden when there are none
-    ReadOutLabel* display;     // the entry
-    QPushButton* okButton;     // checks the entry and takes it
-    QPushButton* cancelButton; // puts the opening value back
-    QPushButton* clearButton;  // empties the entry
-    QPushButton* delayButton;  // adds a Delay (",")
-
     // The sixteen character keys in pad order (row by row: 1 2 3 A, 4 5 6 B, 7 8 9 C,
     // * 0 # D).
     [[nodiscard]] const std::array<QPushButton*, 16>& Keys() const { return keys_; }
@@ -104,6 +95,18 @@ private:
     std::shared_ptr<void> keysToThis_;
     // Keys typed before the arming ended (key, text), taken when it ends.
     QList<std::pair<int, QString>> typedWhileArming_;
+
+private:
+    // Its controls: reached from outside by their object names (the member's name,
+    // and its index in an array).
+    QLabel* headingLabel;      // what is being entered
+    QLabel* formLabel;         // ... and the values it takes ("whole seconds, 1 to 1800, or
+                               // empty"), hidden when there are none
+    ReadOutLabel* display;     // the entry
+    QPushButton* okButton;     // checks the entry and takes it
+    QPushButton* cancelButton; // puts the opening value back
+    QPushButton* clearButton;  // empties the entry
+    QPushButton* delayButton;  // adds a Delay (",")
 };
 
 // Shows the keypad dialog modally; the real keypad of the editor.

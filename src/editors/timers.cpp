@@ -4,6 +4,7 @@
 #include "config/configuration.h"
 #include "editors/keypadrules.h"
 #include "widgets/clickablelabel.h"
+#include "widgets/parts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -54,6 +55,11 @@ Timers::Timers(const Configuration& config, ConfigurationChanges& changes, Keypa
     }
     contents()->addWidget(longFrame);
     contents()->addWidget(shortFrame);
+    // Each control by its member's name: the tests and assistive tools find them so.
+    NameParts(longCaptions, "longCaptions");
+    NameParts(longCells, "longCells");
+    NameParts(shortCaptions, "shortCaptions");
+    NameParts(shortCells, "shortCells");
 }
 
 QString Timers::TimersHeading(int sel)

@@ -21,11 +21,6 @@ public:
     Timers(const Configuration& config, ConfigurationChanges& changes, KeypadService& keypad,
            QWidget* parent = nullptr);
 
-    std::array<QLabel*, 6> longCaptions{};       // the long timers' names...
-    std::array<ClickableLabel*, 6> longCells{};  // ... and their seconds, clicked to edit
-    std::array<QLabel*, 2> shortCaptions{};      // the short timers' names...
-    std::array<ClickableLabel*, 2> shortCells{}; // ... and their tenths, clicked to edit
-
     // Shows the stored values; stores the values shown.
     void ShowTimers();
     void SaveTimers();
@@ -42,6 +37,14 @@ private:
     const Configuration& config_;
     ConfigurationChanges& changes_; // the one door for a change
     KeypadService& keypad_;
+
+private:
+    // Its controls: reached from outside by their object names (the member's name,
+    // and its index in an array).
+    std::array<QLabel*, 6> longCaptions{};       // the long timers' names...
+    std::array<ClickableLabel*, 6> longCells{};  // ... and their seconds, clicked to edit
+    std::array<QLabel*, 2> shortCaptions{};      // the short timers' names...
+    std::array<ClickableLabel*, 2> shortCells{}; // ... and their tenths, clicked to edit
 };
 
 } // namespace rpx

@@ -3,6 +3,7 @@
 #include "config/changes.h"
 #include "config/configuration.h"
 #include "config/values.h"
+#include "widgets/parts.h"
 
 #include <QCheckBox>
 #include <QShowEvent>
@@ -28,6 +29,8 @@ Zones::Zones(const Configuration& config, ConfigurationChanges& changes, QWidget
         zoneTabs->addTab(page, QString::fromLatin1(FieldOf(FieldKind::ZonePattern, z + 1).caption));
     }
     contents()->addWidget(zoneTabs);
+    // Each control by its member's name: the tests and assistive tools find them so.
+    NameParts({{zoneTabs, "zoneTabs"}});
 }
 
 void Zones::GetZones()

@@ -20,7 +20,6 @@ public:
     explicit Zones(const Configuration& config, ConfigurationChanges& changes,
                    QWidget* parent = nullptr);
 
-    QTabWidget* zoneTabs; // "Zone 1" to "Zone 4"
     // channelChecks[z - 1][k - 1]: channel k of zone z.
     std::array<std::array<QCheckBox*, 8>, 4> channelChecks{};
 
@@ -35,6 +34,11 @@ protected:
 private:
     const Configuration& config_;
     ConfigurationChanges& changes_; // the one door for a change
+
+private:
+    // Its controls: reached from outside by their object names (the member's name,
+    // and its index in an array).
+    QTabWidget* zoneTabs; // "Zone 1" to "Zone 4"
 };
 
 } // namespace rpx

@@ -8,6 +8,7 @@
 #include "voice/worddialog.h"
 #include "widgets/accessibility.h"
 #include "widgets/clickablelabel.h"
+#include "widgets/parts.h"
 #include "widgets/previewbuttons.h"
 
 #include <QGridLayout>
@@ -77,6 +78,13 @@ Voice::Voice(const Configuration& config, ConfigurationChanges& changes, WordEdi
     contents()->addLayout(rows);
     contents()->addWidget(note);
     groupOptions[0]->setChecked(true);
+    // Each control by its member's name: the tests and assistive tools find them so.
+    NameParts({{playReasonLabel, "playReasonLabel"}});
+    NameParts(groupOptions, "groupOptions");
+    NameParts(messageNumbers, "messageNumbers");
+    NameParts(messageCells, "messageCells");
+    NameParts(lengthLabels, "lengthLabels");
+    NameParts(playButtons, "playButtons");
 }
 
 void Voice::ShowLength(int index)

@@ -30,14 +30,8 @@ public:
     Voice(const Configuration& config, ConfigurationChanges& changes, WordEditor editWords,
           MessageSpeech& speech, AudioOutput& audio, QWidget* parent = nullptr);
 
-    std::array<QRadioButton*, 2> groupOptions{};   // "Message 1 - 6", "Message 7 - 12"
-    std::array<QLabel*, 6> messageNumbers{};       // the six messages' numbers...
-    std::array<ClickableLabel*, 6> messageCells{}; // ... and their words, clicked to edit
-    std::array<QLabel*, 6> lengthLabels{};         // "about 4.2 s" (empty: not known)
-    std::array<QPushButton*, 6> playButtons{};     // each message spoken (Stop meanwhile)
     PreviewButtons* previews;
-    QLabel* playReasonLabel; // why nothing can play, once it is so
-    int MessageGroup = 0;    // 0: messages 1 to 6, 1: 7 to 12
+    int MessageGroup = 0; // 0: messages 1 to 6, 1: 7 to 12
 
     // Shows the group's stored messages as words.
     void LoadMessages();
@@ -61,6 +55,16 @@ private:
     ConfigurationChanges& changes_; // the one door for a change
     MessageSpeech& speech_;
     WordEditor editWords_;
+
+private:
+    // Its controls: reached from outside by their object names (the member's name,
+    // and its index in an array).
+    std::array<QRadioButton*, 2> groupOptions{};   // "Message 1 - 6", "Message 7 - 12"
+    std::array<QLabel*, 6> messageNumbers{};       // the six messages' numbers...
+    std::array<ClickableLabel*, 6> messageCells{}; // ... and their words, clicked to edit
+    std::array<QLabel*, 6> lengthLabels{};         // "about 4.2 s" (empty: not known)
+    std::array<QPushButton*, 6> playButtons{};     // each message spoken (Stop meanwhile)
+    QLabel* playReasonLabel;                       // why nothing can play, once it is so
 };
 
 } // namespace rpx

@@ -8,6 +8,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/announce.h"
 #include "widgets/fitting.h"
+#include "widgets/parts.h"
 #include "widgets/picklist.h"
 #include "widgets/previewbuttons.h"
 #include "widgets/windowtitle.h"
@@ -233,6 +234,25 @@ WordDialog::WordDialog(UiServices& ui, Pacer& pacer, MessageSpeech& speech, Audi
     for (PickList* list : {allWordsList, callLettersList, specialList})
         list->setWaiting(true, kWaitingForClear);
     resize(560, 420); // centred on the screen as it is shown, and again as it grows
+    // Each control by its member's name: the tests and assistive tools find them so.
+    NameParts({{wordBox, "wordBox"},
+               {cursorNote, "cursorNote"},
+               {searchField, "searchField"},
+               {allWordsOption, "allWordsOption"},
+               {callLettersOption, "callLettersOption"},
+               {specialOption, "specialOption"},
+               {allWordsList, "allWordsList"},
+               {callLettersList, "callLettersList"},
+               {specialList, "specialList"},
+               {backspaceButton, "backspaceButton"},
+               {clearButton, "clearButton"},
+               {cancelButton, "cancelButton"},
+               {okButton, "okButton"},
+               {waitingNote, "waitingNote"},
+               {lengthLabel, "lengthLabel"},
+               {playButton, "playButton"},
+               {playReasonLabel, "playReasonLabel"}});
+    NameParts(headings, "headings");
 }
 
 void WordDialog::FillLists(const VoiceLists& lists)

@@ -36,26 +36,7 @@ public:
     // words it opened with.
     [[nodiscard]] QString message() const { return endedWith_; }
 
-    std::array<QLabel*, 2> headings{}; // "Word Construction For Message n", "Voice Word Table"
-    QPlainTextEdit* wordBox;           // the message being composed; its cursor stands between
-                                       // words (Left, Right, Home, End, a click)
-    QLabel* cursorNote;                // where a new word goes, while not at the end
-    QLineEdit* searchField;            // "Find a word": filters All Words, Enter picks
-    QRadioButton* allWordsOption;      // which word list is shown
-    QRadioButton* callLettersOption;
-    QRadioButton* specialOption;
-    PickList* allWordsList;
-    PickList* callLettersList;
-    PickList* specialList;
-    QPushButton* backspaceButton; // takes the last word away
-    QPushButton* clearButton;     // starts the message anew
-    QPushButton* cancelButton;    // keeps the old message
-    QPushButton* okButton;        // takes the composed message
-    QLabel* waitingNote;          // why the word lists wait, shown while they do
-    QLabel* lengthLabel;          // "Length: about 3.1 s" of the message being built
-    QPushButton* playButton;      // speaks the message being built (Stop meanwhile)
     PreviewButtons* previews;
-    QLabel* playReasonLabel; // why nothing can play, once it is so
 
     int ConstructionWordCount = 0; // words added in this showing (at most 15)
     int WordCursor = 0;            // words before the cursor: where the next word goes
@@ -117,6 +98,29 @@ private:
     // there): the word its Enter adds. A word made current otherwise (clicked while the lists
     // waited) is not.
     bool searchFound_ = false;
+
+private:
+    // Its controls: reached from outside by their object names (the member's name,
+    // and its index in an array).
+    std::array<QLabel*, 2> headings{}; // "Word Construction For Message n", "Voice Word Table"
+    QPlainTextEdit* wordBox;           // the message being composed; its cursor stands between
+                                       // words (Left, Right, Home, End, a click)
+    QLabel* cursorNote;                // where a new word goes, while not at the end
+    QLineEdit* searchField;            // "Find a word": filters All Words, Enter picks
+    QRadioButton* allWordsOption;      // which word list is shown
+    QRadioButton* callLettersOption;
+    QRadioButton* specialOption;
+    PickList* allWordsList;
+    PickList* callLettersList;
+    PickList* specialList;
+    QPushButton* backspaceButton; // takes the last word away
+    QPushButton* clearButton;     // starts the message anew
+    QPushButton* cancelButton;    // keeps the old message
+    QPushButton* okButton;        // takes the composed message
+    QLabel* waitingNote;          // why the word lists wait, shown while they do
+    QLabel* lengthLabel;          // "Length: about 3.1 s" of the message being built
+    QPushButton* playButton;      // speaks the message being built (Stop meanwhile)
+    QLabel* playReasonLabel;      // why nothing can play, once it is so
 };
 
 } // namespace rpx

@@ -2,6 +2,7 @@
 
 #include "widgets/announce.h"
 #include "widgets/fitting.h"
+#include "widgets/parts.h"
 #include "widgets/pictures.h"
 #include "widgets/windowtitle.h"
 
@@ -75,6 +76,8 @@ EditorWindow::EditorWindow(WindowKind kind, QWidget* parent) : QDialog(parent)
     layout->addWidget(line);
     layout->addLayout(bottom);
     setHelp(HelpPaneText(kind), WindowPurpose(kind));
+    // Each control by its member's name: the tests and assistive tools find them so.
+    NameParts({{helpText, "helpText"}, {picture, "picture"}, {okButton, "okButton"}});
 }
 
 void EditorWindow::KeepRoomForWrappedText()

@@ -23,10 +23,6 @@ public:
     // kind: the window's entry in the window table gives its title, picture, help and purpose.
     EditorWindow(WindowKind kind, QWidget* parent);
 
-    QTextEdit* helpText;   // the help panel
-    QLabel* picture;       // the picture of the window's toolbar button
-    QPushButton* okButton; // stores what the window stores on OK, and hides it
-
     // The OK button: hides the window. A window that stores on OK does so first.
     virtual void onOkClicked();
 
@@ -64,6 +60,13 @@ private:
     // least size takes no account of text that wraps, so a long voice message would otherwise
     // lie over the next one.
     void KeepRoomForWrappedText();
+
+protected:
+    // Its controls: reached from outside by their object names (the member's name,
+    // and its index in an array).
+    QTextEdit* helpText;   // the help panel
+    QLabel* picture;       // the picture of the window's toolbar button
+    QPushButton* okButton; // stores what the window stores on OK, and hides it
 };
 
 } // namespace rpx

@@ -35,9 +35,9 @@ private slots:
                  (QStringList{" RPX-410 Control Codes", " RPX-410 Timers", " RPX-410 Zone Channels",
                               " RPX-410 CW Message and Courtesy Beep", " RPX-410 Voice Messages"}));
         // The word construction dialog was filled at start-up.
-        QCOMPARE(e.app->wordDialog()->allWordsList->count(), 343);
-        QCOMPARE(e.app->cw()->characterList->count(), 47);
-        QCOMPARE(e.app->cw()->beepChoices[3]->count(), 7);
+        QCOMPARE(Part<PickList>(*e.app->wordDialog(), "allWordsList")->count(), 343);
+        QCOMPARE(Part<PickList>(*e.app->cw(), "characterList")->count(), 47);
+        QCOMPARE(Parts<QComboBox>(*e.app->cw(), "beepChoices")[3]->count(), 7);
     }
 
     void controllerMenuByKeyboard_data()
@@ -134,7 +134,7 @@ private slots:
                 differences << Difference{"Repeater Time-Out Timer", "180", "240", false};
             report->showDifferences(differences,
                                     QStringLiteral("The configurations are the same."));
-            list = report->list;
+            list = Part<QTreeWidget>(*report, "list");
             dialog.reset(report);
         } else {
             auto* history = new HistoryDialog(&e.main());
@@ -148,7 +148,7 @@ private slots:
                 records.records << r;
             }
             history->showRecords(records);
-            list = history->list;
+            list = Part<QTreeWidget>(*history, "list");
             dialog.reset(history);
         }
         dialog->setWindowModality(Qt::NonModal); // shown without a modal loop
@@ -521,7 +521,8 @@ private slots:
         QCOMPARE(m.Button("Redo")->text(), QStringLiteral("&Redo Repeater Time-Out Timer"));
         QVERIFY(!m.Button("Undo")->isEnabled());
         e.app->timers()->show();
-        QCOMPARE(e.app->timers()->longCells[0]->text(), QStringLiteral("180"));
+        QCOMPARE(Parts<ClickableLabel>(*e.app->timers(), "longCells")[0]->text(),
+                 QStringLiteral("180"));
         e.app->timers()->hide();
         m.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&m));
@@ -683,18 +684,21 @@ private slots:
                                               : static_cast<EditorWindow*>(e.app->cw());
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QWidget* expected = window == "Timers"  ? e.app->timers()->longCells[0]
-                            : window == "Codes" ? e.app->codes()->codeCells[0]
-                            : window == "Voice" ? e.app->voice()->messageCells[0]
-                                                : nullptr;
+        QWidget* expected =
+            window == "Timers"  ? Parts<ClickableLabel>(*e.app->timers(), "longCells")[0]
+            : window == "Codes" ? Parts<ClickableLabel>(*e.app->codes(), "codeCells")[0]
+            : window == "Voice" ? Parts<ClickableLabel>(*e.app->voice(), "messageCells")[0]
+                                : nullptr;
         if (expected)
             QCOMPARE(QApplication::focusWidget(), expected);
-        QVERIFY(QApplication::focusWidget() != w->helpText);
+        QVERIFY(QApplication::focusWidget() != Part<QTextEdit>(*w, "helpText"));
         if (window == "CwMessage") {
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->okButton));
-            QTest::keyClick(w->okButton, Qt::Key_Tab); // from OK on to the window's controls
+            QCOMPARE(QApplication::focusWidget(),
+                     static_cast<QWidget*>(Part<QPushButton>(*w, "okButton")));
+            QTest::keyClick(Part<QPushButton>(*w, "okButton"),
+                            Qt::Key_Tab); // from OK on to the window's controls
         }
-        QVERIFY(QApplication::focusWidget() != w->okButton);
+        QVERIFY(QApplication::focusWidget() != Part<QPushButton>(*w, "okButton"));
         // Said as it opens: what it is for, and where its help is, not the whole help.
         QFETCH(QString, purpose);
         QFETCH(QString, helpStart);
@@ -706,23 +710,30 @@ private slots:
             const QStringList said = heard.take();
             QCOMPARE(said.size(), 1);
             QVERIFY2(said[0].startsWith(helpStart), qPrintable(said[0].left(80)));
-            QCOMPARE(said[0], w->helpText->toPlainText().simplified());
+            QCOMPARE(said[0], Part<QTextEdit>(*w, "helpText")->toPlainText().simplified());
             QVERIFY(said[0].contains("By keyboard:"));
         }
         // Tab walks the controls to OK: the help is never reached, and OK comes last.
         QList<QWidget*> walked{QApplication::focusWidget()};
-        for (int n = 0; n < 200 && QApplication::focusWidget() != w->okButton; ++n) {
+        for (int n = 0; n < 200 && QApplication::focusWidget() != Part<QPushButton>(*w, "okButton");
+             ++n) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QVERIFY(QApplication::focusWidget() != w->helpText);
+            QVERIFY(QApplication::focusWidget() != Part<QTextEdit>(*w, "helpText"));
             walked << QApplication::focusWidget();
         }
-        QCOMPARE(walked.last(), w->okButton);
+        QCOMPARE(walked.last(), Part<QPushButton>(*w, "okButton"));
         if (window == "Timers") {
             // The cells top to bottom, then OK.
             Timers* t = e.app->timers();
-            const QList<QWidget*> cells{t->longCells[0],  t->longCells[1],  t->longCells[2],
-                                        t->longCells[3],  t->longCells[4],  t->longCells[5],
-                                        t->shortCells[0], t->shortCells[1], w->okButton};
+            const QList<QWidget*> cells{Parts<ClickableLabel>(*t, "longCells")[0],
+                                        Parts<ClickableLabel>(*t, "longCells")[1],
+                                        Parts<ClickableLabel>(*t, "longCells")[2],
+                                        Parts<ClickableLabel>(*t, "longCells")[3],
+                                        Parts<ClickableLabel>(*t, "longCells")[4],
+                                        Parts<ClickableLabel>(*t, "longCells")[5],
+                                        Parts<ClickableLabel>(*t, "shortCells")[0],
+                                        Parts<ClickableLabel>(*t, "shortCells")[1],
+                                        Part<QPushButton>(*w, "okButton")};
             QCOMPARE(walked, cells);
         }
         w->hide();
@@ -761,11 +772,11 @@ private slots:
         std::unique_ptr<QFileDialog> files;
         if (combo.startsWith("beep")) {
             e.app->cw()->show();
-            box = e.app->cw()->beepChoices[combo == "beep1" ? 0 : 3];
+            box = Parts<QComboBox>(*e.app->cw(), "beepChoices")[combo == "beep1" ? 0 : 3];
         } else if (combo == "voice" || combo == "port2") {
             e.app->setup()->show();
-            box =
-                combo == "voice" ? e.app->setup()->speechVoiceBox : e.app->setup()->portDevices[1];
+            box = combo == "voice" ? Part<QComboBox>(*e.app->setup(), "speechVoiceBox")
+                                   : Parts<QComboBox>(*e.app->setup(), "portDevices")[1];
             if (combo == "port2")
                 box->setEditText("/dev/ttyUSB1");
         } else {
@@ -893,7 +904,7 @@ private slots:
         Editor e; // the editor starts on the desktop's colours
         MainWindow& m = e.main();
         const QPalette bar = m.menuBar()->palette();
-        QWidget* backspace = e.app->wordDialog()->backspaceButton;
+        QWidget* backspace = Part<QPushButton>(*e.app->wordDialog(), "backspaceButton");
         backspace->setEnabled(false);
         const QList<std::tuple<const char*, QPalette, QPalette::ColorRole, QPalette::ColorRole>>
             shown{{"menu titles", bar, QPalette::WindowText, QPalette::Window},

@@ -19,6 +19,7 @@
 #include "support/files.h"
 #include "support/layout.h"
 #include "support/modal.h"
+#include "support/parts.h"
 #include "support/records.h"
 #include "support/testmain.h"
 #include "voice/worddialog.h"
@@ -207,14 +208,14 @@ const std::map<QString, State>& States()
         };
         s["words, the cursor moved into a message"] = [](Desk& d) {
             return LookAtWords(d, QStringLiteral("Repeater One Hundred"), [](WordDialog& w) {
-                w.wordBox->setFocus();
-                QTest::keyClick(w.wordBox, Qt::Key_Home);
+                Part<QPlainTextEdit>(w, "wordBox")->setFocus();
+                QTest::keyClick(Part<QPlainTextEdit>(w, "wordBox"), Qt::Key_Home);
             });
         };
         s["words, the longest message, the cursor moved"] = [](Desk& d) {
             return LookAtWords(d, kLongestMessage, [](WordDialog& w) {
-                w.wordBox->setFocus();
-                QTest::keyClick(w.wordBox, Qt::Key_Left);
+                Part<QPlainTextEdit>(w, "wordBox")->setFocus();
+                QTest::keyClick(Part<QPlainTextEdit>(w, "wordBox"), Qt::Key_Left);
             });
         };
         s["Check, findings"] = [](Desk& d) {

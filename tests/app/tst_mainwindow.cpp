@@ -17,7 +17,7 @@ private slots:
         QVERIFY(m.isVisible());
         QCOMPARE(m.windowTitle(), QStringLiteral("RPX-410 Repeater Controller Editor"));
         QVERIFY(e.app->tip()->isVisible());
-        QCOMPARE(e.app->tip()->tipText->text(), HelpText(WindowKind::StartTip));
+        QCOMPARE(Part<QLabel>(*e.app->tip(), "tipText")->text(), HelpText(WindowKind::StartTip));
         QCOMPARE(e.app->link->SerialPortNumber(), 1);
         QCOMPARE(m.CurrentFileName(), QString());
         for (QAction* a : RecentFileActions(m))
@@ -36,8 +36,9 @@ private slots:
             ButtonHelp(m)[8]->text(),
             QStringLiteral("Click to begin data upload into the RPX-410 repeater controller."));
         QCOMPARE(m.Button("Upload")->toolTip(), QStringLiteral("Upload Data To RPX-410"));
-        QCOMPARE(e.app->about()->versionLabel->text(), QStringLiteral(RPX410_VERSION));
-        QCOMPARE(e.app->setup()->helpText->toPlainText(),
+        QCOMPARE(Part<QLabel>(*e.app->about(), "versionLabel")->text(),
+                 QStringLiteral(RPX410_VERSION));
+        QCOMPARE(Part<QTextEdit>(*e.app->setup(), "helpText")->toPlainText(),
                  QString(HelpText(WindowKind::Setup))
                      .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         // Closing right after start asks nothing.
@@ -1300,11 +1301,13 @@ private slots:
     {
         Editor e;
         e.app->about()->show();
-        QVERIFY(e.app->about()->yearsLabel->text().contains(
-            QString::number(QDate::currentDate().year())));
-        e.app->about()->okButton->click();
+        QVERIFY(Part<QLabel>(*e.app->about(), "yearsLabel")
+                    ->text()
+                    .contains(QString::number(QDate::currentDate().year())));
+        Part<QPushButton>(*e.app->about(), "okButton")->click();
         QVERIFY(!e.app->about()->isVisible());
-        QCOMPARE(e.app->about()->versionLabel->text(), QStringLiteral(RPX410_VERSION));
+        QCOMPARE(Part<QLabel>(*e.app->about(), "versionLabel")->text(),
+                 QStringLiteral(RPX410_VERSION));
     }
 };
 

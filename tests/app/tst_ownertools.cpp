@@ -207,14 +207,17 @@ private slots:
         e.main().document().change({{int(size_t(entry)), value}});
         bool cancelIsDefault = false;
         int rows = 0;
-        auto run = WhenModal(
-            [] { return qobject_cast<ReportDialog*>(QApplication::activeModalWidget()); },
-            [&] {
-                auto* report = qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
-                cancelIsDefault = report->closeButton->isDefault();
-                rows = report->list->topLevelItemCount();
-                (answer == "Cancel" ? report->closeButton : report->uploadButton)->click();
-            });
+        auto run =
+            WhenModal([] { return qobject_cast<ReportDialog*>(QApplication::activeModalWidget()); },
+                      [&] {
+                          auto* report =
+                              qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
+                          cancelIsDefault = Part<QPushButton>(*report, "closeButton")->isDefault();
+                          rows = Part<QTreeWidget>(*report, "list")->topLevelItemCount();
+                          (answer == "Cancel" ? Part<QPushButton>(*report, "closeButton")
+                                              : report->uploadButton)
+                              ->click();
+                      });
         e.upload();
         QCOMPARE(run->ran, !answer.isEmpty());
         if (!answer.isEmpty()) {
@@ -337,7 +340,8 @@ private slots:
         QVERIFY(history.records[0].unsaved);
         HistoryDialog dialog(&e.main());
         dialog.showRecords(history);
-        QCOMPARE(dialog.list->topLevelItem(0)->text(2), "Completed: unsaved changes to " + site);
+        QCOMPARE(Part<QTreeWidget>(dialog, "list")->topLevelItem(0)->text(2),
+                 "Completed: unsaved changes to " + site);
         if (!QStandardPaths::findExecutable("pdftotext").isEmpty()) {
             e.ui.files << e.dir.filePath("sheet.pdf");
             e.main().ExportSheetPdf();
@@ -359,7 +363,7 @@ private slots:
         QCOMPARE(history.records.size(), 2);
         QVERIFY(!history.records[0].unsaved); // newest first
         dialog.showRecords(history);
-        QCOMPARE(dialog.list->topLevelItem(0)->text(2), "Completed: " + site);
+        QCOMPARE(Part<QTreeWidget>(dialog, "list")->topLevelItem(0)->text(2), "Completed: " + site);
     }
 
     void uploadCompletesWhenItsRecordCannotBeKept()
@@ -385,20 +389,19 @@ private slots:
         QString heading;
         bool timersShown = false;
         auto inner = std::make_shared<ModalRun>();
-        auto run =
-            WhenModal([] { return qobject_cast<ReportDialog*>(QApplication::activeModalWidget()); },
-                      [&] {
-                          auto* report =
-                              qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
-                          heading = report->heading->text();
-                          inner = WhenModal([&] { return e.app->timers(); },
-                                            [&] {
-                                                timersShown = true;
-                                                e.app->timers()->close();
-                                            });
-                          QTreeWidgetItem* item = report->list->topLevelItem(0);
-                          emit report->list->itemDoubleClicked(item, 0);
-                      });
+        auto run = WhenModal(
+            [] { return qobject_cast<ReportDialog*>(QApplication::activeModalWidget()); },
+            [&] {
+                auto* report = qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
+                heading = Part<QLabel>(*report, "heading")->text();
+                inner = WhenModal([&] { return e.app->timers(); },
+                                  [&] {
+                                      timersShown = true;
+                                      e.app->timers()->close();
+                                  });
+                QTreeWidgetItem* item = Part<QTreeWidget>(*report, "list")->topLevelItem(0);
+                emit Part<QTreeWidget>(*report, "list")->itemDoubleClicked(item, 0);
+            });
         e.main().CheckConfigurationNow();
         QVERIFY(run->ran);
         QVERIFY(!run->leftOpen);
@@ -420,8 +423,8 @@ private slots:
         ReportDialog report(QStringLiteral("Check Configuration"));
         report.showFindings(found);
         QStringList rows;
-        for (int i = 0; i < report.list->topLevelItemCount(); ++i)
-            rows << report.list->topLevelItem(i)->text(2);
+        for (int i = 0; i < Part<QTreeWidget>(report, "list")->topLevelItemCount(); ++i)
+            rows << Part<QTreeWidget>(report, "list")->topLevelItem(i)->text(2);
         QCOMPARE(rows, (QStringList{"error one", "error two", "error three", "warning one",
                                     "warning two", "warning three", "note one", "note two"}));
     }
@@ -443,7 +446,7 @@ private slots:
             [] { return qobject_cast<ReportDialog*>(QApplication::activeModalWidget()); },
             [&] {
                 auto* report = qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
-                QTreeWidget* list = report->list;
+                QTreeWidget* list = Part<QTreeWidget>(*report, "list");
                 for (int i = 0; i < list->topLevelItemCount(); ++i) {
                     QTreeWidgetItem* item = list->topLevelItem(i);
                     levels << item->text(0);
@@ -467,7 +470,7 @@ private slots:
                     if (item->text(2).size() > longest.size())
                         longest = item->text(2);
                 }
-                report->closeButton->click();
+                Part<QPushButton>(*report, "closeButton")->click();
             });
         e.main().CheckConfigurationNow();
         QVERIFY(run->ran);
@@ -490,18 +493,19 @@ private slots:
             [] { return qobject_cast<ReportDialog*>(QApplication::activeModalWidget()); },
             [&] {
                 auto* report = qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
-                for (int i = 0; i < report->list->topLevelItemCount(); ++i) {
-                    const QTreeWidgetItem* item = report->list->topLevelItem(i);
+                for (int i = 0; i < Part<QTreeWidget>(*report, "list")->topLevelItemCount(); ++i) {
+                    const QTreeWidgetItem* item =
+                        Part<QTreeWidget>(*report, "list")->topLevelItem(i);
                     lines << item->text(0) + " | " + item->text(1) + " | " + item->text(2);
                     for (int c = 0; c < 3; ++c) // a text cut by its column is whole here
                         QCOMPARE(item->toolTip(c), item->text(c));
                 }
                 // Real columns, with their headers shown.
-                QVERIFY(!report->list->isHeaderHidden());
-                header = report->list->headerItem()->text(0) + " | " +
-                         report->list->headerItem()->text(1) + " | " +
-                         report->list->headerItem()->text(2);
-                report->closeButton->click();
+                QVERIFY(!Part<QTreeWidget>(*report, "list")->isHeaderHidden());
+                header = Part<QTreeWidget>(*report, "list")->headerItem()->text(0) + " | " +
+                         Part<QTreeWidget>(*report, "list")->headerItem()->text(1) + " | " +
+                         Part<QTreeWidget>(*report, "list")->headerItem()->text(2);
+                Part<QPushButton>(*report, "closeButton")->click();
             });
         e.main().CompareWithFile();
         // The file dialog is titled for what it does.
@@ -525,8 +529,8 @@ private slots:
             [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
             [&] {
                 auto* history = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
-                listed = history->list->topLevelItemCount();
-                history->openButton->click();
+                listed = Part<QTreeWidget>(*history, "list")->topLevelItemCount();
+                Part<QPushButton>(*history, "openButton")->click();
             });
         e.main().ShowUploadHistory();
         QVERIFY(run->ran);
@@ -573,15 +577,16 @@ private slots:
                     [&] {
                         auto* r = qobject_cast<ReportDialog*>(QApplication::activeModalWidget());
                         historyBehind = history->isVisible() && r->parentWidget() == history;
-                        for (int i = 0; i < r->list->topLevelItemCount(); ++i)
-                            compared << r->list->topLevelItem(i)->text(0);
-                        r->closeButton->click();
+                        for (int i = 0; i < Part<QTreeWidget>(*r, "list")->topLevelItemCount(); ++i)
+                            compared << Part<QTreeWidget>(*r, "list")->topLevelItem(i)->text(0);
+                        Part<QPushButton>(*r, "closeButton")->click();
                     });
-                history->compareButton->click();
+                Part<QPushButton>(*history, "compareButton")->click();
                 historyAfter = report->ran && history->isVisible() &&
                                QApplication::activeModalWidget() == history &&
-                               history->list->currentItem() == history->list->topLevelItem(0);
-                history->closeButton->click();
+                               Part<QTreeWidget>(*history, "list")->currentItem() ==
+                                   Part<QTreeWidget>(*history, "list")->topLevelItem(0);
+                Part<QPushButton>(*history, "closeButton")->click();
             });
         e.main().ShowUploadHistory();
         QVERIFY(run->ran);
@@ -614,14 +619,16 @@ private slots:
             [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
             [&] {
                 auto* history = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
-                for (int i = 0; i < history->list->topLevelItemCount(); ++i)
-                    rows << history->list->topLevelItem(i)->text(0) + " " +
-                                history->list->topLevelItem(i)->text(2);
-                history->list->setCurrentItem(history->list->topLevelItem(1));
-                unreadableChosen =
-                    history->openButton->isEnabled() || history->compareButton->isEnabled();
-                history->list->setCurrentItem(history->list->topLevelItem(0));
-                history->openButton->click();
+                for (int i = 0; i < Part<QTreeWidget>(*history, "list")->topLevelItemCount(); ++i)
+                    rows << Part<QTreeWidget>(*history, "list")->topLevelItem(i)->text(0) + " " +
+                                Part<QTreeWidget>(*history, "list")->topLevelItem(i)->text(2);
+                Part<QTreeWidget>(*history, "list")
+                    ->setCurrentItem(Part<QTreeWidget>(*history, "list")->topLevelItem(1));
+                unreadableChosen = Part<QPushButton>(*history, "openButton")->isEnabled() ||
+                                   Part<QPushButton>(*history, "compareButton")->isEnabled();
+                Part<QTreeWidget>(*history, "list")
+                    ->setCurrentItem(Part<QTreeWidget>(*history, "list")->topLevelItem(0));
+                Part<QPushButton>(*history, "openButton")->click();
             });
         e.main().ShowUploadHistory();
         QVERIFY(run->ran);
@@ -667,10 +674,11 @@ private slots:
             [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
             [&] {
                 auto* dialog = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
-                row = dialog->list->topLevelItem(0)->text(2);
-                usable = dialog->openButton->isEnabled() || dialog->compareButton->isEnabled();
-                dialog->openButton->click(); // disabled: nothing happens
-                dialog->closeButton->click();
+                row = Part<QTreeWidget>(*dialog, "list")->topLevelItem(0)->text(2);
+                usable = Part<QPushButton>(*dialog, "openButton")->isEnabled() ||
+                         Part<QPushButton>(*dialog, "compareButton")->isEnabled();
+                Part<QPushButton>(*dialog, "openButton")->click(); // disabled: nothing happens
+                Part<QPushButton>(*dialog, "closeButton")->click();
             });
         e.main().ShowUploadHistory();
         QVERIFY(run->ran);
@@ -711,7 +719,7 @@ private slots:
             [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
             [&] {
                 auto* dialog = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
-                QTreeWidget* list = dialog->list;
+                QTreeWidget* list = Part<QTreeWidget>(*dialog, "list");
                 Settle(); // the list laid out at its width, as the owner sees it
                 QTreeWidgetItem* item = list->topLevelItem(0);
                 text = item->text(2);
@@ -723,7 +731,7 @@ private slots:
                     Settle();
                     measure(list, item);
                 }
-                dialog->closeButton->click();
+                Part<QPushButton>(*dialog, "closeButton")->click();
             });
         e.main().ShowUploadHistory();
         QVERIFY(run->ran);
@@ -764,24 +772,26 @@ private slots:
             [&] {
                 auto* dialog = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
                 for (int row : {1, 0, 1}) {
-                    dialog->list->setCurrentItem(dialog->list->topLevelItem(row));
-                    usable << (dialog->openButton->isEnabled() &&
-                               dialog->compareButton->isEnabled());
-                    usable << (dialog->openButton->isEnabled() ||
-                               dialog->compareButton->isEnabled());
+                    Part<QTreeWidget>(*dialog, "list")
+                        ->setCurrentItem(Part<QTreeWidget>(*dialog, "list")->topLevelItem(row));
+                    usable << (Part<QPushButton>(*dialog, "openButton")->isEnabled() &&
+                               Part<QPushButton>(*dialog, "compareButton")->isEnabled());
+                    usable << (Part<QPushButton>(*dialog, "openButton")->isEnabled() ||
+                               Part<QPushButton>(*dialog, "compareButton")->isEnabled());
                     // Why not, beside the greyed buttons; nothing beside usable ones.
                     const auto* note = dialog->findChild<QLabel*>(QStringLiteral("unusableNote"));
                     notes << (note && note->isVisibleTo(dialog) ? note->text() : QString());
-                    tips << dialog->compareButton->toolTip();
+                    tips << Part<QPushButton>(*dialog, "compareButton")->toolTip();
                 }
                 // While the serial line is in use, a record can be compared, not opened.
-                dialog->list->setCurrentItem(dialog->list->topLevelItem(0));
+                Part<QTreeWidget>(*dialog, "list")
+                    ->setCurrentItem(Part<QTreeWidget>(*dialog, "list")->topLevelItem(0));
                 dialog->setOpenAllowed(false);
-                busyNote = dialog->unusableNote->text();
-                busyTip = dialog->openButton->toolTip();
-                busyCompareTip = dialog->compareButton->toolTip();
-                tooltip = dialog->list->topLevelItem(1)->toolTip(2);
-                dialog->closeButton->click();
+                busyNote = Part<QLabel>(*dialog, "unusableNote")->text();
+                busyTip = Part<QPushButton>(*dialog, "openButton")->toolTip();
+                busyCompareTip = Part<QPushButton>(*dialog, "compareButton")->toolTip();
+                tooltip = Part<QTreeWidget>(*dialog, "list")->topLevelItem(1)->toolTip(2);
+                Part<QPushButton>(*dialog, "closeButton")->click();
             });
         e.main().ShowUploadHistory();
         QVERIFY(run->ran);
@@ -1102,8 +1112,9 @@ private slots:
                 [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
                 [&] {
                     auto* h = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
-                    shown = {h->compareButton->isEnabled(), h->openButton->isEnabled()};
-                    h->closeButton->click();
+                    shown = {Part<QPushButton>(*h, "compareButton")->isEnabled(),
+                             Part<QPushButton>(*h, "openButton")->isEnabled()};
+                    Part<QPushButton>(*h, "closeButton")->click();
                 });
             m.Button("History")->trigger();
             if (!run->ran)
@@ -1181,13 +1192,16 @@ private slots:
             [] { return qobject_cast<HistoryDialog*>(QApplication::activeModalWidget()); },
             [&] {
                 auto* dialog = qobject_cast<HistoryDialog*>(QApplication::activeModalWidget());
-                row = dialog->list->topLevelItem(0)->text(2);
+                row = Part<QTreeWidget>(*dialog, "list")->topLevelItem(0)->text(2);
                 // Compare and Open are not there for it, and the window says why.
-                unusable = !dialog->compareButton->isEnabled() && !dialog->openButton->isEnabled();
-                why = dialog->unusableNote->isVisible() ? dialog->unusableNote->text() : QString();
-                tip = dialog->openButton->toolTip();
-                heardWhy = dialog->compareButton->accessibleDescription();
-                dialog->closeButton->click();
+                unusable = !Part<QPushButton>(*dialog, "compareButton")->isEnabled() &&
+                           !Part<QPushButton>(*dialog, "openButton")->isEnabled();
+                why = Part<QLabel>(*dialog, "unusableNote")->isVisible()
+                          ? Part<QLabel>(*dialog, "unusableNote")->text()
+                          : QString();
+                tip = Part<QPushButton>(*dialog, "openButton")->toolTip();
+                heardWhy = Part<QPushButton>(*dialog, "compareButton")->accessibleDescription();
+                Part<QPushButton>(*dialog, "closeButton")->click();
             });
         m.ShowUploadHistory();
         QVERIFY(run->ran);

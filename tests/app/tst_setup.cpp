@@ -43,12 +43,12 @@ private slots:
         QFETCH(QString, begins);
         QFETCH(QString, byKeyboard);
         Editor e;
-        QTextEdit* help = window == "Setup"       ? e.app->setup()->helpText
-                          : window == "Codes"     ? e.app->codes()->helpText
-                          : window == "Timers"    ? e.app->timers()->helpText
-                          : window == "Zones"     ? e.app->zones()->helpText
-                          : window == "CwMessage" ? e.app->cw()->helpText
-                                                  : e.app->voice()->helpText;
+        QTextEdit* help = window == "Setup"       ? Part<QTextEdit>(*e.app->setup(), "helpText")
+                          : window == "Codes"     ? Part<QTextEdit>(*e.app->codes(), "helpText")
+                          : window == "Timers"    ? Part<QTextEdit>(*e.app->timers(), "helpText")
+                          : window == "Zones"     ? Part<QTextEdit>(*e.app->zones(), "helpText")
+                          : window == "CwMessage" ? Part<QTextEdit>(*e.app->cw(), "helpText")
+                                                  : Part<QTextEdit>(*e.app->voice(), "helpText");
         QVERIFY2(help->toPlainText().startsWith(begins), qPrintable(help->toPlainText()));
         // The window's own text stays whole; the keyboard's way follows it.
         const QString text = help->toPlainText();
@@ -231,11 +231,11 @@ private slots:
             e.app->tip()->hide();
             Setup& s = *e.app->setup();
             s.show();
-            s.portOptions[2]->setChecked(true);
+            Parts<QRadioButton>(s, "portOptions")[2]->setChecked(true);
             const QByteArray before = onDisk(ini);
             QVERIFY(!before.contains("SerialPort=3"));
             if (ok)
-                s.okButton->click();
+                Part<QPushButton>(s, "okButton")->click();
             else
                 s.reject();
             // No event loop, no other change: what is on disk now is what a kill would leave.
@@ -449,9 +449,9 @@ private slots:
         e.port.loopback = loopback;
         Setup& s = *e.app->setup();
         s.show();
-        s.portOptions[2]->setChecked(true);
+        Parts<QRadioButton>(s, "portOptions")[2]->setChecked(true);
         e.ui.answers << MsgAnswer(answer);
-        s.testCableButton->click();
+        Part<QPushButton>(s, "testCableButton")->click();
         e.waitForLine();
         QVERIFY(e.ui.messages[0].text.contains("join pins 2 and 3 at the controller's end"));
         QVERIFY(e.ui.messages[0].text.contains("Test serial port 3 now?"));
@@ -502,18 +502,20 @@ private slots:
             e.main().OpenConfigFile(file);
             Setup& s = *e.app->setup();
             s.show();
-            s.portOptions[2]->setChecked(true);
-            s.showTipsCheck->setChecked(false);
-            s.showButtonHelpCheck->setChecked(false);
-            s.cwSpeedBox->setValue(13);
-            s.cwToneBox->setValue(650);
-            s.beepLengthBox->setValue(90);
-            s.speechRateBox->setValue(200);
-            QVERIFY(s.speechVoiceBox->isEnabled());
-            QCOMPARE(s.speechVoiceBox->currentData().toString(), QStringLiteral("en-us"));
-            const int british = s.speechVoiceBox->findData(QStringLiteral("en-gb"));
+            Parts<QRadioButton>(s, "portOptions")[2]->setChecked(true);
+            Part<QCheckBox>(s, "showTipsCheck")->setChecked(false);
+            Part<QCheckBox>(s, "showButtonHelpCheck")->setChecked(false);
+            Part<QSpinBox>(s, "cwSpeedBox")->setValue(13);
+            Part<QSpinBox>(s, "cwToneBox")->setValue(650);
+            Part<QSpinBox>(s, "beepLengthBox")->setValue(90);
+            Part<QSpinBox>(s, "speechRateBox")->setValue(200);
+            QVERIFY(Part<QComboBox>(s, "speechVoiceBox")->isEnabled());
+            QCOMPARE(Part<QComboBox>(s, "speechVoiceBox")->currentData().toString(),
+                     QStringLiteral("en-us"));
+            const int british =
+                Part<QComboBox>(s, "speechVoiceBox")->findData(QStringLiteral("en-gb"));
             QVERIFY(british >= 0);
-            s.speechVoiceBox->setCurrentIndex(british);
+            Part<QComboBox>(s, "speechVoiceBox")->setCurrentIndex(british);
             s.onOkClicked();
             QVERIFY(!s.isVisible());
             QCOMPARE(e.app->link->SerialPortNumber(), 3);
@@ -529,12 +531,14 @@ private slots:
             Editor windows(ini, {}, {}, &engine);
             Setup& s = *windows.app->setup();
             s.show();
-            QCOMPARE(s.speechVoiceBox->currentData().toString(), QStringLiteral("en-gb"));
-            const int zira = s.speechVoiceBox->findData(QStringLiteral("Microsoft Zira Desktop"));
+            QCOMPARE(Part<QComboBox>(s, "speechVoiceBox")->currentData().toString(),
+                     QStringLiteral("en-gb"));
+            const int zira = Part<QComboBox>(s, "speechVoiceBox")
+                                 ->findData(QStringLiteral("Microsoft Zira Desktop"));
             QVERIFY(zira >= 0);
-            QCOMPARE(s.speechVoiceBox->itemText(zira),
+            QCOMPARE(Part<QComboBox>(s, "speechVoiceBox")->itemText(zira),
                      QStringLiteral("English (United States) (Microsoft Zira Desktop)"));
-            s.speechVoiceBox->setCurrentIndex(zira);
+            Part<QComboBox>(s, "speechVoiceBox")->setCurrentIndex(zira);
             s.onOkClicked();
             QCOMPARE(windows.app->settings.SpeechVoice, QStringLiteral("Microsoft Zira Desktop"));
             QVERIFY(windows.main().close()); // the settings are written as the editor closes
@@ -552,11 +556,11 @@ private slots:
         QCOMPARE(again.app->settings.CwToneHz, 650);
         QCOMPARE(again.app->settings.BeepToneMs, 90);
         again.app->setup()->show();
-        QCOMPARE(again.app->setup()->cwSpeedBox->value(), 13);
+        QCOMPARE(Part<QSpinBox>(*again.app->setup(), "cwSpeedBox")->value(), 13);
         QCOMPARE(again.app->settings.SpeechRate, 200);
         QCOMPARE(again.app->settings.SpeechVoice, QStringLiteral("en-gb"));
-        QCOMPARE(again.app->setup()->speechRateBox->value(), 200);
-        QCOMPARE(again.app->setup()->speechVoiceBox->currentData().toString(),
+        QCOMPARE(Part<QSpinBox>(*again.app->setup(), "speechRateBox")->value(), 200);
+        QCOMPARE(Part<QComboBox>(*again.app->setup(), "speechVoiceBox")->currentData().toString(),
                  QStringLiteral("en-gb"));
         again.app->setup()->reject();
         QVERIFY(!again.app->tip()->isVisible());
@@ -718,13 +722,13 @@ private slots:
         e.app->link->SetSerialPortNumber(3);
         Setup& s = *e.app->setup();
         s.show();
-        QVERIFY(s.portOptions[2]->isChecked());
-        s.portOptions[0]->setChecked(true);
+        QVERIFY(Parts<QRadioButton>(s, "portOptions")[2]->isChecked());
+        Parts<QRadioButton>(s, "portOptions")[0]->setChecked(true);
         s.reject(); // closed without OK
         QCOMPARE(e.app->link->SerialPortNumber(), 3);
         s.show();
-        QVERIFY(s.portOptions[2]->isChecked()); // refreshed on activation
-        s.portOptions[0]->setChecked(true);
+        QVERIFY(Parts<QRadioButton>(s, "portOptions")[2]->isChecked()); // refreshed on activation
+        Parts<QRadioButton>(s, "portOptions")[0]->setChecked(true);
         s.onOkClicked();
         QCOMPARE(e.app->link->SerialPortNumber(), 1);
     }
@@ -736,23 +740,25 @@ private slots:
         s.show();
         // Each device box says that it takes typing as well as a choice.
         for (int k = 0; k < 4; ++k) {
-            QCOMPARE(s.portDevices[size_t(k)]->lineEdit()->accessibleDescription(),
-                     QStringLiteral("Choose a device with Down, or type its path."));
-            QCOMPARE(s.portDevices[size_t(k)]->toolTip(),
+            QCOMPARE(
+                Parts<QComboBox>(s, "portDevices")[size_t(k)]->lineEdit()->accessibleDescription(),
+                QStringLiteral("Choose a device with Down, or type its path."));
+            QCOMPARE(Parts<QComboBox>(s, "portDevices")[size_t(k)]->toolTip(),
                      QStringLiteral("The serial device of port %1: choose one, or type its path")
                          .arg(k + 1));
-            QCOMPARE(s.portDevices[size_t(k)]->lineEdit()->placeholderText(),
+            QCOMPARE(Parts<QComboBox>(s, "portDevices")[size_t(k)]->lineEdit()->placeholderText(),
                      QStringLiteral("Type a device path"));
         }
-        QCOMPARE(s.portDevices[1]->currentIndex(), 0); // automatic
-        s.portDevices[1]->setEditText("/dev/ttyUSB9");
-        emit s.portDevices[1]->lineEdit()->editingFinished();
+        QCOMPARE(Parts<QComboBox>(s, "portDevices")[1]->currentIndex(), 0); // automatic
+        Parts<QComboBox>(s, "portDevices")[1]->setEditText("/dev/ttyUSB9");
+        emit Parts<QComboBox>(s, "portDevices")[1]->lineEdit()->editingFinished();
         QCOMPARE(e.store->value("EDITOR", "SerialPortDevice2"), QStringLiteral("/dev/ttyUSB9"));
         s.reject();
         s.show();
-        QCOMPARE(s.portDevices[1]->currentText(), QStringLiteral("/dev/ttyUSB9 (not connected)"));
-        s.portDevices[1]->setCurrentIndex(0);
-        emit s.portDevices[1]->activated(0);
+        QCOMPARE(Parts<QComboBox>(s, "portDevices")[1]->currentText(),
+                 QStringLiteral("/dev/ttyUSB9 (not connected)"));
+        Parts<QComboBox>(s, "portDevices")[1]->setCurrentIndex(0);
+        emit Parts<QComboBox>(s, "portDevices")[1]->activated(0);
         QCOMPARE(e.store->value("EDITOR", "SerialPortDevice2"), QString());
     }
 
@@ -764,30 +770,31 @@ private slots:
                         {"/dev/ttyUSB0", "FT232R USB UART", "FTDI", "A50285BI", true, byId}};
         Setup& s = *e.app->setup();
         s.show();
-        QComboBox* port1 = s.portDevices[0];
+        QComboBox* port1 = Parts<QComboBox>(s, "portDevices")[0];
         QCOMPARE(port1->itemText(0),
                  QStringLiteral("(automatic) FT232R USB UART, FTDI, A50285BI (ttyUSB0)"));
         QCOMPARE(port1->itemText(1), QStringLiteral("FT232R USB UART, FTDI, A50285BI (ttyUSB0)"));
         QCOMPARE(port1->itemText(2), QStringLiteral("/dev/ttyS0"));
-        QCOMPARE(s.portDevices[2]->itemText(0), QStringLiteral("(automatic: no device)"));
+        QCOMPARE(Parts<QComboBox>(s, "portDevices")[2]->itemText(0),
+                 QStringLiteral("(automatic: no device)"));
         // Chosen for port 3, the adapter is remembered by its stable name ...
-        s.portDevices[2]->setCurrentIndex(1);
-        emit s.portDevices[2]->activated(1);
+        Parts<QComboBox>(s, "portDevices")[2]->setCurrentIndex(1);
+        emit Parts<QComboBox>(s, "portDevices")[2]->activated(1);
         QCOMPARE(e.store->value("EDITOR", "SerialPortDevice3"), byId);
         s.reject();
         // ... so after a replug that gave it another path, port 3 still names it.
         e.ports.list[1].device = "/dev/ttyUSB1";
         s.show();
-        QCOMPARE(s.portDevices[2]->currentText(),
+        QCOMPARE(Parts<QComboBox>(s, "portDevices")[2]->currentText(),
                  QStringLiteral("FT232R USB UART, FTDI, A50285BI (ttyUSB1)"));
         s.reject();
         // An adapter plugged in while the editor runs appears at the next showing.
         e.ports.list << PortDescription{"/dev/ttyACM0", "CDC Device", "Acme", "", true, ""};
         s.show();
-        QVERIFY(s.portDevices[3]->findText("CDC Device, Acme (ttyACM0)") >= 0);
+        QVERIFY(Parts<QComboBox>(s, "portDevices")[3]->findText("CDC Device, Acme (ttyACM0)") >= 0);
         // A path typed by hand is remembered by the stable name where there is one.
-        s.portDevices[1]->setEditText("/dev/ttyUSB1");
-        emit s.portDevices[1]->lineEdit()->editingFinished();
+        Parts<QComboBox>(s, "portDevices")[1]->setEditText("/dev/ttyUSB1");
+        emit Parts<QComboBox>(s, "portDevices")[1]->lineEdit()->editingFinished();
         QCOMPARE(e.store->value("EDITOR", "SerialPortDevice2"), byId);
     }
 
@@ -816,10 +823,10 @@ private slots:
             // While the search runs the window is live, but nothing starts more work on the
             // line, and neither Setup nor the main window closes.
             if (e.pacer.pauses.size() == 2) {
-                QVERIFY(!s.findPortButton->isEnabled());
-                QVERIFY(!s.testCableButton->isEnabled());
-                QVERIFY(!s.okButton->isEnabled());
-                QVERIFY(!s.loadDefaultsButton->isEnabled());
+                QVERIFY(!Part<QPushButton>(s, "findPortButton")->isEnabled());
+                QVERIFY(!Part<QPushButton>(s, "testCableButton")->isEnabled());
+                QVERIFY(!Part<QPushButton>(s, "okButton")->isEnabled());
+                QVERIFY(!Part<QPushButton>(s, "loadDefaultsButton")->isEnabled());
                 s.onFindPortClicked();
                 s.reject();
                 QVERIFY(s.isVisible());
@@ -830,8 +837,9 @@ private slots:
                 ++during;
             }
             // The owner picks another port while port 2 is probed: the port found shows.
-            if (e.port.currentPort == 2 && !s.portOptions[3]->isChecked() && during == 1) {
-                s.portOptions[3]->click();
+            if (e.port.currentPort == 2 && !Parts<QRadioButton>(s, "portOptions")[3]->isChecked() &&
+                during == 1) {
+                Parts<QRadioButton>(s, "portOptions")[3]->click();
                 ++during;
             }
         };
@@ -844,14 +852,14 @@ private slots:
         QCOMPARE(during, 2);
         QCOMPARE(e.messageTexts(), QStringList{"Serial port 2 found. Port set.  "});
         QCOMPARE(portWhenTold, 1); // in use once the owner has read it
-        QVERIFY(s.portOptions[1]->isChecked());
-        QVERIFY(!s.portOptions[3]->isChecked());
+        QVERIFY(Parts<QRadioButton>(s, "portOptions")[1]->isChecked());
+        QVERIFY(!Parts<QRadioButton>(s, "portOptions")[3]->isChecked());
         QCOMPARE(e.app->link->SerialPortNumber(), 2);
         QCOMPARE(e.app->settings.SerialPortNumber, 2);
         QCOMPARE(e.store->value("EDITOR", "SerialPort"), "2"); // kept at once
         QCOMPARE(e.port.opened, (QList<int>{4, 3, 2}));
-        QVERIFY(s.findPortButton->isEnabled());
-        QVERIFY(s.okButton->isEnabled());
+        QVERIFY(Part<QPushButton>(s, "findPortButton")->isEnabled());
+        QVERIFY(Part<QPushButton>(s, "okButton")->isEnabled());
         QVERIFY(e.main().Button("Setup")->isEnabled());
         s.reject();
     }

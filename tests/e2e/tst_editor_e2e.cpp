@@ -193,7 +193,7 @@ private slots:
                 m.resize(700 + ticks % 40, 500 + ticks % 20);
             }
             const int k = ticks % 4;
-            QComboBox* box = setup->portDevices[size_t(k)];
+            QComboBox* box = Parts<QComboBox>(*setup, "portDevices")[size_t(k)];
             box->setEditText(e.dir.filePath(QStringLiteral("gone-%1-%2").arg(k + 1).arg(ticks)));
             emit box->lineEdit()->editingFinished();
             if (ticks % 25 == 0)
@@ -201,7 +201,7 @@ private slots:
         });
         busy.start(10);
         if (search)
-            setup->findPortButton->click();
+            Part<QPushButton>(*setup, "findPortButton")->click();
         else
             m.Button("Upload")->trigger();
         QVERIFY(e.app->wire->busy());
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(e.ui.messages.size(), 1);
         if (search) {
             QCOMPARE(e.ui.messages[0].text, QStringLiteral("Serial port 2 found. Port set.  "));
-            QVERIFY(setup->portOptions[1]->isChecked());
+            QVERIFY(Parts<QRadioButton>(*setup, "portOptions")[1]->isChecked());
         } else {
             QVERIFY2(
                 e.ui.messages[0].text.startsWith("Serial Data Upload Completed with no errors."),
@@ -318,11 +318,11 @@ private slots:
         // Setup: the defaults.
         Setup* setup = e.app->setup();
         QVERIFY(open(QKeySequence("Ctrl+1"), setup, [&] {
-            if (tabTo(setup, setup->loadDefaultsButton)) {
+            if (tabTo(setup, Part<QPushButton>(*setup, "loadDefaultsButton"))) {
                 key(setup, Qt::Key_Space);
                 trail << "defaults";
             }
-            if (tabTo(setup, setup->okButton))
+            if (tabTo(setup, Part<QPushButton>(*setup, "okButton")))
                 key(setup, Qt::Key_Space);
         }));
         QCOMPARE(m.CurrentFileName(), QDir::toNativeSeparators(e.dir.filePath("Default.410")));
@@ -330,22 +330,22 @@ private slots:
         // A control code and a timer on the keypad.
         Codes* codes = e.app->codes();
         QVERIFY(open(QKeySequence("Ctrl+2"), codes, [&] {
-            if (tabTo(codes, codes->codeCells[0])) {
+            if (tabTo(codes, Parts<ClickableLabel>(*codes, "codeCells")[0])) {
                 auto pad = keypadTypes("999");
                 key(codes, Qt::Key_Space);
                 trail << (pad->ran ? "code" : "no keypad");
             }
-            if (tabTo(codes, codes->okButton))
+            if (tabTo(codes, Part<QPushButton>(*codes, "okButton")))
                 key(codes, Qt::Key_Space);
         }));
         Timers* timers = e.app->timers();
         QVERIFY(open(QKeySequence("Ctrl+3"), timers, [&] {
-            if (tabTo(timers, timers->longCells[0])) {
+            if (tabTo(timers, Parts<ClickableLabel>(*timers, "longCells")[0])) {
                 auto pad = keypadTypes("240");
                 key(timers, Qt::Key_Return);
                 trail << (pad->ran ? "timer" : "no keypad");
             }
-            if (tabTo(timers, timers->okButton))
+            if (tabTo(timers, Part<QPushButton>(*timers, "okButton")))
                 key(timers, Qt::Key_Space);
         }));
 
@@ -356,7 +356,7 @@ private slots:
                 key(zones, Qt::Key_Space);
                 trail << "zone";
             }
-            if (tabTo(zones, zones->okButton))
+            if (tabTo(zones, Part<QPushButton>(*zones, "okButton")))
                 key(zones, Qt::Key_Space);
         }));
 
@@ -364,19 +364,19 @@ private slots:
         Voice* voice = e.app->voice();
         WordDialog* words = e.app->wordDialog();
         QVERIFY(open(QKeySequence("Ctrl+6"), voice, [&] {
-            if (tabTo(voice, voice->messageCells[1])) {
+            if (tabTo(voice, Parts<ClickableLabel>(*voice, "messageCells")[1])) {
                 auto dialog =
                     WhenModal([words] { return words; },
                               [&] {
                                   QTest::qWait(600); // the dialog arms as the keypad does
-                                  if (tabTo(words, words->clearButton))
+                                  if (tabTo(words, Part<QPushButton>(*words, "clearButton")))
                                       key(words, Qt::Key_Space);
-                                  if (tabTo(words, words->allWordsList)) {
+                                  if (tabTo(words, Part<PickList>(*words, "allWordsList"))) {
                                       key(words, Qt::Key_Down);
                                       key(words, Qt::Key_Return); // picks the word, nothing else
                                   }
                                   trail << "words " + words->Words();
-                                  if (tabTo(words, words->okButton))
+                                  if (tabTo(words, Part<QPushButton>(*words, "okButton")))
                                       key(words, Qt::Key_Space);
                               },
                               20000);
@@ -384,7 +384,7 @@ private slots:
                 if (!dialog->ran)
                     trail << "no word dialog";
             }
-            if (tabTo(voice, voice->okButton))
+            if (tabTo(voice, Part<QPushButton>(*voice, "okButton")))
                 key(voice, Qt::Key_Space);
         }));
 
@@ -395,14 +395,14 @@ private slots:
         // The CW message, left unsaved for Exit's question.
         CwWindow* cw = e.app->cw();
         QVERIFY(open(QKeySequence("Ctrl+5"), cw, [&] {
-            if (tabTo(cw, cw->clearButton))
+            if (tabTo(cw, Part<QPushButton>(*cw, "clearButton")))
                 key(cw, Qt::Key_Space);
-            if (tabTo(cw, cw->characterList)) {
+            if (tabTo(cw, Part<PickList>(*cw, "characterList"))) {
                 key(cw, Qt::Key_Home);
                 key(cw, Qt::Key_Return); // "0"
-                trail << "cw " + cw->messageDisplay->text();
+                trail << "cw " + Part<QLabel>(*cw, "messageDisplay")->text();
             }
-            if (tabTo(cw, cw->okButton))
+            if (tabTo(cw, Part<QPushButton>(*cw, "okButton")))
                 key(cw, Qt::Key_Space);
         }));
 
@@ -504,7 +504,7 @@ private slots:
         e.waitForLine();
         QCOMPARE(e.ui.messages.size(), 1);
         QCOMPARE(e.ui.messages[0].text, QStringLiteral("Serial port 2 found. Port set.  "));
-        QVERIFY(s.portOptions[1]->isChecked());
+        QVERIFY(Parts<QRadioButton>(s, "portOptions")[1]->isChecked());
         QCOMPARE(e.app->link->SerialPortNumber(), 2);
     }
 };

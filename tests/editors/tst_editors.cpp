@@ -10,6 +10,7 @@
 #include "support/announcements.h"
 #include "support/fakes.h"
 #include "support/modal.h"
+#include "support/parts.h"
 #include "support/testmain.h"
 #include "widgets/accessibility.h"
 #include "widgets/clickablelabel.h"
@@ -33,9 +34,9 @@ void Press(KeypadDialog& pad, const QString& keys)
 {
     for (const QChar c : keys) {
         if (c == u',')
-            pad.delayButton->click();
+            Part<QPushButton>(pad, "delayButton")->click();
         else if (c == u'<')
-            pad.clearButton->click();
+            Part<QPushButton>(pad, "clearButton")->click();
         else
             pad.KeyFor(c)->click();
     }
@@ -62,7 +63,7 @@ struct Pad {
             clock.advance(500);
     }
     void press(const QString& keys) { Press(pad, keys); }
-    QString display() const { return pad.display->text(); }
+    QString display() const { return Part<ReadOutLabel>(pad, "display")->text(); }
 };
 
 // A keypad that answers from a script and records what it was asked.
@@ -204,7 +205,7 @@ private slots:
         QFETCH(QString, title);
         Pad p;
         p.open(3, 20, entry, rule);
-        p.pad.okButton->click();
+        Part<QPushButton>(p.pad, "okButton")->click();
         QCOMPARE(p.pad.isVisible(), !accepted);
         if (accepted) {
             QVERIFY(p.ui.messages.isEmpty());
@@ -223,7 +224,7 @@ private slots:
         Pad p;
         p.open(1, 4, "180", 2);
         p.press("<");
-        p.pad.okButton->click();
+        Part<QPushButton>(p.pad, "okButton")->click();
         QVERIFY(!p.pad.isVisible());
         QCOMPARE(p.display(), QString());
         QVERIFY(p.ui.messages.isEmpty());
@@ -233,10 +234,10 @@ private slots:
     {
         Pad p;
         p.open(3, 7, "12", 12);
-        p.pad.okButton->click();
+        Part<QPushButton>(p.pad, "okButton")->click();
         QVERIFY(p.pad.isVisible());
         QVERIFY(p.ui.messages.isEmpty());
-        p.pad.cancelButton->click();
+        Part<QPushButton>(p.pad, "cancelButton")->click();
         QVERIFY(!p.pad.isVisible());
     }
 
@@ -279,7 +280,7 @@ private slots:
         Pad p;
         p.open(3, 7, "362", 0);
         p.press("12<");
-        p.pad.cancelButton->click();
+        Part<QPushButton>(p.pad, "cancelButton")->click();
         QVERIFY(!p.pad.isVisible());
         QCOMPARE(p.display(), QStringLiteral("362"));
     }
@@ -289,8 +290,8 @@ private slots:
         Pad p;
         p.open(3, 7, "362", 0, false);
         p.press("5<,");
-        p.pad.okButton->click();
-        p.pad.cancelButton->click();
+        Part<QPushButton>(p.pad, "okButton")->click();
+        Part<QPushButton>(p.pad, "cancelButton")->click();
         QVERIFY(p.pad.isVisible());
         QCOMPARE(p.display(), QStringLiteral("362"));
         p.clock.advance(499);
@@ -301,7 +302,7 @@ private slots:
         QCOMPARE(p.display(), QStringLiteral("5"));
         // Every showing arms again, and an arming left over from an earlier showing does not
         // cut the new one short.
-        p.pad.okButton->click();
+        Part<QPushButton>(p.pad, "okButton")->click();
         p.open(3, 7, "1", 0, false);
         p.clock.advance(300);
         p.pad.hide();
@@ -407,10 +408,11 @@ private slots:
         QCOMPARE(p.pad.KeyFor(u'C')->isVisible(), letters);
         QCOMPARE(p.pad.KeyFor(u'*')->isVisible(), star);
         QCOMPARE(p.pad.KeyFor(u'#')->isVisible(), pound);
-        QCOMPARE(p.pad.delayButton->isVisible(), delayKey);
+        QCOMPARE(Part<QPushButton>(p.pad, "delayButton")->isVisible(), delayKey);
         QVERIFY(!p.pad.KeyFor(u'D')->isVisible());
-        for (QPushButton* b : {p.pad.KeyFor(u'0'), p.pad.KeyFor(u'9'), p.pad.okButton,
-                               p.pad.cancelButton, p.pad.clearButton})
+        for (QPushButton* b :
+             {p.pad.KeyFor(u'0'), p.pad.KeyFor(u'9'), Part<QPushButton>(p.pad, "okButton"),
+              Part<QPushButton>(p.pad, "cancelButton"), Part<QPushButton>(p.pad, "clearButton")})
             QVERIFY(b->isVisible());
         QVERIFY(!p.pad.KeyFor(u'*')->icon().isNull());
         const int height = p.pad.height();
@@ -425,7 +427,7 @@ private slots:
         p.open(0, 7, "", 0);
         for (QPushButton* b : p.pad.Keys())
             QVERIFY(b->isVisible()); // first showing: all sixteen keys
-        QVERIFY(p.pad.delayButton->isVisible());
+        QVERIFY(Part<QPushButton>(p.pad, "delayButton")->isVisible());
         p.pad.hide();
         p.open(3, 7, "", 0);
         const QSize size = p.pad.size();
@@ -433,7 +435,7 @@ private slots:
         p.open(9, 7, "", 0);
         QVERIFY(p.pad.KeyFor(u'A')->isVisible());
         QVERIFY(!p.pad.KeyFor(u'D')->isVisible());
-        QVERIFY(!p.pad.delayButton->isVisible());
+        QVERIFY(!Part<QPushButton>(p.pad, "delayButton")->isVisible());
         QCOMPARE(p.pad.size(), size);
     }
 
@@ -473,18 +475,23 @@ private slots:
         // The name says the field (here the heading); without a form nothing more is said.
         QCOMPARE(p.pad.accessibleName(), p.pad.windowTitle() + QStringLiteral(" keypad: Heading"));
         QCOMPARE(p.pad.accessibleDescription(), QString());
-        QCOMPARE(p.pad.okButton->accessibleDescription(), QStringLiteral("Entry: 362"));
-        QCOMPARE(QAccessible::queryAccessibleInterface(p.pad.display)->text(QAccessible::Name),
+        QCOMPARE(Part<QPushButton>(p.pad, "okButton")->accessibleDescription(),
+                 QStringLiteral("Entry: 362"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(Part<ReadOutLabel>(p.pad, "display"))
+                     ->text(QAccessible::Name),
                  QStringLiteral("Entry"));
         QTest::keyClicks(&p.pad, "4");
-        QCOMPARE(p.pad.okButton->accessibleDescription(), QStringLiteral("Entry: 4"));
+        QCOMPARE(Part<QPushButton>(p.pad, "okButton")->accessibleDescription(),
+                 QStringLiteral("Entry: 4"));
         QTest::keyClicks(&p.pad, "*9");
-        QCOMPARE(
-            QAccessible::queryAccessibleInterface(p.pad.okButton)->text(QAccessible::Description),
-            QStringLiteral("Entry: 4*9"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(Part<QPushButton>(p.pad, "okButton"))
+                     ->text(QAccessible::Description),
+                 QStringLiteral("Entry: 4*9"));
         QTest::keyClick(&p.pad, Qt::Key_Delete);
-        QCOMPARE(p.pad.okButton->accessibleDescription(), QStringLiteral("Entry: empty"));
-        QCOMPARE(p.pad.display->text(), QString()); // what the window shows is unchanged
+        QCOMPARE(Part<QPushButton>(p.pad, "okButton")->accessibleDescription(),
+                 QStringLiteral("Entry: empty"));
+        QCOMPARE(Part<ReadOutLabel>(p.pad, "display")->text(),
+                 QString()); // what the window shows is unchanged
     }
 
     // What the entry may be is shown under the heading, whole (wrapped in the pad's width),
@@ -517,24 +524,29 @@ private slots:
         withForm.form = form;
         p.pad.setEntry(withForm);
         p.open(layout, 7, "1", 0);
-        QCOMPARE(p.pad.formLabel->isVisible(), !form.isEmpty());
+        QCOMPARE(Part<QLabel>(p.pad, "formLabel")->isVisible(), !form.isEmpty());
         if (form.isEmpty()) {
             QCOMPARE(p.pad.size(), plain);
             return;
         }
-        QCOMPARE(p.pad.formLabel->text(), form);
-        QCOMPARE(p.pad.formLabel->textFormat(), Qt::PlainText);
+        QCOMPARE(Part<QLabel>(p.pad, "formLabel")->text(), form);
+        QCOMPARE(Part<QLabel>(p.pad, "formLabel")->textFormat(), Qt::PlainText);
         QCOMPARE(p.pad.width(), plain.width());
         QVERIFY(p.pad.height() > plain.height());
         // Whole: as tall as its wrapped text, below the heading and above the keys.
-        QVERIFY2(p.pad.formLabel->height() >=
-                     p.pad.formLabel->heightForWidth(p.pad.formLabel->width()),
-                 qPrintable(QStringLiteral("%1 < %2")
-                                .arg(p.pad.formLabel->height())
-                                .arg(p.pad.formLabel->heightForWidth(p.pad.formLabel->width()))));
-        QVERIFY(p.pad.formLabel->geometry().top() >= p.pad.headingLabel->geometry().bottom());
-        QVERIFY(p.pad.formLabel->geometry().bottom() < p.pad.KeyFor(u'1')->geometry().top());
-        QVERIFY(p.pad.display->geometry().bottom() <= p.pad.height());
+        QVERIFY2(
+            Part<QLabel>(p.pad, "formLabel")->height() >=
+                Part<QLabel>(p.pad, "formLabel")
+                    ->heightForWidth(Part<QLabel>(p.pad, "formLabel")->width()),
+            qPrintable(QStringLiteral("%1 < %2")
+                           .arg(Part<QLabel>(p.pad, "formLabel")->height())
+                           .arg(Part<QLabel>(p.pad, "formLabel")
+                                    ->heightForWidth(Part<QLabel>(p.pad, "formLabel")->width()))));
+        QVERIFY(Part<QLabel>(p.pad, "formLabel")->geometry().top() >=
+                Part<QLabel>(p.pad, "headingLabel")->geometry().bottom());
+        QVERIFY(Part<QLabel>(p.pad, "formLabel")->geometry().bottom() <
+                p.pad.KeyFor(u'1')->geometry().top());
+        QVERIFY(Part<ReadOutLabel>(p.pad, "display")->geometry().bottom() <= p.pad.height());
     }
 
     void keypadSaysEachEntry()
@@ -575,7 +587,7 @@ private slots:
         Document doc(c);
         Timers w(c, doc, keypad);
         w.show();
-        ClickableLabel* cell = w.longCells[0];
+        ClickableLabel* cell = Parts<ClickableLabel>(w, "longCells")[0];
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(cell);
         QCOMPARE(a->role(), QAccessible::Button);
         QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Repeater Time-Out Timer, seconds"));
@@ -606,7 +618,8 @@ private slots:
         // shown text as the value, as it changes.
         Pad p;
         p.open(1, 4, "362", 2);
-        QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(p.pad.display);
+        QAccessibleInterface* entry =
+            QAccessible::queryAccessibleInterface(Part<ReadOutLabel>(p.pad, "display"));
         QCOMPARE(entry->text(QAccessible::Value), QStringLiteral("362"));
         QTest::keyClick(&p.pad, Qt::Key_4);
         QCOMPARE(p.display(), QStringLiteral("4"));
@@ -668,12 +681,12 @@ private slots:
                                  KeypadDialog& pad = keypad.Dialog();
                                  clock.advance(500);
                                  Press(pad, keys);
-                                 pad.okButton->click();
+                                 Part<QPushButton>(pad, "okButton")->click();
                                  stayedOpen = pad.isVisible();
-                                 shownAfter = pad.display->text();
+                                 shownAfter = Part<ReadOutLabel>(pad, "display")->text();
                                  if (stayedOpen) { // put right: seven keys
                                      Press(pad, QStringLiteral("<7654321"));
-                                     pad.okButton->click();
+                                     Part<QPushButton>(pad, "okButton")->click();
                                  }
                              });
         const QString result =
@@ -698,7 +711,7 @@ private slots:
                                   KeypadDialog& pad = keypad.Dialog();
                                   clock.advance(500);
                                   Press(pad, QStringLiteral("<12"));
-                                  pad.okButton->click();
+                                  Part<QPushButton>(pad, "okButton")->click();
                               });
         QCOMPARE(EditOnKeypad(keypad, FieldOf(FieldKind::ControlCode, 1), "362"),
                  QStringLiteral("12"));
@@ -722,10 +735,10 @@ private slots:
                                  armedAtOnce = pad.KeysReady;
                                  clock.advance(500);
                                  armedLater = pad.KeysReady;
-                                 heading = pad.headingLabel->text();
+                                 heading = Part<QLabel>(pad, "headingLabel")->text();
                                  pad.KeyFor(u'5')->click();
                                  pad.KeyFor(u'0')->click();
-                                 pad.okButton->click();
+                                 Part<QPushButton>(pad, "okButton")->click();
                              });
         QCOMPARE(keypad.GetKeyPadValue(1, 4, "Beacon Timer", "60", 2), QStringLiteral("50"));
         QVERIFY(run->ran);
@@ -736,7 +749,7 @@ private slots:
         run = WhenModal([&] { return &keypad.Dialog(); },
                         [&] {
                             clock.advance(500);
-                            keypad.Dialog().cancelButton->click();
+                            Part<QPushButton>(keypad.Dialog(), "cancelButton")->click();
                         });
         QCOMPARE(keypad.GetKeyPadValue(1, 4, "Beacon Timer", "60", 2), QStringLiteral("60"));
         QVERIFY(run->ran);
@@ -752,9 +765,10 @@ private slots:
         Codes w(c, doc, keypad);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Control Codes"));
-        QCOMPARE(w.codeCaptions[6]->text(), QStringLiteral("Link Receive Only Code "));
-        QCOMPARE(w.codeCells[0]->text(), QStringLiteral("362"));
-        QCOMPARE(w.unlockCell->text(), QStringLiteral("4826193"));
+        QCOMPARE(Parts<QLabel>(w, "codeCaptions")[6]->text(),
+                 QStringLiteral("Link Receive Only Code "));
+        QCOMPARE(Parts<ClickableLabel>(w, "codeCells")[0]->text(), QStringLiteral("362"));
+        QCOMPARE(Part<ClickableLabel>(w, "unlockCell")->text(), QStringLiteral("4826193"));
 
         // Each cell asks the keypad with its own heading and stores at once.
         for (int i = 0; i < 8; ++i) {
@@ -778,11 +792,11 @@ private slots:
         QCOMPARE(c.ControllerData[9], QStringLiteral("1234567"));
         keypad.answers << "123456";
         w.onUnlockClicked();
-        QCOMPARE(w.unlockCell->text(), QStringLiteral("123456"));
+        QCOMPARE(Part<ClickableLabel>(w, "unlockCell")->text(), QStringLiteral("123456"));
         QCOMPARE(c.ControllerData[9], QStringLiteral("1234567"));
-        w.okButton->click();
+        Part<QPushButton>(w, "okButton")->click();
         w.show();
-        QCOMPARE(w.unlockCell->text(), QStringLiteral("1234567"));
+        QCOMPARE(Part<ClickableLabel>(w, "unlockCell")->text(), QStringLiteral("1234567"));
 
         // Cancel stores the unchanged cells again.
         const Entries before = c.ControllerData;
@@ -805,8 +819,8 @@ private slots:
         c.ControllerData[9] = "12345";
         c.ControllerData[11] = "123456789";
         w.show();
-        QCOMPARE(w.unlockCell->text(), QStringLiteral("12345"));
-        QCOMPARE(w.codeCells[1]->text(), QStringLiteral("123456789"));
+        QCOMPARE(Part<ClickableLabel>(w, "unlockCell")->text(), QStringLiteral("12345"));
+        QCOMPARE(Parts<ClickableLabel>(w, "codeCells")[1]->text(), QStringLiteral("123456789"));
         keypad.answers << "77";
         w.onCodeClicked(0);
         QCOMPARE(c.ControllerData[9], QStringLiteral("12345"));      // kept
@@ -827,10 +841,10 @@ private slots:
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QList<QWidget*> cells;
-        for (ClickableLabel* cell : w.longCells)
+        for (ClickableLabel* cell : Parts<ClickableLabel>(w, "longCells"))
             if (cell->isVisible())
                 cells << cell;
-        for (ClickableLabel* cell : w.shortCells)
+        for (ClickableLabel* cell : Parts<ClickableLabel>(w, "shortCells"))
             if (cell->isVisible())
                 cells << cell;
         QVERIFY(cells.size() >= 8);
@@ -860,9 +874,9 @@ private slots:
         Timers w(c, doc, keypad);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Timers"));
-        QCOMPARE(w.longCells[0]->text(), QStringLiteral("180"));
-        QCOMPARE(w.longCells[5]->text(), QStringLiteral("10 min"));
-        QCOMPARE(w.shortCells[1]->text(), QStringLiteral("40"));
+        QCOMPARE(Parts<ClickableLabel>(w, "longCells")[0]->text(), QStringLiteral("180"));
+        QCOMPARE(Parts<ClickableLabel>(w, "longCells")[5]->text(), QStringLiteral("10 min"));
+        QCOMPARE(Parts<ClickableLabel>(w, "shortCells")[1]->text(), QStringLiteral("40"));
 
         keypad.answers << "0060";
         w.onLongTimerClicked(4);
@@ -961,27 +975,28 @@ private slots:
                 // What a screen reader says as it opens.
                 named = pad.accessibleName();
                 described = pad.accessibleDescription();
-                QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(pad.display);
+                QAccessibleInterface* entry =
+                    QAccessible::queryAccessibleInterface(Part<ReadOutLabel>(pad, "display"));
                 entryRead =
                     entry->textInterface()->text(0, -1) + "|" + entry->text(QAccessible::Name);
                 // What a sighted owner sees of it.
-                if (pad.formLabel->isVisible())
-                    shownForm = pad.formLabel->text();
+                if (Part<QLabel>(pad, "formLabel")->isVisible())
+                    shownForm = Part<QLabel>(pad, "formLabel")->text();
                 clock.advance(500);
                 for (QPushButton* b :
                      {pad.KeyFor(u'1'), pad.KeyFor(u'8'), pad.KeyFor(u'0'), pad.KeyFor(u'1')})
                     b->click();
-                pad.okButton->click();
+                Part<QPushButton>(pad, "okButton")->click();
                 stillOpen << pad.isVisible();
-                pad.clearButton->click();
+                Part<QPushButton>(pad, "clearButton")->click();
                 pad.KeyFor(u'0')->click();
-                pad.okButton->click();
+                Part<QPushButton>(pad, "okButton")->click();
                 stillOpen << pad.isVisible();
-                pad.clearButton->click();
+                Part<QPushButton>(pad, "clearButton")->click();
                 for (QPushButton* b :
                      {pad.KeyFor(u'1'), pad.KeyFor(u'8'), pad.KeyFor(u'0'), pad.KeyFor(u'0')})
                     b->click();
-                pad.okButton->click();
+                Part<QPushButton>(pad, "okButton")->click();
             });
         w.onLongTimerClicked(0);
         QVERIFY(run->ran);
@@ -1004,7 +1019,7 @@ private slots:
         keypad.GetKeyPadValue(1, 4, "Beacon Timer", "60", 2);
         QCOMPARE(named, QStringLiteral("RPX-410 keypad: Beacon Timer"));
         QCOMPARE(described, QString());
-        QVERIFY(keypad.Dialog().formLabel->isHidden());
+        QVERIFY(Part<QLabel>(keypad.Dialog(), "formLabel")->isHidden());
     }
 
     void zones()
@@ -1015,11 +1030,11 @@ private slots:
         c.ControllerData[4] = "1x1?1111"; // other characters
         Document doc(c);
         Zones w(c, doc);
-        w.zoneTabs->setCurrentIndex(3);
+        Part<QTabWidget>(w, "zoneTabs")->setCurrentIndex(3);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Zone Channels"));
-        QCOMPARE(w.zoneTabs->currentIndex(), 0);
-        QCOMPARE(w.zoneTabs->tabText(0), QStringLiteral("Zone 1"));
+        QCOMPARE(Part<QTabWidget>(w, "zoneTabs")->currentIndex(), 0);
+        QCOMPARE(Part<QTabWidget>(w, "zoneTabs")->tabText(0), QStringLiteral("Zone 1"));
         QList<int> on;
         for (int k = 0; k < 8; ++k) {
             if (w.channelChecks[0][size_t(k)]->isChecked())
@@ -1031,8 +1046,8 @@ private slots:
         QCOMPARE(w.channelChecks[0][0]->text(), QStringLiteral("1.  Repeater Transmitter Enable"));
 
         w.channelChecks[1][6]->setChecked(true);
-        w.zoneTabs->setCurrentIndex(2);
-        w.okButton->click(); // leaving saves
+        Part<QTabWidget>(w, "zoneTabs")->setCurrentIndex(2);
+        Part<QPushButton>(w, "okButton")->click(); // leaving saves
         QCOMPARE(c.ControllerData[2], QStringLiteral("10010011"));
         QCOMPARE(c.ControllerData[3], QStringLiteral("10100000"));
         QCOMPARE(c.ControllerData[4], QStringLiteral("10101111"));
@@ -1040,7 +1055,7 @@ private slots:
 
         c.ControllerData[1] = "01000000";
         w.show();
-        QCOMPARE(w.zoneTabs->currentIndex(), 0);
+        QCOMPARE(Part<QTabWidget>(w, "zoneTabs")->currentIndex(), 0);
         QVERIFY(w.channelChecks[0][1]->isChecked());
         w.channelChecks[0][1]->setChecked(false);
         w.close(); // the close button saves too
@@ -1066,12 +1081,12 @@ private slots:
         Document doc(c);
         Zones w(c, doc);
         w.show();
-        w.zoneTabs->setCurrentIndex(2);
+        Part<QTabWidget>(w, "zoneTabs")->setCurrentIndex(2);
         w.channelChecks[2][7]->setChecked(true);
         MinimizeAndRestore(&w);
-        QCOMPARE(w.zoneTabs->currentIndex(), 2);
+        QCOMPARE(Part<QTabWidget>(w, "zoneTabs")->currentIndex(), 2);
         QVERIFY(w.channelChecks[2][7]->isChecked());
-        w.okButton->click();
+        Part<QPushButton>(w, "okButton")->click();
         QCOMPARE(c.ControllerData[3], QStringLiteral("11110001"));
     }
 

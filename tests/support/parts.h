@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMenu>
 #include <QTest>
+#include <vector>
 
 namespace rpx::test {
 
@@ -18,6 +19,18 @@ template <class T = QWidget> T* Part(const QObject& owner, const QString& name)
     T* found = owner.findChild<T*>(name);
     if (!found)
         qFatal("%s has no %s named \"%s\"", owner.metaObject()->className(),
+               T::staticMetaObject.className(), qPrintable(name));
+    return found;
+}
+
+// An array of a window's controls, each by the array's name and its index ("portOptions0").
+template <class T> std::vector<T*> Parts(const QObject& owner, const QString& name)
+{
+    std::vector<T*> found;
+    while (T* part = owner.findChild<T*>(name + QString::number(found.size())))
+        found.push_back(part);
+    if (found.empty())
+        qFatal("%s has no %s named \"%s0\"", owner.metaObject()->className(),
                T::staticMetaObject.className(), qPrintable(name));
     return found;
 }

@@ -9,6 +9,7 @@
 #include "support/announcements.h"
 #include "support/fakes.h"
 #include "support/modal.h"
+#include "support/parts.h"
 #include "support/testmain.h"
 #include "voice/speech.h"
 #include "voice/vocabulary.h"
@@ -141,23 +142,24 @@ struct WordDialogRig {
     // at character N of the message), "Clear".
     void perform(const QString& steps)
     {
-        dialog.wordBox->setFocus();
+        Part<QPlainTextEdit>(dialog, "wordBox")->setFocus();
         for (const QString& step : steps.split(' ')) {
             if (step.startsWith('+')) {
-                const auto items = dialog.allWordsList->findItems(step.mid(1), Qt::MatchExactly);
+                const auto items = Part<PickList>(dialog, "allWordsList")
+                                       ->findItems(step.mid(1), Qt::MatchExactly);
                 QCOMPARE(items.size(), 1);
-                dialog.allWordsList->setCurrentItem(items[0]);
-                dialog.allWordsList->setFocus();
-                QTest::keyClick(dialog.allWordsList, Qt::Key_Return);
-                dialog.wordBox->setFocus();
+                Part<PickList>(dialog, "allWordsList")->setCurrentItem(items[0]);
+                Part<PickList>(dialog, "allWordsList")->setFocus();
+                QTest::keyClick(Part<PickList>(dialog, "allWordsList"), Qt::Key_Return);
+                Part<QPlainTextEdit>(dialog, "wordBox")->setFocus();
             } else if (step == "Clear") {
-                dialog.clearButton->click();
+                Part<QPushButton>(dialog, "clearButton")->click();
             } else if (step.startsWith("click:")) {
-                QTextCursor at = dialog.wordBox->textCursor();
+                QTextCursor at = Part<QPlainTextEdit>(dialog, "wordBox")->textCursor();
                 at.setPosition(step.mid(6).toInt());
-                const QRect r = dialog.wordBox->cursorRect(at);
-                QTest::mouseClick(dialog.wordBox->viewport(), Qt::LeftButton, {},
-                                  r.center() + QPoint(1, 0));
+                const QRect r = Part<QPlainTextEdit>(dialog, "wordBox")->cursorRect(at);
+                QTest::mouseClick(Part<QPlainTextEdit>(dialog, "wordBox")->viewport(),
+                                  Qt::LeftButton, {}, r.center() + QPoint(1, 0));
                 QCoreApplication::processEvents();
             } else {
                 const int key = step == "Left"        ? Qt::Key_Left
@@ -169,16 +171,17 @@ struct WordDialogRig {
                                 : step == "Down"      ? Qt::Key_Down
                                                       : 0;
                 QVERIFY2(key, qPrintable(step));
-                QTest::keyClick(dialog.wordBox, Qt::Key(key));
+                QTest::keyClick(Part<QPlainTextEdit>(dialog, "wordBox"), Qt::Key(key));
             }
         }
     }
     void add(const QStringList& words)
     {
         for (const QString& w : words) {
-            const auto items = dialog.allWordsList->findItems(w, Qt::MatchExactly);
+            const auto items =
+                Part<PickList>(dialog, "allWordsList")->findItems(w, Qt::MatchExactly);
             QCOMPARE(items.size(), 1);
-            emit dialog.allWordsList->picked(items[0]);
+            emit Part<PickList>(dialog, "allWordsList")->picked(items[0]);
         }
     }
 };
@@ -392,15 +395,17 @@ private slots:
             speech, audio);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 Voice Messages"));
-        QVERIFY(w.groupOptions[0]->isChecked());
-        QCOMPARE(w.messageNumbers[0]->text(), QStringLiteral("1"));
-        QCOMPARE(w.messageCells[0]->text(), QStringLiteral("Rpx 4 Hundred 10 Repeater "));
-        QCOMPARE(w.messageCells[1]->text(),
+        QVERIFY(Parts<QRadioButton>(w, "groupOptions")[0]->isChecked());
+        QCOMPARE(Parts<QLabel>(w, "messageNumbers")[0]->text(), QStringLiteral("1"));
+        QCOMPARE(Parts<ClickableLabel>(w, "messageCells")[0]->text(),
+                 QStringLiteral("Rpx 4 Hundred 10 Repeater "));
+        QCOMPARE(Parts<ClickableLabel>(w, "messageCells")[1]->text(),
                  QStringLiteral("[Outdoor_Temp] [Wind_Speed] [Rain_Report] [Wind_Peak] "));
-        QCOMPARE(w.messageCells[2]->text(), QStringLiteral("Repeater "));
-        QCOMPARE(w.messageCells[3]->text(), QStringLiteral("A  B "));
-        QCOMPARE(w.messageCells[4]->text(), QString());
-        QCOMPARE(w.messageCells[5]->text(), QString()); // 16 codes: blank row
+        QCOMPARE(Parts<ClickableLabel>(w, "messageCells")[2]->text(), QStringLiteral("Repeater "));
+        QCOMPARE(Parts<ClickableLabel>(w, "messageCells")[3]->text(), QStringLiteral("A  B "));
+        QCOMPARE(Parts<ClickableLabel>(w, "messageCells")[4]->text(), QString());
+        QCOMPARE(Parts<ClickableLabel>(w, "messageCells")[5]->text(),
+                 QString()); // 16 codes: blank row
         QCOMPARE(c.ControllerData[41], sixteen.join(','));
 
         // Cancel or an unchanged OK stores nothing: the odd entry keeps its text.
@@ -412,12 +417,12 @@ private slots:
 
         // The group switch, and no redraw when the option is already chosen.
         w.onGroupChosen(1);
-        QCOMPARE(w.messageNumbers[0]->text(), QStringLiteral("7"));
-        QCOMPARE(w.messageNumbers[5]->text(), QStringLiteral("12"));
-        QCOMPARE(w.messageCells[1]->text(), QStringLiteral("Link On "));
-        w.messageCells[1]->setText("scribble");
+        QCOMPARE(Parts<QLabel>(w, "messageNumbers")[0]->text(), QStringLiteral("7"));
+        QCOMPARE(Parts<QLabel>(w, "messageNumbers")[5]->text(), QStringLiteral("12"));
+        QCOMPARE(Parts<ClickableLabel>(w, "messageCells")[1]->text(), QStringLiteral("Link On "));
+        Parts<ClickableLabel>(w, "messageCells")[1]->setText("scribble");
         w.onGroupChosen(1);
-        QCOMPARE(w.messageCells[1]->text(), QStringLiteral("scribble"));
+        QCOMPARE(Parts<ClickableLabel>(w, "messageCells")[1]->text(), QStringLiteral("scribble"));
         w.LoadMessages();
     }
 
@@ -467,9 +472,10 @@ private slots:
         WordDialogRig d;
         d.open(3, "");
         QCOMPARE(d.dialog.windowTitle(), QStringLiteral(" Voice Synthesizer Editor Dialog Box"));
-        QCOMPARE(d.dialog.headings[0]->text(), QStringLiteral("Word Construction For Message 3"));
-        QVERIFY(!d.dialog.allWordsList->waiting());
-        QVERIFY(d.dialog.backspaceButton->isEnabled());
+        QCOMPARE(Parts<QLabel>(d.dialog, "headings")[0]->text(),
+                 QStringLiteral("Word Construction For Message 3"));
+        QVERIFY(!Part<PickList>(d.dialog, "allWordsList")->waiting());
+        QVERIFY(Part<QPushButton>(d.dialog, "backspaceButton")->isEnabled());
         d.add({"Repeater"});
         QCOMPARE(d.dialog.Words(), QStringLiteral("Repeater"));
         QStringList more;
@@ -484,11 +490,11 @@ private slots:
         QCOMPARE(d.ui.messages[0].title, QStringLiteral("Entry Error"));
         QCOMPARE(d.ui.messages[0].icon, MsgIcon::None);
         QCOMPARE(d.dialog.Words().count(' '), 14);
-        d.dialog.backspaceButton->click(); // frees a place
+        Part<QPushButton>(d.dialog, "backspaceButton")->click(); // frees a place
         d.add({"Off"});
         QVERIFY(d.dialog.Words().endsWith("Link Off"));
         QCOMPARE(d.ui.messages.size(), 1);
-        d.dialog.okButton->click();
+        Part<QPushButton>(d.dialog, "okButton")->click();
         QVERIFY(!d.dialog.isVisible());
         QCOMPARE(d.dialog.message(), d.dialog.Words());
     }
@@ -503,7 +509,7 @@ private slots:
         d.open(2, "");
         d.add(fifteen);
         QCOMPARE(d.dialog.ConstructionWordCount, 15);
-        d.dialog.clearButton->click();
+        Part<QPushButton>(d.dialog, "clearButton")->click();
         QCOMPARE(d.dialog.ConstructionWordCount, 0);
         d.add(fifteen);
         QCOMPARE(d.dialog.Words(), fifteen.join(' '));
@@ -544,10 +550,10 @@ private slots:
         d.dialog.SetWords(words);
         HeardAnnouncements heard;
         if (byKey) {
-            d.dialog.allWordsList->setFocus();
-            QTest::keyClick(d.dialog.allWordsList, Qt::Key_Backspace);
+            Part<PickList>(d.dialog, "allWordsList")->setFocus();
+            QTest::keyClick(Part<PickList>(d.dialog, "allWordsList"), Qt::Key_Backspace);
         } else {
-            d.dialog.backspaceButton->click();
+            Part<QPushButton>(d.dialog, "backspaceButton")->click();
         }
         QCOMPARE(d.dialog.Words(), after);
         QCOMPARE(d.ui.beeps, beeps);
@@ -577,7 +583,8 @@ private slots:
         WordDialogRig d;
         d.open(1, "Rpx 4");
         CwWindowRig cw;
-        for (PickList* list : {d.dialog.allWordsList, cw.form->characterList}) {
+        for (PickList* list : {Part<PickList>(d.dialog, "allWordsList"),
+                               Part<PickList>(*cw.form, "characterList")}) {
             QVERIFY(list->waiting());
             QVERIFY(list->isEnabled());
             QVERIFY(list->focusPolicy() & Qt::TabFocus);
@@ -588,30 +595,32 @@ private slots:
             QVERIFY(list->accessibleDescription().contains("press Clear"));
         }
         d.dialog.show();
-        QVERIFY(d.dialog.waitingNote->isVisible());
-        QCOMPARE(d.dialog.waitingNote->text(),
+        QVERIFY(Part<QLabel>(d.dialog, "waitingNote")->isVisible());
+        QCOMPARE(Part<QLabel>(d.dialog, "waitingNote")->text(),
                  QStringLiteral("Waiting: press Clear to build a new message from these words, "
                                 "or move the cursor into the message to change it word by "
                                 "word."));
-        QCOMPARE(d.dialog.backspaceButton->toolTip(), d.dialog.waitingNote->text());
-        QVERIFY(!d.dialog.backspaceButton->isEnabled());
+        QCOMPARE(Part<QPushButton>(d.dialog, "backspaceButton")->toolTip(),
+                 Part<QLabel>(d.dialog, "waitingNote")->text());
+        QVERIFY(!Part<QPushButton>(d.dialog, "backspaceButton")->isEnabled());
         // Enter on a word while waiting: refused, with a beep, the message unchanged.
         d.clock.advance(500);
         const int beeps = d.ui.beeps;
-        d.dialog.allWordsList->setCurrentRow(3);
-        QTest::keyClick(d.dialog.allWordsList, Qt::Key_Return);
+        Part<PickList>(d.dialog, "allWordsList")->setCurrentRow(3);
+        QTest::keyClick(Part<PickList>(d.dialog, "allWordsList"), Qt::Key_Return);
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx 4"));
         QCOMPARE(d.ui.beeps, beeps + 1);
-        d.dialog.clearButton->click();
-        cw.form->clearButton->click();
-        for (PickList* list : {d.dialog.allWordsList, cw.form->characterList}) {
+        Part<QPushButton>(d.dialog, "clearButton")->click();
+        Part<QPushButton>(*cw.form, "clearButton")->click();
+        for (PickList* list : {Part<PickList>(d.dialog, "allWordsList"),
+                               Part<PickList>(*cw.form, "characterList")}) {
             QVERIFY(!list->waiting());
             QVERIFY(list->accessibleDescription().isEmpty());
         }
-        QVERIFY(!d.dialog.waitingNote->isVisible());
-        QVERIFY(d.dialog.backspaceButton->toolTip().isEmpty());
-        QTest::keyClick(d.dialog.allWordsList, Qt::Key_Return);
-        QCOMPARE(d.dialog.Words(), d.dialog.allWordsList->item(3)->text());
+        QVERIFY(!Part<QLabel>(d.dialog, "waitingNote")->isVisible());
+        QVERIFY(Part<QPushButton>(d.dialog, "backspaceButton")->toolTip().isEmpty());
+        QTest::keyClick(Part<PickList>(d.dialog, "allWordsList"), Qt::Key_Return);
+        QCOMPARE(d.dialog.Words(), Part<PickList>(d.dialog, "allWordsList")->item(3)->text());
     }
 
     void cwBackspace_data()
@@ -629,16 +638,19 @@ private slots:
         QFETCH(QString, after);
         CwWindowRig cw;
         CwWindow& w = *cw.form;
-        w.clearButton->click();
+        Part<QPushButton>(w, "clearButton")->click();
         for (const QString& ch : picked)
-            emit w.characterList->picked(w.characterList->findItems(ch, Qt::MatchExactly).first());
-        w.characterList->setFocus();
-        QTest::keyClick(w.characterList, Qt::Key_Backspace);
-        QCOMPARE(w.messageDisplay->text(), after);
-        QCOMPARE(w.lengthLabel->text(), QString::number(after.size()));
+            emit Part<PickList>(w, "characterList")
+                ->picked(
+                    Part<PickList>(w, "characterList")->findItems(ch, Qt::MatchExactly).first());
+        Part<PickList>(w, "characterList")->setFocus();
+        QTest::keyClick(Part<PickList>(w, "characterList"), Qt::Key_Backspace);
+        QCOMPARE(Part<QLabel>(w, "messageDisplay")->text(), after);
+        QCOMPARE(Part<QLabel>(w, "lengthLabel")->text(), QString::number(after.size()));
         // Room again for the character taken away.
-        emit w.characterList->picked(w.characterList->findItems("K", Qt::MatchExactly).first());
-        QCOMPARE(w.messageDisplay->text(), after + "K");
+        emit Part<PickList>(w, "characterList")
+            ->picked(Part<PickList>(w, "characterList")->findItems("K", Qt::MatchExactly).first());
+        QCOMPARE(Part<QLabel>(w, "messageDisplay")->text(), after + "K");
     }
 
     void cwBeforeClear()
@@ -653,77 +665,79 @@ private slots:
         cw.c.cwMessage() = QStringLiteral("CQ DE +#?(.;,:-/");
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.okButton));
-        QVERIFY(w.waitingNote->isVisible());
-        QCOMPARE(w.waitingNote->text(),
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(Part<QPushButton>(w, "okButton")));
+        QVERIFY(Part<QLabel>(w, "waitingNote")->isVisible());
+        QCOMPARE(Part<QLabel>(w, "waitingNote")->text(),
                  QStringLiteral("Waiting: press Clear to build a new CW message from these "
                                 "characters."));
-        w.characterList->setFocus();
-        QTest::keyClick(w.characterList, Qt::Key_Backspace);
-        QTest::keyClick(w.characterList, Qt::Key_Backspace);
-        QTest::keyClick(w.characterList, Qt::Key_Return); // a pick, refused
-        QCOMPARE(w.messageDisplay->text(), QStringLiteral("CQ DE +#?(.;,:-/"));
-        QCOMPARE(w.lengthLabel->text(), QStringLiteral("16"));
-        w.okButton->setFocus();
-        QTest::keyClick(w.okButton, Qt::Key_Return);
+        Part<PickList>(w, "characterList")->setFocus();
+        QTest::keyClick(Part<PickList>(w, "characterList"), Qt::Key_Backspace);
+        QTest::keyClick(Part<PickList>(w, "characterList"), Qt::Key_Backspace);
+        QTest::keyClick(Part<PickList>(w, "characterList"), Qt::Key_Return); // a pick, refused
+        QCOMPARE(Part<QLabel>(w, "messageDisplay")->text(), QStringLiteral("CQ DE +#?(.;,:-/"));
+        QCOMPARE(Part<QLabel>(w, "lengthLabel")->text(), QStringLiteral("16"));
+        Part<QPushButton>(w, "okButton")->setFocus();
+        QTest::keyClick(Part<QPushButton>(w, "okButton"), Qt::Key_Return);
         QVERIFY(!w.isVisible());
         QCOMPARE(cw.c.cwMessage(), QStringLiteral("CQ DE +#?(.;,:-/")); // stored as it was
         // After Clear the note goes and picks are taken.
         w.show();
-        w.clearButton->click();
-        QVERIFY(!w.waitingNote->isVisible());
-        w.characterList->setFocus();
-        w.characterList->setCurrentRow(0);
-        QTest::keyClick(w.characterList, Qt::Key_Return);
-        QCOMPARE(w.messageDisplay->text(), w.characterList->item(0)->text());
+        Part<QPushButton>(w, "clearButton")->click();
+        QVERIFY(!Part<QLabel>(w, "waitingNote")->isVisible());
+        Part<PickList>(w, "characterList")->setFocus();
+        Part<PickList>(w, "characterList")->setCurrentRow(0);
+        QTest::keyClick(Part<PickList>(w, "characterList"), Qt::Key_Return);
+        QCOMPARE(Part<QLabel>(w, "messageDisplay")->text(),
+                 Part<PickList>(w, "characterList")->item(0)->text());
     }
 
     void existingMessageAndLists()
     {
         WordDialogRig d;
         d.open(1, "Rpx 4");
-        QVERIFY(d.dialog.allWordsList->waiting());
-        QVERIFY(d.dialog.callLettersList->waiting());
-        QVERIFY(!d.dialog.backspaceButton->isEnabled());
-        d.dialog.callLettersOption->click();
-        QVERIFY(d.dialog.callLettersList->isVisible());
-        QVERIFY(!d.dialog.allWordsList->isVisible());
-        QCOMPARE(d.dialog.callLettersList->count(), 36);
+        QVERIFY(Part<PickList>(d.dialog, "allWordsList")->waiting());
+        QVERIFY(Part<PickList>(d.dialog, "callLettersList")->waiting());
+        QVERIFY(!Part<QPushButton>(d.dialog, "backspaceButton")->isEnabled());
+        Part<QRadioButton>(d.dialog, "callLettersOption")->click();
+        QVERIFY(Part<PickList>(d.dialog, "callLettersList")->isVisible());
+        QVERIFY(!Part<PickList>(d.dialog, "allWordsList")->isVisible());
+        QCOMPARE(Part<PickList>(d.dialog, "callLettersList")->count(), 36);
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx 4"));
-        d.dialog.clearButton->click();
-        QVERIFY(!d.dialog.callLettersList->waiting());
-        QVERIFY(d.dialog.backspaceButton->isEnabled());
-        emit d.dialog.callLettersList->picked(d.dialog.callLettersList->item(0));
+        Part<QPushButton>(d.dialog, "clearButton")->click();
+        QVERIFY(!Part<PickList>(d.dialog, "callLettersList")->waiting());
+        QVERIFY(Part<QPushButton>(d.dialog, "backspaceButton")->isEnabled());
+        emit Part<PickList>(d.dialog, "callLettersList")
+            ->picked(Part<PickList>(d.dialog, "callLettersList")->item(0));
         QCOMPARE(d.dialog.Words(), QStringLiteral("A"));
-        d.dialog.cancelButton->click();
+        Part<QPushButton>(d.dialog, "cancelButton")->click();
         QCOMPARE(d.dialog.message(), QStringLiteral("Rpx 4"));
         // The chosen table stays for the next showing.
         d.open(2, "");
-        QVERIFY(d.dialog.callLettersOption->isChecked());
-        QVERIFY(d.dialog.callLettersList->isVisible());
+        QVERIFY(Part<QRadioButton>(d.dialog, "callLettersOption")->isChecked());
+        QVERIFY(Part<PickList>(d.dialog, "callLettersList")->isVisible());
     }
 
     void wordDialogArming()
     {
         WordDialogRig d;
         d.open(1, "Rpx", false);
-        d.dialog.okButton->click();
-        d.dialog.clearButton->click();
-        d.dialog.cancelButton->click();
+        Part<QPushButton>(d.dialog, "okButton")->click();
+        Part<QPushButton>(d.dialog, "clearButton")->click();
+        Part<QPushButton>(d.dialog, "cancelButton")->click();
         QVERIFY(d.dialog.isVisible());
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx"));
         d.clock.advance(499);
         QVERIFY(!d.dialog.ClicksReady);
         d.clock.advance(1);
         QVERIFY(d.dialog.ClicksReady);
-        d.dialog.okButton->click();
+        Part<QPushButton>(d.dialog, "okButton")->click();
         QVERIFY(!d.dialog.isVisible());
         // The window's close button acts as Cancel and leaves the dialog for the next edit.
         d.open(2, "Link");
-        d.dialog.clearButton->click();
+        Part<QPushButton>(d.dialog, "clearButton")->click();
         d.dialog.close();
         QCOMPARE(d.dialog.message(), QStringLiteral("Link"));
-        QCOMPARE(d.dialog.allWordsList->count(), 343);
+        QCOMPARE(Part<PickList>(d.dialog, "allWordsList")->count(), 343);
     }
 
     void onePickPerGesture_data()
@@ -748,10 +762,10 @@ private slots:
 
         WordDialogRig d;
         d.open(1, "");
-        d.dialog.allWordsList->setStyle(&style);
+        Part<PickList>(d.dialog, "allWordsList")->setStyle(&style);
         QVERIFY(QTest::qWaitForWindowExposed(&d.dialog));
-        QListWidgetItem* word = d.dialog.allWordsList->item(5);
-        Gesture(d.dialog.allWordsList, word, gesture);
+        QListWidgetItem* word = Part<PickList>(d.dialog, "allWordsList")->item(5);
+        Gesture(Part<PickList>(d.dialog, "allWordsList"), word, gesture);
         QCOMPARE(d.dialog.Words(), word->text());
         QCOMPARE(d.dialog.ConstructionWordCount, 1);
         QVERIFY(d.dialog.isVisible());
@@ -760,11 +774,12 @@ private slots:
         Configuration& c = cw.c;
         CwWindow& w = *cw.form;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.clearButton->click();
-        w.characterList->setStyle(&style);
-        Gesture(w.characterList, w.characterList->findItems("C", Qt::MatchExactly).first(),
+        Part<QPushButton>(w, "clearButton")->click();
+        Part<PickList>(w, "characterList")->setStyle(&style);
+        Gesture(Part<PickList>(w, "characterList"),
+                Part<PickList>(w, "characterList")->findItems("C", Qt::MatchExactly).first(),
                 gesture);
-        QCOMPARE(w.messageDisplay->text(), QStringLiteral("C"));
+        QCOMPARE(Part<QLabel>(w, "messageDisplay")->text(), QStringLiteral("C"));
         QCOMPARE(w.CWCharCount, 1);
         QVERIFY(w.isVisible());
         QCOMPARE(c.ControllerData[35], QStringLiteral("RPX410/R")); // OK was not pressed
@@ -780,23 +795,24 @@ private slots:
         QCOMPARE(d.dialog.Words(), QStringLiteral("Repeater Link"));
         QCOMPARE(d.dialog.ConstructionWordCount, 2);
         QVERIFY(d.dialog.ClicksReady);
-        QVERIFY(!d.dialog.allWordsList->waiting());
+        QVERIFY(!Part<PickList>(d.dialog, "allWordsList")->waiting());
         d.dialog.hide();
         d.open(4, "Rpx"); // shown by the program: starts from the message again
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx"));
 
         CwWindowRig cw;
         CwWindow& w = *cw.form;
-        w.clearButton->click();
-        emit w.characterList->picked(w.characterList->findItems("Q", Qt::MatchExactly).first());
-        w.beepChoices[2]->setCurrentIndex(6);
+        Part<QPushButton>(w, "clearButton")->click();
+        emit Part<PickList>(w, "characterList")
+            ->picked(Part<PickList>(w, "characterList")->findItems("Q", Qt::MatchExactly).first());
+        Parts<QComboBox>(w, "beepChoices")[2]->setCurrentIndex(6);
         MinimizeAndRestore(&w);
-        QCOMPARE(w.messageDisplay->text(), QStringLiteral("Q"));
-        QVERIFY(!w.characterList->waiting());
-        QCOMPARE(w.beepChoices[2]->currentIndex(), 6);
+        QCOMPARE(Part<QLabel>(w, "messageDisplay")->text(), QStringLiteral("Q"));
+        QVERIFY(!Part<PickList>(w, "characterList")->waiting());
+        QCOMPARE(Parts<QComboBox>(w, "beepChoices")[2]->currentIndex(), 6);
         w.hide();
         w.show();
-        QCOMPARE(w.messageDisplay->text(), QStringLiteral("RPX410/R"));
+        QCOMPARE(Part<QLabel>(w, "messageDisplay")->text(), QStringLiteral("RPX410/R"));
     }
 
     void cwLengthFollowsMessageAndSpeed()
@@ -804,26 +820,30 @@ private slots:
         CwWindowRig cw;
         EditorSettings& settings = cw.settings;
         CwWindow& w = *cw.form;
-        QCOMPARE(w.durationLabel->text(), MorseLengthText("RPX410/R", 20));
-        QCOMPARE(w.durationLabel->text(),
+        QCOMPARE(Part<QLabel>(w, "durationLabel")->text(), MorseLengthText("RPX410/R", 20));
+        QCOMPARE(Part<QLabel>(w, "durationLabel")->text(),
                  QStringLiteral("%1 s at 20 WPM").arg(MorseSeconds("RPX410/R", 20), 0, 'f', 1));
         w.onClearClicked();
-        QCOMPARE(w.durationLabel->text(), QStringLiteral("0.0 s at 20 WPM"));
-        QCOMPARE(w.durationLabel->accessibleName(),
+        QCOMPARE(Part<QLabel>(w, "durationLabel")->text(), QStringLiteral("0.0 s at 20 WPM"));
+        QCOMPARE(Part<QLabel>(w, "durationLabel")->accessibleName(),
                  QStringLiteral("CW Buffer Size = 0 characters, sent in 0.0 s at 20 WPM"));
-        emit w.characterList->picked(w.characterList->findItems("E", Qt::MatchExactly).first());
-        QCOMPARE(w.durationLabel->text(), QStringLiteral("0.1 s at 20 WPM")); // one dot, 60 ms
+        emit Part<PickList>(w, "characterList")
+            ->picked(Part<PickList>(w, "characterList")->findItems("E", Qt::MatchExactly).first());
+        QCOMPARE(Part<QLabel>(w, "durationLabel")->text(),
+                 QStringLiteral("0.1 s at 20 WPM")); // one dot, 60 ms
         // A screen reader hears the characters held and the time on air as one.
-        for (QLabel* part : {w.durationLabel, w.lengthLabel})
+        for (QLabel* part : {Part<QLabel>(w, "durationLabel"), Part<QLabel>(w, "lengthLabel")})
             QCOMPARE(part->accessibleName(),
                      QStringLiteral("CW Buffer Size = 1 character, sent in 0.1 s at 20 WPM"));
-        emit w.characterList->picked(w.characterList->findItems("T", Qt::MatchExactly).first());
-        QCOMPARE(w.durationLabel->text(), MorseLengthText("ET", 20)); // 1 + 3 + 3 units
+        emit Part<PickList>(w, "characterList")
+            ->picked(Part<PickList>(w, "characterList")->findItems("T", Qt::MatchExactly).first());
+        QCOMPARE(Part<QLabel>(w, "durationLabel")->text(),
+                 MorseLengthText("ET", 20)); // 1 + 3 + 3 units
         w.hide();
         settings.CwSpeedWpm = 5; // changed in Setup
         w.show();
-        QCOMPARE(w.durationLabel->text(), MorseLengthText("RPX410/R", 5));
-        QCOMPARE(w.lengthLabel->accessibleName(),
+        QCOMPARE(Part<QLabel>(w, "durationLabel")->text(), MorseLengthText("RPX410/R", 5));
+        QCOMPARE(Part<QLabel>(w, "lengthLabel")->accessibleName(),
                  "CW Buffer Size = 8 characters, sent in " + MorseLengthText("RPX410/R", 5));
         // On the screen the count stands after its caption, as the window has always shown it.
         const QList<QLabel*> labels = w.findChildren<QLabel*>();
@@ -832,10 +852,11 @@ private slots:
         });
         QVERIFY(caption != labels.end());
         QVERIFY((*caption)->isVisible());
-        QCOMPARE(w.lengthLabel->text(), QStringLiteral("8"));
-        QVERIFY((*caption)->geometry().right() <= w.lengthLabel->geometry().left());
-        QCOMPARE((*caption)->parentWidget(), w.lengthLabel->parentWidget());
-        QVERIFY(w.previewNote->text().contains("approximates the controller"));
+        QCOMPARE(Part<QLabel>(w, "lengthLabel")->text(), QStringLiteral("8"));
+        QVERIFY((*caption)->geometry().right() <=
+                Part<QLabel>(w, "lengthLabel")->geometry().left());
+        QCOMPARE((*caption)->parentWidget(), Part<QLabel>(w, "lengthLabel")->parentWidget());
+        QVERIFY(Part<QLabel>(w, "previewNote")->text().contains("approximates the controller"));
     }
 
     void playButtonsWithoutAnAudioDevice()
@@ -843,8 +864,8 @@ private slots:
         CwWindowRig cw;
         NoAudioOutput& audio = cw.noAudio;
         CwWindow& w = *cw.form;
-        QList<QPushButton*> buttons{w.playMessageButton};
-        for (QPushButton* b : w.beepPlayButtons)
+        QList<QPushButton*> buttons{Part<QPushButton>(w, "playMessageButton")};
+        for (QPushButton* b : Parts<QPushButton>(w, "beepPlayButtons"))
             buttons << b;
         for (QPushButton* b : buttons) {
             QVERIFY(!b->isEnabled());
@@ -862,8 +883,8 @@ private slots:
         QVERIFY(!audio.available());
         QVERIFY(audio.reason().contains("sound and printing module"));
         CwWindowRig cw(&audio);
-        QVERIFY(!cw.form->playMessageButton->isEnabled());
-        QCOMPARE(cw.form->playMessageButton->toolTip(), audio.reason());
+        QVERIFY(!Part<QPushButton>(*cw.form, "playMessageButton")->isEnabled());
+        QCOMPARE(Part<QPushButton>(*cw.form, "playMessageButton")->toolTip(), audio.reason());
         int stopped = 0;
         connect(&audio, &AudioOutput::stopped, this, [&] { ++stopped; });
         audio.play(std::vector<std::int16_t>(800, 0), 8000);
@@ -983,8 +1004,8 @@ private slots:
         int stops = 0;
         connect(&audio, &AudioOutput::stopped, this, [&] { ++stops; });
         auto cw = std::make_unique<CwWindowRig>(&audio);
-        QPushButton* play = cw->form->playMessageButton;
-        QPushButton* beep = cw->form->beepPlayButtons[0];
+        QPushButton* play = Part<QPushButton>(*cw->form, "playMessageButton");
+        QPushButton* beep = Parts<QPushButton>(*cw->form, "beepPlayButtons")[0];
         if (!hasDevice) {
 #ifdef Q_OS_WIN
             // Windows asks the system before loading anything: disabled from the start.
@@ -1033,7 +1054,7 @@ private slots:
         QCOMPARE(stops, 1);
         // The output plays again in a window opened afterwards.
         cw = std::make_unique<CwWindowRig>(&audio);
-        cw->form->beepPlayButtons[1]->click();
+        Parts<QPushButton>(*cw->form, "beepPlayButtons")[1]->click();
         QVERIFY(audio.playing());
         QTRY_VERIFY_WITH_TIMEOUT(!audio.playing(), 5000);
     }
@@ -1068,10 +1089,10 @@ private slots:
             SpeechSettings fast;
             fast.rate = 300;
             QVERIFY(engine.speak("repeater", fast).size() < usual);
-            QVERIFY2(w.lengthLabels[0]->text().startsWith("about "),
-                     qPrintable(w.lengthLabels[0]->text()));
-            QVERIFY(w.playButtons[0]->isEnabled());
-            w.playButtons[0]->click();
+            QVERIFY2(Parts<QLabel>(w, "lengthLabels")[0]->text().startsWith("about "),
+                     qPrintable(Parts<QLabel>(w, "lengthLabels")[0]->text()));
+            QVERIFY(Parts<QPushButton>(w, "playButtons")[0]->isEnabled());
+            Parts<QPushButton>(w, "playButtons")[0]->click();
             QCOMPARE(listening.played.size(), 1);
             return;
         }
@@ -1091,8 +1112,8 @@ private slots:
         }
 #endif
         QVERIFY(engine.speak("repeater", SpeechSettings{}).empty());
-        QCOMPARE(w.lengthLabels[0]->text(), QString()); // not known
-        for (QPushButton* b : w.playButtons) {
+        QCOMPARE(Parts<QLabel>(w, "lengthLabels")[0]->text(), QString()); // not known
+        for (QPushButton* b : Parts<QPushButton>(w, "playButtons")) {
             QVERIFY(!b->isEnabled());
             QVERIFY2(b->toolTip().startsWith(why), qPrintable(b->toolTip()));
         }
@@ -1113,64 +1134,69 @@ private slots:
         w.show();
         // Each message's length is the length of what Play plays.
         const int id = FakeSamples({"Rpx", "4", "Hundred", "10", "Repeater"});
-        QCOMPARE(w.lengthLabels[0]->text(), QStringLiteral("about 2.3 s"));
-        QCOMPARE(w.lengthLabels[0]->text(), SpokenLengthText(id / 1000.0));
-        QCOMPARE(w.messageCells[0]->accessibleDescription(), QStringLiteral("about 2.3 s"));
+        QCOMPARE(Parts<QLabel>(w, "lengthLabels")[0]->text(), QStringLiteral("about 2.3 s"));
+        QCOMPARE(Parts<QLabel>(w, "lengthLabels")[0]->text(), SpokenLengthText(id / 1000.0));
+        QCOMPARE(Parts<ClickableLabel>(w, "messageCells")[0]->accessibleDescription(),
+                 QStringLiteral("about 2.3 s"));
         {
             // A screen reader hears both after the cell's name: the words, then the length.
-            QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(w.messageCells[0]);
+            QAccessibleInterface* cell =
+                QAccessible::queryAccessibleInterface(Parts<ClickableLabel>(w, "messageCells")[0]);
             QVERIFY(cell);
             QCOMPARE(cell->text(QAccessible::Value), QStringLiteral("Rpx 4 Hundred 10 Repeater"));
             QCOMPARE(cell->text(QAccessible::Description),
                      QStringLiteral("Rpx 4 Hundred 10 Repeater, about 2.3 s"));
         }
         // The weather report is said with example values, and says so.
-        QVERIFY2(w.lengthLabels[1]->text().endsWith(" s (examples)"),
-                 qPrintable(w.lengthLabels[1]->text()));
-        QVERIFY(w.lengthLabels[1]->toolTip().contains("example values"));
-        QVERIFY(w.messageCells[1]->accessibleDescription().endsWith(", with example values"));
+        QVERIFY2(Parts<QLabel>(w, "lengthLabels")[1]->text().endsWith(" s (examples)"),
+                 qPrintable(Parts<QLabel>(w, "lengthLabels")[1]->text()));
+        QVERIFY(Parts<QLabel>(w, "lengthLabels")[1]->toolTip().contains("example values"));
+        QVERIFY(Parts<ClickableLabel>(w, "messageCells")[1]->accessibleDescription().endsWith(
+            ", with example values"));
         QVERIFY(engine.spoken.contains("outdoor temperature 65 degrees"));
 
-        QCOMPARE(w.playButtons[0]->accessibleName(), QStringLiteral("Play message 1"));
-        QVERIFY(w.playButtons[0]->isEnabled());
-        QVERIFY(w.playButtons[0]->toolTip().isEmpty());
-        w.playButtons[0]->click();
+        QCOMPARE(Parts<QPushButton>(w, "playButtons")[0]->accessibleName(),
+                 QStringLiteral("Play message 1"));
+        QVERIFY(Parts<QPushButton>(w, "playButtons")[0]->isEnabled());
+        QVERIFY(Parts<QPushButton>(w, "playButtons")[0]->toolTip().isEmpty());
+        Parts<QPushButton>(w, "playButtons")[0]->click();
         QCOMPARE(audio.played, QList<int>{id});
         QCOMPARE(audio.rates, QList<int>{1000});
-        QCOMPARE(w.playButtons[0]->text(), QStringLiteral("Stop"));
-        QCOMPARE(w.playButtons[1]->text(), QStringLiteral("Play"));
-        w.playButtons[0]->click(); // Stop
+        QCOMPARE(Parts<QPushButton>(w, "playButtons")[0]->text(), QStringLiteral("Stop"));
+        QCOMPARE(Parts<QPushButton>(w, "playButtons")[1]->text(), QStringLiteral("Play"));
+        Parts<QPushButton>(w, "playButtons")[0]->click(); // Stop
         QVERIFY(!audio.on);
-        QCOMPARE(w.playButtons[0]->text(), QStringLiteral("Play"));
+        QCOMPARE(Parts<QPushButton>(w, "playButtons")[0]->text(), QStringLiteral("Play"));
 
         // The second group: the first row is message 7.
         w.onGroupChosen(1);
-        QCOMPARE(w.playButtons[0]->accessibleName(), QStringLiteral("Play message 7"));
-        w.playButtons[0]->click();
+        QCOMPARE(Parts<QPushButton>(w, "playButtons")[0]->accessibleName(),
+                 QStringLiteral("Play message 7"));
+        Parts<QPushButton>(w, "playButtons")[0]->click();
         QCOMPARE(audio.played.last(), FakeSamples({"Rpx", "4", "Hundred", "10", "Beacon"}));
         // Editing stops the sound (the word dialog has its own Play); the new message's length
         // follows at once.
         next = "Repeater [Pause_2]";
         w.onMessageClicked(0);
         QVERIFY(!audio.on);
-        QCOMPARE(w.playButtons[0]->text(), QStringLiteral("Play"));
+        QCOMPARE(Parts<QPushButton>(w, "playButtons")[0]->text(), QStringLiteral("Play"));
         QCOMPARE(c.voiceMessage(7), QStringLiteral("746,961"));
-        QCOMPARE(w.lengthLabels[0]->text(),
+        QCOMPARE(Parts<QLabel>(w, "lengthLabels")[0]->text(),
                  SpokenLengthText((FakeSamples({"Repeater"}) + kPauseMs[1]) / 1000.0));
         // An empty message shows no length.
         next = "";
         w.onMessageClicked(5);
-        QCOMPARE(w.lengthLabels[5]->text(), QString());
+        QCOMPARE(Parts<QLabel>(w, "lengthLabels")[5]->text(), QString());
 
         // The settings of the moment: a change in Setup is heard at the next Play.
         settings.rate = 100;
         settings.voice = "en-gb";
-        w.playButtons[0]->click();
+        Parts<QPushButton>(w, "playButtons")[0]->click();
         QCOMPARE(engine.used, settings);
         QVERIFY(audio.on);
         w.hide(); // leaving the window stops the sound
         QVERIFY(!audio.on);
-        QCOMPARE(w.playButtons[0]->text(), QStringLiteral("Play"));
+        QCOMPARE(Parts<QPushButton>(w, "playButtons")[0]->text(), QStringLiteral("Play"));
     }
 
     // The first Play finds no device: every Play of the window is disabled, and the reason
@@ -1206,24 +1232,24 @@ private slots:
         QWidget* shown = nullptr;
         if (window == "CW") {
             cw = std::make_unique<CwWindowRig>(&audio);
-            buttons << cw->form->playMessageButton;
-            for (QPushButton* b : cw->form->beepPlayButtons)
+            buttons << Part<QPushButton>(*cw->form, "playMessageButton");
+            for (QPushButton* b : Parts<QPushButton>(*cw->form, "beepPlayButtons"))
                 buttons << b;
-            reason = cw->form->playReasonLabel;
+            reason = Part<QLabel>(*cw->form, "playReasonLabel");
             shown = cw->form.get();
         } else if (window == "Voice") {
             voice = std::make_unique<Voice>(c, doc, KeepWords, speech, audio);
             voice->show();
-            for (QPushButton* b : voice->playButtons)
+            for (QPushButton* b : Parts<QPushButton>(*voice, "playButtons"))
                 buttons << b;
-            reason = voice->playReasonLabel;
+            reason = Part<QLabel>(*voice, "playReasonLabel");
             shown = voice.get();
         } else {
             words = std::make_unique<WordDialogRig>(true, &audio);
             words->open(1, "");
             words->add({"Repeater"});
-            buttons << words->dialog.playButton;
-            reason = words->dialog.playReasonLabel;
+            buttons << Part<QPushButton>(words->dialog, "playButton");
+            reason = Part<QLabel>(words->dialog, "playReasonLabel");
             shown = &words->dialog;
         }
         QVERIFY(reason->isHidden());
@@ -1332,20 +1358,20 @@ private slots:
         d.add({"Rpx", "4", "Hundred", "10"});
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx 4 Hundred 10"));
         QCOMPARE(d.dialog.WordCursor, 4);
-        QVERIFY(d.dialog.cursorNote->isHidden());
+        QVERIFY(Part<QLabel>(d.dialog, "cursorNote")->isHidden());
         d.perform(steps);
         QCOMPARE(d.dialog.Words(), message);
-        QCOMPARE(d.dialog.cursorNote->isVisible(), !note.isEmpty());
+        QCOMPARE(Part<QLabel>(d.dialog, "cursorNote")->isVisible(), !note.isEmpty());
         if (!note.isEmpty())
-            QCOMPARE(d.dialog.cursorNote->text(), note);
+            QCOMPARE(Part<QLabel>(d.dialog, "cursorNote")->text(), note);
         // The 15-word limit's message counts as its beep.
         QCOMPARE(d.ui.beeps, beeps);
         // The caret stands right after the word before it.
         const QStringList words = message.split(' ');
-        const int caret = d.dialog.wordBox->textCursor().position();
+        const int caret = Part<QPlainTextEdit>(d.dialog, "wordBox")->textCursor().position();
         QCOMPARE(caret, int(words.mid(0, d.dialog.WordCursor).join(' ').size()));
         // OK takes the message as shown.
-        d.dialog.okButton->click();
+        Part<QPushButton>(d.dialog, "okButton")->click();
         QCOMPARE(d.dialog.message(), message);
     }
 
@@ -1355,9 +1381,9 @@ private slots:
         d.open(2, "");
         d.add({"Rpx", "4"});
         HeardAnnouncements heard;
-        QTest::keyClick(d.dialog.wordBox, Qt::Key_Left);
-        QTest::keyClick(d.dialog.wordBox, Qt::Key_Left);
-        QTest::keyClick(d.dialog.wordBox, Qt::Key_End);
+        QTest::keyClick(Part<QPlainTextEdit>(d.dialog, "wordBox"), Qt::Key_Left);
+        QTest::keyClick(Part<QPlainTextEdit>(d.dialog, "wordBox"), Qt::Key_Left);
+        QTest::keyClick(Part<QPlainTextEdit>(d.dialog, "wordBox"), Qt::Key_End);
         QCOMPARE(heard.take(), (QStringList{"New words go after \u201cRpx\u201d (word 1 of 2).",
                                             "New words go at the start, before \u201cRpx\u201d.",
                                             "At the end of the message."}));
@@ -1365,14 +1391,14 @@ private slots:
         // changes nothing.
         WordDialogRig old;
         old.open(3, "Rpx 4");
-        emit old.dialog.allWordsList->refused();
+        emit Part<PickList>(old.dialog, "allWordsList")->refused();
         QCOMPARE(old.dialog.Words(), QStringLiteral("Rpx 4"));
-        old.dialog.allWordsList->setCurrentRow(0);
-        QVERIFY(old.dialog.allWordsList->pickCurrent()); // refused, not added
+        Part<PickList>(old.dialog, "allWordsList")->setCurrentRow(0);
+        QVERIFY(Part<PickList>(old.dialog, "allWordsList")->pickCurrent()); // refused, not added
         QCOMPARE(old.dialog.Words(), QStringLiteral("Rpx 4"));
         heard.take();
         // Moved into them, the message is changed where it stands, and that is said.
-        QTest::keyClick(old.dialog.wordBox, Qt::Key_Home);
+        QTest::keyClick(Part<QPlainTextEdit>(old.dialog, "wordBox"), Qt::Key_Home);
         QCOMPARE(heard.take(),
                  QStringList{"Changing this message word by word; Clear starts it anew. New "
                              "words go at the start, before \u201cRpx\u201d."});
@@ -1444,19 +1470,19 @@ private slots:
         d.open(1, "Rpx 4 Hundred 10");
         d.perform(steps);
         QCOMPARE(d.dialog.Words(), message);
-        QCOMPARE(d.dialog.cursorNote->isVisible(), !note.isEmpty());
+        QCOMPARE(Part<QLabel>(d.dialog, "cursorNote")->isVisible(), !note.isEmpty());
         if (!note.isEmpty())
-            QCOMPARE(d.dialog.cursorNote->text(), note);
+            QCOMPARE(Part<QLabel>(d.dialog, "cursorNote")->text(), note);
         QCOMPARE(d.ui.beeps, beeps);
-        QCOMPARE(d.dialog.allWordsList->waiting(), waiting);
-        QCOMPARE(d.dialog.waitingNote->isVisible(), waiting);
-        QCOMPARE(d.dialog.backspaceButton->isEnabled(), !waiting);
-        d.dialog.okButton->click();
+        QCOMPARE(Part<PickList>(d.dialog, "allWordsList")->waiting(), waiting);
+        QCOMPARE(Part<QLabel>(d.dialog, "waitingNote")->isVisible(), waiting);
+        QCOMPARE(Part<QPushButton>(d.dialog, "backspaceButton")->isEnabled(), !waiting);
+        Part<QPushButton>(d.dialog, "okButton")->click();
         QCOMPARE(d.dialog.message(), message);
         // The next opening, on a message again, waits for Clear again.
         d.open(1, "Rpx 4");
-        QVERIFY(d.dialog.allWordsList->waiting());
-        QVERIFY(d.dialog.cursorNote->isHidden());
+        QVERIFY(Part<PickList>(d.dialog, "allWordsList")->waiting());
+        QVERIFY(Part<QLabel>(d.dialog, "cursorNote")->isHidden());
     }
 
     // The dialog grows with what shows under the message (the waiting note, the cursor's
@@ -1482,17 +1508,19 @@ private slots:
         d.open(1, words);
         QVERIFY(QTest::qWaitForWindowExposed(&d.dialog));
         if (moveCursor) {
-            d.dialog.wordBox->setFocus();
-            QTest::keyClick(d.dialog.wordBox, Qt::Key_Home);
-            QVERIFY(d.dialog.cursorNote->isVisible());
+            Part<QPlainTextEdit>(d.dialog, "wordBox")->setFocus();
+            QTest::keyClick(Part<QPlainTextEdit>(d.dialog, "wordBox"), Qt::Key_Home);
+            QVERIFY(Part<QLabel>(d.dialog, "cursorNote")->isVisible());
         }
         QCoreApplication::processEvents();
-        QTRY_VERIFY2(d.dialog.allWordsList->height() >= d.dialog.allWordsList->sizeHint().height(),
-                     qPrintable(QStringLiteral("the list is %1 px high, asks for %2; the dialog "
-                                               "%3 px")
-                                    .arg(d.dialog.allWordsList->height())
-                                    .arg(d.dialog.allWordsList->sizeHint().height())
-                                    .arg(d.dialog.height())));
+        QTRY_VERIFY2(
+            Part<PickList>(d.dialog, "allWordsList")->height() >=
+                Part<PickList>(d.dialog, "allWordsList")->sizeHint().height(),
+            qPrintable(QStringLiteral("the list is %1 px high, asks for %2; the dialog "
+                                      "%3 px")
+                           .arg(Part<PickList>(d.dialog, "allWordsList")->height())
+                           .arg(Part<PickList>(d.dialog, "allWordsList")->sizeHint().height())
+                           .arg(d.dialog.height())));
         QVERIFY(d.dialog.height() <= d.dialog.screen()->availableGeometry().height());
     }
 
@@ -1529,17 +1557,18 @@ private slots:
         QFETCH(int, beeps);
         WordDialogRig d;
         d.open(4, old);
-        d.dialog.clearButton->setFocus();
-        QTest::keyClick(d.dialog.clearButton, Qt::Key_Space);
+        Part<QPushButton>(d.dialog, "clearButton")->setFocus();
+        QTest::keyClick(Part<QPushButton>(d.dialog, "clearButton"), Qt::Key_Space);
         QCOMPARE(d.dialog.Words(), QString());
         // The keyboard went to "Find a word": typing there finds, Enter there picks.
-        QCOMPARE(d.dialog.focusWidget(), d.dialog.searchField);
+        QCOMPARE(d.dialog.focusWidget(), Part<QLineEdit>(d.dialog, "searchField"));
         HeardAnnouncements heard;
         QWidget* target = focus == "after Clear" ? d.dialog.focusWidget()
-                          : focus == "message"   ? static_cast<QWidget*>(d.dialog.wordBox)
-                          : focus == "Backspace" ? d.dialog.backspaceButton
-                          : focus == "Clear"     ? d.dialog.clearButton
-                                                 : d.dialog.okButton;
+                          : focus == "message"
+                              ? static_cast<QWidget*>(Part<QPlainTextEdit>(d.dialog, "wordBox"))
+                          : focus == "Backspace" ? Part<QPushButton>(d.dialog, "backspaceButton")
+                          : focus == "Clear"     ? Part<QPushButton>(d.dialog, "clearButton")
+                                                 : Part<QPushButton>(d.dialog, "okButton");
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return);
         QCOMPARE(!d.dialog.isVisible(), closed);
@@ -1580,13 +1609,14 @@ private slots:
             ListeningOutput speaker; // Play can be pressed
             WordDialogRig d(true, &speaker);
             d.open(2, "W");
-            d.dialog.clearButton->click();
+            Part<QPushButton>(d.dialog, "clearButton")->click();
             d.add({"Rpx", "4", "Hundred"});
-            QPushButton* target = button == "Backspace" ? d.dialog.backspaceButton
-                                  : button == "Clear"   ? d.dialog.clearButton
-                                  : button == "Cancel"  ? d.dialog.cancelButton
-                                  : button == "Play"    ? d.dialog.playButton
-                                                        : d.dialog.okButton;
+            QPushButton* target = button == "Backspace"
+                                      ? Part<QPushButton>(d.dialog, "backspaceButton")
+                                  : button == "Clear"  ? Part<QPushButton>(d.dialog, "clearButton")
+                                  : button == "Cancel" ? Part<QPushButton>(d.dialog, "cancelButton")
+                                  : button == "Play"   ? Part<QPushButton>(d.dialog, "playButton")
+                                                       : Part<QPushButton>(d.dialog, "okButton");
             target->setFocus();
             QTest::keyClick(target, Qt::Key(key));
             QCOMPARE(!d.dialog.isVisible(), closed);
@@ -1612,12 +1642,14 @@ private slots:
         d.open(3, "W");
         d.dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
-        d.dialog.clearButton->click();
+        Part<QPushButton>(d.dialog, "clearButton")->click();
         d.add({"Rpx", "Hundred"});
-        QWidget* target = where == "search"    ? static_cast<QWidget*>(d.dialog.searchField)
-                          : where == "list"    ? static_cast<QWidget*>(d.dialog.allWordsList)
-                          : where == "message" ? static_cast<QWidget*>(d.dialog.wordBox)
-                                               : static_cast<QWidget*>(d.dialog.clearButton);
+        QWidget* target =
+            where == "search" ? static_cast<QWidget*>(Part<QLineEdit>(d.dialog, "searchField"))
+            : where == "list" ? static_cast<QWidget*>(Part<PickList>(d.dialog, "allWordsList"))
+            : where == "message"
+                ? static_cast<QWidget*>(Part<QPlainTextEdit>(d.dialog, "wordBox"))
+                : static_cast<QWidget*>(Part<QPushButton>(d.dialog, "clearButton"));
         target->setFocus();
         QTest::keyClick(target, Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(!d.dialog.isVisible());
@@ -1660,25 +1692,25 @@ private slots:
         d.open(1, "Rpx 4");
         // Clicked while waiting: refused, with a beep, and current in the list.
         const QList<QListWidgetItem*> storm =
-            d.dialog.allWordsList->findItems("Storm", Qt::MatchExactly);
+            Part<PickList>(d.dialog, "allWordsList")->findItems("Storm", Qt::MatchExactly);
         QCOMPARE(storm.size(), 1);
         QListWidgetItem* clicked = storm[0];
-        d.dialog.allWordsList->setCurrentItem(clicked);
-        Gesture(d.dialog.allWordsList, clicked, "click");
+        Part<PickList>(d.dialog, "allWordsList")->setCurrentItem(clicked);
+        Gesture(Part<PickList>(d.dialog, "allWordsList"), clicked, "click");
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx 4"));
         const int before = d.ui.beeps;
-        d.dialog.clearButton->setFocus();
-        QTest::keyClick(d.dialog.clearButton, Qt::Key_Space);
-        QCOMPARE(d.dialog.focusWidget(), d.dialog.searchField);
+        Part<QPushButton>(d.dialog, "clearButton")->setFocus();
+        QTest::keyClick(Part<QPushButton>(d.dialog, "clearButton"), Qt::Key_Space);
+        QCOMPARE(d.dialog.focusWidget(), Part<QLineEdit>(d.dialog, "searchField"));
         for (const QString& step : steps.split(' ')) {
             if (step == "Enter")
-                QTest::keyClick(d.dialog.searchField, Qt::Key_Return);
+                QTest::keyClick(Part<QLineEdit>(d.dialog, "searchField"), Qt::Key_Return);
             else if (step == "Down")
-                QTest::keyClick(d.dialog.searchField, Qt::Key_Down);
+                QTest::keyClick(Part<QLineEdit>(d.dialog, "searchField"), Qt::Key_Down);
             else if (step == "Backspace")
-                QTest::keyClick(d.dialog.searchField, Qt::Key_Backspace);
+                QTest::keyClick(Part<QLineEdit>(d.dialog, "searchField"), Qt::Key_Backspace);
             else
-                QTest::keyClicks(d.dialog.searchField, step);
+                QTest::keyClicks(Part<QLineEdit>(d.dialog, "searchField"), step);
         }
         QCOMPARE(d.dialog.Words(), words);
         QCOMPARE(d.ui.beeps - before, beeps);
@@ -1723,11 +1755,15 @@ private slots:
         d.open(2, "Rpx 4");
         d.dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d.dialog));
-        QCOMPARE(d.dialog.focusWidget(), d.dialog.okButton);
-        const QList<QWidget*> forward{d.dialog.wordBox,      d.dialog.searchField,
-                                      d.dialog.allWordsList, d.dialog.allWordsOption,
-                                      d.dialog.playButton,   d.dialog.clearButton,
-                                      d.dialog.cancelButton, d.dialog.okButton};
+        QCOMPARE(d.dialog.focusWidget(), Part<QPushButton>(d.dialog, "okButton"));
+        const QList<QWidget*> forward{Part<QPlainTextEdit>(d.dialog, "wordBox"),
+                                      Part<QLineEdit>(d.dialog, "searchField"),
+                                      Part<PickList>(d.dialog, "allWordsList"),
+                                      Part<QRadioButton>(d.dialog, "allWordsOption"),
+                                      Part<QPushButton>(d.dialog, "playButton"),
+                                      Part<QPushButton>(d.dialog, "clearButton"),
+                                      Part<QPushButton>(d.dialog, "cancelButton"),
+                                      Part<QPushButton>(d.dialog, "okButton")};
         for (QWidget* next : forward) {
             QTest::keyClick(d.dialog.focusWidget(), Qt::Key_Tab);
             QCOMPARE(d.dialog.focusWidget(), next);
@@ -1753,12 +1789,13 @@ private slots:
         QFETCH(QString, table);
         WordDialogRig d;
         d.open(1, "Rpx 4");
-        QRadioButton* chosen = table == "All Words"      ? d.dialog.allWordsOption
-                               : table == "Call Letters" ? d.dialog.callLettersOption
-                                                         : d.dialog.specialOption;
+        QRadioButton* chosen = table == "All Words" ? Part<QRadioButton>(d.dialog, "allWordsOption")
+                               : table == "Call Letters"
+                                   ? Part<QRadioButton>(d.dialog, "callLettersOption")
+                                   : Part<QRadioButton>(d.dialog, "specialOption");
         chosen->click();
         d.dialog.activateWindow();
-        d.dialog.clearButton->click();
+        Part<QPushButton>(d.dialog, "clearButton")->click();
         QWidget* start = d.dialog.focusWidget();
         QVERIFY(start);
         for (const bool forward : {true, false}) {
@@ -1776,7 +1813,9 @@ private slots:
         }
         // The arrows on the table chosen go to the others, and choose them.
         chosen->setFocus();
-        QTest::keyClick(chosen, chosen == d.dialog.specialOption ? Qt::Key_Up : Qt::Key_Down);
+        QTest::keyClick(chosen, chosen == Part<QRadioButton>(d.dialog, "specialOption")
+                                    ? Qt::Key_Up
+                                    : Qt::Key_Down);
         QWidget* next = d.dialog.focusWidget();
         QVERIFY(next != chosen);
         QVERIFY(qobject_cast<QRadioButton*>(next)->isChecked());
@@ -1810,31 +1849,35 @@ private slots:
         QFETCH(int, shown);
         WordDialogRig d;
         d.open(1, "");
-        d.dialog.callLettersOption->click(); // another list shown: the search shows All Words
+        Part<QRadioButton>(d.dialog, "callLettersOption")
+            ->click(); // another list shown: the search shows All Words
         d.add({"Rpx"});
-        QCOMPARE(d.dialog.allWordsList->count(), 343);
-        d.dialog.searchField->setFocus();
-        QTest::keyClicks(d.dialog.searchField, typed);
-        QVERIFY(d.dialog.allWordsList->isVisible());
-        QVERIFY(d.dialog.allWordsOption->isChecked());
+        QCOMPARE(Part<PickList>(d.dialog, "allWordsList")->count(), 343);
+        Part<QLineEdit>(d.dialog, "searchField")->setFocus();
+        QTest::keyClicks(Part<QLineEdit>(d.dialog, "searchField"), typed);
+        QVERIFY(Part<PickList>(d.dialog, "allWordsList")->isVisible());
+        QVERIFY(Part<QRadioButton>(d.dialog, "allWordsOption")->isChecked());
         int visible = 0;
-        for (int row = 0; row < d.dialog.allWordsList->count(); ++row)
-            visible += d.dialog.allWordsList->item(row)->isHidden() ? 0 : 1;
+        for (int row = 0; row < Part<PickList>(d.dialog, "allWordsList")->count(); ++row)
+            visible += Part<PickList>(d.dialog, "allWordsList")->item(row)->isHidden() ? 0 : 1;
         QCOMPARE(visible, shown);
-        QListWidgetItem* item = d.dialog.allWordsList->currentItem();
+        QListWidgetItem* item = Part<PickList>(d.dialog, "allWordsList")->currentItem();
         QCOMPARE(item ? item->text() : QString(), current);
-        QTest::keyClick(d.dialog.searchField, Qt::Key_Return);
+        QTest::keyClick(Part<QLineEdit>(d.dialog, "searchField"), Qt::Key_Return);
         QVERIFY(d.dialog.isVisible()); // Enter did not press OK
         if (current.isEmpty()) {
             QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx"));
             QCOMPARE(d.ui.beeps, 1);
-            QCOMPARE(d.dialog.searchField->text(), typed); // kept, to be corrected
+            QCOMPARE(Part<QLineEdit>(d.dialog, "searchField")->text(),
+                     typed); // kept, to be corrected
             return;
         }
         QCOMPARE(d.dialog.Words(), "Rpx " + current);
-        QCOMPARE(d.dialog.searchField->text(), QString());
-        for (int row = 0; row < d.dialog.allWordsList->count(); ++row)
-            QVERIFY(!d.dialog.allWordsList->item(row)->isHidden()); // all words again
+        QCOMPARE(Part<QLineEdit>(d.dialog, "searchField")->text(), QString());
+        for (int row = 0; row < Part<PickList>(d.dialog, "allWordsList")->count(); ++row)
+            QVERIFY(!Part<PickList>(d.dialog, "allWordsList")
+                         ->item(row)
+                         ->isHidden()); // all words again
     }
 
     void searchFieldWordsBeforeFirstMatchesLater()
@@ -1844,13 +1887,15 @@ private slots:
         WordDialogRig d;
         d.open(1, "");
         // "Again" holds "in" and comes first in the list; "In" begins with it.
-        QTest::keyClicks(d.dialog.searchField, "in");
-        QListWidgetItem* first = d.dialog.allWordsList->currentItem();
+        QTest::keyClicks(Part<QLineEdit>(d.dialog, "searchField"), "in");
+        QListWidgetItem* first = Part<PickList>(d.dialog, "allWordsList")->currentItem();
         QVERIFY(first);
         QCOMPARE(first->text(), QStringLiteral("In"));
-        QVERIFY(!d.dialog.allWordsList->findItems("Again", Qt::MatchExactly)[0]->isHidden());
-        QTest::keyClick(d.dialog.searchField, Qt::Key_Down);
-        QListWidgetItem* next = d.dialog.allWordsList->currentItem();
+        QVERIFY(!Part<PickList>(d.dialog, "allWordsList")
+                     ->findItems("Again", Qt::MatchExactly)[0]
+                     ->isHidden());
+        QTest::keyClick(Part<QLineEdit>(d.dialog, "searchField"), Qt::Key_Down);
+        QListWidgetItem* next = Part<PickList>(d.dialog, "allWordsList")->currentItem();
         QVERIFY(next && next != first && !next->isHidden());
         QVERIFY(next->text().contains("in", Qt::CaseInsensitive));
     }
@@ -1883,21 +1928,22 @@ private slots:
         Document doc(c);
         Voice w(c, doc, KeepWords, speech, audio);
         w.show();
-        for (QPushButton* b : w.playButtons) {
+        for (QPushButton* b : Parts<QPushButton>(w, "playButtons")) {
             QVERIFY(!b->isEnabled());
             QVERIFY2(b->toolTip().startsWith(why), qPrintable(b->toolTip()));
             b->click();
         }
         QVERIFY(listening.played.isEmpty());
-        QCOMPARE(w.lengthLabels[0]->text().isEmpty(), !speaks);
-        QCOMPARE(w.lengthLabels[2]->text(), QStringLiteral("about 0.7 s")); // pauses alone
+        QCOMPARE(Parts<QLabel>(w, "lengthLabels")[0]->text().isEmpty(), !speaks);
+        QCOMPARE(Parts<QLabel>(w, "lengthLabels")[2]->text(),
+                 QStringLiteral("about 0.7 s")); // pauses alone
         WordDialogRig d(speaks, &audio);
         d.open(1, "");
         d.add({"Repeater"});
-        QVERIFY(!d.dialog.playButton->isEnabled());
-        QVERIFY2(d.dialog.playButton->toolTip().startsWith(why),
-                 qPrintable(d.dialog.playButton->toolTip()));
-        QCOMPARE(d.dialog.lengthLabel->text(),
+        QVERIFY(!Part<QPushButton>(d.dialog, "playButton")->isEnabled());
+        QVERIFY2(Part<QPushButton>(d.dialog, "playButton")->toolTip().startsWith(why),
+                 qPrintable(Part<QPushButton>(d.dialog, "playButton")->toolTip()));
+        QCOMPARE(Part<QLabel>(d.dialog, "lengthLabel")->text(),
                  speaks ? QStringLiteral("Length: about 0.8 s")
                         : QStringLiteral("Length: not known (no speech engine)"));
     }
@@ -1907,20 +1953,23 @@ private slots:
         ListeningOutput audio;
         WordDialogRig d(true, &audio);
         d.open(1, "");
-        QCOMPARE(d.dialog.lengthLabel->text(), QStringLiteral("Length: no words yet"));
-        QVERIFY(!d.dialog.playButton->isEnabled());
-        QCOMPARE(d.dialog.playButton->toolTip(), QStringLiteral("The message has no words yet."));
+        QCOMPARE(Part<QLabel>(d.dialog, "lengthLabel")->text(),
+                 QStringLiteral("Length: no words yet"));
+        QVERIFY(!Part<QPushButton>(d.dialog, "playButton")->isEnabled());
+        QCOMPARE(Part<QPushButton>(d.dialog, "playButton")->toolTip(),
+                 QStringLiteral("The message has no words yet."));
         d.add({"Thank-You", "[Pause_4]", "[Wind_Speed]"});
         const int samples =
             FakeSamples({"thank you", "wind speed 12 miles per hour"}) + kPauseMs[3];
-        QCOMPARE(d.dialog.lengthLabel->text(), QStringLiteral("Length: %1, with example values")
-                                                   .arg(SpokenLengthText(samples / 1000.0)));
-        QVERIFY(d.dialog.playButton->isEnabled());
-        d.dialog.playButton->click();
+        QCOMPARE(Part<QLabel>(d.dialog, "lengthLabel")->text(),
+                 QStringLiteral("Length: %1, with example values")
+                     .arg(SpokenLengthText(samples / 1000.0)));
+        QVERIFY(Part<QPushButton>(d.dialog, "playButton")->isEnabled());
+        Part<QPushButton>(d.dialog, "playButton")->click();
         QCOMPARE(audio.played, QList<int>{samples});
-        QCOMPARE(d.dialog.playButton->text(), QStringLiteral("Stop"));
+        QCOMPARE(Part<QPushButton>(d.dialog, "playButton")->text(), QStringLiteral("Stop"));
         d.dialog.onBackspaceClicked(); // the length follows every change
-        QCOMPARE(d.dialog.lengthLabel->text(),
+        QCOMPARE(Part<QLabel>(d.dialog, "lengthLabel")->text(),
                  QStringLiteral("Length: %1")
                      .arg(SpokenLengthText((FakeSamples({"thank you"}) + kPauseMs[3]) / 1000.0)));
         d.dialog.onOkClicked(); // closing stops the sound
@@ -1937,17 +1986,19 @@ private slots:
         d.open(2, "Rpx Repeater");
         HeardAnnouncements heard;
         // Enter on a word while the lists wait for Clear: refused.
-        d.dialog.allWordsList->setCurrentItem(
-            d.dialog.allWordsList->findItems("Hundred", Qt::MatchExactly).first());
-        d.dialog.allWordsList->setFocus();
-        QTest::keyClick(d.dialog.allWordsList, Qt::Key_Return);
+        Part<PickList>(d.dialog, "allWordsList")
+            ->setCurrentItem(Part<PickList>(d.dialog, "allWordsList")
+                                 ->findItems("Hundred", Qt::MatchExactly)
+                                 .first());
+        Part<PickList>(d.dialog, "allWordsList")->setFocus();
+        QTest::keyClick(Part<PickList>(d.dialog, "allWordsList"), Qt::Key_Return);
         QCOMPARE(d.dialog.Words(), QStringLiteral("Rpx Repeater"));
         QCOMPARE(heard.take(),
                  QStringList{"Waiting: press Clear to build a new message from these words, or "
                              "move the cursor into the message to change it word by word."});
-        d.dialog.clearButton->click();
+        Part<QPushButton>(d.dialog, "clearButton")->click();
         d.add({"Rpx", "Hundred"});
-        d.dialog.backspaceButton->click();
+        Part<QPushButton>(d.dialog, "backspaceButton")->click();
         const QString one = SpokenLengthText(FakeSamples({"Rpx"}) / 1000.0);
         const QString two = SpokenLengthText(FakeSamples({"Rpx", "Hundred"}) / 1000.0);
         QCOMPARE(heard.take(),
@@ -1955,8 +2006,8 @@ private slots:
                               "Added Hundred. Message 2: Rpx Hundred, " + two,
                               "Removed Hundred. Message 2: Rpx, " + one}));
         // Enter in the message (anywhere but on a button or where it picks) is OK.
-        d.dialog.wordBox->setFocus();
-        QTest::keyClick(d.dialog.wordBox, Qt::Key_Return);
+        Part<QPlainTextEdit>(d.dialog, "wordBox")->setFocus();
+        QTest::keyClick(Part<QPlainTextEdit>(d.dialog, "wordBox"), Qt::Key_Return);
         QVERIFY(!d.dialog.isVisible());
         QCOMPARE(d.dialog.message(), QStringLiteral("Rpx"));
     }
@@ -1993,14 +2044,14 @@ private slots:
         WordDialogRig d;
         d.open(1, "");
         HeardAnnouncements heard;
-        d.dialog.searchField->setFocus();
-        QTest::keyClicks(d.dialog.searchField, typed);
+        Part<QLineEdit>(d.dialog, "searchField")->setFocus();
+        QTest::keyClicks(Part<QLineEdit>(d.dialog, "searchField"), typed);
         for (const QString& key : keys.split(' ', Qt::SkipEmptyParts)) {
             const int k = key == "Down"       ? Qt::Key_Down
                           : key == "Up"       ? Qt::Key_Up
                           : key == "PageDown" ? Qt::Key_PageDown
                                               : Qt::Key_PageUp;
-            QTest::keyClick(d.dialog.searchField, Qt::Key(k));
+            QTest::keyClick(Part<QLineEdit>(d.dialog, "searchField"), Qt::Key(k));
         }
         const QStringList heardNow = heard.take();
         QCOMPARE(heardNow.mid(0, said.size()), said);
@@ -2009,7 +2060,7 @@ private slots:
         const QString word = last.startsWith("No word") ? QString() : last.section(", ", 0, 0);
         if (!added.isEmpty())
             QCOMPARE(word, added);
-        QTest::keyClick(d.dialog.searchField, Qt::Key_Return);
+        QTest::keyClick(Part<QLineEdit>(d.dialog, "searchField"), Qt::Key_Return);
         QCOMPARE(d.dialog.Words(), word);
         if (!word.isEmpty())
             QVERIFY2(heard.take().value(0).startsWith("Added " + word + ". Message 1: " + word),
@@ -2022,21 +2073,21 @@ private slots:
         CwWindowRig cw(&audio);
         EditorSettings& settings = cw.settings;
         CwWindow& w = *cw.form;
-        QVERIFY(w.playMessageButton->isEnabled());
-        w.playMessageButton->click();
+        QVERIFY(Part<QPushButton>(w, "playMessageButton")->isEnabled());
+        Part<QPushButton>(w, "playMessageButton")->click();
         QCOMPARE(audio.played, QList<int>{MorseUnits("RPX410/R") * SamplesPerDot(20, 8000)});
-        QCOMPARE(w.playMessageButton->text(), QStringLiteral("Stop"));
-        w.playMessageButton->click(); // Stop
+        QCOMPARE(Part<QPushButton>(w, "playMessageButton")->text(), QStringLiteral("Stop"));
+        Part<QPushButton>(w, "playMessageButton")->click(); // Stop
         QVERIFY(!audio.on);
-        QCOMPARE(w.playMessageButton->text(), QStringLiteral("Play"));
-        w.beepChoices[0]->setCurrentIndex(5); // 800 - 1000
+        QCOMPARE(Part<QPushButton>(w, "playMessageButton")->text(), QStringLiteral("Play"));
+        Parts<QComboBox>(w, "beepChoices")[0]->setCurrentIndex(5); // 800 - 1000
         settings.BeepToneMs = 200;
-        w.beepPlayButtons[0]->click();
+        Parts<QPushButton>(w, "beepPlayButtons")[0]->click();
         QCOMPARE(audio.played.last(), 2 * 8000 * 200 / 1000);
-        QCOMPARE(w.beepPlayButtons[0]->text(), QStringLiteral("Stop"));
+        QCOMPARE(Parts<QPushButton>(w, "beepPlayButtons")[0]->text(), QStringLiteral("Stop"));
         w.hide(); // leaving the window stops the sound
         QVERIFY(!audio.on);
-        QCOMPARE(w.beepPlayButtons[0]->text(), QStringLiteral("Play"));
+        QCOMPARE(Parts<QPushButton>(w, "beepPlayButtons")[0]->text(), QStringLiteral("Play"));
     }
 
     void cwDefaults()
@@ -2045,19 +2096,24 @@ private slots:
         Configuration& c = cw.c;
         CwWindow& w = *cw.form;
         QCOMPARE(w.windowTitle(), QStringLiteral(" RPX-410 CW Message and Courtesy Beep"));
-        QCOMPARE(w.characterList->count(), 47);
-        QCOMPARE(w.characterList->item(38)->text(), QStringLiteral(" "));
-        QCOMPARE(w.characterList->item(46)->data(Qt::UserRole).toInt(), 46);
-        QVERIFY(w.characterList->waiting());
-        QCOMPARE(w.messageDisplay->text(), QStringLiteral("RPX410/R"));
-        QCOMPARE(w.lengthLabel->text(), QStringLiteral("8"));
-        QCOMPARE(w.beepChoices[0]->currentText(), QStringLiteral(" 800 - 1000 "));
-        QCOMPARE(w.beepChoices[1]->currentText(), QStringLiteral("1000 - None "));
-        QCOMPARE(w.beepChoices[2]->currentText(), QStringLiteral(" 800 - None "));
-        QCOMPARE(w.beepChoices[3]->currentText(), QStringLiteral(" 800 -  800 "));
-        QCOMPARE(w.beepCaptions[0]->text(), QStringLiteral("Repeater when not Linked "));
+        QCOMPARE(Part<PickList>(w, "characterList")->count(), 47);
+        QCOMPARE(Part<PickList>(w, "characterList")->item(38)->text(), QStringLiteral(" "));
+        QCOMPARE(Part<PickList>(w, "characterList")->item(46)->data(Qt::UserRole).toInt(), 46);
+        QVERIFY(Part<PickList>(w, "characterList")->waiting());
+        QCOMPARE(Part<QLabel>(w, "messageDisplay")->text(), QStringLiteral("RPX410/R"));
+        QCOMPARE(Part<QLabel>(w, "lengthLabel")->text(), QStringLiteral("8"));
+        QCOMPARE(Parts<QComboBox>(w, "beepChoices")[0]->currentText(),
+                 QStringLiteral(" 800 - 1000 "));
+        QCOMPARE(Parts<QComboBox>(w, "beepChoices")[1]->currentText(),
+                 QStringLiteral("1000 - None "));
+        QCOMPARE(Parts<QComboBox>(w, "beepChoices")[2]->currentText(),
+                 QStringLiteral(" 800 - None "));
+        QCOMPARE(Parts<QComboBox>(w, "beepChoices")[3]->currentText(),
+                 QStringLiteral(" 800 -  800 "));
+        QCOMPARE(Parts<QLabel>(w, "beepCaptions")[0]->text(),
+                 QStringLiteral("Repeater when not Linked "));
         const Entries before = c.ControllerData;
-        w.okButton->click();
+        Part<QPushButton>(w, "okButton")->click();
         QCOMPARE(c.ControllerData, before);
     }
 
@@ -2067,27 +2123,28 @@ private slots:
         Configuration& c = cw.c;
         CwWindow& w = *cw.form;
         auto click = [&](const QString& ch) {
-            const auto items = w.characterList->findItems(ch, Qt::MatchExactly);
-            emit w.characterList->picked(items.first());
+            const auto items = Part<PickList>(w, "characterList")->findItems(ch, Qt::MatchExactly);
+            emit Part<PickList>(w, "characterList")->picked(items.first());
         };
-        w.clearButton->click();
-        QVERIFY(!w.characterList->waiting());
-        QCOMPARE(w.lengthLabel->text(), QStringLiteral("0"));
+        Part<QPushButton>(w, "clearButton")->click();
+        QVERIFY(!Part<PickList>(w, "characterList")->waiting());
+        QCOMPARE(Part<QLabel>(w, "lengthLabel")->text(), QStringLiteral("0"));
         click("C");
         click("Q");
         click(" ");
-        QCOMPARE(w.messageDisplay->text(), QStringLiteral("CQ "));
-        QCOMPARE(w.lengthLabel->text(), QStringLiteral("3"));
+        QCOMPARE(Part<QLabel>(w, "messageDisplay")->text(), QStringLiteral("CQ "));
+        QCOMPARE(Part<QLabel>(w, "lengthLabel")->text(), QStringLiteral("3"));
         for (int i = 0; i < 20; ++i)
             click("E");
-        QCOMPARE(w.messageDisplay->text().size(), 16);
-        QCOMPARE(w.lengthLabel->text(), QStringLiteral("16"));
-        w.beepChoices[3]->setCurrentIndex(w.beepChoices[3]->findText("1000 -  800 "));
-        w.okButton->click();
+        QCOMPARE(Part<QLabel>(w, "messageDisplay")->text().size(), 16);
+        QCOMPARE(Part<QLabel>(w, "lengthLabel")->text(), QStringLiteral("16"));
+        Parts<QComboBox>(w, "beepChoices")[3]->setCurrentIndex(
+            Parts<QComboBox>(w, "beepChoices")[3]->findText("1000 -  800 "));
+        Part<QPushButton>(w, "okButton")->click();
         QCOMPARE(c.ControllerData[34], QStringLiteral("6"));
         QCOMPARE(c.ControllerData[35], QStringLiteral("CQ EEEEEEEEEEEEE"));
         w.show();
-        QVERIFY(w.characterList->waiting());
+        QVERIFY(Part<PickList>(w, "characterList")->waiting());
     }
 
     void cwWindowSaysEachChange()
@@ -2098,14 +2155,16 @@ private slots:
         CwWindow& w = *cw.form;
         HeardAnnouncements heard;
         auto pick = [&](const QString& ch) {
-            emit w.characterList->picked(w.characterList->findItems(ch, Qt::MatchExactly).first());
+            emit Part<PickList>(w, "characterList")
+                ->picked(
+                    Part<PickList>(w, "characterList")->findItems(ch, Qt::MatchExactly).first());
         };
-        QVERIFY(w.characterList->waiting());
-        emit w.characterList->refused();
+        QVERIFY(Part<PickList>(w, "characterList")->waiting());
+        emit Part<PickList>(w, "characterList")->refused();
         QCOMPARE(heard.take(),
                  QStringList{"Waiting: press Clear to build a new CW message from these "
                              "characters."});
-        w.clearButton->click();
+        Part<QPushButton>(w, "clearButton")->click();
         pick("C");
         pick("Q");
         QTest::keyClick(&w, Qt::Key_Backspace);
@@ -2113,23 +2172,24 @@ private slots:
                  (QStringList{"Cleared. CW message: empty", "Added C. CW message: C",
                               "Added Q. CW message: CQ", "Removed Q. CW message: C"}));
         // After Clear the keyboard is where the characters are picked.
-        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(w.characterList));
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(Part<PickList>(w, "characterList")));
         // The message can be reached by Tab and is read as what it is.
-        QVERIFY(w.messageDisplay->focusPolicy() & Qt::TabFocus);
-        QCOMPARE(w.messageDisplay->accessibleName(), QStringLiteral("CW message: C"));
+        QVERIFY(Part<QLabel>(w, "messageDisplay")->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(Part<QLabel>(w, "messageDisplay")->accessibleName(),
+                 QStringLiteral("CW message: C"));
         // A full message refuses the next character, saying why.
         for (int n = 1; n < 16; ++n)
             pick("E");
         heard.take();
         pick("E");
-        QCOMPARE(w.messageDisplay->text(), QStringLiteral("CEEEEEEEEEEEEEEE"));
+        QCOMPARE(Part<QLabel>(w, "messageDisplay")->text(), QStringLiteral("CEEEEEEEEEEEEEEE"));
         QCOMPARE(heard.take(), QStringList{"The CW message is full: 16 characters at the most."});
         // Backspace on an empty message says it is empty.
-        w.clearButton->click();
+        Part<QPushButton>(w, "clearButton")->click();
         QTest::keyClick(&w, Qt::Key_Backspace);
         QCOMPARE(heard.take(), (QStringList{"Cleared. CW message: empty", "CW message: empty"}));
 
-        QComboBox* beep = w.beepChoices[0];
+        QComboBox* beep = Parts<QComboBox>(w, "beepChoices")[0];
         beep->setFocus();
         QTRY_VERIFY(beep->hasFocus());
         QCOMPARE(beep->currentIndex(), 5); // " 800 - 1000 "
@@ -2139,8 +2199,8 @@ private slots:
         QTest::keyClick(beep, Qt::Key_Up);
         QCOMPARE(heard.take(), (QStringList{"1000 - 800", "800 - 1000", "800 - 800"}));
         // Set by the program, or chosen in the open list, it is not announced.
-        w.clearButton->setFocus();
-        QTRY_VERIFY(w.clearButton->hasFocus());
+        Part<QPushButton>(w, "clearButton")->setFocus();
+        QTRY_VERIFY(Part<QPushButton>(w, "clearButton")->hasFocus());
         beep->setCurrentIndex(0);
         QCOMPARE(heard.take(), QStringList());
     }
@@ -2168,17 +2228,18 @@ private slots:
         CwWindow& w = *cw.form;
         const Entries before = cw.c.ControllerData;
         if (built != "-") {
-            w.clearButton->click();
+            Part<QPushButton>(w, "clearButton")->click();
             for (const QChar ch : built) {
-                const auto items = w.characterList->findItems(QString(ch), Qt::MatchExactly);
+                const auto items =
+                    Part<PickList>(w, "characterList")->findItems(QString(ch), Qt::MatchExactly);
                 QCOMPARE(items.size(), 1);
-                emit w.characterList->picked(items[0]);
+                emit Part<PickList>(w, "characterList")->picked(items[0]);
             }
         }
         if (beep >= 0)
-            w.beepChoices[0]->setCurrentIndex(beep);
+            Parts<QComboBox>(w, "beepChoices")[0]->setCurrentIndex(beep);
         HeardAnnouncements heard;
-        w.okButton->setFocus();
+        Part<QPushButton>(w, "okButton")->setFocus();
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
         QCOMPARE(cw.c.ControllerData, before);
@@ -2199,13 +2260,13 @@ private slots:
         w.BuildCWCharacterList();
         w.BuildCourtesyBeepChoices();
         w.show();
-        QCOMPARE(w.lengthLabel->text(), QStringLiteral("20"));
-        QCOMPARE(w.beepChoices[0]->currentIndex(), 0);
-        QCOMPARE(w.beepChoices[1]->currentIndex(), 0);
+        QCOMPARE(Part<QLabel>(w, "lengthLabel")->text(), QStringLiteral("20"));
+        QCOMPARE(Parts<QComboBox>(w, "beepChoices")[0]->currentIndex(), 0);
+        QCOMPARE(Parts<QComboBox>(w, "beepChoices")[1]->currentIndex(), 0);
         w.close(); // the close button stores nothing
         QCOMPARE(c.ControllerData[31], QStringLiteral("9"));
         w.show();
-        w.okButton->click();
+        Part<QPushButton>(w, "okButton")->click();
         QCOMPARE(c.ControllerData[35], QStringLiteral("ABCDEFGHIJKLMNOPQRST"));
         QCOMPARE(c.ControllerData[31], QStringLiteral("0"));
         QCOMPARE(c.ControllerData[32], QStringLiteral("0"));
