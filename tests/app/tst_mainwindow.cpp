@@ -18,6 +18,10 @@ private slots:
         QCOMPARE(m.windowTitle(), QStringLiteral("RPX-410 Repeater Controller Editor"));
         QVERIFY(e.app->tip()->isVisible());
         QCOMPARE(Part<QLabel>(*e.app->tip(), "tipText")->text(), HelpText(WindowKind::StartTip));
+        // The owner's first step: the tip's OK closes it, and the main window is there.
+        QTest::mouseClick(Part<QPushButton>(*e.app->tip(), "okButton"), Qt::LeftButton);
+        QVERIFY(!e.app->tip()->isVisible());
+        QVERIFY(m.isVisible());
         QCOMPARE(e.app->link->SerialPortNumber(), 1);
         QCOMPARE(m.CurrentFileName(), QString());
         for (QAction* a : RecentFileActions(m))
