@@ -89,18 +89,28 @@ bool OwnerTools::StartUpload(std::function<void()> ended)
     });
     const PortDevices devices = devicesNow_ ? devicesNow_() : PortDevices{};
     UploadLink* link = link_;
+    // How it ended, taken on the line's thread as the work ends and read here only in done.
+    struct Outcome {
+        UploadOutcome outcome = UploadOutcome::Busy;
+        LinkMessage message;
+    };
+    auto result = std::make_shared<Outcome>();
     return wire_->run(
-        LineWork::Upload, [link, entries, devices] { link->UploadConfiguration(entries, devices); },
-        [this, link, kept, ended = std::move(ended)] {
+        LineWork::Upload,
+        [link, entries, devices, result] {
+            result->outcome = link->UploadConfiguration(entries, devices);
+            result->message = link->OutcomeMessage();
+        },
+        [this, link, kept, result, ended = std::move(ended)] {
             link->setRecordKeeper({});
             if (ended)
                 ended();
             if (quiet_)
                 return; // the session ends: the record is all that is kept
-            TellOwner(ui_, link->OutcomeMessage());
+            TellOwner(ui_, result->message);
             // A failure has been told; a record that cannot be kept is not
             // told again.
-            if (link->LastOutcome() == UploadOutcome::Completed && !kept->ok)
+            if (result->outcome == UploadOutcome::Completed && !kept->ok)
                 ui_.message(QStringLiteral("The upload completed, but its record could "
                                            "not be kept in the upload history:\r\n%1")
                                 .arg(kept->error),

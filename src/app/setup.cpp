@@ -1,5 +1,6 @@
 #include "setup.h"
 
+#include "base/threadcall.h"
 #include "base/uiservices.h"
 #include "config/editorsettings.h"
 #include "config/settingsstore.h"
@@ -35,7 +36,8 @@ Setup::Setup(EditorSettings& settings, UploadLink& link, Wire& wire, SettingsSto
              UiServices& ui, std::function<void()> loadDefaults, const PortLister& ports,
              SpeechEngine& speech, QWidget* parent)
     : QDialog(parent), settings_(settings), link_(link), wire_(wire), ui_(ui), store_(store),
-      ports_(ports), loadDefaults_(std::move(loadDefaults)), speech_(speech)
+      ports_(ports), loadDefaults_(std::move(loadDefaults)), speech_(speech),
+      fromLine_(new CallTarget(this))
 {
     TakeWindowEntry(this, WindowKind::Setup);
     setModal(true);
@@ -287,9 +289,7 @@ void Setup::onFindPortClicked()
         [this, devices, found] {
             *found = link_.FindSerialPort(devices, [this](int p) {
                 // Shown as it is tried, on the window's thread.
-                QMetaObject::invokeMethod(
-                    this, [this, p] { portOptions[size_t(p - 1)]->setChecked(true); },
-                    Qt::QueuedConnection);
+                fromLine_->post([this, p] { portOptions[size_t(p - 1)]->setChecked(true); });
             });
         },
         [this, found] {

@@ -16,6 +16,7 @@ class QTextEdit;
 namespace rpx {
 
 struct EditorSettings;
+class CallTarget;
 class PortLister;
 class SettingsStore;
 class SpeechEngine;
@@ -78,6 +79,7 @@ private:
     const PortLister& ports_;
     std::function<void()> loadDefaults_;
     SpeechEngine& speech_;
+    CallTarget* fromLine_; // what the serial line's work shows here, on the window's thread
 
 private:
     // Its controls: reached from outside by their object names (the member's name,

@@ -4,7 +4,7 @@
 
 namespace rpx {
 
-Wire::Wire(QObject* parent) : QObject(parent), worker_(new QObject)
+Wire::Wire(QObject* parent) : QObject(parent), worker_(new CallTarget), home_(new CallTarget(this))
 {
     thread_.setObjectName(QStringLiteral("serial line"));
     worker_->moveToThread(&thread_);
@@ -34,28 +34,22 @@ bool Wire::run(LineWork kind, std::function<void()> work, std::function<void()> 
         return false;
     work_ = kind;
     emit busyChanged(true);
-    QMetaObject::invokeMethod(
-        worker_,
-        [this, work = std::move(work), done = std::move(done)]() mutable {
-            work();
-            // Queued after everything the work posted to this thread, so done comes last.
-            QMetaObject::invokeMethod(
-                this,
-                [this, done = std::move(done)] {
-                    work_ = LineWork::None;
-                    emit busyChanged(false);
-                    if (done)
-                        done();
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    worker_->post([this, work = std::move(work), done = std::move(done)]() mutable {
+        work();
+        // Posted after everything the work posted to this thread, so done comes last.
+        home_->post([this, done = std::move(done)] {
+            work_ = LineWork::None;
+            emit busyChanged(false);
+            if (done)
+                done();
+        });
+    });
     return true;
 }
 
 void QueuedUploadView::post(std::function<void()> call)
 {
-    QMetaObject::invokeMethod(context_, std::move(call), Qt::QueuedConnection);
+    target_->post(std::move(call));
 }
 
 void QueuedUploadView::setStatusText(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/threadcall.h"
 #include "upload/uploadlink.h"
 
 #include <functional>
@@ -41,7 +42,8 @@ signals:
 
 private:
     QThread thread_;
-    QObject* worker_; // lives on thread_
+    CallTarget* worker_; // lives on thread_
+    CallTarget* home_;   // on this object's thread: where done runs
     LineWork work_ = LineWork::None;
     bool shutDown_ = false;
     std::function<void()> stop_;
@@ -50,7 +52,10 @@ private:
 // Hands each of the link's calls to view on the thread of context, in the order they came.
 class QueuedUploadView : public UploadView {
 public:
-    QueuedUploadView(UploadView& view, QObject* context) : view_(view), context_(context) {}
+    QueuedUploadView(UploadView& view, QObject* context)
+        : view_(view), target_(new CallTarget(context))
+    {
+    }
     void setStatusText(const QString& text) override;
     void setProgress(int value) override;
     void announceStep(const QString& text) override;
@@ -58,7 +63,8 @@ public:
 private:
     void post(std::function<void()> call);
     UploadView& view_;
-    QObject* context_; // outlives the link's work (the main window)
+    CallTarget* target_; // a child of context (which outlives the link's work, the main
+                         // window): the calls run on its thread
 };
 
 } // namespace rpx

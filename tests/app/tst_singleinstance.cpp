@@ -196,6 +196,12 @@ private slots:
         };
         QTRY_COMPARE(open(), 16);
         flood.clear();
+        // The running copy has seen the flood go (else the next start is one too many).
+        QTRY_COMPARE(running.instance
+                         .findChildren<QObject*>(QStringLiteral("handOverConnection"),
+                                                 Qt::FindDirectChildrenOnly)
+                         .size(),
+                     0);
         const SingleInstance second(running.dir.path());
         QString why;
         std::atomic<int> result{-1};

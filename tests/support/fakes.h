@@ -4,6 +4,7 @@
 // can check the order of everything that happened.
 
 #include "base/pacer.h"
+#include "base/threadcall.h"
 #include "base/uiservices.h"
 #include "upload/serialport.h"
 #include "upload/uploadlink.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <QList>
 #include <QPointer>
@@ -63,14 +65,17 @@ public:
         pauses << ms;
         now += ms;
         if (QThread::currentThread() != home_.thread()) {
-            // onPause is read and run on the clock's thread only.
-            QMetaObject::invokeMethod(
-                &home_,
-                [this] {
-                    if (onPause)
-                        onPause();
-                },
-                Qt::BlockingQueuedConnection);
+            // onPause is read and run on the clock's thread only, while this thread waits for
+            // it (a hand-over both ways that ThreadSanitizer sees, unlike a blocking queued
+            // call's, which is inside Qt).
+            std::promise<void> ran;
+            std::future<void> done = ran.get_future();
+            home_.post([this, &ran] {
+                if (onPause)
+                    onPause();
+                ran.set_value();
+            });
+            done.wait();
             return;
         }
         runDueCalls();
@@ -119,7 +124,7 @@ private:
     }
     EventLog& log_;
     std::vector<Delayed> delayed_;
-    QObject home_; // on the thread the clock was made on
+    CallTarget home_; // on the thread the clock was made on
     std::atomic<bool> cut_ = false;
 };
 
@@ -203,14 +208,7 @@ public:
     int read() override
     {
         log_.add(QStringLiteral("read"));
-        if (gone_)
-            return -1;
-        if (!pending_.empty() && pending_.front().first <= clock_.now) {
-            const int b = pending_.front().second;
-            pending_.pop_front();
-            return b;
-        }
-        return -1;
+        return take();
     }
 
     // On the test's clock: the wait ends as the next byte is due, or after ms.
@@ -222,7 +220,7 @@ public:
             return b;
         const qint64 due = pending_.empty() ? clock_.now + ms : pending_.front().first;
         clock_.pause(int(std::min<qint64>(due - clock_.now, ms)));
-        return read();
+        return take();
     }
     QList<int> waits; // each wait's longest time, in order
 
@@ -230,6 +228,15 @@ public:
     QString lastError() const override { return lastError_; }
 
 private:
+    // The byte that is due, if any (a read that is not logged: the end of a wait).
+    int take()
+    {
+        if (gone_ || pending_.empty() || pending_.front().first > clock_.now)
+            return -1;
+        const int b = pending_.front().second;
+        pending_.pop_front();
+        return b;
+    }
     bool answers() const { return isOpen && (answeringPort < 0 || answeringPort == currentPort); }
     void reply(int byte, int delayMs = 0) { pending_.push_back({clock_.now + delayMs, byte}); }
     void react(int value)
