@@ -1283,6 +1283,44 @@ private slots:
         QVERIFY(m.Button("Save")->shortcuts().contains(QKeySequence("Ctrl+S")));
     }
 
+    // A voice message clicked in the editor opens the word dialog on that message: its number
+    // and its words; OK stores what was built, Cancel leaves the message as it was.
+    void voiceMessageOpensTheWordDialogOnIt()
+    {
+        Editor e;
+        e.app->tip()->hide();
+        e.app->setup()->onLoadDefaultsClicked();
+        e.main().document().change({{38, QStringLiteral("746")}}); // message 3: "Repeater"
+        Voice* voice = e.app->voice();
+        voice->show();
+        WordDialog* words = e.app->wordDialog();
+        QString heading;
+        QString shown;
+        auto run = WhenModal([words] { return words; },
+                             [&] {
+                                 heading = Parts<QLabel>(*words, "headings")[0]->text();
+                                 shown = words->Words();
+                                 Part<QPushButton>(*words, "cancelButton")->click();
+                             });
+        voice->onMessageClicked(2); // the third of messages 1 to 6
+        QVERIFY(run->ran);
+        QCOMPARE(heading, QStringLiteral("Word Construction For Message 3"));
+        QCOMPARE(shown, QStringLiteral("Repeater"));
+        QCOMPARE(e.app->config.ControllerData[size_t(38)], QStringLiteral("746"));
+        // Another message next: the dialog takes that one, not the last.
+        run = WhenModal([words] { return words; },
+                        [&] {
+                            heading = Parts<QLabel>(*words, "headings")[0]->text();
+                            shown = words->Words();
+                            Part<QPushButton>(*words, "cancelButton")->click();
+                        });
+        voice->onMessageClicked(0);
+        QVERIFY(run->ran);
+        QCOMPARE(heading, QStringLiteral("Word Construction For Message 1"));
+        QVERIFY2(shown != QStringLiteral("Repeater"), qPrintable(shown));
+        voice->hide();
+    }
+
     void helpTexts()
     {
         for (const WindowKind none : {WindowKind::Keypad, WindowKind::Words, WindowKind::About})
