@@ -4,7 +4,6 @@
 #include "app/mainwindow.h"
 #include "app/setup.h"
 #include "app/starttipdialog.h"
-#include "app/windowtable.h"
 #include "base/diskfile.h"
 #include "config/settingsstore.h"
 #include "cw/cwwindow.h"
@@ -23,6 +22,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/audiooutput.h"
 #include "widgets/devicemodule.h"
+#include "widgets/windowtable.h"
 
 #include <QCoreApplication>
 #include <QDir>

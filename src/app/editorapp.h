@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/windowtable.h"
 #include "config/configuration.h"
 #include "config/editorsettings.h"
 #include "upload/serialport.h"
 #include "voice/worddialog.h"
+#include "widgets/windowtable.h"
 
 #include <functional>
 #include <memory>

@@ -3,12 +3,12 @@
 #include "app/dialogfolder.h"
 #include "app/mainwindowcontrols.h"
 #include "app/ownertools.h"
-#include "app/windowtable.h"
 #include "base/uiservices.h"
 #include "document/document.h"
 #include "report/check.h"
 #include "upload/history.h"
 #include "upload/uploadlink.h"
+#include "widgets/windowtable.h"
 
 #include <array>
 #include <functional>

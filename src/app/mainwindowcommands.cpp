@@ -184,13 +184,12 @@ void MainWindow::BuildCommands()
         action->setObjectName(QString::fromLatin1(row.name));
         action->setShortcuts(row.keys);
         connect(action, &QAction::triggered, this, [this, run = row.run] { run(*this); });
-        Command command{action, row.enabled, row.button.place, {}, {}};
+        Command command{action, row.enabled, row.button.place, {}};
         if (row.button.place > 0) {
             action->setIcon(Picture(row.button.picture));
             action->setIconVisibleInMenu(false); // the menus stay as they were: words
             action->setIconText(QString::fromLatin1(row.name));
             action->setToolTip(QString::fromLatin1(row.button.tooltip));
-            command.picture = QString::fromLatin1(row.button.picture);
             command.buttonHelp = QString::fromLatin1(row.button.help);
         }
         commands_ << command;
@@ -204,14 +203,14 @@ void MainWindow::BuildCommands()
     connect(undo, &QAction::triggered, this,
             [this] { Announce(QStringLiteral("Undone: %1").arg(document_.redoName())); });
     commands_ << Command{
-        undo, [](const CommandState& s) { return s.canUndo && !s.wireBusy; }, 0, {}, {}};
+        undo, [](const CommandState& s) { return s.canUndo && !s.wireBusy; }, 0, {}};
     QAction* redo = document_.steps().createRedoAction(this, QStringLiteral("&Redo"));
     redo->setObjectName(QStringLiteral("Redo"));
     redo->setShortcuts(RedoKeys());
     connect(redo, &QAction::triggered, this,
             [this] { Announce(QStringLiteral("Redone: %1").arg(document_.undoName())); });
     commands_ << Command{
-        redo, [](const CommandState& s) { return s.canRedo && !s.wireBusy; }, 0, {}, {}};
+        redo, [](const CommandState& s) { return s.canRedo && !s.wireBusy; }, 0, {}};
 }
 
 CommandState MainWindow::commandState() const

@@ -1,10 +1,10 @@
 #include "mainwindowcontrols.h"
 
-#include "app/windowtable.h"
 #include "config/editorsettings.h"
 #include "widgets/announce.h"
 #include "widgets/fitting.h"
 #include "widgets/plaintext.h"
+#include "widgets/windowtable.h"
 
 #include <algorithm>
 #include <QAction>

@@ -89,7 +89,6 @@ struct MainWindowControls {
         QAction* action;
         std::function<bool(const CommandState&)> enabled;
         int toolbarPlace;   // 1 (the left) to 10; 0: not on the toolbar
-        QString picture;    // its button's picture
         QString buttonHelp; // the button help's line for it
     };
     QList<Command> commands_;

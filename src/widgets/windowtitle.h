@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/windowtable.h"
+#include "widgets/windowtable.h"
 
 class QWidget;
 

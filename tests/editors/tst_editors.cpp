@@ -1,5 +1,4 @@
 // The keypad dialog, and the control codes, timers and zone windows.
-#include "app/windowtable.h"
 #include "config/configuration.h"
 #include "document/document.h"
 #include "editors/codes.h"
@@ -14,6 +13,7 @@
 #include "support/testmain.h"
 #include "widgets/accessibility.h"
 #include "widgets/clickablelabel.h"
+#include "widgets/windowtable.h"
 
 #include <QAccessible>
 #include <QCheckBox>

@@ -11,7 +11,6 @@
 #include "app/singleinstance.h"
 #include "app/starttipdialog.h"
 #include "app/userguide.h"
-#include "app/windowtable.h"
 #include "base/diskfile.h"
 #include "config/configfile.h"
 #include "config/editorsettings.h"
@@ -44,6 +43,7 @@
 #include "widgets/picklist.h"
 #include "widgets/spokenprogress.h"
 #include "widgets/widgetuiservices.h"
+#include "widgets/windowtable.h"
 
 #include <atomic>
 #include <cstring>
